@@ -6,6 +6,12 @@ libraries in the folder, zz_<a>_<b>_<what>); dashes in folder names become
 underscores. A folder that is a module root itself (renderer) is named after
 itself.
 
+A module's private headers (in a private include folder of its library, under
+<a>/<b>/) sit under <a>/<b>/detail/, so that "<a>/<b>/x.hpp" is always a
+public header; one in <a>/<b>/detail/<subject>/ declares its names in
+namespace <a>::<b>::<subject> (or one inside it that is not another subject
+folder's).
+
 A public header may still open another namespace to forward-declare that
 module's types or to specialise its templates (`template <>`, as std::hash or a
 shell command trait needs), or to alias a namespace; anything else declared in a
@@ -129,6 +135,38 @@ def check_headers(root: Path, folder: str, include_dir: Path, namespace: str) ->
     return problems
 
 
+def check_private_headers(root: Path, folder: str, include_dir: Path, prefix: str, namespace: str) -> list[str]:
+    """The private headers under <prefix>/: each under <prefix>/detail/, in its subject folder's namespace."""
+    problems = []
+    detail = include_dir / prefix / "detail"
+    subjects = {Path(dirpath).relative_to(detail).parts for dirpath, _, _ in os.walk(detail)}
+    for dirpath, _, names in os.walk(include_dir / prefix):
+        for name in sorted(names):
+            path = Path(dirpath, name)
+            if path.suffix not in HEADER_SUFFIXES:
+                continue
+            if not path.is_relative_to(detail):
+                problems.append(f"{path.relative_to(root)}: private header: \"{path.relative_to(include_dir)}\" is "
+                                f"not under \"{prefix}/detail/\", so it reads as a public header of {folder}")
+                continue
+            subject = path.parent.relative_to(detail).parts
+            expected = "::".join((namespace,) + subject)
+            text = blank_out(path.read_text(errors="replace"))
+            for line, declared, body in outer_namespaces(text):
+                if not declared or declared == expected:
+                    continue
+                if declared == namespace or declared.startswith(namespace + "::"):
+                    inner = tuple(declared.split("::")[len(namespace.split("::")):])
+                    if max((s for s in subjects if inner[:len(s)] == s), key=len) == subject:
+                        continue  # a namespace inside its own subject's, not another subject's
+                if only_foreign_declarations(body):
+                    continue
+                problems.append(f"{path.relative_to(root)}:{line}: namespace: a private header of {folder} in "
+                                f"{prefix}/detail/{'/'.join(subject) + '/' if subject else ''} declares names in "
+                                f"namespace {declared}, not in namespace {expected}")
+    return problems
+
+
 def check(root: Path, manifest_path: Path, pending_path: Path) -> list[str]:
     manifest = zz_manifest.read(manifest_path)
     pending = read_pending(pending_path)
@@ -156,6 +194,10 @@ def check(root: Path, manifest_path: Path, pending_path: Path) -> list[str]:
                    if d.is_relative_to(root / folder)}
         for include_dir in sorted(checked):
             problems.extend(check_headers(root, folder, include_dir, namespace))
+        private = {d for t in module.targets if t.is_module_library for d in t.includes
+                   if d.is_relative_to(root / folder) and d not in checked and (d / prefix).is_dir()}
+        for include_dir in sorted(private):
+            problems.extend(check_private_headers(root, folder, include_dir, prefix, namespace))
     return sorted(set(problems))
 
 

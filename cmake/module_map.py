@@ -46,7 +46,9 @@ One name per module: the folder `<root>/<a>/<b>` (dashes read as underscores) pu
 declares its names in namespace `<a>::<b>` (sub-namespaces of it are its own) and makes the library `zz::<a>_<b>`
 (a further one `zz::<a>_<b>_<what>`); libs/test-support is `test_support`, as GoogleTest owns `testing`.
 `zz_library` refuses a library or include prefix that differs, and `module_names` checks the namespaces of public
-headers, which may open another module's namespace only to forward-declare its types or specialise its templates.
+headers, which may open another module's namespace only to forward-declare its types or specialise its templates,
+and of private headers: those of a library's private include folder sit under `<a>/<b>/detail/`, one in
+`<a>/<b>/detail/<subject>/` declaring its names in `<a>::<b>::<subject>`.
 Folders still being renamed are listed in cmake/module_names_pending.txt.
 
 Logging: call `base::log_info` or `base::log_error` (libs/base/include/base/log.hpp) with one line of `name=value`

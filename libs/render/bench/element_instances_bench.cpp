@@ -15,17 +15,17 @@
 
 namespace {
 
-namespace v = render::visuals;
+namespace v = render::cine;
 using core::features::MusicFrame;
 using v::prep::CineScene;
 using v::prep::ModelItem;
 
-std::vector<render::meshes::Part> mesh_parts(std::size_t n) { return std::vector<render::meshes::Part>(n); }
+std::vector<render::models::Part> mesh_parts(std::size_t n) { return std::vector<render::models::Part>(n); }
 
-v::gear::GearRig face_gear(std::size_t element) {
-  auto meta = std::make_shared<v::gear::PieceMeta>();
+render::gear::GearRig face_gear(std::size_t element) {
+  auto meta = std::make_shared<render::gear::PieceMeta>();
   for (std::int64_t p = 0; p < 40; ++p) {
-    v::gear::PartMeta part;
+    render::gear::PartMeta part;
     part.assemble_order = p;
     part.assemble_from = {0.0f, 0.2f, 1.0f};
     part.hover = true;
@@ -33,15 +33,15 @@ v::gear::GearRig face_gear(std::size_t element) {
     part.random_axis = {0.0f, 1.0f, 0.0f};
     part.emissive = {1.0f, 0.5f, 0.2f};
     part.emissive_group = static_cast<std::int32_t>(p % 4);
-    part.surface.behaviour = p % 2 == 0 ? v::Behaviour::PaletteCycle : v::Behaviour::Flicker;
+    part.surface.behaviour = p % 2 == 0 ? render::gear::Behaviour::PaletteCycle : render::gear::Behaviour::Flicker;
     meta->parts.push_back(part);
   }
   meta->steps = 40;
-  v::gear::GearRig rig;
+  render::gear::GearRig rig;
   rig.gear = core::gear::default_gear();
   rig.gear.active = "mask";
   rig.names = {"mask"};
-  rig.pieces.push_back({"mask", {"full"}, std::vector<v::gear::PartLook>(40), meta, 0});
+  rig.pieces.push_back({"mask", {"full"}, std::vector<render::gear::PartLook>(40), meta, 0});
   rig.element = element;
   rig.hover_scale = 0.02f;
   return rig;
@@ -106,8 +106,8 @@ MusicFrame music_at(float t) {
 std::size_t rows_of_busy_scene() {
   CineScene scene = busy_scene();
   std::vector<v::world::GInst> rows;
-  std::vector<v::ItemRows> items;
-  v::frame_element_instances(scene, music_at(40.0f), {}, {}, rows, items);
+  std::vector<render::cine::elements::ItemRows> items;
+  render::cine::elements::frame_element_instances(scene, music_at(40.0f), {}, {}, rows, items);
   return rows.size();
 }
 
@@ -130,10 +130,10 @@ BENCHMARK(BM_RowWriteFloor)->Unit(benchmark::kMillisecond);
 void BM_ElementInstances(benchmark::State& state) {
   CineScene scene = busy_scene();
   std::vector<v::world::GInst> rows;
-  std::vector<v::ItemRows> items;
+  std::vector<render::cine::elements::ItemRows> items;
   float t = 40.0f;
   for (auto _ : state) {
-    v::frame_element_instances(scene, music_at(t), {}, {0.0f, 1.5f, 6.0f}, rows, items);
+    render::cine::elements::frame_element_instances(scene, music_at(t), {}, {0.0f, 1.5f, 6.0f}, rows, items);
     benchmark::DoNotOptimize(rows.data());
     benchmark::ClobberMemory();
     t += 1.0f / 60.0f;

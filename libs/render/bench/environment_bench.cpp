@@ -15,8 +15,8 @@
 
 namespace {
 
-namespace ibl = render::visuals::ibl;
-namespace materials = render::visuals::materials;
+namespace lighting = render::cine::lighting;
+namespace materials = render::cine::materials;
 
 // A flat file of smoothly varying colours.
 std::string picture_file(std::uint32_t width, std::uint32_t height) {
@@ -34,13 +34,13 @@ std::string picture_file(std::uint32_t width, std::uint32_t height) {
 
 void BM_ReadAndReduce(benchmark::State& state) {
   const std::string file = picture_file(4096, 2048);
-  for (auto _ : state) benchmark::DoNotOptimize(ibl::read_radiance(file));
+  for (auto _ : state) benchmark::DoNotOptimize(lighting::read_radiance(file));
 }
 BENCHMARK(BM_ReadAndReduce)->Unit(benchmark::kMillisecond);
 
 void BM_BakeEnvironment(benchmark::State& state) {
   const std::string file = picture_file(4096, 2048);
-  for (auto _ : state) benchmark::DoNotOptimize(ibl::parse_hdr_environment(file));
+  for (auto _ : state) benchmark::DoNotOptimize(lighting::parse_hdr_environment(file));
 }
 BENCHMARK(BM_BakeEnvironment)->Unit(benchmark::kMillisecond);
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/gear.hpp"
-#include "render/detail/gear/rig.hpp"
 #include "render/detail/gear/mesh_build.hpp"
+#include "render/detail/gear/rig.hpp"
 
 namespace {
 
-using namespace render::visuals::gear;
+using namespace render::gear;
 
 GearRig scheduled_rig(float none_share, std::vector<std::uint32_t> bars) {
   GearRig rig;

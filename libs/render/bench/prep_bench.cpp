@@ -14,9 +14,9 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
-namespace swarm = render::visuals::swarm;
-using render::visuals::ElemU;
+namespace prep = render::cine::prep;
+namespace swarm = render::cine::swarm;
+using render::cine::ElemU;
 
 core::scene::FaceLook slow_face() {
   core::scene::FaceLook face;

@@ -21,7 +21,7 @@
 namespace render_fuzz {
 
 // A mesh's parts inside its lists and its pictures within the texture cap.
-inline std::string check_mesh(const render::meshes::MeshData& mesh) {
+inline std::string check_mesh(const render::models::MeshData& mesh) {
   for (const auto& part : mesh.parts) {
     if (std::uint64_t{part.first_index} + part.index_count > mesh.indices.size()) return "a part past the indices";
     for (std::uint32_t i = part.first_index; i < part.first_index + part.index_count; ++i)
@@ -36,7 +36,7 @@ inline std::string check_mesh(const render::meshes::MeshData& mesh) {
 }
 
 inline std::string check_piece(const std::filesystem::path& file) {
-  const auto mesh = render::visuals::gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  const auto mesh = render::gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
   if (!mesh) return mesh.error().starts_with(file.string() + ": ") ? "" : "a piece refused without its path";
   return check_mesh(*mesh);
 }
@@ -59,7 +59,7 @@ inline std::string check_scene_model(const std::filesystem::path& file) {
 }
 
 inline std::string check_model(const std::filesystem::path& file) {
-  const auto model = render::visuals::gear::load_gear_model(file, {});
+  const auto model = render::gear::load_gear_model(file, {});
   if (!model) return model.error().starts_with(file.string() + ": ") ? "" : "a model refused without its path";
   for (const auto& part : model->parts)
     if (std::uint64_t{part.first_index} + part.index_count > model->indices.size()) return "a part past the indices";

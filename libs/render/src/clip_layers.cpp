@@ -4,8 +4,8 @@
 #include <cmath>
 #include <variant>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
 #include "render/detail/records.hpp"
 
 namespace render {
@@ -13,13 +13,13 @@ namespace {
 
 constexpr gpu::Color kOpaqueBlack{0, 0, 0, 1};
 
-post::ClipBlend blend_of(core::scene::Blend blend) {
+classic::ClipBlend blend_of(core::scene::Blend blend) {
   switch (blend) {
-    case core::scene::Blend::Add: return post::ClipBlend::Add;
-    case core::scene::Blend::Screen: return post::ClipBlend::Screen;
+    case core::scene::Blend::Add: return classic::ClipBlend::Add;
+    case core::scene::Blend::Screen: return classic::ClipBlend::Screen;
     case core::scene::Blend::Over: break;
   }
-  return post::ClipBlend::Over;
+  return classic::ClipBlend::Over;
 }
 
 gpu::TextureFormat texture_format(const ClipHeader& header, bool compressed) {
@@ -45,7 +45,7 @@ ClipUploadLayout clip_upload_layout(const ClipHeader& header, bool compressed) {
   return {(header.width + 3) / 4 * block_bytes, (header.height + 3) / 4};
 }
 
-std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const ScenePipelines& pipelines,
+std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const classic::ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
                                                         const core::scene::ClipLayer& layer, bool bc_textures) {
   return detail::guarded([&] {
@@ -55,7 +55,7 @@ std::expected<ClipState, std::string> create_clip_state(const gpu::Device& devic
     clip.source = std::move(source);
     clip.looping = layer.loop;
     clip.compressed = bc_textures;
-    clip.kind = OutKind::clip(blend_of(layer.blend));
+    clip.kind = classic::OutKind::clip(blend_of(layer.blend));
     gpu::TextureDescriptor d;
     d.label = "clip";
     d.size = clip_texture_size(clip.header, clip.compressed);
@@ -94,7 +94,7 @@ void update_clips(const gpu::Queue& queue, std::vector<ClipState>& clips, float 
   }
 }
 
-std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, ScenePipelines& pipelines,
+std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, classic::ScenePipelines& pipelines,
                                                  const gpu::Device& device, const std::vector<ClipState>& clips,
                                                  const gpu::TextureView& target, gpu::TextureFormat format,
                                                  bool clear_first) {
@@ -106,10 +106,10 @@ std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, S
   }
   bool clear = clear_first;
   for (const ClipState& clip : clips) {
-    auto pipeline = post::output_pipeline(pipelines, device, clip.kind, format);
+    auto pipeline = classic::output_pipeline(pipelines, device, clip.kind, format);
     if (!pipeline) return std::unexpected(pipeline.error());
-    const post::Load load = clear ? post::Load{kOpaqueBlack} : post::Load{post::kKeep};
-    post::draw_fullscreen(encoder, target, load, *pipeline, clip.group);
+    const classic::Load load = clear ? classic::Load{kOpaqueBlack} : classic::Load{classic::kKeep};
+    classic::draw_fullscreen(encoder, target, load, *pipeline, clip.group);
     clear = false;
   }
   return {};

@@ -3,7 +3,7 @@
 
 namespace render {
 
-std::vector<std::optional<FaceFxLevels>> face_fx_levels(const visuals::prep::CineScene&,
+std::vector<std::optional<FaceFxLevels>> face_fx_levels(const cine::prep::CineScene&,
                                                         const core::features::MusicFrame&) {
   return {};
 }

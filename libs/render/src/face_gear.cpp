@@ -18,12 +18,12 @@ namespace render {
 namespace {
 
 namespace fs = std::filesystem;
-using visuals::gear::CapEntry;
+using gear::CapEntry;
 
 constexpr std::string_view kNotNormalized = "the head model is not normalized";
 
 // The head's normalisation, when its mesh is in the table and normalised.
-std::expected<meshes::Placement, std::string> head_placement(RendererCore& renderer, std::size_t head_slot) {
+std::expected<models::Placement, std::string> head_placement(RendererCore& renderer, std::size_t head_slot) {
   const auto& table = renderer.meshes();
   if (head_slot >= table.size() || !table[head_slot] || !(table[head_slot]->placement.scale > 0.0f)) {
     return std::unexpected(std::string(kNotNormalized));
@@ -31,7 +31,7 @@ std::expected<meshes::Placement, std::string> head_placement(RendererCore& rende
   return table[head_slot]->placement;
 }
 
-CapEntry cap_entry(const std::string& name, const visuals::gear::PieceMeta* meta) {
+CapEntry cap_entry(const std::string& name, const gear::PieceMeta* meta) {
   if (meta == nullptr) return {name, 0, 0};
   return {name, meta->triangles, meta->max_texture};
 }
@@ -50,15 +50,15 @@ std::expected<std::size_t, std::string> piece_slot(RendererCore& renderer, const
     mesh = std::move(taken->result);
   } else {
     stamp = models::file_stamp(models::model_key_path(key));
-    mesh = visuals::gear::load_gear_piece_mesh(piece.file, set.placement);
+    mesh = gear::load_gear_piece_mesh(piece.file, set.placement);
   }
   if (!mesh) return std::unexpected(mesh.error());
   caps.push_back(cap_entry(piece.name, mesh->pieces.get()));
-  auto fits = visuals::gear::check_gear_caps(set.label, set.max_tris, set.max_tex, caps);
+  auto fits = gear::check_gear_caps(set.label, set.max_tris, set.max_tex, caps);
   caps.pop_back();
   if (!fits) return std::unexpected(fits.error());
   auto uploaded =
-      upload::upload_model(gpu.device, gpu.queue, renderer.pipelines(), std::move(*mesh), base::to_valid_utf8(key));
+      models::upload_model(gpu.device, gpu.queue, renderer.pipelines(), std::move(*mesh), base::to_valid_utf8(key));
   if (!uploaded) return std::unexpected(uploaded.error());
   return renderer.install_mesh(key, std::move(*uploaded), stamp);
 }
@@ -90,19 +90,19 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const core::elements
         base::log_error(fmt::format("{}: {} not found, skipped", *label, path.string()));
       continue;
     }
-    auto manifest = visuals::elements::read_elements_manifest(*text, record.eyes);
+    auto manifest = cine::elements::read_elements_manifest(*text, record.eyes);
     if (!manifest) {
       if (label) base::log_error(fmt::format("{} refused: {}: {}", *label, path.string(), manifest.error()));
       continue;
     }
     const fs::path folder = path.has_parent_path() ? path.parent_path() : dir;
-    for (visuals::elements::ElementPiece& piece : *manifest) {
+    for (cine::elements::ElementPiece& piece : *manifest) {
       if (!record.pieces.empty() && std::ranges::find(record.pieces, piece.name) == record.pieces.end()) continue;
       if (std::ranges::find(out.pieces, piece.name, &ResolvedPiece::name) != out.pieces.end()) continue;
       ElementInfo info = piece.info;
-      if (info.kind == visuals::elements::Kind::Floating &&
+      if (info.kind == cine::elements::Kind::Floating &&
           std::ranges::find(record.anchored, piece.name) != record.anchored.end()) {
-        info.kind = visuals::elements::Kind::Attached;
+        info.kind = cine::elements::Kind::Attached;
       }
       out.pieces.push_back({piece.name, folder / piece.file, {}, std::move(piece.behaviours)});
       out.infos.push_back(info);
@@ -128,15 +128,15 @@ std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererC
     if (!slot) return std::unexpected(slot.error());
     const auto& table = renderer.meshes();
     if (*slot >= table.size() || !table[*slot]) return std::unexpected("gear mesh left the cache");
-    const meshes::MeshGpu& mesh = *table[*slot];
+    const models::MeshGpu& mesh = *table[*slot];
     if (mesh.pieces == nullptr) return std::unexpected("gear mesh without part data");
-    auto meta = visuals::gear::apply_piece_behaviours(mesh.pieces, piece.behaviours, piece.name);
+    auto meta = gear::apply_piece_behaviours(mesh.pieces, piece.behaviours, piece.name);
     caps.push_back(cap_entry(piece.name, meta.get()));
-    if (auto fits = visuals::gear::check_gear_caps(set.label, set.max_tris, set.max_tex, caps); !fits) {
+    if (auto fits = gear::check_gear_caps(set.label, set.max_tris, set.max_tex, caps); !fits) {
       return std::unexpected(fits.error());
     }
     LoadedGearPiece loaded{piece.name, piece.covers, {}, std::move(meta), *slot};
-    for (const meshes::Part& part : mesh.parts) {
+    for (const models::Part& part : mesh.parts) {
       loaded.part_looks.push_back({part.material.base_color, part.material.metallic, part.material.roughness});
     }
     result.push_back(std::move(loaded));
@@ -153,7 +153,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu
     auto head = head_placement(renderer, head_slot);
     if (!head) return std::unexpected(head.error());
     std::vector<ResolvedPiece> pieces;
-    for (ManifestPiece& piece : *listed) {
+    for (gear::ManifestPiece& piece : *listed) {
       pieces.push_back({piece.name, piece.file, std::move(piece.covers), std::move(piece.behaviours)});
     }
     return load_gear_set(renderer, gpu, pieces, {"face gear", gear.max_tris, gear.max_tex, *head, dir});
@@ -176,7 +176,7 @@ ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu,
 }
 
 ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const fs::path& dir,
-                                  const core::elements::Elements& record, const meshes::Placement& placement,
+                                  const core::elements::Elements& record, const models::Placement& placement,
                                   std::string_view label) {
   for (const std::string& manifest : record.manifests) renderer.add_scene_file(join_text(dir, manifest));
   CollectedPieces collected = collect_element_pieces(dir, record, label);

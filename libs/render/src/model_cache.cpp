@@ -36,15 +36,15 @@ std::expected<std::size_t, std::string> RendererCore::load_model_cached(const gp
     mesh = models::load_model(key, services_.models);
   }
   if (!mesh) return std::unexpected(mesh.error());
-  const meshes::Placement placement = mesh->placement;
+  const models::Placement placement = mesh->placement;
   auto uploaded =
-      upload::upload_model(gpu.device, gpu.queue, pipelines_, std::move(*mesh), base::to_valid_utf8(key));
+      models::upload_model(gpu.device, gpu.queue, pipelines_, std::move(*mesh), base::to_valid_utf8(key));
   if (!uploaded) return std::unexpected(uploaded.error());
   uploaded->placement = placement;
   return install_mesh(key, std::move(*uploaded), stamp);
 }
 
-std::size_t RendererCore::install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp) {
+std::size_t RendererCore::install_mesh(std::string_view key, models::MeshGpu mesh, std::optional<models::Stamp> stamp) {
   const std::string form = path_form(key);
   // The old mesh stays until eviction, so a slot still drawing it keeps working.
   if (auto old = model_cache_.extract(form)) {

@@ -73,7 +73,7 @@ std::string model_key(const std::filesystem::path& dir, const core::scene::Model
   return key;
 }
 
-std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
+std::expected<std::vector<gear::ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const core::gear::Gear& gear) {
   const std::filesystem::path path = dir / gear.manifest;
   if (!stays_inside(dir, path)) {
@@ -81,16 +81,16 @@ std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
   }
   const auto text = base::read_capped(path, kManifestFileCap);
   if (!text) return std::unexpected(text.error().about(path));
-  auto manifest = read_gear_pieces(*text);
+  auto manifest = gear::read_gear_pieces(*text);
   if (!manifest) return std::unexpected(manifest.error());
-  std::vector<ManifestPiece> selected;
+  std::vector<gear::ManifestPiece> selected;
   if (gear.pieces.empty()) {
     for (const auto& piece : *manifest) {
       if (piece.name != "crown_halo" || gear.active == "crown_halo") selected.push_back(piece);
     }
   } else {
     for (const std::string& name : gear.pieces) {
-      auto found = std::ranges::find(*manifest, name, &ManifestPiece::name);
+      auto found = std::ranges::find(*manifest, name, &gear::ManifestPiece::name);
       if (found == manifest->end()) return std::unexpected(fmt::format("face gear: no piece {} in gear.json", name));
       selected.push_back(*found);
     }

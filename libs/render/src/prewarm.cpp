@@ -1,10 +1,12 @@
 #include <fmt/format.h>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
 #include "render/detail/renderer_core.hpp"
 
 namespace render {
+
+using classic::OutKind;
 
 std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
                                                    std::span<const core::scene::Scene> scenes,
@@ -38,16 +40,16 @@ std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
 
 std::expected<void, std::string> RendererCore::prewarm_pipes(const gpu::Gpu& gpu, gpu::TextureFormat format) {
   std::vector<OutKind> kinds{OutKind::present(), OutKind::present_mix(), OutKind::present_add(),
-                             OutKind::clip(post::ClipBlend::Over)};
+                             OutKind::clip(classic::ClipBlend::Over)};
   for (const SceneSlot& slot : slots_) {
     for (const ClipState& clip : slot.clips) kinds.push_back(clip.kind);
   }
   for (const OutKind& kind : kinds) {
-    if (auto made = post::output_pipeline(pipelines_, gpu.device, kind, format); !made) {
+    if (auto made = classic::output_pipeline(pipelines_, gpu.device, kind, format); !made) {
       return std::unexpected(made.error());
     }
     if (kind.tag == OutKind::Tag::Clip) {
-      auto made = post::output_pipeline(pipelines_, gpu.device, kind, gpu::TextureFormat::Rgba16Float);
+      auto made = classic::output_pipeline(pipelines_, gpu.device, kind, gpu::TextureFormat::Rgba16Float);
       if (!made) return std::unexpected(made.error());
     }
   }

@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "render/detail/creation.hpp"
-#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/face_fx_levels.hpp"
-#include "render/frame_timing.hpp"
 #include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/face_fx_levels.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/frame_timing.hpp"
 
 namespace render {
 namespace {
 
+using classic::OutKind;
 using detail::made;
 
 std::uint32_t at_least_one(std::uint32_t size) { return std::max(size, 1u); }
@@ -21,7 +22,7 @@ std::uint32_t at_least_one(std::uint32_t size) { return std::max(size, 1u); }
 
 std::expected<RendererCore, std::string> RendererCore::create(const gpu::Gpu& gpu, std::uint32_t width,
                                                               std::uint32_t height, const RenderOptions& options,
-                                                              CineSources cine_sources) {
+                                                              cine::CineSources cine_sources) {
   return detail::guarded([&] {
     RendererCore core;
     core.scale_ = std::clamp(options.scale, 1u, 4u);
@@ -31,12 +32,12 @@ std::expected<RendererCore, std::string> RendererCore::create(const gpu::Gpu& gp
     core.height_ = at_least_one(height);
     core.cine_sources_ = std::move(cine_sources);
     core.cine_share_ = options.cine_share ? options.cine_share : share_cine_pipelines();
-    core.pipelines_ = made(create_scene_pipelines(gpu.device, gpu.queue, gpu.adapter));
-    for (auto& [name, mesh] : meshes::builtin_meshes()) {
-      core.meshes_.emplace_back(made(upload::upload_model(gpu.device, gpu.queue, core.pipelines_, std::move(mesh), name)));
+    core.pipelines_ = made(classic::create_scene_pipelines(gpu.device, gpu.queue, gpu.adapter));
+    for (auto& [name, mesh] : models::builtin_meshes()) {
+      core.meshes_.emplace_back(made(models::upload_model(gpu.device, gpu.queue, core.pipelines_, std::move(mesh), name)));
     }
     for (SceneSlot& slot : core.slots_) {
-      slot.buffers = made(create_scene_buffers(gpu.device, core.pipelines_, core.width_, core.height_));
+      slot.buffers = made(classic::create_scene_buffers(gpu.device, core.pipelines_, core.width_, core.height_));
     }
     core.present_params_ = made(gpu.device.create_buffer({"present", sizeof(Params),
                                                           gpu::BufferUsageBit::Uniform | gpu::BufferUsageBit::CopyDst}),
@@ -71,11 +72,11 @@ std::expected<void, std::string> RendererCore::resize(const gpu::Gpu& gpu, std::
   // refuses leaves the renderer as it was.
   return detail::guarded([&] {
     std::array<GpuImage, 2> ldr;
-    std::array<std::optional<post::PostChain>, 2> chains;
+    std::array<std::optional<classic::PostChain>, 2> chains;
     for (std::uint32_t index : {0u, 1u}) {
-      ldr[index] = made(create_ldr_target(gpu.device, width, height));
+      ldr[index] = made(classic::create_ldr_target(gpu.device, width, height));
       if (slots_[index].post) {
-        chains[index] = made(post::create_post_chain(gpu.device, pipelines_, slots_[index].buffers.post,
+        chains[index] = made(classic::create_post_chain(gpu.device, pipelines_, slots_[index].buffers.post,
                                                      width * scale_, height * scale_));
       }
     }
@@ -96,7 +97,7 @@ void RendererCore::set_text(const gpu::Gpu& gpu, std::optional<core::text::TextC
   if (!ensure_text_layer(gpu)) return;
   text_->set(std::move(cue));
   // A failure here comes back from the next frame's update, which tries again.
-  if (cine_pipelines_) (void)text_->build_pipelines(gpu.device, visuals::text::cine_layouts(*cine_pipelines_));
+  if (cine_pipelines_) (void)text_->build_pipelines(gpu.device, cine::text::cine_layouts(*cine_pipelines_));
 }
 
 void RendererCore::wait_text(const gpu::Gpu& gpu, std::span<const core::text::Text> texts) {
@@ -106,7 +107,7 @@ void RendererCore::wait_text(const gpu::Gpu& gpu, std::span<const core::text::Te
 bool RendererCore::ensure_text_layer(const gpu::Gpu& gpu) {
   if (text_) return true;
   // Three buffers and a layout: only a device that can hardly make any object fails here.
-  auto layer = visuals::text::TextLayer::create(gpu.device);
+  auto layer = cine::text::TextLayer::create(gpu.device);
   if (!layer) {
     text_failed_ = "text layer: " + layer.error();
     return false;
@@ -119,8 +120,8 @@ void RendererCore::update_text(const gpu::Gpu& gpu, const core::features::MusicF
   if (!text_) return;
   const SceneSlot& on_screen = slots_[shown_];
   const core::scene::Scene* scene = on_screen.source ? on_screen.source->scene.get() : nullptr;
-  const std::optional<visuals::text::CineLayouts> layouts =
-      cine_pipelines_ ? std::optional(visuals::text::cine_layouts(*cine_pipelines_)) : std::nullopt;
+  const std::optional<cine::text::CineLayouts> layouts =
+      cine_pipelines_ ? std::optional(cine::text::cine_layouts(*cine_pipelines_)) : std::nullopt;
   made(text_->update(gpu, layouts ? &*layouts : nullptr, frame, std::nullopt, scene));
 }
 
@@ -209,9 +210,9 @@ void RendererCore::frame_body(const gpu::Gpu& gpu, const core::features::MusicFr
   const Params params = present_params(fade_, step, width_, height_);
   made(gpu.queue.write_buffer(present_params_, 0, std::as_bytes(std::span(&params, 1))), "present");
   perf::lap("draw");
-  auto pipeline = made(post::output_pipeline(pipelines_, gpu.device, OutKind::present(), target.format()));
+  auto pipeline = made(classic::output_pipeline(pipelines_, gpu.device, OutKind::present(), target.format()));
   perf::lap("pipeline");
-  post::draw_fullscreen(encoder, target, gpu::Color{0, 0, 0, 1}, pipeline, present_groups_[shown_]);
+  classic::draw_fullscreen(encoder, target, gpu::Color{0, 0, 0, 1}, pipeline, present_groups_[shown_]);
 }
 
 }  // namespace render

@@ -2,9 +2,9 @@
 #include <variant>
 
 #include "base/text.hpp"
-#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/face_gear.hpp"
 #include "render/detail/model_key.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/renderer_core.hpp"
 #include "render/detail/stays_inside.hpp"
 
@@ -14,7 +14,7 @@ namespace {
 namespace scene = core::scene;
 
 void add_piece_jobs(std::vector<PreloadJob>& jobs, const std::filesystem::path& dir,
-                    std::span<const ResolvedPiece> pieces, const meshes::Placement& placement) {
+                    std::span<const ResolvedPiece> pieces, const models::Placement& placement) {
   for (const ResolvedPiece& piece : pieces) {
     // A piece that leads outside the scene folder is refused when the set is prepared; never read it here.
     if (!stays_inside(dir, piece.file)) continue;
@@ -24,7 +24,7 @@ void add_piece_jobs(std::vector<PreloadJob>& jobs, const std::filesystem::path& 
 
 }  // namespace
 
-std::optional<meshes::Placement> RendererCore::model_placement(std::string_view key) const {
+std::optional<models::Placement> RendererCore::model_placement(std::string_view key) const {
   if (model_is_fresh(key)) {
     const std::size_t slot = model_cache_.at(path_form(key)).slot;
     if (slot >= meshes_.size() || !meshes_[slot] || !(meshes_[slot]->placement.scale > 0.0f)) return std::nullopt;
@@ -43,7 +43,7 @@ std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, co
       if (model->face && model->face->gear) {
         if (auto listed = read_face_gear(dir, *model->face->gear); listed && placement) {
           std::vector<ResolvedPiece> pieces;
-          for (const ManifestPiece& piece : *listed) pieces.push_back({piece.name, piece.file, {}, {}});
+          for (const gear::ManifestPiece& piece : *listed) pieces.push_back({piece.name, piece.file, {}, {}});
           add_piece_jobs(jobs, dir, pieces, *placement);
         }
       }
@@ -53,10 +53,10 @@ std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, co
       }
       models.push_back(std::move(key));
     } else if (const auto* field = std::get_if<scene::Field>(&element)) {
-      if (!meshes::builtin_mesh(field->mesh)) models.push_back(join_text(dir, field->mesh));
+      if (!models::builtin_mesh(field->mesh)) models.push_back(join_text(dir, field->mesh));
     } else if (const auto* flyers = std::get_if<core::flyers::Flyers>(&element)) {
       const CollectedPieces collected = collect_element_pieces(dir, flyers->elements, std::nullopt);
-      add_piece_jobs(jobs, dir, collected.pieces, meshes::Placement{{0, 0, 0}, 1.0f});
+      add_piece_jobs(jobs, dir, collected.pieces, models::Placement{{0, 0, 0}, 1.0f});
     }
   }
   for (std::string& key : models) jobs.push_back({std::move(key), std::nullopt, {}});

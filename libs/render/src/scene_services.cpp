@@ -4,8 +4,8 @@
 #include "core/runway_expand.hpp"
 #include "core/subject.hpp"
 #include "gpu/gpu_device.hpp"
-#include "render/detail/renderer_core.hpp"
 #include "render/detail/cine/scene_visuals.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render/detail/subjects.hpp"
 
 namespace render {
@@ -21,7 +21,7 @@ SceneServices default_scene_services() {
                                 const std::filesystem::path& dir, const CineModelEntries& entries,
                                 float density) -> std::expected<void, std::string> {
     if (!slot.cine) return std::unexpected(std::string("cinematic scene without its resources"));
-    return visuals::build_scene_visuals(*slot.cine, slot.cine_scene, gpu.device, gpu.queue, scene, dir, entries,
+    return cine::build_scene_visuals(*slot.cine, slot.cine_scene, gpu.device, gpu.queue, scene, dir, entries,
                                         density, gpu.device.limits().max_texture_dimension_2d);
   };
   services.subject_points = subjects::subject_points;

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "render/detail/creation.hpp"
-#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/cine/scene_start.hpp"
+#include "render/detail/creation.hpp"
 #include "render/detail/model_key.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/renderer_core.hpp"
 
 namespace render {
@@ -16,11 +16,11 @@ namespace {
 
 namespace scene = core::scene;
 using detail::made;
-using meshes::builtin_mesh;
+using models::builtin_mesh;
 
-CineModelEntry entry_from_mesh(const meshes::MeshGpu& mesh, std::size_t model_slot) {
+CineModelEntry entry_from_mesh(const models::MeshGpu& mesh, std::size_t model_slot) {
   CineModelEntry entry;
-  for (const meshes::Part& part : mesh.parts) {
+  for (const models::Part& part : mesh.parts) {
     const auto& m = part.material;
     entry.material_factors.push_back(
         {m.base_color[0], m.base_color[1], m.base_color[2], m.base_color[3], m.metallic, m.roughness});
@@ -111,9 +111,9 @@ std::expected<void, std::string> RendererCore::set_scene(const gpu::Gpu& gpu, co
   auto sized = detail::guarded([&] {
     if (prep.any && !slot.post && !cinematic) {
       slot.post = made(
-          post::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
+          classic::create_post_chain(gpu.device, pipelines_, slot.buffers.post, width_ * scale_, height_ * scale_));
     }
-    made(ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
+    made(classic::ensure_scene_capacity(gpu.device, pipelines_, slot.buffers, prep.instance_total, prep.particle_systems));
   });
   if (!sized) return sized;
   slot.draws.reserve(scene.elements.size());
@@ -149,7 +149,7 @@ CineModelEntries RendererCore::cine_entries(const scene::Scene& scene, std::span
   return entries;
 }
 
-std::expected<const CinePipelines*, std::string> RendererCore::ensure_cine_pipelines(const gpu::Gpu& gpu) {
+std::expected<const cine::CinePipelines*, std::string> RendererCore::ensure_cine_pipelines(const gpu::Gpu& gpu) {
   if (!cine_pipelines_) {
     auto built = shared_cine_pipelines(*cine_share_, gpu.device, cine_sources_);
     if (!built) return std::unexpected(fmt::format("cinematic pipelines: {}", built.error()));
@@ -165,12 +165,12 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
   CineModelEntries entries = cine_entries(scene, model_slots, pieces);
   if (auto pipelines = ensure_cine_pipelines(gpu); !pipelines) return std::unexpected(pipelines.error());
   if (!slot.cine) {
-    auto resources = CineResources::create(gpu.device);
+    auto resources = cine::CineResources::create(gpu.device);
     if (!resources) return std::unexpected(resources.error());
     slot.cine = std::move(*resources);
   }
   if (auto built = services_.build_scene_vfx(gpu, slot, scene, dir, entries, density_); !built) return built;
-  if (slot.cine_scene) visuals::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene);
+  if (slot.cine_scene) cine::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene);
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
   refresh_subject_points(scene, dir);
   carry_swap_over(gpu, scene, dir);
@@ -179,7 +179,7 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
   });
   if (text != scene.elements.end() && ensure_text_layer(gpu))
     text_->prepare(std::span(&std::get<core::text::Text>(*text), 1));
-  if (visuals::dancers::brings_dancers(scene.name)) prepare_dancers(gpu, dir);
+  if (cine::dancers::brings_dancers(scene.name)) prepare_dancers(gpu, dir);
   return {};
 }
 

@@ -2,13 +2,13 @@
 // with the slot's clip layers on top, or just the clips over black.
 #include <algorithm>
 #include <cmath>
-#include "render/detail/creation.hpp"
-#include "render/detail/frame/camera.hpp"
-#include "render/frame_timing.hpp"
-#include "render/detail/classic/output_stage.hpp"
-#include "render/detail/renderer_core.hpp"
 #include "render/detail/cine/state.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
+#include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/frame/camera.hpp"
+#include "render/detail/renderer_core.hpp"
+#include "render/frame_timing.hpp"
 
 namespace render {
 namespace {
@@ -23,9 +23,9 @@ std::span<const std::byte> bytes_of(const T& value) {
 }
 
 // The sky, then every drawable mesh instance range, then the particle systems.
-void scene_pass(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, const SceneSlot& slot,
-                const std::vector<std::optional<meshes::MeshGpu>>& meshes) {
-  const post::PostChain& chain = *slot.post;
+void scene_pass(gpu::CommandEncoder& encoder, const classic::ScenePipelines& pipelines, const SceneSlot& slot,
+                const std::vector<std::optional<models::MeshGpu>>& meshes) {
+  const classic::PostChain& chain = *slot.post;
   gpu::RenderPassColorAttachment color{&chain.hdr.view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store,
                                        {0, 0, 0, 1}};
   if (chain.msaa) {
@@ -34,7 +34,7 @@ void scene_pass(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, c
   }
   gpu::RenderPassDepthAttachment depth{&chain.depth.view};
   auto pass = encoder.begin_render_pass({"scene", {color}, depth, std::nullopt});
-  const SceneBuffers& buffers = slot.buffers;
+  const classic::SceneBuffers& buffers = slot.buffers;
   pass.set_bind_group(0, buffers.frame_group);
   pass.set_pipeline(pipelines.bg);
   pass.draw(3, 1);
@@ -44,12 +44,12 @@ void scene_pass(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, c
   for (const frame::Draw& draw : slot.draws) {
     // A model evicted or never loaded leaves its slot empty: its draw is skipped.
     if (draw.model_slot >= meshes.size() || !meshes[draw.model_slot] || draw.count == 0) continue;
-    const meshes::MeshGpu& mesh = *meshes[draw.model_slot];
+    const models::MeshGpu& mesh = *meshes[draw.model_slot];
     pass.set_vertex_buffer(0, mesh.vertices);
     pass.set_index_buffer(mesh.indices, gpu::IndexFormat::Uint32);
     const std::size_t parts = std::min(mesh.parts.size(), mesh.material_groups.size());
     for (std::size_t k = 0; k < parts; ++k) {
-      const meshes::Part& part = mesh.parts[k];
+      const models::Part& part = mesh.parts[k];
       pass.set_bind_group(1, mesh.material_groups[k]);
       pass.draw_indexed(part.index_count, draw.count, part.first_index, part.base_vertex, draw.first);
     }
@@ -60,7 +60,7 @@ void scene_pass(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, c
   for (std::size_t i = 0; i < slot.particle_list.size(); ++i) {
     const std::uint32_t count = slot.particle_list[i].misc[1];
     if (count == 0) continue;
-    const auto offset = static_cast<std::uint32_t>(kParticleSlotStride * i);
+    const auto offset = static_cast<std::uint32_t>(classic::kParticleSlotStride * i);
     pass.set_bind_group(2, buffers.particles_group, std::span(&offset, 1));
     pass.draw(6, count);
   }
@@ -108,12 +108,12 @@ void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& enc
   SceneSlot& slot = slots_[index];
   slot.cine->state->quality = std::clamp(cine_level_, 0.25f, 1.0f);
   if (slot.source) slot.cine->state->world_name = slot.source->scene->name;
-  const visuals::text::TextLayer* text = text_ && text_->particles().updated ? &*text_ : nullptr;
+  const cine::text::TextLayer* text = text_ && text_->particles().updated ? &*text_ : nullptr;
   // The dance is posed before the frame uploads and splats it.
   if (dancers_ && stage_dance_) stage_dance_->drive(*dancers_, frame);
-  visuals::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
+  cine::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
   gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
-  made(visuals::visuals_frame({*slot.cine, *slot.cine_scene, *clock_}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
+  made(cine::visuals_frame({*slot.cine, *slot.cine_scene, *clock_}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
                               cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dancers, meshes_,
                               timer));
 }
@@ -125,24 +125,24 @@ void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encod
   const frame::CameraState camera = frame::compute_scene_camera(prep, frame, aspect);
   const Frame uniform = frame::fill_frame_uniform(prep, camera, frame, width_ * scale_, height_ * scale_,
                                                   static_cast<float>(scale_));
-  SceneBuffers& buffers = slot.buffers;
+  classic::SceneBuffers& buffers = slot.buffers;
   made(gpu.queue.write_buffer(buffers.frame, 0, bytes_of(uniform)), "frame");
   const Post post = post_uniform(prep.scene.post, frame, scale_, slot.has_history, width_, height_);
   made(gpu.queue.write_buffer(buffers.post, 0, bytes_of(post)), "post");
 
   frame::build_frame_instances(prep, frame, camera, buffers.instance_list, slot.draws, slot.particle_list);
-  made(ensure_scene_capacity(gpu.device, pipelines_, buffers, buffers.instance_list.size(),
+  made(classic::ensure_scene_capacity(gpu.device, pipelines_, buffers, buffers.instance_list.size(),
                                 slot.particle_list.size()));
   if (!buffers.instance_list.empty()) {
     made(gpu.queue.write_buffer(buffers.instances, 0, std::as_bytes(std::span(buffers.instance_list))), "instances");
   }
   for (std::size_t i = 0; i < slot.particle_list.size(); ++i) {
-    made(gpu.queue.write_buffer(buffers.particles, kParticleSlotStride * i, bytes_of(slot.particle_list[i])),
+    made(gpu.queue.write_buffer(buffers.particles, classic::kParticleSlotStride * i, bytes_of(slot.particle_list[i])),
             "particles");
   }
 
   scene_pass(encoder, pipelines_, slot, meshes_);
-  post::run_post_chain(encoder, pipelines_, *slot.post, slot.accum_parity, buffers.ldr.view);
+  classic::run_post_chain(encoder, pipelines_, *slot.post, slot.accum_parity, buffers.ldr.view);
   slot.accum_parity = 1 - slot.accum_parity;
   slot.has_history = true;
 }

@@ -85,7 +85,7 @@ SwapMorph build(std::span<const intro::Point> first, std::span<const intro::Poin
   const intro::PointList a = normalised(first, from), b = normalised(second, to);
   intro::morph::Morph morph(a, b, count, kMorphSeed);
   const std::array<float, 3> centre{to.centre.x, to.centre.y, to.centre.z};
-  for (MorphPt& point : morph.points) {
+  for (classic::MorphPt& point : morph.points) {
     for (std::size_t k = 0; k < 3; ++k) point.b[k] = point.b[k] / to.scale + centre[k];
   }
   return {std::move(morph.points), frame_values(from), frame_values(to)};

@@ -4,10 +4,10 @@
 
 #include "base/log.hpp"
 #include "core/subject.hpp"
-#include "render/detail/creation.hpp"
-#include "render/detail/cine/state.hpp"
-#include "render/detail/model_key.hpp"
 #include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/cine/state.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/model_key.hpp"
 #include "render/detail/renderer_core.hpp"
 
 namespace render {
@@ -26,7 +26,7 @@ std::optional<scene::FaceLook> face_at(const scene::Scene& of, std::optional<std
 }
 
 // The morph particles on, with the two weights at the swap's progress.
-void run_morph(visuals::SecondSparks& morph, float progress) {
+void run_morph(cine::SecondSparks& morph, float progress) {
   const std::array<float, 2> weights = subjects::morph_weights(progress);
   morph.enabled = true;
   morph.value = weights[0];
@@ -55,7 +55,7 @@ std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std:
   const auto* model = std::get_if<scene::Model>(&to_scene.elements[*index]);
   if (model == nullptr) return {0, 0, 0, 1};
   const std::string key = model_key(dir, *model);
-  std::optional<meshes::Placement> placement;
+  std::optional<models::Placement> placement;
   if (const auto cached = model_cache_.find(path_form(key)); cached != model_cache_.end()) {
     const std::size_t slot = cached->second.slot;
     if (slot < meshes_.size() && meshes_[slot]) placement = meshes_[slot]->placement;
@@ -96,9 +96,9 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
   if (outgoing && incoming) swap_faces_.emplace(*outgoing, *incoming);
   const std::array<float, 4> frame_of_head = head_frame(pending.scene, index, slot.source->dir);
   if (slot.cine && !pending.points->points.empty()) {
-    slot.cine->state->second_sparks = visuals::SecondSparks{
+    slot.cine->state->second_sparks = cine::SecondSparks{
         .system = detail::made(
-            create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt")),
+            classic::create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt")),
         .vector = frame_of_head};
   }
   swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
@@ -121,14 +121,14 @@ void RendererCore::swap_step(const gpu::Gpu& gpu, const core::features::MusicFra
   const subjects::Tick tick = swapper_.tick(frame.beat);
   if (tick.state == TickState::NotRunning) return;
   // The morph lives with the cinematic frame that draws it; a slot without one has none.
-  std::optional<visuals::SecondSparks>* morph = slot.cine ? &slot.cine->state->second_sparks : nullptr;
+  std::optional<cine::SecondSparks>* morph = slot.cine ? &slot.cine->state->second_sparks : nullptr;
   if (tick.state == TickState::Crossing && swapped_scene_) {
     const scene::Scene variant = *swapped_scene_;
     if (morph && *morph) {
       // The sparks start from the face as the last frame saw it, when one is tracked.
-      const visuals::CineState& state = *slot.cine->state;
-      const std::optional<visuals::FaceBlock> anchor =
-          slot.cine_scene ? visuals::face_block(state.view.previous_camera, slot.cine_scene->sparks_face, state.elems,
+      const cine::CineState& state = *slot.cine->state;
+      const std::optional<cine::FaceBlock> anchor =
+          slot.cine_scene ? cine::face_block(state.view.previous_camera, slot.cine_scene->sparks_face, state.elems,
                                                 slot.cine_scene->sparks_vector)
                           : std::nullopt;
       (*morph)->override_on = anchor.has_value();

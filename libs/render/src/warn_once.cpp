@@ -9,7 +9,7 @@
 
 #include "base/log.hpp"
 
-namespace render::visuals {
+namespace render {
 
 void warn_once(std::string_view message) {
   static std::mutex lock;
@@ -20,4 +20,4 @@ void warn_once(std::string_view message) {
   base::log_info(fmt::format("behaviour: {}; using none", message));
 }
 
-}  // namespace render::visuals
+}  // namespace render

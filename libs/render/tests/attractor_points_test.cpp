@@ -11,9 +11,9 @@
 namespace {
 
 using core::visuals::Attractor;
-using render::visuals::attractor_points;
-using render::visuals::attractor_table;
-using render::visuals::kAttractorPoints;
+using render::cine::elements::attractor_points;
+using render::cine::elements::attractor_table;
+using render::cine::elements::kAttractorPoints;
 
 class AttractorSet : public testing::TestWithParam<Attractor> {};
 
@@ -50,7 +50,7 @@ TEST(AttractorPoints, LorenzStandsUprightWithTheFieldsZSecond) {
 }
 
 TEST(AttractorPoints, TwoThreadsAskingAtOnceGetTheSameTable) {
-  const render::visuals::PoolPoint* seen[2] = {nullptr, nullptr};
+  const render::cine::elements::PoolPoint* seen[2] = {nullptr, nullptr};
   std::thread a([&] { seen[0] = attractor_table(Attractor::Aizawa).data(); });
   std::thread b([&] { seen[1] = attractor_table(Attractor::Aizawa).data(); });
   a.join();

@@ -12,7 +12,7 @@
 namespace render_test {
 namespace {
 
-using render::visuals::Elem;
+using render::cine::Elem;
 namespace math = render::frame::math;
 
 constexpr std::uint32_t kW = 96;

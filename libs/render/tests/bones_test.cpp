@@ -16,7 +16,6 @@
 namespace {
 
 namespace anim = render::anim;
-namespace bones = render::bones;
 namespace math = render::frame::math;
 using AnimVec3 = anim::Vec3;
 using core::bones::Anim;
@@ -86,7 +85,7 @@ AnimVec3 rotation_vector(anim::Quat q) {
 }
 
 struct Posed {
-  bones::Rig rig;
+  anim::Rig rig;
   anim::Player player;
   anim::Pose out;
 };
@@ -94,7 +93,7 @@ struct Posed {
 // Poses `figure()` once per time in `times`, the camera at `camera`.
 void run(Posed& p, const anim::Skeleton& s, const core::scene::Model& model, std::vector<MusicFrame> frames,
          std::optional<std::size_t> clip = std::nullopt, float speed = 1.0f, AnimVec3 camera = {0, 1, 5}) {
-  for (const MusicFrame& m : frames) bones::pose(p.rig, p.player, s, model, clip, speed, m, camera, p.out);
+  for (const MusicFrame& m : frames) anim::pose(p.rig, p.player, s, model, clip, speed, m, camera, p.out);
 }
 
 TEST(BonesPose, TheFrameStepIsCappedAndNeverNegativeAndDrivesTheBandClock) {
@@ -309,7 +308,7 @@ TEST(BonesBind, EditingADriverKeepsTheSpringsOfDriversOnTheSameBoneAndDrive) {
       {"the drive changed", [](Anim& a) { a.bones[1].drive = Drive::Reach; }, true, false},
   };
   for (const auto& c : cases) {
-    bones::Rig rig;
+    anim::Rig rig;
     rig.bind(anim, s, "a.glb");
     rig.driver_state[0].value = {1, 2, 3};
     rig.driver_state[1].velocity = {4, 5, 6};
@@ -322,7 +321,7 @@ TEST(BonesBind, EditingADriverKeepsTheSpringsOfDriversOnTheSameBoneAndDrive) {
       for (std::size_t k = 0; k < 2; ++k)
         if (edited.bones[k].bone == anim.bones[i].bone && edited.bones[k].drive == anim.bones[i].drive)
           return rig.driver_state[k];
-      return bones::DriverState{};
+      return anim::DriverState{};
     };
     EXPECT_EQ(state_of(0).value, (c.first_kept ? AnimVec3{1, 2, 3} : AnimVec3{})) << c.name;
     EXPECT_EQ(state_of(1).velocity, (c.second_kept ? AnimVec3{4, 5, 6} : AnimVec3{})) << c.name;
@@ -389,7 +388,7 @@ TEST(BonesBind, OnlyTheAnimAndTheNodeCountTriggerARebinding) {
       {"a skeleton of another node count", &larger},
   };
   for (const auto& c : cases) {
-    bones::Rig rig;
+    anim::Rig rig;
     rig.bind(anim, s, "a.glb");
     rig.bound[0].bone = 99;  // marks the first binding
     test_support::capture_log();
@@ -462,17 +461,17 @@ TEST(BonesHelpers, AimRotWorldAndMixPose) {
       {"a zero direction", {0, 0, 0}, {0, 1, 0}, 1, {}},
   };
   for (const auto& c : aims) {
-    const AnimVec3 got = bones::aim_rot(c.from, c.to, c.weight);
+    const AnimVec3 got = anim::aim_rot(c.from, c.to, c.weight);
     EXPECT_LT(math::length(got - c.want), 1e-5f) << c.name;
   }
-  EXPECT_NEAR(math::length(bones::aim_rot({1, 0, 0}, {-1, 0, 0}, 1)), std::numbers::pi_v<float>, 1e-3f)
+  EXPECT_NEAR(math::length(anim::aim_rot({1, 0, 0}, {-1, 0, 0}, 1)), std::numbers::pi_v<float>, 1e-3f)
       << "opposite directions: a half turn";
 
   anim::Skeleton s = figure();
   anim::Pose pose = s.rest;
   pose[0].rotation = math::axis_angle({0, 0, 1}, quarter);
   pose[0].scale = {2, 2, 2};
-  const auto w = bones::world(s, std::span(pose).first(3));
+  const auto w = anim::world(s, std::span(pose).first(3));
   ASSERT_EQ(w.size(), 4u);
   EXPECT_LT(math::length(w[1].translation - AnimVec3{-2, 0, 0}), 1e-5f) << "the parent's scale, then its rotation";
   EXPECT_LT(math::length(w[3].translation - AnimVec3{0, 2, 0}), 1e-5f) << "a node past the pose takes its rest";
@@ -482,9 +481,9 @@ TEST(BonesHelpers, AimRotWorldAndMixPose) {
   b[0].translation = {4, 0, 0};
   b[0].scale = {3, 1, 1};
   b[0].rotation = math::axis_angle({0, 1, 0}, quarter);
-  bones::mix_pose(a, b, -1);
+  anim::mix_pose(a, b, -1);
   EXPECT_EQ(a[0].translation, (AnimVec3{0, 0, 0})) << "a weight of 0 or less changes nothing";
-  bones::mix_pose(a, std::span(b).first(1), 0.25f);
+  anim::mix_pose(a, std::span(b).first(1), 0.25f);
   EXPECT_LT(math::length(a[0].translation - AnimVec3{1, 0, 0}), 1e-6f);
   EXPECT_LT(math::length(a[0].scale - AnimVec3{1.5f, 1, 1}), 1e-6f);
   EXPECT_NEAR(rotation_vector(a[0].rotation).y, quarter / 4, 1e-5f);

@@ -16,12 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using element_scenes::repeated;
 using element_scenes::scene_of;
-using render::visuals::DrawRange;
-using render::visuals::MeshKind;
-using render::visuals::Source;
+using render::cine::elements::DrawRange;
+using render::cine::elements::MeshKind;
+using render::cine::elements::Source;
 
 // The seed combination written out here on its own: splitmix64 of
 // rotl(a, 32) ^ b.
@@ -47,7 +47,7 @@ class BuildElements : public testing::Test {
 
   std::expected<prep::CineScene, std::string> build(std::string_view elements, float scale = 1.0f,
                                                     std::uint64_t seed = 7) {
-    return render::visuals::build_elements(scene_of(elements, seed), assets.path(), {}, scale);
+    return render::cine::elements::build_elements(scene_of(elements, seed), assets.path(), {}, scale);
   }
   prep::CineScene built(std::string_view elements, float scale = 1.0f, std::uint64_t seed = 7) {
     auto scene = build(elements, scale, seed);
@@ -61,7 +61,7 @@ class BuildElements : public testing::Test {
 TEST_F(BuildElements, AnEmptySceneHasOneZeroPoolPointAndNothingElse) {
   const prep::CineScene scene = built("");
   ASSERT_EQ(scene.point_pool.size(), 1u);
-  EXPECT_EQ(scene.point_pool[0], (render::visuals::PoolPoint{0, 0, 0, 0}));
+  EXPECT_EQ(scene.point_pool[0], (render::cine::elements::PoolPoint{0, 0, 0, 0}));
   EXPECT_TRUE(scene.world_instances.empty());
   EXPECT_TRUE(scene.draw_ranges.empty());
   EXPECT_FALSE(scene.floor);
@@ -90,7 +90,7 @@ TEST_F(BuildElements, TunnelsTakeTheirRingsZeroed) {
     ASSERT_EQ(scene.draw_ranges.size(), 2u);
     EXPECT_EQ(scene.draw_ranges[1], (DrawRange{MeshKind::Ring, 1, c.rings}));
     ASSERT_EQ(scene.world_instances.size(), 1u + c.rings);
-    const render::visuals::world::GInst zero{};
+    const render::cine::world::GInst zero{};
     EXPECT_EQ(std::memcmp(&scene.world_instances.back(), &zero, sizeof zero), 0);
   }
 }
@@ -108,12 +108,12 @@ TEST_F(BuildElements, TheFirstFloorMakesTheFloorPlaneAfterEveryRow) {
   EXPECT_EQ(plane.count, 1u);
   ASSERT_EQ(plane.first + 1, scene.world_instances.size());
   const auto& g = scene.world_instances[plane.first];
-  EXPECT_EQ(g.m0, (render::visuals::Vec4{400, 0, 0, 0}));
-  EXPECT_EQ(g.m1, (render::visuals::Vec4{0, 1, 0, 0}));
-  EXPECT_EQ(g.m2, (render::visuals::Vec4{0, 0, 400, 0}));
-  EXPECT_EQ(g.m3, (render::visuals::Vec4{0, -1.5f, 0, 1}));
-  EXPECT_EQ(g.col, (render::visuals::Vec4{1, 1, 1, 1}));
-  EXPECT_EQ(g.prm, (render::visuals::Vec4{3, 0, 0, 0}));  // two worlds and a tunnel before it
+  EXPECT_EQ(g.m0, (render::cine::Vec4{400, 0, 0, 0}));
+  EXPECT_EQ(g.m1, (render::cine::Vec4{0, 1, 0, 0}));
+  EXPECT_EQ(g.m2, (render::cine::Vec4{0, 0, 400, 0}));
+  EXPECT_EQ(g.m3, (render::cine::Vec4{0, -1.5f, 0, 1}));
+  EXPECT_EQ(g.col, (render::cine::Vec4{1, 1, 1, 1}));
+  EXPECT_EQ(g.prm, (render::cine::Vec4{3, 0, 0, 0}));  // two worlds and a tunnel before it
   // The worlds carry their ordinals; the tunnel's rings lie between them.
   EXPECT_EQ(scene.draw_ranges[2], (DrawRange{MeshKind::Surface, 71, 1}));
   EXPECT_EQ(scene.world_instances[0].prm[0], 0.0f);

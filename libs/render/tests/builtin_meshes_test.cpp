@@ -8,14 +8,14 @@
 
 namespace {
 
-namespace meshes = render::meshes;
-using meshes::Point;
+namespace models = render::models;
+using models::Point;
 
 float length(Point p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
 float dot(Point a, Point b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-const meshes::MeshData& mesh(const std::string& name) {
-  static const auto list = meshes::builtin_meshes();
+const models::MeshData& mesh(const std::string& name) {
+  static const auto list = models::builtin_meshes();
   for (const auto& [n, m] : list) {
     if (n == name) return m;
   }
@@ -28,7 +28,7 @@ TEST(BuiltinMeshes, TableOfNamesAndCountsWithOneDefaultPart) {
     std::size_t vertices, indices;
   };
   const Row rows[] = {{"cube", 24, 36}, {"sphere", 642, 3840}, {"ico", 60, 60}, {"torus", 1625, 9216}, {"tetra", 12, 12}};
-  const auto list = meshes::builtin_meshes();
+  const auto list = models::builtin_meshes();
   ASSERT_EQ(list.size(), std::size(rows));
   for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(rows[i].name);
@@ -59,13 +59,13 @@ TEST(BuiltinMeshes, SphereVerticesLieAtHalfWithNormalTwicePosition) {
 }
 
 TEST(BuiltinMeshes, IcosphereSubdivisionSharesMidpoints) {
-  EXPECT_EQ(meshes::icosphere(1).points.size(), 42u);
-  EXPECT_EQ(meshes::icosphere(3).triangles.size(), 1280u);
+  EXPECT_EQ(models::icosphere(1).points.size(), 42u);
+  EXPECT_EQ(models::icosphere(3).triangles.size(), 1280u);
 }
 
 TEST(BuiltinMeshes, TorusSeamsCoincideAndIndicesStayInside) {
   const auto& torus = mesh("torus");
-  auto same = [](const meshes::Vertex& a, const meshes::Vertex& b) {
+  auto same = [](const models::Vertex& a, const models::Vertex& b) {
     for (int c = 0; c < 3; ++c) {
       if (std::abs(a.position[c] - b.position[c]) > 1e-5f || std::abs(a.normal[c] - b.normal[c]) > 1e-5f) return false;
     }

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <utility>
 
-#include "render/detail/cine/pipeline_share.hpp"
 #include "render/detail/cine/resources.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
 
 namespace render_test {
 
-render::visuals::Mat4 identity() {
-  render::visuals::Mat4 m;
+render::cine::Mat4 identity() {
+  render::cine::Mat4 m;
   for (int i = 0; i < 4; ++i) m.c[i][i] = 1.0f;
   return m;
 }
@@ -26,10 +26,10 @@ std::vector<std::uint8_t> encoded(const std::vector<float>& rgba) {
   return out;
 }
 
-const render::CinePipelines& CineGpuTest::set() {
+const render::cine::CinePipelines& CineGpuTest::set() {
   // The share keeps the set for the whole binary.
-  static const render::CinePipelines* built =
-      must(render::shared_cine_pipelines(*cine_share(), device_, render::CineSources::builtin())).get();
+  static const render::cine::CinePipelines* built =
+      must(render::shared_cine_pipelines(*cine_share(), device_, render::cine::CineSources::builtin())).get();
   return *built;
 }
 
@@ -57,7 +57,7 @@ BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureVie
                                                    {5, &set().environment},
                                                    {6, gpu::BufferBinding{&b.env}}}}));
   const gpu::TextureView* v = &set().dummy.view;
-  b.io_group = must(render::create_frame_bind_group(
+  b.io_group = must(render::cine::create_frame_bind_group(
       device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v}));
   return b;
 }

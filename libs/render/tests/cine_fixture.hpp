@@ -11,10 +11,10 @@
 namespace render_test {
 
 struct CineRecords {
-  render::visuals::Frame frame;
-  render::visuals::EnvU env;
-  std::vector<render::visuals::Elem> elems{1};
-  std::vector<render::visuals::Emit> emits{1};
+  render::cine::Frame frame;
+  render::cine::EnvU env;
+  std::vector<render::cine::Elem> elems{1};
+  std::vector<render::cine::Emit> emits{1};
 };
 
 // The buffers of a CineRecords and the two bind groups over them.
@@ -23,7 +23,7 @@ struct BoundRecords {
   gpu::BindGroup frame_group, io_group;
 };
 
-render::visuals::Mat4 identity();
+render::cine::Mat4 identity();
 // 8-bit sRGB of a linear picture of RGBA floats, as the output encodes it (alpha as it is).
 std::vector<std::uint8_t> encoded(const std::vector<float>& rgba);
 
@@ -31,7 +31,7 @@ class CineGpuTest : public RenderGpuTest {
  protected:
   // The set the process's renderers share (cine_share), built inside the
   // first test that needs it, so that its messages fail that test.
-  static const render::CinePipelines& set();
+  static const render::cine::CinePipelines& set();
   // `environment`: the view bound as the environment texture (none: the dummy).
   BoundRecords bind(const CineRecords& records, const gpu::TextureView* environment = nullptr);
   gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);

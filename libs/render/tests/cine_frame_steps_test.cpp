@@ -11,7 +11,7 @@
 namespace render_test {
 namespace {
 
-using namespace render::visuals;
+using namespace render::cine;
 
 TEST(InternalSize, TheRenderScaleKeepsTheWidthWithin3840) {
   struct Case {

@@ -12,15 +12,15 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 namespace frame = render::frame;
 using frame::math::Vec3;
 
 constexpr std::uint32_t kGeomW = 64;
 constexpr std::uint32_t kGeomH = 36;
 
-visuals::Mat4 scaled_at(Vec3 scale, Vec3 at) {
-  visuals::Mat4 m;
+cine::Mat4 scaled_at(Vec3 scale, Vec3 at) {
+  cine::Mat4 m;
   m.c[0][0] = scale.x;
   m.c[1][1] = scale.y;
   m.c[2][2] = scale.z;
@@ -45,8 +45,8 @@ std::vector<float> flat_grid(int cells) {
   return v;
 }
 
-visuals::world::GInst instance(const visuals::Mat4& m, float row) {
-  visuals::world::GInst g;
+cine::world::GInst instance(const cine::Mat4& m, float row) {
+  cine::world::GInst g;
   g.m0 = m.c[0];
   g.m1 = m.c[1];
   g.m2 = m.c[2];
@@ -59,7 +59,7 @@ visuals::world::GInst instance(const visuals::Mat4& m, float row) {
 // One mesh drawn with its instances.
 struct Drawn {
   std::vector<float> vertices;
-  std::vector<visuals::world::GInst> instances;
+  std::vector<cine::world::GInst> instances;
 };
 
 class CineGeomTest : public CineGpuTest {
@@ -188,10 +188,10 @@ TEST_F(CineGeomTest, AFloorWithATerrainWorld) {
   const float sun = std::hypot(0.3f, 1.0f, 0.4f);
   r.frame.lights[0] = {{0, 0, 0, 2}, {0.3f / sun, -1.0f / sun, -0.4f / sun, 0}, {3, 2.8f, 2.6f, 0}, {}};
   r.frame.lights[1] = {{-3, 2, -4, 1}, {}, {20, 10, 5, 0}, {}};
-  visuals::Elem floor;
+  cine::Elem floor;
   floor.m = scaled_at({1, 1, 1}, {0, 0, 0});
   floor.a = {7, 0, 1, 0};
-  visuals::Elem terrain;
+  cine::Elem terrain;
   terrain.m = scaled_at({1, 1, 1}, {0, 0, -20});
   terrain.a = {0, 3, 30, 4};
   terrain.b = {0.5f, 0, 0.5f, 0};

@@ -11,22 +11,22 @@
 namespace render_test {
 namespace {
 
-using render::IndexedDraw;
+using render::cine::IndexedDraw;
 
 TEST(WorldMeshDraws, SkipRecordsWithoutInstancesOrPastTheTable) {
-  const std::vector<render::DrawRange> table{{0, 36, 0}, {36, 12, 24}};
-  const std::vector<render::WorldDraw> draws{{1, 4, 3}, {0, 0, 0}, {2, 0, 5}, {0, 7, 1}};
+  const std::vector<render::cine::DrawRange> table{{0, 36, 0}, {36, 12, 24}};
+  const std::vector<render::cine::WorldDraw> draws{{1, 4, 3}, {0, 0, 0}, {2, 0, 5}, {0, 7, 1}};
   const std::vector<IndexedDraw> expected{{12, 3, 36, 24, 4}, {36, 1, 0, 0, 7}};
-  EXPECT_EQ(render::world_mesh_draws(table, draws), expected);
+  EXPECT_EQ(render::cine::world_mesh_draws(table, draws), expected);
 }
 
 TEST(ModelDraws, ClassesSwitchesAndFilterDecideWhatIsDrawn) {
   gpu::Buffer buffer;
-  const std::vector<render::CineModel> models{
+  const std::vector<render::cine::CineModel> models{
       {&buffer, nullptr, &buffer, {{0, 6, 0}, {6, 3, -4}}},
       {nullptr, nullptr, nullptr, {{0, 3, 0}}},  // an empty slot
   };
-  const std::vector<render::ModelItem> items{
+  const std::vector<render::cine::ModelItem> items{
       {0, 0, 0, 2},  // 0: drawn
       {0, 1, 2, 1},  // 1: class 1
       {0, 1, 3, 1},  // 2: class 2
@@ -39,7 +39,7 @@ TEST(ModelDraws, ClassesSwitchesAndFilterDecideWhatIsDrawn) {
   };
   const std::vector<std::uint8_t> classes{0, 1, 2, 0, 0, 0, 0, 3};
   struct Case {
-    render::DrawSwitches switches;
+    render::cine::DrawSwitches switches;
     std::vector<std::size_t> drawn;
   };
   const Case cases[] = {
@@ -49,20 +49,20 @@ TEST(ModelDraws, ClassesSwitchesAndFilterDecideWhatIsDrawn) {
       {{false, false}, {0, 8}},
   };
   for (const Case& c : cases) {
-    const render::ModelDrawRequest request{models, items, classes, c.switches, [](std::size_t i) { return i != 7; }};
+    const render::cine::ModelDrawRequest request{models, items, classes, c.switches, [](std::size_t i) { return i != 7; }};
     std::vector<std::size_t> drawn;
-    for (const auto& [item, draw] : render::model_draws(request)) drawn.push_back(item);
+    for (const auto& [item, draw] : render::cine::model_draws(request)) drawn.push_back(item);
     EXPECT_EQ(drawn, c.drawn) << c.switches.class1 << c.switches.class2;
   }
-  const render::ModelDrawRequest all{models, items, {}, {false, false}, {}};
-  const auto draws = render::model_draws(all);
+  const render::cine::ModelDrawRequest all{models, items, {}, {false, false}, {}};
+  const auto draws = render::cine::model_draws(all);
   ASSERT_EQ(draws.size(), 5u) << "without a class list every class draws, and without a filter every item";
   EXPECT_EQ(draws[1].second, (IndexedDraw{3, 1, 6, -4, 2})) << "the sub-mesh's range and base vertex, the item's instances";
 }
 
 TEST(TextParticleWorkgroups, SpreadOverYPastTheLimitOfX) {
   using Groups = std::array<std::uint32_t, 3>;
-  EXPECT_FALSE(render::text_particle_workgroups(0));
+  EXPECT_FALSE(render::cine::text_particle_workgroups(0));
   const std::pair<std::uint32_t, Groups> cases[] = {
       {1, {1, 1, 1}},
       {256, {1, 1, 1}},
@@ -71,7 +71,7 @@ TEST(TextParticleWorkgroups, SpreadOverYPastTheLimitOfX) {
       {65536u * 256 + 1, {65535, 2, 1}},
       {0xFFFFFFFFu, {65535, 257, 1}},
   };
-  for (const auto& [count, groups] : cases) EXPECT_EQ(render::text_particle_workgroups(count), groups) << count;
+  for (const auto& [count, groups] : cases) EXPECT_EQ(render::cine::text_particle_workgroups(count), groups) << count;
 }
 
 class ModelDrawPassTest : public CineGpuTest {};
@@ -86,13 +86,13 @@ TEST_F(ModelDrawPassTest, DrawsWithTheModelsBuffersInThePipelinesSlots) {
   const auto vertex_buffer = buffer_of(std::as_bytes(std::span(vertices)), Vertex);
   const auto index_buffer = buffer_of(std::as_bytes(std::span(indices)), Index);
   const auto instance_buffer = buffer_of(std::as_bytes(std::span(instances)), Vertex);
-  const std::vector<render::CineModel> models{{&vertex_buffer, nullptr, &index_buffer, {{0, 3, 0}}},
+  const std::vector<render::cine::CineModel> models{{&vertex_buffer, nullptr, &index_buffer, {{0, 3, 0}}},
                                               {&vertex_buffer, &vertex_buffer, &index_buffer, {{0, 3, 0}}}};
-  const std::vector<render::ModelItem> items{{0, 0, 0, 1}, {1, 0, 0, 1}};
+  const std::vector<render::cine::ModelItem> items{{0, 0, 0, 1}, {1, 0, 0, 1}};
   const gpu::TextureView* v = &set().dummy.view;
   std::vector<gpu::BindGroup> groups;
   for (int i = 0; i < 2; ++i) {
-    groups.push_back(must(render::create_frame_bind_group(device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v})));
+    groups.push_back(must(render::cine::create_frame_bind_group(device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v})));
   }
   auto colour = make_target(4, 4);
   auto depth = make_target(4, 4, gpu::TextureFormat::Depth32Float);
@@ -105,7 +105,7 @@ TEST_F(ModelDrawPassTest, DrawsWithTheModelsBuffersInThePipelinesSlots) {
                                          std::nullopt});
   pass.set_pipeline(set().pipeline("cine geom model"));
   pass.set_bind_group(0, bound.frame_group);
-  render::draw_models(pass, {models, items, {}, {}, {}}, instance_buffer, set().no_fx, groups);
+  render::cine::draw_models(pass, {models, items, {}, {}, {}}, instance_buffer, set().no_fx, groups);
   pass.end();
   submit(encoder);
 }
@@ -113,10 +113,10 @@ TEST_F(ModelDrawPassTest, DrawsWithTheModelsBuffersInThePipelinesSlots) {
 class TextParticlesTest : public CineGpuTest {
  protected:
   // How many particles a dispatch of `text` reaches, the layer's group 2 a counter.
-  std::uint32_t reached(render::TextParticles text) {
+  std::uint32_t reached(render::cine::TextParticles text) {
     using enum gpu::BufferUsageBit;
-    static auto* buffers = new render::CineResources(must(render::CineResources::create(device_)));
-    auto view = must(render::CineViewTargets::create(device_));
+    static auto* buffers = new render::cine::CineResources(must(render::cine::CineResources::create(device_)));
+    auto view = must(render::cine::CineViewTargets::create(device_));
     must(view.ensure_targets(device_, 4, 4));
     must(view.ensure_groups(device_, set(), {buffers, nullptr}));
     auto layout = must(device_.create_bind_group_layout(
@@ -132,7 +132,7 @@ class TextParticlesTest : public CineGpuTest {
     text.pipeline = &pipeline;
     text.group = &group;
     auto encoder = device_.create_command_encoder();
-    render::dispatch_text_particles(encoder, text, view.groups->frame, view.groups->particles);
+    render::cine::dispatch_text_particles(encoder, text, view.groups->frame, view.groups->particles);
     submit(encoder);
     const auto bytes = read_buffer(counter);
     std::uint32_t count = 0;
@@ -158,16 +158,16 @@ class CoveragePassTest : public CineGpuTest {
     must(queue_.write_texture({&depth}, std::as_bytes(std::span(values)), {0, width * 4, height}, {width, height, 1}));
     return depth;
   }
-  std::vector<std::uint8_t> mask_after(render::CoverageState& state, const gpu::Texture& depth) {
+  std::vector<std::uint8_t> mask_after(render::cine::CoverageState& state, const gpu::Texture& depth) {
     auto encoder = device_.create_command_encoder();
-    must(render::coverage_pass(state, device_, encoder, depth, depth.width(), depth.height()));
+    must(render::cine::coverage_pass(state, device_, encoder, depth, depth.width(), depth.height()));
     submit(encoder);
     return read_bytes(state.textures->mask.texture);
   }
 };
 
 TEST_F(CoveragePassTest, MasksWhatIsNearerThanTheFarPlaneAndKeepsItsTexturesAtOneSize) {
-  render::CoverageState state{must(render::create_coverage_pipeline(device_)), std::nullopt};
+  render::cine::CoverageState state{must(render::classic::create_coverage_pipeline(device_)), std::nullopt};
   EXPECT_EQ(mask_after(state, depth_with(8, 4, 0)), std::vector<std::uint8_t>(32, 0)) << "an empty scene";
   const gpu::Texture mask = state.textures->mask.texture;
   const auto half = mask_after(state, depth_with(8, 4, 4));

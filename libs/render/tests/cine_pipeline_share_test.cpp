@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "render/detail/cine/pipeline_share.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
 #include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 
@@ -15,14 +15,14 @@ TEST_F(CinePipelineShareTest, RenderersGivenOneShareBuildTheSetOnce) {
   const auto share = render::share_cine_pipelines();
   RendererCore first = must(RendererCore::create(gpu(), 8, 8, {.cine_share = share}));
   RendererCore second = must(RendererCore::create(gpu(), 8, 8, {.cine_share = share}));
-  const render::CinePipelines* built = must(first.ensure_cine_pipelines(gpu()));
+  const render::cine::CinePipelines* built = must(first.ensure_cine_pipelines(gpu()));
   EXPECT_EQ(share->built.get(), built);
   EXPECT_FALSE(second.has_cine_pipelines()) << "the set is taken from the share when the renderer needs it";
   EXPECT_EQ(must(second.ensure_cine_pipelines(gpu())), built) << "the second renderer found the set built";
 }
 
 TEST_F(CinePipelineShareTest, AFailedBuildLeavesTheShareEmptyForTheNextTry) {
-  render::CineSources broken = render::CineSources::builtin();
+  render::cine::CineSources broken = render::cine::CineSources::builtin();
   for (auto& program : broken.compiled) {
     if (program.module == "cine post") program.spirv = {};
   }

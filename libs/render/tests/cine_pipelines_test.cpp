@@ -17,18 +17,18 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
-using render::CinePipelines;
-using render::CineResources;
+namespace cine = render::cine;
+using cine::CinePipelines;
+using cine::CineResources;
 using gpu::TextureFormat;
 
 class CinePipelinesTest : public CineGpuTest {
  protected:
   // Slot buffers with the uniforms and first table rows a frame would write.
-  CineResources resources(const visuals::Frame& frame = {}, const visuals::Elem& elem = {}) {
+  CineResources resources(const cine::Frame& frame = {}, const cine::Elem& elem = {}) {
     CineResources r = must(CineResources::create(device_));
-    const visuals::EnvU environment{};
-    const visuals::Emit emit{};
+    const cine::EnvU environment{};
+    const cine::Emit emit{};
     must(queue_.write_buffer(r.frame, 0, std::as_bytes(std::span(&frame, 1))));
     must(queue_.write_buffer(r.environment, 0, std::as_bytes(std::span(&environment, 1))));
     must(queue_.write_buffer(r.elems.buffer, 0, std::as_bytes(std::span(&elem, 1))));
@@ -49,9 +49,9 @@ class CinePipelinesTest : public CineGpuTest {
   }
 
   // A "cine io" group with every view the dummy, as post passes bind it without inputs.
-  gpu::BindGroup plain_io_group(const render::meshes::PartViews* material, const gpu::TextureView& views) {
+  gpu::BindGroup plain_io_group(const render::models::PartViews* material, const gpu::TextureView& views) {
     const gpu::TextureView* v = &views;
-    return must(render::create_frame_bind_group(device_, set(), material,
+    return must(cine::create_frame_bind_group(device_, set(), material,
                                                      {v, v, v, &set().dummy_depth.view, v, v, v}));
   }
 
@@ -89,7 +89,7 @@ TEST_F(CinePipelinesTest, EveryPipelineInTableOrderWithoutAMessage) {
   EXPECT_EQ(set().vertices.label(), "cine vb");
   EXPECT_EQ(set().indices.label(), "cine ib");
   EXPECT_EQ(set().vertices.size(), 175'697u * 24) << "the eight base meshes";
-  const render::WorldSurface surface = render::build_world_surface();
+  const cine::WorldSurface surface = cine::build_world_surface();
   for (std::size_t id = 0; id < 8; ++id) EXPECT_EQ(set().shape_draws[id].index_count, surface.draws[id].index_count);
 }
 
@@ -97,8 +97,8 @@ TEST_F(CinePipelinesTest, EveryPipelineInTableOrderWithoutAMessage) {
 // target at all, which the layer refuses for a pipeline with colour targets.
 TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
   // Identity shadow projection and element transform; a floor row, which is not displaced.
-  visuals::Frame frame;
-  visuals::Elem floor;
+  cine::Frame frame;
+  cine::Elem floor;
   for (int i = 0; i < 4; ++i) frame.shadow_vp.c[i][i] = floor.m.c[i][i] = 1.0f;
   floor.a = {7.0f, 0.0f, 1.0f, 0.0f};
   const CineResources r = resources(frame, floor);
@@ -135,18 +135,18 @@ TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
 }
 
 TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
-  render::CineModule vfx{"vfx", {}};
-  for (const auto& program : render::CineSources::builtin().compiled) {
+  cine::CineModule vfx{"vfx", {}};
+  for (const auto& program : cine::CineSources::builtin().compiled) {
     if (program.module != "vfx") continue;
     vfx.entries.emplace(std::string(program.entry), must(device_.create_shader_module({"vfx", program.spirv})));
   }
   for (auto [label, vertex, fragment] : {std::tuple{"vfx draw", "vs_quad", "fs_vfx"}, {"vfx copy", "vs_full", "fs_copy"}}) {
-    std::vector<render::CineTarget> targets{{TextureFormat::Rgba16Float, render::cine_blend::premultiplied()}};
-    if (std::string_view(label) == "vfx draw") targets.push_back({TextureFormat::R16Float, render::cine_blend::min()});
-    EXPECT_TRUE(must(render::create_pipeline(device_, {label, &vfx, &set().vfx, vertex, fragment, {}, targets, {}})))
+    std::vector<cine::CineTarget> targets{{TextureFormat::Rgba16Float, render::cine::blend::premultiplied()}};
+    if (std::string_view(label) == "vfx draw") targets.push_back({TextureFormat::R16Float, render::cine::blend::min()});
+    EXPECT_TRUE(must(cine::create_pipeline(device_, {label, &vfx, &set().vfx, vertex, fragment, {}, targets, {}})))
         << label;
   }
-  auto borrowed = render::create_pipeline(
+  auto borrowed = cine::create_pipeline(
       device_, {"vfx model", &vfx, &set().vfx, "vs_model", "fs_copy", {}, {{TextureFormat::Rgba16Float, {}}}, {}});
   ASSERT_FALSE(borrowed);
   EXPECT_EQ(borrowed.error(), "pipeline vfx model: no entry point vs_model in vfx");
@@ -155,11 +155,11 @@ TEST_F(CinePipelinesTest, TheEffectModuleStandsAlone) {
 // Draws the probe over one texel with the given material and returns what it read.
 class FrameBindGroupTest : public CinePipelinesTest {
  protected:
-  std::vector<float> probe(const render::meshes::PartViews* material) {
-    render::CineModule module{"probe", {}};
+  std::vector<float> probe(const render::models::PartViews* material) {
+    cine::CineModule module{"probe", {}};
     module.entries.emplace("vs_full", set().post_module.entry("vs_full"));
     module.entries.emplace("fs_probe", must(device_.create_shader_module({"probe", probe_shaders::io_probe_frag()})));
-    auto pipeline = must(render::create_pipeline(
+    auto pipeline = must(cine::create_pipeline(
         device_, {"probe", &module, &set().geometry, "vs_full", "fs_probe", {}, {{TextureFormat::Rgba16Float, {}}}, {}}));
     // Every view of the pass holds ones: what reads as zero came from elsewhere.
     auto ones = make_target(1, 1);
@@ -186,7 +186,7 @@ TEST_F(FrameBindGroupTest, WithoutAMaterialTheDummiesAreBound) {
 }
 
 TEST_F(FrameBindGroupTest, AMaterialBindsItsLastThreeTexturesAndItsUniform) {
-  render::meshes::PartViews material;
+  render::models::PartViews material;
   const float reds[] = {0.125f, 0.25f, 0.5f, 0.75f, 0.875f};
   for (std::size_t i = 0; i < 5; ++i) {
     auto texture = make_target(1, 1);

@@ -143,10 +143,10 @@ void CinePostTest::draw(const char* label, const CineRecords& records, const Inp
   const gpu::TextureView* b = view(inputs.b, dummy);
   const gpu::TextureView* c = view(inputs.c, dummy);
   const gpu::TextureView* shadow = view(inputs.shadow, set().dummy_depth.view);
-  const auto io = must(render::create_frame_bind_group(device_, set(), nullptr, {a, b, c, shadow, &dummy, &dummy, &dummy}));
+  const auto io = must(render::cine::create_frame_bind_group(device_, set(), nullptr, {a, b, c, shadow, &dummy, &dummy, &dummy}));
   const auto target_view = view_of(target);
   auto encoder = device_.create_command_encoder();
-  render::full_screen_pass(encoder, bound.frame_group, target_view, set().pipeline(label), io, gpu::Color{});
+  render::cine::full_screen_pass(encoder, bound.frame_group, target_view, set().pipeline(label), io, gpu::Color{});
   submit_and_wait(encoder);
 }
 

@@ -264,7 +264,7 @@ CineRecords chain_records(std::uint32_t width, std::uint32_t height) {
   r.frame.fog = {0.08f, 3.0f, 0.4f, 0.3f};
   r.frame.fog2 = {0.2f, 0.3f, 1.0f, 0.0f};
   r.frame.fogc = {1.0f, 0.95f, 0.9f, 0};
-  r.frame.lights[0] = render::visuals::Light{{0.0f, 4.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f, 0.85f}, {60.0f, 50.0f, 40.0f, 0.95f},
+  r.frame.lights[0] = render::cine::Light{{0.0f, 4.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f, 0.85f}, {60.0f, 50.0f, 40.0f, 0.95f},
                                              {1.0f, 0.0f, 0.0f, 0.0f}};
   r.frame.cnt = {1, 2, 1, 0};
   r.frame.shadow_vp = render::frame::math::perspective(1.2f, 1.0f, 0.1f, 50.0f) *
@@ -303,8 +303,8 @@ std::vector<float> spot_scene(std::uint32_t width, std::uint32_t height) {
 
 class CinePostChainTest : public CinePostTest {
  protected:
-  render::CineResources& buffers() {
-    static auto* made = new render::CineResources(must(render::CineResources::create(device_)));
+  render::cine::CineResources& buffers() {
+    static auto* made = new render::cine::CineResources(must(render::cine::CineResources::create(device_)));
     return *made;
   }
 
@@ -313,13 +313,13 @@ class CinePostChainTest : public CinePostTest {
   // shadow map filled in. Every other target starts cleared: a new texture's
   // contents are undefined, and the chain reads the history, glow and bloom
   // targets that a running frame would have written before.
-  render::CineViewTargets prepared(const CineRecords& r, std::uint32_t width, std::uint32_t height) {
-    auto view = must(render::CineViewTargets::create(device_));
+  render::cine::CineViewTargets prepared(const CineRecords& r, std::uint32_t width, std::uint32_t height) {
+    auto view = must(render::cine::CineViewTargets::create(device_));
     must(view.ensure_targets(device_, width, height));
     must(view.ensure_groups(device_, set(), {&buffers(), nullptr}));
     must(queue_.write_buffer(buffers().frame, 0, std::as_bytes(std::span(&r.frame, 1))));
     must(queue_.write_buffer(buffers().environment, 0, std::as_bytes(std::span(&r.env, 1))));
-    const render::CineTargets& t = *view.targets;
+    const render::cine::CineTargets& t = *view.targets;
     fill_target(t.hdr.view, width, height, spot_scene(width, height));
     fill_single(t.linear_depth.view, gpu::TextureFormat::R32Float, width, height, floor_depth(r, width, height, 6000.0f));
     auto encoder = device_.create_command_encoder();
@@ -339,18 +339,18 @@ class CinePostChainTest : public CinePostTest {
   }
 
   // The fog pass alone, into the half-size fog target.
-  void fog(gpu::CommandEncoder& encoder, const render::CineViewTargets& view) {
-    const render::CineGroups& g = *view.groups;
-    render::full_screen_pass(encoder, g.frame, view.targets->fog.view, set().pipeline("cine fog"), g.scene_io, gpu::Color{});
+  void fog(gpu::CommandEncoder& encoder, const render::cine::CineViewTargets& view) {
+    const render::cine::CineGroups& g = *view.groups;
+    render::cine::full_screen_pass(encoder, g.frame, view.targets->fog.view, set().pipeline("cine fog"), g.scene_io, gpu::Color{});
   }
 
   // Every pass of the chain in the frame driver's order, the tone map into `ldr`.
-  void chain(gpu::CommandEncoder& encoder, const render::CineViewTargets& view, const gpu::TextureView& ldr) {
-    const render::CineTargets& t = *view.targets;
-    const render::CineGroups& g = *view.groups;
+  void chain(gpu::CommandEncoder& encoder, const render::cine::CineViewTargets& view, const gpu::TextureView& ldr) {
+    const render::cine::CineTargets& t = *view.targets;
+    const render::cine::CineGroups& g = *view.groups;
     const auto pass = [&](const char* label, const gpu::TextureView& target, const gpu::BindGroup& io,
-                          render::PassLoad load = gpu::Color{}) {
-      render::full_screen_pass(encoder, g.frame, target, set().pipeline(label), io, load);
+                          render::cine::PassLoad load = gpu::Color{}) {
+      render::cine::full_screen_pass(encoder, g.frame, target, set().pipeline(label), io, load);
     };
     fog(encoder, view);
     pass("cine fog blur h", t.fog_b.view, g.fog);
@@ -400,14 +400,14 @@ TEST_F(CinePostChainTest, AStageFrameAtRenderScaleTwo) {
   CineRecords r = chain_records(kInnerWidth, kInnerHeight);
   r.frame.flr2[3] = 0.25f;  // the lowest quality: the fewest depth-of-field taps keep the software run short
   auto view = prepared(r, kInnerWidth, kInnerHeight);
-  const render::CineTargets& t = *view.targets;
+  const render::cine::CineTargets& t = *view.targets;
   std::uint64_t made = 0;
   for (const render::GpuImage* target : {&t.hdr, &t.hdr_b, &t.history[0], &t.history[1], &t.depth, &t.linear_depth,
                                         &t.vfx_depth, &t.fog, &t.fog_b, &t.glow, &t.glow_b}) {
     made += std::uint64_t{target->texture.width()} * target->texture.height();
   }
   EXPECT_EQ(made, 7ull * kInnerWidth * kInnerHeight + 4ull * (kInnerWidth / 2) * (kInnerHeight / 2));
-  EXPECT_EQ(t.memory_estimate, render::cine_target_sizes(kInnerWidth, kInnerHeight).memory_estimate);
+  EXPECT_EQ(t.memory_estimate, render::cine::cine_target_sizes(kInnerWidth, kInnerHeight).memory_estimate);
   // The output stage's 1920 x 1080 target, drawn from the tone map at half the size.
   auto ldr = make_target(kInnerWidth / 2, kInnerHeight / 2);
   auto encoder = device_.create_command_encoder();

@@ -9,7 +9,7 @@
 namespace render_test {
 namespace {
 
-using render::GrowBuffer;
+using render::cine::GrowBuffer;
 using render::frame::math::Vec3;
 
 TEST(AtlasSize, TheCapComesBeforeTheTextureLimit) {
@@ -29,7 +29,7 @@ TEST(AtlasSize, TheCapComesBeforeTheTextureLimit) {
       {4096, 4096, 4096, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(render::atlas_size_error("fx/smoke", c.width, c.height, c.limit), c.error)
+    EXPECT_EQ(render::cine::atlas_size_error("fx/smoke", c.width, c.height, c.limit), c.error)
         << c.width << "x" << c.height;
   }
 }
@@ -42,26 +42,26 @@ void expect_near(Vec3 got, Vec3 expected) {
 
 TEST(VisualFrameParams, PointsAreKeptClearOfTheSubject) {
   // The subject 10 ahead on the z axis, radius 1; points of size 0.
-  const render::VisualSubject ahead{{0, 0, 10}, {0, 0, 10}, 1.0f};
+  const render::cine::VisualSubject ahead{{0, 0, 10}, {0, 0, 10}, 1.0f};
   Vec3 at_centre{0, 0, 10};
-  const Vec3 moved = render::visual_frame_params(at_centre, ahead, {0, 0, 0}, 0.0f, 0.0f);
+  const Vec3 moved = render::cine::visual_frame_params(at_centre, ahead, {0, 0, 0}, 0.0f, 0.0f);
   expect_near(moved, {1.3f, 0, 10});
   expect_near(at_centre, moved);
 
   // A point on the axis in front of a subject further away moves sideways,
   // along (-u.z, 0, u.x), to the cone's radius 8 x 2 x 1 / 10.
-  const render::VisualSubject behind{{0, 0, 20}, {0, 0, 10}, 1.0f};
+  const render::cine::VisualSubject behind{{0, 0, 20}, {0, 0, 10}, 1.0f};
   Vec3 on_axis{0, 0, 8};
-  expect_near(render::visual_frame_params(on_axis, behind, {0, 0, 0}, 0.0f, 2.0f), {-1.6f, 0, 8});
+  expect_near(render::cine::visual_frame_params(on_axis, behind, {0, 0, 0}, 0.0f, 2.0f), {-1.6f, 0, 8});
 
   // Too close to the eye: pushed ahead to 0.6 of the aim distance.
   Vec3 near_eye{5, 0, 1};
-  expect_near(render::visual_frame_params(near_eye, behind, {0, 0, 0}, 0.0f, 0.0f), {5, 0, 6});
+  expect_near(render::cine::visual_frame_params(near_eye, behind, {0, 0, 0}, 0.0f, 0.0f), {5, 0, 6});
 
   // The eye at the aim point: the axis has length 0.001 and no direction.
-  const render::VisualSubject aside{{5, 0, 0}, {0, 0, 0}, 1.0f};
+  const render::cine::VisualSubject aside{{5, 0, 0}, {0, 0, 0}, 1.0f};
   Vec3 at_subject{5, 0, 0};
-  const Vec3 clear = render::visual_frame_params(at_subject, aside, {0, 0, 0}, 0.0f, 1.0f);
+  const Vec3 clear = render::cine::visual_frame_params(at_subject, aside, {0, 0, 0}, 0.0f, 1.0f);
   EXPECT_TRUE(std::isfinite(clear.x) && std::isfinite(clear.y) && std::isfinite(clear.z));
   expect_near(clear, {6.3f, 0, 0});
 }
@@ -81,7 +81,7 @@ TEST_F(CineResourcesTest, GrowsToPowersOfTwoAndNeverShrinks) {
   for (const Step& step : std::vector<Step>{{50, false, 100}, {100, false, 100}, {101, true, 128}, {3, false, 128},
                                             {129, true, 256}, {1000, true, 1024}}) {
     const gpu::Buffer before = buffer.buffer;
-    EXPECT_EQ(must(render::ensure_buffer_capacity(buffer, device_, step.bytes)), step.recreated) << step.bytes;
+    EXPECT_EQ(must(render::cine::ensure_buffer_capacity(buffer, device_, step.bytes)), step.recreated) << step.bytes;
     EXPECT_EQ(buffer.capacity, step.capacity) << step.bytes;
     EXPECT_EQ(buffer.buffer.size(), step.capacity) << step.bytes;
     EXPECT_EQ(buffer.buffer == before, !step.recreated) << step.bytes;
@@ -91,16 +91,16 @@ TEST_F(CineResourcesTest, GrowsToPowersOfTwoAndNeverShrinks) {
 
   GrowBuffer tiny = must(GrowBuffer::create(device_, "cine tiny", 0, Vertex));
   EXPECT_EQ(tiny.buffer.size(), 16u) << "at least 16 bytes";
-  EXPECT_TRUE(must(render::ensure_buffer_capacity(tiny, device_, 1)));
+  EXPECT_TRUE(must(render::cine::ensure_buffer_capacity(tiny, device_, 1)));
   EXPECT_EQ(tiny.capacity, 1u);
   EXPECT_EQ(tiny.buffer.size(), 16u);
-  EXPECT_TRUE(must(render::ensure_buffer_capacity(tiny, device_, 17)));
+  EXPECT_TRUE(must(render::cine::ensure_buffer_capacity(tiny, device_, 17)));
   EXPECT_EQ(tiny.capacity, 32u);
 }
 
 TEST_F(CineResourcesTest, TheSlotBuffers) {
   using enum gpu::BufferUsageBit;
-  const auto r = must(render::CineResources::create(device_));
+  const auto r = must(render::cine::CineResources::create(device_));
   struct Expect {
     const gpu::Buffer* buffer;
     const char* label;

@@ -19,9 +19,9 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 namespace frame = render::frame;
-using visuals::Vec4;
+using cine::Vec4;
 
 struct ProbeCase {
   std::array<std::uint32_t, 4> head{};  // helper, then integer arguments
@@ -117,14 +117,14 @@ class CineShaderTest : public CineGpuTest {
 
 TEST_F(CineShaderTest, RecordFieldsReadInTheShaderAreTheFieldsWritten) {
   CineRecords records;
-  records.frame = marked<visuals::Frame>(1.0f);
-  records.env = marked<visuals::EnvU>(3000.0f);
-  records.elems = {marked<visuals::Elem>(5000.0f), marked<visuals::Elem>(6000.0f)};
-  records.emits = {marked<visuals::Emit>(8000.0f), marked<visuals::Emit>(9000.0f)};
-  const visuals::Frame& f = records.frame;
-  const visuals::Elem& e = records.elems[1];
-  const visuals::Emit& m = records.emits[1];
-  const auto column = [](const visuals::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
+  records.frame = marked<cine::Frame>(1.0f);
+  records.env = marked<cine::EnvU>(3000.0f);
+  records.elems = {marked<cine::Elem>(5000.0f), marked<cine::Elem>(6000.0f)};
+  records.emits = {marked<cine::Emit>(8000.0f), marked<cine::Emit>(9000.0f)};
+  const cine::Frame& f = records.frame;
+  const cine::Elem& e = records.elems[1];
+  const cine::Emit& m = records.emits[1];
+  const auto column = [](const cine::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
   struct Field {
     ProbeCase probe;
     std::array<std::uint32_t, 4> expected;
@@ -379,8 +379,8 @@ TEST_F(CineShaderTest, LightsArriveFromTheirDirection) {
 }
 
 // World rows of the geometry program: a row of `kind` with an identity element transform.
-visuals::Elem world_row(float kind, Vec4 a_rest = {0, 10, 0}, Vec4 b = {}) {
-  visuals::Elem row;
+cine::Elem world_row(float kind, Vec4 a_rest = {0, 10, 0}, Vec4 b = {}) {
+  cine::Elem row;
   row.m = identity();
   row.a = {kind, a_rest[0], a_rest[1], a_rest[2]};
   row.b = b;
@@ -389,13 +389,13 @@ visuals::Elem world_row(float kind, Vec4 a_rest = {0, 10, 0}, Vec4 b = {}) {
 
 TEST_F(CineShaderTest, RingsStreamingAndGrowthPlaceTheirInstances) {
   CineRecords records;
-  visuals::Elem rings = world_row(12, {3, 10, 0});
+  cine::Elem rings = world_row(12, {3, 10, 0});
   rings.m.c[3] = {1, 2, 3, 1};
-  visuals::Elem wobbly = rings;
+  cine::Elem wobbly = rings;
   wobbly.a[3] = 0.5f;
-  visuals::Elem city = world_row(4, {0, 10, 0});
-  visuals::Elem flowing = world_row(11, {0, 10, 0}, {0, 5.01f, 0, 0});
-  visuals::Elem growth = world_row(2, {0, 10, 0});
+  cine::Elem city = world_row(4, {0, 10, 0});
+  cine::Elem flowing = world_row(11, {0, 10, 0}, {0, 5.01f, 0, 0});
+  cine::Elem growth = world_row(2, {0, 10, 0});
   growth.e = {0.5f, 0.4f, 0, 0};
   records.elems = {rings, wobbly, city, flowing, growth};
   const Vec4 point{0.8f, 0.6f, 0.1f, 0};
@@ -470,7 +470,7 @@ TEST_F(CineShaderTest, TheRunwayLaneGlowsAtItsCentreAndEdges) {
 // The rows of a prepared scene with two worlds, a face model, a tunnel and a
 // flyers rig, in their order, read back through the programs' declaration.
 TEST_F(CineShaderTest, PreparedRowsReadBackInTheLanesTheProgramsRead) {
-  namespace prep = visuals::prep;
+  namespace prep = cine::prep;
   prep::CineScene scene;
   scene.scene_seed = 99;
   scene.palette = {{0.9f, 0.3f, 0.1f}, {0.1f, 0.6f, 0.2f}, {0.2f, 0.2f, 0.8f}};
@@ -513,7 +513,7 @@ TEST_F(CineShaderTest, PreparedRowsReadBackInTheLanesTheProgramsRead) {
   for (const Read& r : reads) cases.push_back(with_ints(kElemField, r.row, r.lane, 3));
   const auto results = run(records, cases);
   for (std::size_t i = 0; i < reads.size(); ++i) {
-    const visuals::Elem& e = records.elems[reads[i].row];
+    const cine::Elem& e = records.elems[reads[i].row];
     const std::array<Vec4, 14> lanes{e.a, e.e, {}, {}, {}, {}, {}, {}, {}, {},
                                      Vec4{e.m.c[3][0], e.m.c[3][1], e.m.c[3][2], e.m.c[3][3]}, e.b, e.c, e.d};
     EXPECT_EQ(results[i].x, bits_of(lanes[reads[i].lane])) << "row " << reads[i].row << " lane " << reads[i].lane;
@@ -521,7 +521,7 @@ TEST_F(CineShaderTest, PreparedRowsReadBackInTheLanesTheProgramsRead) {
 }
 
 TEST_F(CineShaderTest, TheFrameUniformReadsBackWhereTheProgramsReadIt) {
-  namespace prep = visuals::prep;
+  namespace prep = cine::prep;
   prep::CineScene scene;
   scene.scene_seed = 7;
   scene.palette = {{0.05f, 0.05f, 0.1f}, {0.9f, 0.8f, 0.6f}, {0.2f, 0.4f, 0.9f}};
@@ -556,10 +556,10 @@ TEST_F(CineShaderTest, TheFrameUniformReadsBackWhereTheProgramsReadIt) {
   music.bar = 1.25f;
   CineRecords records;
   records.frame = prep::prep_camera_and_lights(scene, music, 96, 54, 1, std::nullopt, true).frame;
-  const visuals::Frame& f = records.frame;
+  const cine::Frame& f = records.frame;
   ASSERT_EQ(f.cnt[0], 3.0f);
   ASSERT_EQ(f.lights[1].ex[0], 1.0f);
-  const auto column = [](const visuals::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
+  const auto column = [](const cine::Mat4& mat, int i) { return Vec4{mat.c[i][0], mat.c[i][1], mat.c[i][2], mat.c[i][3]}; };
   struct Field {
     ProbeCase probe;
     Vec4 expected;
@@ -593,8 +593,8 @@ ProbeCase swarm_case(SwarmHelper h, std::uint32_t row, Vec4 a, Vec4 b = {}) { re
 
 // A swarm copy of `presence` with 8 plates, its eye midpoint at (0, 0.1, 0.3)
 // and eyeball radius 0.03, its crop 0.12 by 0.08 with feather 0.3 and slide 0.6.
-visuals::Elem swarm_row(float presence) {
-  visuals::Elem row;
+cine::Elem swarm_row(float presence) {
+  cine::Elem row;
   row.lc[0] = {1.0f, presence, 8.0f, 3.5f};
   row.lc[1] = {0.0f, 0.1f, 0.3f, 0.03f};
   row.lc[2] = {0.12f, 0.08f, 0.3f, 0.6f};
@@ -729,7 +729,7 @@ CineRecords face_with_eyes(float blink, float follow) {
   r.elems.resize(3);
   r.elems[0].l = {0, 0, 0, 1.0f};
   for (std::size_t k = 1; k < 3; ++k) {
-    visuals::Elem& eye = r.elems[k];
+    cine::Elem& eye = r.elems[k];
     const float x = k == 1 ? 0.3f : -0.3f;
     eye.a = {x, 0.0f, 0.0f, 0.1f};
     eye.b = {0.04f, 0.4f, 1.0f, 0.0f};
@@ -887,7 +887,7 @@ enum ModelHelper : std::uint32_t {
 // ball of radius 0.5 about the origin; every deformer row 0, rig off.
 CineRecords head_row() {
   CineRecords r;
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.a = {0, 1.0f, 0, 0};
   face.t = {0, 0, 0, 1.0f};
   face.u = {0, 0, 0.5f, 0};
@@ -1068,7 +1068,7 @@ TEST_F(ModelProgramTest, AlphaModesMaskBlendAndStayOpaque) {
 // A face row with one laser slot rooted at the nose, facing the lens.
 CineRecords lasered(float crack_gain, float laser_gain) {
   CineRecords r = head_row();
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.w[12] = {1.0f, 0.2f, 0.1f, 0};
   face.w[15] = {laser_gain, 2.0f, 1.0f, 0.5f};
   face.lc[0] = {0, 0, 0.5f, 1.0f};      // root a, on
@@ -1103,7 +1103,7 @@ TEST_F(ModelProgramTest, LaserCracksGlowOnlyWithBothGainsAndCoolAfterTheirHold) 
 // A runway kit row: strips of one segment lit by pattern `pattern`.
 CineRecords kit_row(float pattern) {
   CineRecords r;
-  visuals::Elem& kit = r.elems[0];
+  cine::Elem& kit = r.elems[0];
   kit.l = {0.8f, 0.4f, 0.2f, 0.5f};
   kit.r = {pattern, 1.0f, 0.5f, 1.0f};
   kit.j = {0.3f, 0.3f, 0.3f, 0.5f};

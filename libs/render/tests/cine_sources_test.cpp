@@ -14,8 +14,8 @@
 namespace render_test {
 namespace {
 
-using render::CineSources;
-using render::module_text;
+using render::cine::CineSources;
+using render::cine::module_text;
 
 const CineSources& sources() {
   static const CineSources built = CineSources::builtin();
@@ -55,7 +55,7 @@ TEST(CineSourcesTest, TextsKeepTheirOpeningLinesAndNoTrailingNewline) {
 }
 
 TEST(CineSourcesTest, WorldsAreTheBuiltInWorldsJoined) {
-  const auto worlds = render::builtin_worlds();
+  const auto worlds = render::cine::builtin_worlds();
   ASSERT_EQ(worlds.size(), 3u);
   const std::vector<std::pair<std::string, std::string>> expected{
       {"world_tunnel.wgsl", "vs_tunnel"}, {"world_prism.wgsl", "vs_prism"}, {"world_march.wgsl", "vs_march"}};
@@ -96,9 +96,9 @@ TEST(CineSourcesTest, EveryEntryPointIsCompiledInItsModule) {
       EXPECT_TRUE(compiled.emplace(program.entry).second) << label << " " << program.entry << " twice";
       EXPECT_FALSE(program.spirv.empty()) << label << " " << program.entry;
       EXPECT_EQ(program.spirv.front(), 0x07230203u) << "SPIR-V magic";
-      const auto stage = program.entry.starts_with("vs_")   ? render::CineStage::Vertex
-                         : program.entry.starts_with("fs_") ? render::CineStage::Fragment
-                                                            : render::CineStage::Compute;
+      const auto stage = program.entry.starts_with("vs_")   ? render::cine::CineStage::Vertex
+                         : program.entry.starts_with("fs_") ? render::cine::CineStage::Fragment
+                                                            : render::cine::CineStage::Compute;
       EXPECT_EQ(program.stage, stage) << program.entry;
     }
     EXPECT_EQ(compiled, expected) << label;
@@ -106,7 +106,7 @@ TEST(CineSourcesTest, EveryEntryPointIsCompiledInItsModule) {
 }
 
 TEST(CineSourcesTest, TheProgramsWereCompiledFromTheModulesAssembledAtRunTime) {
-  for (const std::string_view label : render::kCineModules) {
+  for (const std::string_view label : render::cine::kCineModules) {
     const std::uint64_t hash = base::fnv1a64(module_text(sources(), label));
     int programs = 0;
     for (const auto& program : sources().compiled) {

@@ -10,8 +10,8 @@
 namespace render_test {
 namespace {
 
-using render::CineTargetSizes;
-using render::TargetSize;
+using render::cine::CineTargetSizes;
+using render::cine::TargetSize;
 
 TEST(CineTargetSizes, FollowTheInternalSize) {
   struct Case {
@@ -31,7 +31,7 @@ TEST(CineTargetSizes, FollowTheInternalSize) {
        3840ull * 2160 * 60 + 3840ull * 2160 / 4 * 24 + 16'777'216 + 8ull * (2073600 + 518400 + 129600 + 32400 + 8040 + 1980)},
   };
   for (const Case& c : cases) {
-    const CineTargetSizes s = render::cine_target_sizes(c.width, c.height);
+    const CineTargetSizes s = render::cine::cine_target_sizes(c.width, c.height);
     EXPECT_EQ(s.bloom, c.bloom) << c.width << "x" << c.height;
     EXPECT_EQ(s.full, c.full) << c.width << "x" << c.height;
     EXPECT_EQ(s.half, c.half) << c.width << "x" << c.height;
@@ -52,32 +52,32 @@ TEST(InnerLightSize, SaturatesTheUniformsFloats) {
       {1e20f, 1920.0f, {4294967295u, 1920}, {2147483647u, 960}, {1073741823u, 480}},
   };
   for (const Case& c : cases) {
-    const TargetSize size = render::inner_light_size(c.sx, c.sy);
+    const TargetSize size = render::cine::inner_light_size(c.sx, c.sy);
     EXPECT_EQ(size, c.size) << c.sx << " " << c.sy;
-    const auto sizes = render::inner_target_sizes(size);
+    const auto sizes = render::cine::inner_target_sizes(size);
     EXPECT_EQ(sizes.open, c.open) << c.sx << " " << c.sy;
     EXPECT_EQ(sizes.shaft, c.shaft) << c.sx << " " << c.sy;
   }
 }
 
 TEST(CineViewTargetsDeathTest, GroupsWithoutTargetsStopTheProgram) {
-  render::CineViewTargets view;
-  const render::CinePipelines set{};
+  render::cine::CineViewTargets view;
+  const render::cine::CinePipelines set{};
   EXPECT_EXIT((void)view.ensure_groups(gpu::Device{}, set, {}), ::testing::ExitedWithCode(101), "targets");
 }
 
 class CineTargetsTest : public CineGpuTest {
  protected:
-  render::CineResources& buffers() {
-    static auto* made = new render::CineResources(must(render::CineResources::create(device_)));
+  render::cine::CineResources& buffers() {
+    static auto* made = new render::cine::CineResources(must(render::cine::CineResources::create(device_)));
     return *made;
   }
-  render::CineViewTargets view() { return must(render::CineViewTargets::create(device_)); }
+  render::cine::CineViewTargets view() { return must(render::cine::CineViewTargets::create(device_)); }
 };
 
 TEST_F(CineTargetsTest, MadeWithTheirSizesFormatsAndUses) {
-  const auto t = must(render::CineTargets::create(device_, 33, 7));
-  const auto sizes = render::cine_target_sizes(33, 7);
+  const auto t = must(render::cine::CineTargets::create(device_, 33, 7));
+  const auto sizes = render::cine::cine_target_sizes(33, 7);
   for (std::size_t k = 0; k < t.bloom.size(); ++k) {
     EXPECT_EQ((TargetSize{t.bloom[k].texture.width(), t.bloom[k].texture.height()}), sizes.bloom[k]) << k;
   }
@@ -119,9 +119,9 @@ TEST_F(CineTargetsTest, KeptAtOneSizeAndRemadeWithEverythingOverThemOnAChange) {
   must(v.ensure_groups(device_, set(), {&buffers(), nullptr}));
   auto& coverage = v.coverage;
   auto encoder = device_.create_command_encoder();
-  must(render::coverage_pass(coverage, device_, encoder, v.targets->depth.texture, 40, 20));
+  must(render::cine::coverage_pass(coverage, device_, encoder, v.targets->depth.texture, 40, 20));
   submit(encoder);
-  const render::InnerGroupInputs inner{&buffers().frame, &set().dummy.view};
+  const render::cine::InnerGroupInputs inner{&buffers().frame, &set().dummy.view};
   must(v.ensure_inner_targets(device_, set(), {40, 20}, inner));
   v.previous_camera = identity();
   const gpu::Texture hdr = v.targets->hdr.texture;
@@ -144,8 +144,8 @@ TEST_F(CineTargetsTest, KeptAtOneSizeAndRemadeWithEverythingOverThemOnAChange) {
 TEST_F(CineTargetsTest, InnerTargetsRemadeOnlyForAnotherSize) {
   auto v = view();
   must(v.ensure_targets(device_, 64, 36));
-  const render::InnerGroupInputs inner{&buffers().frame, &set().dummy.view};
-  must(v.ensure_inner_targets(device_, set(), render::inner_light_size(100.7f, 0.5f), inner));
+  const render::cine::InnerGroupInputs inner{&buffers().frame, &set().dummy.view};
+  must(v.ensure_inner_targets(device_, set(), render::cine::inner_light_size(100.7f, 0.5f), inner));
   EXPECT_EQ(v.inner->targets.open.texture.width(), 50u);
   EXPECT_EQ(v.inner->targets.open.texture.height(), 1u);
   EXPECT_EQ(v.inner->targets.shaft[1].texture.width(), 25u);
@@ -164,9 +164,9 @@ TEST_F(CineTargetsTest, AModelDrawWithoutItsTextureGetsTheDummyViewAndIsStillBui
   std::map<std::string, render::GpuImage, std::less<>> textures;
   gpu::Texture paint = make_target(1, 1);
   textures.emplace("paint.png", render::GpuImage{paint, view_of(paint), 0});
-  const std::vector<render::MaterialTextureNames> materials{{"paint.png", "missing.png"}, {"Paint.png", std::nullopt}};
-  const std::vector<const render::meshes::MeshGpu*> meshes{nullptr};
-  const std::vector<render::ModelDraw> draws{{0, 0, 0}, {0, 3, 1}, {5, 0, 9}};
+  const std::vector<render::cine::MaterialTextureNames> materials{{"paint.png", "missing.png"}, {"Paint.png", std::nullopt}};
+  const std::vector<const render::models::MeshGpu*> meshes{nullptr};
+  const std::vector<render::cine::ModelDraw> draws{{0, 0, 0}, {0, 3, 1}, {5, 0, 9}};
   must(v.ensure_model_groups(device_, set(), draws, {meshes, materials, &textures}));
   EXPECT_EQ(v.model_groups.size(), draws.size());
   EXPECT_TRUE(must(v.ensure_targets(device_, 16, 17)));

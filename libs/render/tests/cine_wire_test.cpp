@@ -16,7 +16,7 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 using render::wire::WireInst;
 using render::wire::WireKind;
 
@@ -25,8 +25,8 @@ constexpr std::uint32_t kWireHeight = 54;
 constexpr std::uint32_t kEyeVertices = 48 * 64 * 6;
 
 // x and y in units to clip space, depth 0.5 − z / 100.
-visuals::Mat4 orthographic() {
-  visuals::Mat4 m = identity();
+cine::Mat4 orthographic() {
+  cine::Mat4 m = identity();
   m.c[0][0] = 1.0f;
   m.c[1][1] = 96.0f / 54.0f;
   m.c[2][2] = -0.01f;
@@ -41,7 +41,7 @@ CineRecords face_records() {
   r.frame.vp = r.frame.vp_nj = orthographic();
   r.frame.eye = {0.0f, 0.0f, 10.0f, 3.0f};
   r.frame.res = {kWireWidth, kWireHeight, 1.0f / kWireWidth, 1.0f / kWireHeight};
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.m = identity();
   face.h = {1.0f, 2.0f, 3.0f, 0.0f};  // wire on, width 2 px, dots 3 px, no lift
   face.i = {0, 0, 0, 1.0f};
@@ -163,7 +163,7 @@ TEST_F(CineWireTest, TheLatePathTakesTheFramesJitterBackOut) {
 // A face laser in slot 0 rooted at the centre, beam to the right, at `level`.
 CineRecords laser_records(float level, bool twin = false) {
   CineRecords r = face_records();
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.w[12] = {1.0f, 0.1f, 0.05f, 0};
   face.w[15] = {1.0f, 4.0f, 0.5f, 1.0f};  // gain, root width, length, hold
   face.lc[0] = {0, 0, 0, 1.0f};
@@ -179,7 +179,7 @@ CineRecords laser_records(float level, bool twin = false) {
 // Gear temples firing on kick event 0 while the armed piece is `armed`.
 CineRecords gear_records(float armed) {
   CineRecords r = laser_records(0.0f);
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.w[0] = {0.1f, 4.0f, 1.0f, 3.0f};
   face.w[1] = {0.9f, 0.9f, 0.9f, 0.9f};
   face.w[2] = {0.9f, 0, 0, 0};
@@ -223,7 +223,7 @@ TEST_F(CineWireTest, LasersFireOnlyAboveTheirLevelAndOnTheArmedPiece) {
 CineRecords eye_records() {
   CineRecords r = face_records();
   r.elems.resize(2);
-  visuals::Elem& eye = r.elems[1];
+  cine::Elem& eye = r.elems[1];
   eye.m = identity();
   eye.a = {0, 0, 0, 0.3f};
   eye.b = {0.12f, 0.4f, 1.0f, 0.0f};
@@ -242,7 +242,7 @@ TEST_F(CineWireTest, AnEyeDrawsItsBallAndAZeroMatrixDrawsNothing) {
   for (std::uint32_t x = 40; x < 56; ++x) darkest = std::min(darkest, red_at(open, x, 27));
   EXPECT_GE(darkest, 0.0f);
   CineRecords hidden = eye_records();
-  hidden.elems[1].m = visuals::Mat4{};
+  hidden.elems[1].m = cine::Mat4{};
   EXPECT_EQ(picture_sum(draw(hidden, {{"cine eyes", {}}})), 0.0f);
 }
 
@@ -251,12 +251,12 @@ TEST_F(CineWireTest, AnEyeDrawsItsBallAndAZeroMatrixDrawsNothing) {
 std::vector<WireInst> fixture_cage(CineRecords& r) {
   const auto path = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "wire" / "face_cage.obj";
   const render::wire::ModelReader no_skin = [](const std::filesystem::path&) {
-    return std::expected<render::meshes::MeshData, std::string>(std::unexpected(std::string("no skin")));
+    return std::expected<render::models::MeshData, std::string>(std::unexpected(std::string("no skin")));
   };
   auto mesh = render::wire::build_wire_mesh({path, {}, 2, std::nullopt, 0.0f, 0.0f}, no_skin);
   EXPECT_TRUE(mesh.has_value());
   if (!mesh) return {};
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.m = identity();
   for (int k = 0; k < 3; ++k) face.m.c[k][k] = 0.7f;
   face.u = {mesh->nose[0], mesh->nose[1], mesh->nose[2], 0};
@@ -320,8 +320,8 @@ TEST_F(CineWireTest, AnEyePairOpenAndMidBlink) {
   for (int k = 0; k < 3; ++k) r.elems[0].m.c[k][k] = 5.0f;
   r.frame.cnt = {1, 0, 0, 0};
   r.frame.lights[0] = {{0, 0, 0, 2.0f}, {0.0f, -0.29f, -0.96f, 0}, {4.0f, 3.8f, 3.6f, 0}, {}};
-  const auto still = [](float) { return render::visuals::prep::Angles{}; };
-  const auto rows = render::visuals::prep::eye_pair_rows({look, eyes, {}, 1.0f, 0, r.elems[0]}, still, {1.0f, {}, {}});
+  const auto still = [](float) { return render::cine::prep::Angles{}; };
+  const auto rows = render::cine::prep::eye_pair_rows({look, eyes, {}, 1.0f, 0, r.elems[0]}, still, {1.0f, {}, {}});
   r.elems.push_back(rows[0]);
   r.elems.push_back(rows[1]);
   for (const float blink : {0.0f, 0.5f}) {

@@ -78,7 +78,7 @@ TEST_F(ClipLayers, BlockCompressedClipIsUploadedAsBlocks) {
   if (!adapter_.has_feature(gpu::FeatureName::TextureCompressionBc)) GTEST_SKIP() << "no BC textures here";
   auto device = must(adapter_.request_device({"bc test", {gpu::FeatureName::TextureCompressionBc}, {}}));
   auto queue = device.get_queue();
-  auto pipelines = must(render::create_scene_pipelines(device, queue, adapter_));
+  auto pipelines = must(render::classic::create_scene_pipelines(device, queue, adapter_));
   auto clip = std::make_unique<SolidClip>(ClipHeader{100, 50, 30.0f, 1, BlockFormat::Bc1},
                                           std::map<std::uint32_t, std::array<std::uint8_t, 4>>{{0, kRed}});
   SolidClip* source = clip.get();

@@ -16,7 +16,7 @@
 namespace render_test {
 namespace {
 
-namespace dancers = render::visuals::dancers;
+namespace dancers = render::cine::dancers;
 namespace fs = std::filesystem;
 using character::format::Bone;
 using character::format::CharacterModel;

@@ -11,16 +11,16 @@
 
 #include <fmt/format.h>
 
-#include "cine_post_fixture.hpp"
 #include "character/testing/cast_files.hpp"
+#include "cine_post_fixture.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
 
-namespace vis = render::visuals;
-namespace dancers = render::visuals::dancers;
+namespace vis = render::cine;
+namespace dancers = render::cine::dancers;
 using character::format::CharacterModel;
 using CharMat4 = character::math::Mat4;
 using CharVec3 = character::math::Vec3;

@@ -17,7 +17,7 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace dancers = render::visuals::dancers;
+namespace dancers = render::cine::dancers;
 
 TEST(StageDancers, NamesEndingInDancersBringThem) {
   struct Row {
@@ -80,7 +80,7 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   EXPECT_FALSE(renderer.dancers());
   // A cinematic scene builds the pipeline set; the dancers later load with that same set.
   ASSERT_TRUE(renderer.has_cine_pipelines());
-  const render::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
+  const render::cine::CinePipelines* built = must(renderer.ensure_cine_pipelines(gpu()));
 
   test_support::capture_log();
   ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
@@ -161,7 +161,7 @@ TEST_F(DancersTest, EveryFileIsReadBeforeTheCastIsCounted) {
   heroes.push_back(heroes[0]);
   heroes.push_back(heroes[1]);
   render::RendererCore renderer = face_world::make_renderer(gpu());
-  const render::CinePipelines* set = must(renderer.ensure_cine_pipelines(gpu()));
+  const render::cine::CinePipelines* set = must(renderer.ensure_cine_pipelines(gpu()));
   auto loaded = dancers::Dancers::load(device_, dancers::particle_layouts(*set), heroes);
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error(), "dancers: 5 characters, at most 4");

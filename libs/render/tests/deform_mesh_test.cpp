@@ -16,11 +16,11 @@
 
 namespace {
 
-using namespace render::visuals::deform;
-using render::meshes::FractureVert;
-using render::meshes::MeshData;
-using render::meshes::Part;
-using render::meshes::Vertex;
+using namespace render::models::deform;
+using render::models::FractureVert;
+using render::models::MeshData;
+using render::models::Part;
+using render::models::Vertex;
 
 Vertex at(float x, float y, float z) { return {{x, y, z}, {0, 0, 1}, {x, y}}; }
 

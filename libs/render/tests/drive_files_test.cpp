@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace drive = render::visuals::drive;
+namespace drive = render::cine::drive;
 using namespace std::chrono_literals;
 using Clock = render::hotreload::Watch::Clock;
 using core::fx_channels::Channel;

@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace drive = render::visuals::drive;
-namespace prep = render::visuals::prep;
+namespace drive = render::cine::drive;
+namespace prep = render::cine::prep;
 using drive::Vec3;
 using Colours = std::vector<core::scene::LinearRgb>;
 

@@ -9,8 +9,8 @@
 
 namespace {
 
-namespace drive = render::visuals::drive;
-namespace prep = render::visuals::prep;
+namespace drive = render::cine::drive;
+namespace prep = render::cine::prep;
 using core::visuals::Light;
 using core::visuals::LightKind;
 

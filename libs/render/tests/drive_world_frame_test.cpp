@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace drive = render::visuals::drive;
+namespace drive = render::cine::drive;
 namespace wd = core::world_director;
 using core::fx_channels::Channel;
 using drive::Vec3;

@@ -7,27 +7,27 @@
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
-#include "render/detail/models/builtin_meshes.hpp"
-#include "render/detail/cine/scene_start.hpp"
-#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/prep/model_instances.hpp"
-#include "render/detail/models/upload.hpp"
+#include "render/detail/cine/scene_start.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/models/upload.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace render_test {
 namespace {
 
 namespace sc = core::scene;
-namespace vis = render::visuals;
+namespace vis = render::cine;
 
 constexpr std::uint32_t kElemW = 96;
 constexpr std::uint32_t kElemH = 54;
 
 // Seven fields, one per layout, side by side before the camera, then a
 // runway of a cable piece and a plain piece, both mirrored.
-void add_items(vis::prep::CineScene& scene, const render::meshes::MeshData& cube) {
+void add_items(vis::prep::CineScene& scene, const render::models::MeshData& cube) {
   const vis::prep::LoadedMesh mesh{cube.parts, 0, {}, nullptr};
   constexpr std::array<sc::Layout, 7> layouts{sc::Layout::Ring,   sc::Layout::Grid,    sc::Layout::Sphere,
                                               sc::Layout::Helix,  sc::Layout::Spiral,  sc::Layout::Scatter,
@@ -63,17 +63,17 @@ void add_items(vis::prep::CineScene& scene, const render::meshes::MeshData& cube
 class ElementInstancesFrameTest : public CineGpuTest {
  protected:
   struct View {
-    render::CineResources resources;
+    vis::CineResources resources;
     vis::prep::CineScene scene;
   };
   View view_with(const sc::Scene& stage, bool items) {
     test_support::TempDir assets;
-    View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     if (items) add_items(view.scene, cube_);
     return view;
   }
-  std::vector<float> draw(View& view, std::span<const std::optional<render::meshes::MeshGpu>> models) {
+  std::vector<float> draw(View& view, std::span<const std::optional<render::models::MeshGpu>> models) {
     const gpu::Texture output = make_target(kElemW, kElemH);
     core::features::MusicFrame music;
     music.time_s = 3.0f;
@@ -87,13 +87,13 @@ class ElementInstancesFrameTest : public CineGpuTest {
     submit(encoder);
     return read_half(output);
   }
-  render::meshes::MeshData cube_ = render::meshes::builtin_meshes().front().second;
+  render::models::MeshData cube_ = render::models::builtin_meshes().front().second;
 };
 
 TEST_F(ElementInstancesFrameTest, FieldsAndRunwayPiecesAreWrittenAndDrawn) {
-  std::vector<std::optional<render::meshes::MeshGpu>> models(1);
+  std::vector<std::optional<render::models::MeshGpu>> models(1);
   models[0].emplace();
-  must(render::upload::upload_mesh_buffers(device_, cube_, "cube", *models[0]));
+  must(render::models::upload_mesh_buffers(device_, cube_, "cube", *models[0]));
 
   View bare = view_with(frame_scenes::lit_floor_stage(), false);
   const std::vector<float> without = draw(bare, models);

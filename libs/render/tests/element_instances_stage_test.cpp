@@ -76,7 +76,7 @@ TEST_F(ElementInstancesStage, FieldsRunwayPiecesAndWornGearAreWrittenAndDrawnAtR
   const gpu::Texture target = make_target(kStageW, kStageH);
   must(renderer.render(gpu(), music, view_of(target)));
 
-  const render::visuals::CineState& state = *renderer.slot(renderer.shown()).cine->state;
+  const render::cine::CineState& state = *renderer.slot(renderer.shown()).cine->state;
   // The face, seven fields of nine, the cable's 2 × 8 links and the plain piece, both mirrored.
   const std::vector<std::uint32_t> want{1, 9, 9, 9, 9, 9, 9, 9, 32, 2};
   ASSERT_EQ(state.model_item_rows.size(), want.size());

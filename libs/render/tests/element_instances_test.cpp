@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace v = render::visuals;
+namespace v = render::cine;
 namespace math = render::frame::math;
 namespace sc = core::scene;
 using core::features::Signal;
@@ -42,7 +42,7 @@ math::Vec3 at(const math::Mat4& m) { return {m.c[3][0], m.c[3][1], m.c[3][2]}; }
 
 std::vector<math::Mat4> instances(const v::prep::FieldSource& f, const ReactSums& sums, float t = 0.0f) {
   std::vector<math::Mat4> out;
-  v::field_instances(f, sums, t, out);
+  render::cine::elements::field_instances(f, sums, t, out);
   return out;
 }
 
@@ -115,15 +115,15 @@ core::runway::Runway runway_with(float repeat, float behind) {
   return r;
 }
 
-std::vector<math::Mat4> piece_instances(const v::RunwayPiece& piece, const core::runway::Runway& runway,
+std::vector<math::Mat4> piece_instances(const render::cine::elements::RunwayPiece& piece, const core::runway::Runway& runway,
                                         float camera_z) {
   std::vector<math::Mat4> out;
-  v::runway_piece_instances(piece, 0, {runway, 5, camera_z, 2.0f, {}}, out);
+  render::cine::elements::runway_piece_instances(piece, 0, {runway, 5, camera_z, 2.0f, {}}, out);
   return out;
 }
 
 TEST(RunwayPieceInstances, CableCopiesAndLinksAreCappedAndMirrored) {
-  v::RunwayPiece piece;
+  render::cine::elements::RunwayPiece piece;
   core::runway::Cable cable;
   cable.count = 100;
   cable.links = 300;
@@ -141,7 +141,7 @@ TEST(RunwayPieceInstances, CableCopiesAndLinksAreCappedAndMirrored) {
 }
 
 TEST(RunwayPieceInstances, EndlessDepthFollowsTheCameraOrWrapsByTheTile) {
-  v::RunwayPiece piece;
+  render::cine::elements::RunwayPiece piece;
   piece.base.position = {2.0f, 0.0f, -7.0f};
   struct Case {
     bool fixed;
@@ -159,7 +159,7 @@ TEST(RunwayPieceInstances, EndlessDepthFollowsTheCameraOrWrapsByTheTile) {
 }
 
 TEST(RunwayPieceInstances, TheSecondPlacementBlendsAndScaleStaysAboveAThousandth) {
-  v::RunwayPiece piece;
+  render::cine::elements::RunwayPiece piece;
   piece.base.scale = 0.0f;
   auto m = piece_instances(piece, runway_with(0.0f, 0.0f), 0.0f);
   EXPECT_FLOAT_EQ(m[0].c[0][0], 0.001f);
@@ -170,11 +170,11 @@ TEST(RunwayPieceInstances, TheSecondPlacementBlendsAndScaleStaysAboveAThousandth
 }
 
 TEST(RunwayPieceInstances, BobbingLiftsThePieceByItsAmplitude) {
-  v::RunwayPiece piece;
+  render::cine::elements::RunwayPiece piece;
   piece.bob = true;
   const core::runway::Runway runway = runway_with(0.0f, 0.0f);
   std::vector<math::Mat4> out;
-  v::runway_piece_instances(piece, 3, {runway, 5, 0.0f, 1.0f, {0, 0, 1.0f, 0.5f}}, out);
+  render::cine::elements::runway_piece_instances(piece, 3, {runway, 5, 0.0f, 1.0f, {0, 0, 1.0f, 0.5f}}, out);
   const float a = (0.65f + 0.35f) * 0.5f;
   const float psi = 2.0f * std::numbers::pi_v<float> * std::fmod(0.37f * 3.0f + 0.5f, 1.0f);
   expect_point(at(out[0]), {a * std::cos(psi), a, a * std::sin(psi)});

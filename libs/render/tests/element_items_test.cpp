@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace prep = render::visuals::prep;
-namespace el = render::visuals::elements;
+namespace prep = render::cine::prep;
+namespace el = render::cine::elements;
 using element_scenes::scene_of;
 using render::wire::WireInst;
 using render::wire::WireKind;
@@ -34,9 +34,9 @@ std::size_t count_kind(const std::vector<WireInst>& list, WireKind kind) {
 
 // A loaded gear piece with laser emitters at `origins`.
 render::LoadedGearPiece visor(const std::vector<std::array<float, 3>>& origins, std::size_t slot) {
-  auto meta = std::make_shared<render::visuals::gear::PieceMeta>();
+  auto meta = std::make_shared<render::gear::PieceMeta>();
   for (const auto& origin : origins) {
-    render::visuals::gear::PartMeta part;
+    render::gear::PartMeta part;
     part.laser = true;
     part.laser_origin = origin;
     part.laser_dir = {0, 0, 1};
@@ -48,9 +48,9 @@ render::LoadedGearPiece visor(const std::vector<std::array<float, 3>>& origins, 
 // An element piece of `kind` whose sub-meshes carry `names`.
 std::pair<render::LoadedGearPiece, el::ElementInfo> element_piece(el::Kind kind, std::vector<std::string> names,
                                                                   std::size_t slot) {
-  auto meta = std::make_shared<render::visuals::gear::PieceMeta>();
+  auto meta = std::make_shared<render::gear::PieceMeta>();
   for (const std::string& name : names) {
-    render::visuals::gear::PartMeta part;
+    render::gear::PartMeta part;
     part.node_name = name;
     meta->parts.push_back(part);
   }
@@ -75,7 +75,7 @@ class ElementItems : public testing::Test {
   }
 
   std::expected<prep::CineScene, std::string> build(std::string_view elements, render::CineModelEntries entries) {
-    return render::visuals::build_elements(scene_of(elements, 7), assets.path(), entries, 1.0f);
+    return render::cine::elements::build_elements(scene_of(elements, 7), assets.path(), entries, 1.0f);
   }
   prep::CineScene built(std::string_view elements, render::CineModelEntries entries) {
     auto scene = build(elements, std::move(entries));
@@ -228,7 +228,7 @@ TEST_F(ElementItems, GearRigsGiveLaserRootsWithSpreadPairSeeds) {
   }
   EXPECT_EQ(scene.wire_list[first + 4].a, (std::array<float, 4>{-0.5f, 1, 0, 0}));
   ASSERT_EQ(scene.piece_words.size(), 1u);
-  EXPECT_EQ(scene.piece_words[0], (render::visuals::pose::PieceWord{11, 0, -1, 0, 1}));
+  EXPECT_EQ(scene.piece_words[0], (render::cine::elements::pose::PieceWord{11, 0, -1, 0, 1}));
 
   const prep::CineScene uncaged = built(
       R"({"type": "model", "src": "head.glb", "face": {"lasers": 1, "gear": {"manifest": "gear.json"}}})", {entry});
@@ -253,7 +253,7 @@ TEST_F(ElementItems, ElementRigsAndPieceWordsFollowTheParts) {
   ASSERT_EQ(scene.element_rigs.size(), 1u);
   EXPECT_EQ(scene.element_rigs[0].owner, 0u);
   EXPECT_EQ(scene.element_rigs[0].links, (std::vector<std::uint32_t>{1, 4}));
-  using render::visuals::pose::PieceWord;
+  using render::cine::elements::pose::PieceWord;
   // The gear piece, then the element parts; the chain repeats ceil(10 / 4) times.
   EXPECT_EQ(scene.piece_words, (std::vector<PieceWord>{{20, 0, -1, 0, 1}, {30, 0, -1, 1, 1}, {31, 0, -1, 2, 3}}));
   EXPECT_EQ(scene.model_piece_words, 3u);
@@ -268,7 +268,7 @@ TEST_F(ElementItems, FieldsDrawTheirScaledCountOfSeededCopies) {
                {R"("count": 4)", 2.0f, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
-    auto scene = render::visuals::build_elements(
+    auto scene = render::cine::elements::build_elements(
         scene_of(std::string(R"({"type": "field", "mesh": "a.glb", "layout": "ring", "radius": 1, "size": 1, )") + c.field + "}", 7), assets.path(), {head()},
         c.scale);
     ASSERT_TRUE(scene) << scene.error();
@@ -300,7 +300,7 @@ TEST_F(ElementItems, FlyersWithPiecesGetARigAndTheLastWords) {
   EXPECT_TRUE(std::isnan(rig.last_beat));
   EXPECT_EQ(rig.clock, 0.0);
   EXPECT_EQ(rig.level, 0.0f);
-  using render::visuals::pose::PieceWord;
+  using render::cine::elements::pose::PieceWord;
   EXPECT_EQ(scene.piece_words, (std::vector<PieceWord>{{20, 0, -1, 0, 1}, {40, 0, -1, 1, 1}, {41, 0, -1, 2, 1}}));
   EXPECT_EQ(scene.model_piece_words, 1u);
 }

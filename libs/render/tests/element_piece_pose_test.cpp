@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace el = render::visuals::elements;
+namespace el = render::cine::elements;
 namespace math = render::frame::math;
 using element_rig_fixture::at_bar;
 using element_rig_fixture::meta_at;
@@ -18,8 +18,8 @@ using element_rig_fixture::part;
 using el::Kind;
 
 std::optional<el::PiecePose> pose(const el::ElementsRig& rig, std::size_t p, std::size_t c, const el::Run& run, float bar,
-                                  render::visuals::Palette palette = {}) {
-  const render::visuals::PaletteRows rows{};
+                                  render::cine::materials::Palette palette = {}) {
+  const render::cine::materials::PaletteRows rows{};
   return el::element_piece_pose(rig, p, c, run, at_bar(bar), 0.5f, rows, palette);
 }
 
@@ -86,9 +86,9 @@ math::Vec3 hinge_turn(const el::ElementsRig& rig, std::size_t p, std::size_t c, 
   return math::normalize_or(math::transform_vector(m, {1, 0, 0}), {});
 }
 
-render::visuals::gear::PartMeta hinged(render::visuals::gear::HingeKind drive, std::array<float, 3> at = {0, 0, 0}) {
-  render::visuals::gear::PartMeta m = meta_at(at);
-  m.hinge = render::visuals::gear::Hinge{{0, 0, 0}, drive, {0, 0, 1}, 90.0f};
+render::gear::PartMeta hinged(render::gear::HingeKind drive, std::array<float, 3> at = {0, 0, 0}) {
+  render::gear::PartMeta m = meta_at(at);
+  m.hinge = render::gear::Hinge{{0, 0, 0}, drive, {0, 0, 1}, 90.0f};
   return m;
 }
 
@@ -99,7 +99,7 @@ TEST(ElementPiecePose, AFlightDrivenHingeIsOpenAwayAndClosedInPlace) {
   s.flight = 1.0f;  // flown in over the run's first beat
   s.snap = 0.0f;
   const el::ElementsRig rig = element_rig_fixture::rig(
-      s, {part("lid", Kind::Floating, {hinged(render::visuals::gear::HingeKind::Fold)})});
+      s, {part("lid", Kind::Floating, {hinged(render::gear::HingeKind::Fold)})});
   const el::Run run{0, 0.0f, 100.0f};
   const math::Vec3 away = hinge_turn(rig, 0, 0, run, 0.0025f);  // share 0.01
   EXPECT_NEAR(away.y, 1.0f, 1e-3f);
@@ -111,7 +111,7 @@ TEST(ElementPiecePose, SubMeshesOfOneGroupBlinkTogetherAndUngroupedOnesShareOneK
   core::elements::Elements s = element_rig_fixture::steady();
   s.morph = 0.0f;
   s.blink = 1.0f;  // a quarter of the beats
-  using render::visuals::gear::HingeKind;
+  using render::gear::HingeKind;
   // Part 0: one group (id 0) of two close sub-meshes; part 1: its own group
   // (id 64); part 2: attached, so in no group.
   const el::ElementsRig rig = element_rig_fixture::rig(

@@ -16,10 +16,10 @@
 
 namespace element_rig_fixture {
 
-using render::visuals::elements::ElementsRig;
-using render::visuals::elements::Kind;
-using render::visuals::elements::RigPart;
-using render::visuals::gear::PartMeta;
+using render::cine::elements::ElementsRig;
+using render::cine::elements::Kind;
+using render::cine::elements::RigPart;
+using render::gear::PartMeta;
 
 // A part meta at `position` that flies in from its place (so its flight is
 // the identity once in), with the tumble axis +y.
@@ -40,7 +40,7 @@ inline RigPart part(std::string name, Kind kind, std::vector<PartMeta> metas, st
     p.sub_meshes.push_back({p.name + "_link_" + std::to_string(i), metas[i].position, metas[i].spin_axis,
                             !metas[i].hinge.has_value()});
   p.looks.assign(metas.size(), {{0.5f, 0.5f, 0.5f, 1.0f}, 0.1f, 0.6f});
-  auto meta = std::make_shared<render::visuals::gear::PieceMeta>();
+  auto meta = std::make_shared<render::gear::PieceMeta>();
   meta->parts = std::move(metas);
   meta->steps = steps;
   p.meta = std::move(meta);
@@ -64,7 +64,7 @@ inline core::elements::Elements steady() {
 
 inline ElementsRig rig(core::elements::Elements settings, std::vector<RigPart> parts,
                        std::optional<std::size_t> owner = std::nullopt, std::uint64_t seed = 7) {
-  return render::visuals::elements::build_elements_rig(owner, settings, std::move(parts), seed, {{0, 0, 0}, 1.0f});
+  return render::cine::elements::build_elements_rig(owner, settings, std::move(parts), seed, {{0, 0, 0}, 1.0f});
 }
 
 // The music at bar `bar` with the presence level `presence`.

@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace el = render::visuals::elements;
+namespace el = render::cine::elements;
 namespace math = render::frame::math;
 using element_rig_fixture::meta_at;
 using element_rig_fixture::part;
@@ -122,7 +122,7 @@ TEST(FaceAnchor, TheFirstRowWithItsWireOnPlacesTheFace) {
   EXPECT_EQ(el::face_anchor({}).nose, (math::Vec3{0.0f, 0.35f, -0.3f}));
   EXPECT_FLOAT_EQ(el::face_anchor({}).size, 0.11f);
 
-  std::vector<render::visuals::ElemU> rows(3);
+  std::vector<render::cine::ElemU> rows(3);
   rows[0].u = {0, 0, 0, 0.99f};  // not quite on
   rows[1].m = math::kIdentity;
   rows[1].m.c[3] = {1.0f, 2.0f, 0.0f, 1.0f};

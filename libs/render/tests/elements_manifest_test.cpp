@@ -10,9 +10,9 @@
 
 namespace {
 
-using render::visuals::elements::ElementPiece;
-using render::visuals::elements::Kind;
-using render::visuals::elements::read_elements_manifest;
+using render::cine::elements::ElementPiece;
+using render::cine::elements::Kind;
+using render::cine::elements::read_elements_manifest;
 
 const std::vector<std::string> kEyes{"iris"};
 

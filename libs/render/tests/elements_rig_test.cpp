@@ -12,7 +12,7 @@
 
 namespace {
 
-namespace el = render::visuals::elements;
+namespace el = render::cine::elements;
 using el::Group;
 using el::Kind;
 using el::RigPart;
@@ -140,21 +140,21 @@ TEST(TravelSparks, TargetsSpreadOverThePointsWithGoldenPhases) {
   auto targets = [](std::size_t points, std::uint32_t requested) {
     std::vector<std::array<float, 3>> cloud;
     for (std::size_t i = 0; i < points; ++i) cloud.push_back({static_cast<float>(i), 0, 0});
-    const auto range = render::visuals::spark_range(points, requested);
+    const auto range = render::cine::elements::spark_range(points, requested);
     std::vector<float> out;
-    for (const auto& spark : render::visuals::travel_spark_list(cloud, range.step, 0, range.count))
+    for (const auto& spark : render::cine::elements::travel_spark_list(cloud, range.step, 0, range.count))
       out.push_back(spark.target[0]);
     return out;
   };
   EXPECT_EQ(targets(10, 4), (std::vector<float>{0, 2, 5, 7}));
   EXPECT_EQ(targets(3, 8), (std::vector<float>{0, 1, 2}));
   EXPECT_EQ(targets(1, 1), (std::vector<float>{0}));
-  EXPECT_EQ(render::visuals::spark_range(10, 4).step, 2.5);
+  EXPECT_EQ(render::cine::elements::spark_range(10, 4).step, 2.5);
 
   const std::vector<std::array<float, 3>> cloud{{1, 2, 3}};
-  const auto sparks = render::visuals::travel_spark_list(cloud, 1.0, 0, 3);
+  const auto sparks = render::cine::elements::travel_spark_list(cloud, 1.0, 0, 3);
   ASSERT_EQ(sparks.size(), 3u);
-  EXPECT_EQ(sparks[0], (render::visuals::TravelSpark{{0, 0, 0}, 0.0f, {1, 2, 3}, 1.0f}));
+  EXPECT_EQ(sparks[0], (render::cine::elements::TravelSpark{{0, 0, 0}, 0.0f, {1, 2, 3}, 1.0f}));
   EXPECT_NEAR(sparks[1].phase, 0.618034f, 1e-6);
   EXPECT_NEAR(sparks[2].phase, 0.236068f, 1e-6);
   EXPECT_EQ(sparks[2].target, (std::array<float, 3>{1, 2, 3})) << "past the points: the last one";

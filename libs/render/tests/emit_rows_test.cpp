@@ -14,15 +14,15 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::scene::React;
 using core::scene::Target;
 using prep_music::music_at;
-using render::visuals::EmitU;
-using render::visuals::Particles;
-using render::visuals::Source;
+using render::cine::EmitU;
+using render::cine::elements::Particles;
+using render::cine::elements::Source;
 
-const render::visuals::VocalBlock kVocal{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
+const render::cine::elements::VocalBlock kVocal{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f};
 
 prep::CineScene scene_of_systems(std::vector<Particles> systems) {
   prep::CineScene scene;
@@ -62,7 +62,7 @@ core::visuals::MeshParticles mesh_settings(std::string_view json) {
 
 std::vector<EmitU> rows_of(const prep::CineScene& scene, const core::features::MusicFrame& music = music_at(1.0f)) {
   std::vector<EmitU> rows;
-  render::visuals::emit_rows(scene, music, kVocal, rows);
+  render::cine::elements::emit_rows(scene, music, kVocal, rows);
   return rows;
 }
 
@@ -85,16 +85,16 @@ TEST(EmitRows, WithoutReactionsTheRecordsValuesPassThrough) {
   const auto rows = rows_of(scene_of_systems({emitter(), lorenz, thomas, cloud}));
   ASSERT_EQ(rows.size(), 4u);
   const EmitU& r = rows[0];
-  EXPECT_EQ(r.u, (render::visuals::UVec4{0, 0, 100, 20}));
+  EXPECT_EQ(r.u, (render::cine::UVec4{0, 0, 100, 20}));
   EXPECT_EQ(r.v[3], 0u);
-  EXPECT_EQ(r.p, (render::visuals::Vec4{1, 2, 3, 2}));
-  EXPECT_EQ(r.s, (render::visuals::Vec4{0.5f, 0, 2, 1}));
-  EXPECT_EQ(r.c1, (render::visuals::Vec4{0.8f, 0.2f, 0.1f, 0}));
+  EXPECT_EQ(r.p, (render::cine::Vec4{1, 2, 3, 2}));
+  EXPECT_EQ(r.s, (render::cine::Vec4{0.5f, 0, 2, 1}));
+  EXPECT_EQ(r.c1, (render::cine::Vec4{0.8f, 0.2f, 0.1f, 0}));
   EXPECT_EQ(r.c2[2], 0.9f);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(r.c2[3]), 0xDEADBEEFu);
-  EXPECT_EQ(r.m.c[3], (render::visuals::Vec4{1, 2, 3, 1}));
-  EXPECT_EQ(r.vo, (render::visuals::Vec4{0.1f, 0.2f, 0.3f, 0.4f}));
-  EXPECT_EQ(r.vo2, (render::visuals::Vec4{0.5f, 0.6f, 0.7f, 0}));
+  EXPECT_EQ(r.m.c[3], (render::cine::Vec4{1, 2, 3, 1}));
+  EXPECT_EQ(r.vo, (render::cine::Vec4{0.1f, 0.2f, 0.3f, 0.4f}));
+  EXPECT_EQ(r.vo2, (render::cine::Vec4{0.5f, 0.6f, 0.7f, 0}));
   EXPECT_FLOAT_EQ(rows[1].s[2], 0.6f);  // a lorenz attractor glows at 0.3
   EXPECT_EQ(rows[1].v[1], 65536u);
   EXPECT_EQ(rows[2].s[2], 2.0f);
@@ -147,7 +147,7 @@ TEST(EmitRows, CloudsUnderAFlyCameraTravelWithIt) {
   EXPECT_FLOAT_EQ(rows[0].p[2], 3.0f - 9.0f);
   EXPECT_EQ(rows[1].p[2], 3.0f);  // an emitter stays
 
-  auto built = render::visuals::build_elements(
+  auto built = render::cine::elements::build_elements(
       element_scenes::scene_of(R"({"type": "world_director", "travel_bars": 1, "change_bars": [1, 1], "face_every": [1, 1],)"
                                R"( "face_hold": [1, 1]}, {"type": "fractal_tunnel"},)"
                                R"( {"type": "particles", "count": 10, "spread": 1, "speed": 1, "size": 1})"),
@@ -169,13 +169,13 @@ TEST(EmitRows, MeshesArePlacedTurnedAndBuilt) {
   const auto ramped = mesh(mesh_settings(R"({"src": "m.glb", "count": 1, "build_from": 4, "build_bars": 2, "brightness": 2})"));
   const auto rows = rows_of(scene_of_systems({placed, ramped}), music_at(1.0f, 1.0f));
   const EmitU& r = rows[0];
-  EXPECT_EQ(r.u, (render::visuals::UVec4{7, 0, 64, 0}));
-  EXPECT_EQ(r.v, (render::visuals::UVec4{3, 64, 0, 0}));
+  EXPECT_EQ(r.u, (render::cine::UVec4{7, 0, 64, 0}));
+  EXPECT_EQ(r.v, (render::cine::UVec4{3, 64, 0, 0}));
   // Y-X-Z: the x axis turned by the yaw only, the y axis laid along x.
   EXPECT_NEAR(r.m.c[0][2], -2.0f, 1e-5f);
   EXPECT_NEAR(r.m.c[1][0], 2.0f, 1e-5f);
-  EXPECT_EQ(r.m.c[3], (render::visuals::Vec4{1, 2, 3, 1}));
-  EXPECT_EQ(r.p, (render::visuals::Vec4{1, 2, 3, 1}));
+  EXPECT_EQ(r.m.c[3], (render::cine::Vec4{1, 2, 3, 1}));
+  EXPECT_EQ(r.p, (render::cine::Vec4{1, 2, 3, 1}));
   EXPECT_EQ(r.s[2], 1.0f);   // fully built: no build ramp
   EXPECT_EQ(r.vo2[3], 0.0f);
   EXPECT_FLOAT_EQ(rows[1].s[2], 2.0f * 0.4f);  // before its build starts
@@ -188,7 +188,7 @@ std::vector<float> blink_over_block(const Particles& system, float block_start) 
   std::vector<float> amounts;
   std::vector<EmitU> rows;
   for (int ms = 0; ms < 4500; ++ms) {
-    render::visuals::emit_rows(scene, music_at(block_start + static_cast<float>(ms) * 0.001f), kVocal, rows);
+    render::cine::elements::emit_rows(scene, music_at(block_start + static_cast<float>(ms) * 0.001f), kVocal, rows);
     EXPECT_EQ(rows[0].v[3] & 3u, 3u);  // face and blink flags, also between blinks
     amounts.push_back(rows[0].g[2]);
   }
@@ -202,7 +202,7 @@ std::size_t peak_of(const std::vector<float>& amounts) {
 TEST(EmitRows, AFaceBlinksOncePerBlockAtASeededMoment) {
   const auto settings = mesh_settings(R"({"src": "m.glb", "count": 1, "face": {"blink": true}})");
   Particles a = mesh(settings, 5), b = mesh(settings, 6);
-  a.rig = b.rig = render::visuals::world::FaceRigValues{{0, 1, 0}, {0, 0.8f, 0.3f}, 0.4f, 0.1f};
+  a.rig = b.rig = render::cine::elements::FaceRigValues{{0, 1, 0}, {0, 0.8f, 0.3f}, 0.4f, 0.1f};
   const auto blink_a = blink_over_block(a, 9.0f);
   const auto blink_b = blink_over_block(b, 9.0f);
   EXPECT_NEAR(blink_a[peak_of(blink_a)], 1.0f, 1e-3f);
@@ -211,15 +211,15 @@ TEST(EmitRows, AFaceBlinksOncePerBlockAtASeededMoment) {
   EXPECT_NE(peak_of(blink_a), peak_of(blink_b));
 
   const auto rows = rows_of(scene_of_systems({a}));
-  EXPECT_EQ(rows[0].f, (render::visuals::Vec4{1, 1, 1, 0.08f}));
-  EXPECT_EQ(rows[0].l0, (render::visuals::Vec4{0, 0, 0, 0.4f}));  // the position, then the mouth width
+  EXPECT_EQ(rows[0].f, (render::cine::Vec4{1, 1, 1, 0.08f}));
+  EXPECT_EQ(rows[0].l0, (render::cine::Vec4{0, 0, 0, 0.4f}));  // the position, then the mouth width
   EXPECT_EQ(rows[0].g[3], 0.1f);
 }
 
 TEST(EmitRows, TheListIsRefilledKeepingItsCapacity) {
   std::vector<EmitU> rows(40);
   const auto capacity = rows.capacity();
-  render::visuals::emit_rows(scene_of_systems({emitter()}), music_at(0.0f), kVocal, rows);
+  render::cine::elements::emit_rows(scene_of_systems({emitter()}), music_at(0.0f), kVocal, rows);
   EXPECT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows.capacity(), capacity);
 }

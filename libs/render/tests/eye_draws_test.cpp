@@ -10,14 +10,14 @@
 #include "piece_files.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
-#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/eye_draws.hpp"
+#include "render/detail/cine/state.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
-using render::visuals::EyeDraw;
+namespace prep = render::cine::prep;
+using render::cine::EyeDraw;
 
 TEST(EyeDraws, EachFaceTakesTheMaterialOfItsMeshsFirstDrawAndItsTwoRows) {
   prep::CineScene scene;
@@ -32,12 +32,12 @@ TEST(EyeDraws, EachFaceTakesTheMaterialOfItsMeshsFirstDrawAndItsTwoRows) {
   // Item 1's mesh is drawn first by item 0's second part; mesh 9 is never drawn.
   scene.model_draws = {{.mesh = 5, .part = 0, .item = 0}, {.mesh = 3, .part = 1, .item = 0},
                        {.mesh = 3, .part = 0, .item = 1}};
-  EXPECT_TRUE(render::visuals::eye_draws(scene).empty()) << "no face showed its eyes this frame";
+  EXPECT_TRUE(render::cine::eye_draws(scene).empty()) << "no face showed its eyes this frame";
 
   scene.eye_pairs = {{.item = 1}, {.item = 2}, {.item = 0}};
   // Rows: 2 worlds, 3 models, 1 tunnel, the floor and 1 flyers row come first.
   const std::vector<EyeDraw> expected{{1, 8}, {std::nullopt, 10}, {0, 12}};
-  EXPECT_EQ(render::visuals::eye_draws(scene), expected);
+  EXPECT_EQ(render::cine::eye_draws(scene), expected);
 }
 
 }  // namespace
@@ -61,8 +61,8 @@ TEST_F(EyeDrawsStage, AFacesEyesAreDrawnInTheGeometryPass) {
   const gpu::Texture target = make_target(kW, kH);
   must(renderer.render(gpu(), prep_music::music_at(2.0f, 1.0f), view_of(target)));
   // The face's eye rows follow its own row and the floor's.
-  const std::vector<render::visuals::EyeDraw> expected{{0, 2}};
-  EXPECT_EQ(render::visuals::eye_draws(*renderer.slot(renderer.shown()).cine_scene), expected);
+  const std::vector<render::cine::EyeDraw> expected{{0, 2}};
+  EXPECT_EQ(render::cine::eye_draws(*renderer.slot(renderer.shown()).cine_scene), expected);
   EXPECT_TRUE(std::ranges::all_of(read_half(target), [](float v) { return std::isfinite(v); }));
 }
 

@@ -19,8 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using render::meshes::MeshData;
-using namespace render::visuals::eyes_swarm;
+using render::models::MeshData;
+using namespace render::models::eyes_swarm;
 
 using Tri = std::array<float, 9>;
 

@@ -15,8 +15,8 @@
 
 namespace {
 
-namespace drive = render::visuals::drive;
-namespace prep = render::visuals::prep;
+namespace drive = render::cine::drive;
+namespace prep = render::cine::prep;
 using namespace std::chrono_literals;
 using Clock = render::hotreload::Watch::Clock;
 using core::fx_channels::Channel;

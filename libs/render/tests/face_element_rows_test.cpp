@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "element_rig_fixture.hpp"
-#include "render/detail/cine/elements/runs.hpp"
 #include "render/detail/cine/elements/face_rows.hpp"
+#include "render/detail/cine/elements/runs.hpp"
 
 namespace {
 
-namespace v = render::visuals;
-namespace el = render::visuals::elements;
+namespace v = render::cine;
+namespace el = render::cine::elements;
 namespace math = render::frame::math;
 using element_rig_fixture::meta_at;
 using element_rig_fixture::part;
@@ -26,7 +26,7 @@ struct RowFace {
 
   std::vector<v::world::GInst> rows(float bar) const {
     std::vector<v::world::GInst> out;
-    v::append_face_element_rows(rig, scene, element_rig_fixture::at_bar(bar, 1.0f), elems, eye, out);
+    el::append_face_element_rows(rig, scene, element_rig_fixture::at_bar(bar, 1.0f), elems, eye, out);
     return out;
   }
 };
@@ -39,7 +39,7 @@ RowFace face_of(core::elements::Elements settings, std::vector<el::RigPart> part
 }
 
 el::RigPart rig_chain(std::size_t links) {
-  std::vector<v::gear::PartMeta> metas(links, meta_at({0, 0, 0}));
+  std::vector<render::gear::PartMeta> metas(links, meta_at({0, 0, 0}));
   el::RigPart p = part("chain", Kind::Chain, metas);
   p.size = 0.05f;
   return p;

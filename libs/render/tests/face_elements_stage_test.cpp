@@ -11,8 +11,8 @@
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
-#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render_gpu_fixture.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
@@ -30,7 +30,7 @@ class FaceElementsStage : public RenderGpuTest {
   test_support::TempDir dir;
 };
 
-bool drawn(const render::visuals::world::GInst& row) { return row.m3 != render::visuals::Vec4{}; }
+bool drawn(const render::cine::world::GInst& row) { return row.m3 != render::cine::Vec4{}; }
 
 TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRealSize) {
   piece_files::write(dir.path() / "head.glb", "x");
@@ -68,11 +68,11 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   must(renderer.render(gpu(), music, view_of(target)));
   EXPECT_EQ(test_support::captured_log(), "");
 
-  const render::visuals::CineState& state = *slot.cine->state;
+  const render::cine::CineState& state = *slot.cine->state;
   // The head's part, the face's orb (2), eye (1) and chain (2 × 2), then the flyers' 2 + 1 + 2.
   ASSERT_EQ(state.model_instances.size(), 1u + 7u + 5u);
   const auto rows = std::span(state.model_instances).subspan(1);
-  const math::Vec3 eye = render::visuals::prep::face_slot_pose(*slot.cine_scene, music.time_s, music.beat, 0.0f).eye;
+  const math::Vec3 eye = render::cine::prep::face_slot_pose(*slot.cine_scene, music.time_s, music.beat, 0.0f).eye;
   for (std::size_t k = 0; k < 3; ++k) {
     ASSERT_TRUE(drawn(rows[k])) << k;
     EXPECT_EQ(std::floor(rows[k].prm[3]), 2.0f);

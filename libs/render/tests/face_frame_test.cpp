@@ -19,9 +19,9 @@
 
 #include "cine_fixture.hpp"
 #include "json/read.hpp"
-#include "render/detail/cine/state.hpp"
-#include "render/detail/cine/prep/eye_blink.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/eye_blink.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render/detail/renderer_core.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
@@ -33,7 +33,7 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace vis = render::visuals;
+namespace vis = render::cine;
 
 constexpr std::uint32_t kFaceW = 96;
 constexpr std::uint32_t kFaceH = 54;

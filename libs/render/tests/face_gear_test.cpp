@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace sc = core::scene;
 using namespace face_world;
-using render::visuals::elements::Kind;
+using render::cine::elements::Kind;
 
 class FaceGearTest : public RenderGpuTest {
  protected:
@@ -84,8 +84,8 @@ TEST_F(FaceGearTest, AFaceWorldPreparesItsGearElementsAndFlyers) {
   EXPECT_EQ(gear[1].covers, std::vector<std::string>{"crown"});
   ASSERT_EQ(gear[1].part_looks.size(), 2u);
   EXPECT_EQ(gear[1].part_looks[0].base_color, (std::array<float, 4>{0.2f, 0.4f, 0.6f, 1.0f}));
-  EXPECT_EQ(gear[0].pieces->parts[0].surface.behaviour, render::visuals::Behaviour::Scan);
-  EXPECT_EQ(gear[1].pieces->parts[0].surface.behaviour, render::visuals::Behaviour::None);
+  EXPECT_EQ(gear[0].pieces->parts[0].surface.behaviour, render::gear::Behaviour::Scan);
+  EXPECT_EQ(gear[1].pieces->parts[0].surface.behaviour, render::gear::Behaviour::None);
   ASSERT_TRUE(renderer.meshes()[gear[0].slot]);
   EXPECT_EQ(renderer.meshes()[gear[0].slot]->placement.scale, 0.5f) << "placed by the head";
 

@@ -11,7 +11,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace world = render::visuals::world;
+namespace world = render::cine::elements;
 
 constexpr const char* kRig = R"({"jaw_pivot": [0, -0.2, -0.1], "mouth": [0, -0.3, 0.4], "mouth_width": 0.4,
   "upper_lip": [0, -0.28, 0.42], "lower_lip": [0, -0.33, 0.41], "brows": [[-0.3, 0.35, 0.35], [0.3, 0.35, 0.35]],

@@ -15,9 +15,9 @@
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "prep_faces.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -25,8 +25,8 @@ namespace render_test {
 namespace {
 
 namespace sc = core::scene;
-namespace vis = render::visuals;
-namespace drive = render::visuals::drive;
+namespace vis = render::cine;
+namespace drive = render::cine::drive;
 using core::fx_channels::Channel;
 using Vec3 = drive::Vec3;
 
@@ -62,8 +62,8 @@ class FaceSceneSong : public CineGpuTest {
   void SetUp() override {
     CineGpuTest::SetUp();
     const sc::Scene stage = song_stage();
-    resources_ = must(render::CineResources::create(device_));
-    scene_ = must(vis::build_elements(stage, dir_.path(), {}, 1.0f));
+    resources_ = must(vis::CineResources::create(device_));
+    scene_ = must(render::cine::elements::build_elements(stage, dir_.path(), {}, 1.0f));
     // The face of the stage, resting after a beat of silence over a second.
     sc::FaceLook face;
     face.quiet = core::face_quiet::FaceQuiet{.enabled = true, .hold_beats = 1.0f, .fade_s = 1.0f};
@@ -105,7 +105,7 @@ class FaceSceneSong : public CineGpuTest {
   bool models_off() const { return scene_->forced.channels.at(Channel::ModelOff).on; }
 
   test_support::TempDir dir_;
-  std::optional<render::CineResources> resources_;
+  std::optional<vis::CineResources> resources_;
   std::optional<vis::prep::CineScene> scene_;
   gpu::Texture output_ = make_target(kSongW, kSongH);
 };

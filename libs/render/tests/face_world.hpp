@@ -18,9 +18,9 @@ namespace face_world {
 namespace fs = std::filesystem;
 namespace sc = core::scene;
 
-inline std::expected<render::meshes::MeshData, std::string> read_quad(const fs::path& path) {
+inline std::expected<render::models::MeshData, std::string> read_quad(const fs::path& path) {
   if (!fs::exists(path)) return std::unexpected(path.string() + ": not found");
-  render::meshes::MeshData mesh;
+  render::models::MeshData mesh;
   for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
     mesh.vertices.push_back({{x, y, 0.0f}, {0, 0, 1}, {0, 0}});
   }

@@ -10,10 +10,10 @@
 
 #include "render/detail/cine/dancers/character_files.hpp"
 #include "render/detail/cine/drive/command_files.hpp"
-#include "render/detail/models/gltf_open.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
 #include "render/detail/intro/points.hpp"
 #include "render/detail/model_key.hpp"
-#include "render/detail/cine/vfx/atlas.hpp"
+#include "render/detail/models/gltf_open.hpp"
 #include "render/detail/wire/cage.hpp"
 #include "test_support/largest_allocation.hpp"
 #include "test_support/sparse_file.hpp"
@@ -22,7 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace drive = render::visuals::drive;
+namespace drive = render::cine::drive;
 
 // What a file claims: far past every cap.
 constexpr std::uint64_t kHuge = 512ull << 20;
@@ -44,15 +44,15 @@ TEST(FileLimits, HugeFilesAreRefusedBeforeTheyAreRead) {
     std::string error;
   };
   const std::vector<Row> rows = {
-      {"hero.gkch", "GKCH", [](const fs::path& p) { return error_of(render::character_files::read_character(p)); },
+      {"hero.gkch", "GKCH", [](const fs::path& p) { return error_of(render::cine::dancers::read_character(p)); },
        at("hero.gkch") + ": larger than 67108864 bytes"},
-      {"walk.gkan", "GKAN", [](const fs::path& p) { return error_of(render::character_files::read_clip(p)); },
+      {"walk.gkan", "GKAN", [](const fs::path& p) { return error_of(render::cine::dancers::read_clip(p)); },
        at("walk.gkan") + ": larger than 67108864 bytes"},
-      {"dance-app.gkdl", "GKDL", [](const fs::path& p) { return error_of(render::character_files::read_dance_pack(p)); },
+      {"dance-app.gkdl", "GKDL", [](const fs::path& p) { return error_of(render::cine::dancers::read_dance_pack(p)); },
        at("dance-app.gkdl") + ": larger than 134217728 bytes"},
       {"cage.obj", "v 0 0 0\n",
        [](const fs::path& p) {
-         return error_of(render::wire::load_wire_cage(p, [](const fs::path&) -> std::expected<render::meshes::MeshData, std::string> {
+         return error_of(render::wire::load_wire_cage(p, [](const fs::path&) -> std::expected<render::models::MeshData, std::string> {
            return std::unexpected("no model");
          }));
        },
@@ -64,7 +64,7 @@ TEST(FileLimits, HugeFilesAreRefusedBeforeTheyAreRead) {
       {"gear.json", "{", [&](const fs::path&) { return error_of(render::read_face_gear(dir.path(), {.manifest = "gear.json"})); },
        at("gear.json") + ": larger than 1048576 bytes"},
       {"glow.png", "\x89PNG", [](const fs::path& p) {
-         const auto picture = render::visuals::vfx::load_rgba_frame(p, [](std::uint32_t, std::uint32_t) { return std::nullopt; });
+         const auto picture = render::cine::vfx::load_rgba_frame(p, [](std::uint32_t, std::uint32_t) { return std::nullopt; });
          return picture ? "read" : picture.error();
        },
        "vfx " + at("glow.png") + ": larger than 268435456 bytes"},

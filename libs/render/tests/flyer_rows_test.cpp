@@ -12,8 +12,8 @@
 
 namespace {
 
-namespace v = render::visuals;
-namespace el = render::visuals::elements;
+namespace v = render::cine;
+namespace el = render::cine::elements;
 namespace math = render::frame::math;
 using core::flyers::Override;
 using element_rig_fixture::meta_at;
@@ -38,7 +38,7 @@ struct Stage {
     camera.mode = core::scene::CameraMode::Static;
     scene.camera_rig = camera;
     scene.show_values = {1.0f};
-    v::flyers::FlyersRig rig;
+    render::cine::elements::flyers::FlyersRig rig;
     rig.flyers = flyers;
     std::vector<el::RigPart> list;
     for (std::size_t k = 0; k < parts; ++k)
@@ -56,7 +56,7 @@ struct Stage {
     music.beat = 4.0f * bar;
     music.bass = bass;
     std::vector<v::world::GInst> out;
-    v::append_flyer_rows(scene, music, {}, camera(bar).eye, out);
+    el::append_flyer_rows(scene, music, {}, camera(bar).eye, out);
     return out;
   }
 
@@ -165,11 +165,11 @@ TEST(FlyerRows, ASnapGoesOutAndBackOvershootingOnlyWhenAsked) {
     float progress, weight;
   };
   for (const Case& c : {Case{0.0f, 0.0f}, Case{0.25f, 0.875f}, Case{0.5f, 1.0f}, Case{0.75f, 0.125f}, Case{1.0f, 0.0f}})
-    EXPECT_NEAR(v::flyers::snap_weight(c.progress, 0.0f), c.weight, 1e-6f) << c.progress;
+    EXPECT_NEAR(render::cine::elements::flyers::snap_weight(c.progress, 0.0f), c.weight, 1e-6f) << c.progress;
   float plain = 0.0f, over = 0.0f;
   for (int k = 0; k <= 100; ++k) {
-    plain = std::max(plain, v::flyers::snap_weight(0.01f * static_cast<float>(k), 0.0f));
-    over = std::max(over, v::flyers::snap_weight(0.01f * static_cast<float>(k), 0.2f));
+    plain = std::max(plain, render::cine::elements::flyers::snap_weight(0.01f * static_cast<float>(k), 0.0f));
+    over = std::max(over, render::cine::elements::flyers::snap_weight(0.01f * static_cast<float>(k), 0.2f));
   }
   EXPECT_FLOAT_EQ(plain, 1.0f);
   EXPECT_GT(over, 1.05f);
@@ -210,14 +210,14 @@ TEST(FlyerRows, EachRigsRowsFollowTheWorldsModelsTunnelsAndFloor) {
 }
 
 TEST(FlyerSlots, TheWalkSkipsTakenSlotsAndTheTableWraps) {
-  EXPECT_EQ(v::flyers::flyer_pick_slots(3, 5, std::vector<std::size_t>{4, 0}, 2, 8.0f, 12.0f),
+  EXPECT_EQ(render::cine::elements::flyers::flyer_pick_slots(3, 5, std::vector<std::size_t>{4, 0}, 2, 8.0f, 12.0f),
             (std::vector<el::Run>{{3, 8, 12}, {1, 8, 12}}));
-  EXPECT_EQ(v::flyers::flyer_pick_slots(0, 2, {}, 5, 1.0f, 2.0f), (std::vector<el::Run>{{0, 1, 2}, {1, 1, 2}}));
+  EXPECT_EQ(render::cine::elements::flyers::flyer_pick_slots(0, 2, {}, 5, 1.0f, 2.0f), (std::vector<el::Run>{{0, 1, 2}, {1, 1, 2}}));
   std::vector<el::Run> live{{7, 0, 1}};
-  v::flyers::ranges_at(std::vector<el::Run>{{0, 1, 3}, {1, 3, 4}, {9, 0, 9}, {2, 2, 2.5f}}, 2.0f, 5, live);
+  render::cine::elements::flyers::ranges_at(std::vector<el::Run>{{0, 1, 3}, {1, 3, 4}, {9, 0, 9}, {2, 2, 2.5f}}, 2.0f, 5, live);
   EXPECT_EQ(live, (std::vector<el::Run>{{7, 0, 1}, {0, 1, 3}, {2, 2, 2.5f}}));
   const std::vector<core::scene::LinearRgb> table{{1, 0, 0}, {0, 1, 0}};
-  EXPECT_EQ(v::flyers::map_through_table(std::vector<std::size_t>{1, 2, 5}, table),
+  EXPECT_EQ(render::cine::elements::flyers::map_through_table(std::vector<std::size_t>{1, 2, 5}, table),
             (std::vector<core::scene::LinearRgb>{{0, 1, 0}, {1, 0, 0}, {0, 1, 0}}));
 }
 

@@ -10,18 +10,18 @@
 
 namespace {
 
-namespace v = render::visuals;
+namespace v = render::cine;
 namespace math = render::frame::math;
-using render::visuals::ItemRows;
-using render::visuals::Mix;
-using render::visuals::world::GInst;
-using render::visuals::gear::PartMeta;
-using render::visuals::gear::PieceMeta;
+using render::cine::elements::ItemRows;
+using render::gear::Mix;
+using render::cine::world::GInst;
+using render::gear::PartMeta;
+using render::gear::PieceMeta;
 using v::prep::CineScene;
 using v::prep::ModelItem;
 
-std::vector<render::meshes::Part> parts(std::size_t n) {
-  std::vector<render::meshes::Part> out(n);
+std::vector<render::models::Part> parts(std::size_t n) {
+  std::vector<render::models::Part> out(n);
   for (std::size_t p = 0; p < n; ++p) out[p].material.base_color = {0.1f * static_cast<float>(p), 0.5f, 0.5f, 1.0f};
   return out;
 }
@@ -62,7 +62,7 @@ Frame run(CineScene& scene, float bar = 3.0f) {
   music.beat = 4.0f * bar;
   music.time_s = 2.0f * bar;
   Frame f;
-  v::frame_element_instances(scene, music, {}, {0, 1, 5}, f.rows, f.items);
+  render::cine::elements::frame_element_instances(scene, music, {}, {0, 1, 5}, f.rows, f.items);
   return f;
 }
 
@@ -98,7 +98,7 @@ TEST(FrameElementInstances, RowsFollowItemsPartsAndInstances) {
   out.reserve(64);
   const auto* data = out.data();
   core::features::MusicFrame music;
-  v::frame_element_instances(scene, music, {}, {}, out, items);
+  render::cine::elements::frame_element_instances(scene, music, {}, {}, out, items);
   EXPECT_EQ(out.data(), data);
 }
 

@@ -12,10 +12,10 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
-using visuals::ElemU;
-using visuals::InnerLightState;
-using visuals::InnerU;
+namespace cine = render::cine;
+using cine::ElemU;
+using cine::InnerLightState;
+using cine::InnerU;
 
 ElemU face_row_elem() {
   ElemU e{};
@@ -43,21 +43,21 @@ core::features::MusicFrame at(float time, float beat = 0.0f) {
   return m;
 }
 
-visuals::prep::CineScene scene_of(std::vector<core::scene::LinearRgb> palette) {
-  visuals::prep::CineScene scene;
+cine::prep::CineScene scene_of(std::vector<core::scene::LinearRgb> palette) {
+  cine::prep::CineScene scene;
   scene.palette = std::move(palette);
   return scene;
 }
 
 struct InnerRun {
-  std::optional<visuals::InnerLightFrame> frame;
+  std::optional<cine::InnerLightFrame> frame;
   std::vector<ElemU> rows;
 };
 
-InnerRun run(InnerLightState& light, const visuals::prep::CineScene& scene, const core::features::MusicFrame& music,
-             visuals::InnerInputs in = {1.0f, 1.0f, 1.0f, 96, 54}, std::vector<ElemU> rows = {ElemU{}, face_row_elem()}) {
+InnerRun run(InnerLightState& light, const cine::prep::CineScene& scene, const core::features::MusicFrame& music,
+             cine::InnerInputs in = {1.0f, 1.0f, 1.0f, 96, 54}, std::vector<ElemU> rows = {ElemU{}, face_row_elem()}) {
   InnerRun r{{}, std::move(rows)};
-  r.frame = visuals::inner_light_frame(light, r.rows, scene, music, in);
+  r.frame = cine::inner_light_frame(light, r.rows, scene, music, in);
   return r;
 }
 
@@ -71,9 +71,9 @@ TEST(InnerLightFill, ABurstOpensTheFaceRowAndTheRecordTakesItsRow) {
   EXPECT_NEAR(face.b[3], 0.075f, 1e-6f);
   EXPECT_EQ(face.n[2], 1.0f);
   const InnerU& u = r.frame->record;
-  EXPECT_EQ(u.c, (visuals::Vec4{0.0f, 1.6f, 0.0f, 1.0f}));  // origin raised by the head centre, row 1
+  EXPECT_EQ(u.c, (cine::Vec4{0.0f, 1.6f, 0.0f, 1.0f}));  // origin raised by the head centre, row 1
   EXPECT_EQ(u.col[3], 1.0f);
-  EXPECT_EQ(u.s, (visuals::Vec4{96.0f, 54.0f, 48.0f, 27.0f}));
+  EXPECT_EQ(u.s, (cine::Vec4{96.0f, 54.0f, 48.0f, 27.0f}));
   EXPECT_EQ(r.rows[0].n[2], 0.0f);  // other rows untouched
 }
 
@@ -128,8 +128,8 @@ TEST(InnerLightFill, ATimeJumpBackIsNoStepAndTheShaftsFollowAtOnce) {
 
 TEST(InnerLightFill, ABurstShowsTheColourOfTheFrameBeforeIt) {
   InnerLightState light = resting_light();
-  const visuals::prep::CineScene red = scene_of({{0, 0, 0}, {0.3f, 0.0f, 0.0f}});
-  const visuals::prep::CineScene blue = scene_of({{0, 0, 0}, {0.0f, 0.0f, 0.3f}});
+  const cine::prep::CineScene red = scene_of({{0, 0, 0}, {0.3f, 0.0f, 0.0f}});
+  const cine::prep::CineScene blue = scene_of({{0, 0, 0}, {0.0f, 0.0f, 0.3f}});
   ASSERT_TRUE(run(light, red, at(2.0f)).frame);
   light.ramp = {1.0f, 1.0f, 0.9f};
   const InnerRun burst = run(light, blue, at(2.0f));
@@ -152,11 +152,11 @@ TEST(InnerLightFill, WithoutAFaceRowTheLightIsOffAndNoGridRowIsMade) {
   EXPECT_FALSE(r.frame->on());
   EXPECT_EQ(r.rows[0].n[2], 0.0f);
 
-  visuals::drive::BgGridState grid;
+  cine::drive::BgGridState grid;
   grid.grid = core::bggrid::BgGrid{};
   grid.shares = {0.0f, 1.0f};
   std::vector<ElemU> rows = r.rows;
-  EXPECT_FALSE(visuals::bg_grid_row(grid, rows));
+  EXPECT_FALSE(cine::bg_grid_row(grid, rows));
   EXPECT_EQ(rows.size(), 1u);
 
   // No settings, or no intensity: no inner light at all.
@@ -169,7 +169,7 @@ TEST(InnerLightFill, WithoutAFaceRowTheLightIsOffAndNoGridRowIsMade) {
 
 TEST(BgGridRow, TheRowCarriesTheGridWithItsFloorsAndLimits) {
   std::vector<ElemU> rows = {ElemU{}, face_row_elem()};
-  visuals::drive::BgGridState grid;
+  cine::drive::BgGridState grid;
   grid.grid = core::bggrid::BgGrid{};
   grid.grid->form = core::bggrid::BgForm::Plane;
   grid.grid->width = 0.05f;
@@ -177,33 +177,33 @@ TEST(BgGridRow, TheRowCarriesTheGridWithItsFloorsAndLimits) {
   grid.grid->distance = 0.05f;
   grid.seed = 10000;
   grid.shares = {0.0f, 0.75f};
-  const std::optional<std::uint32_t> row = visuals::bg_grid_row(grid, rows);
+  const std::optional<std::uint32_t> row = cine::bg_grid_row(grid, rows);
   ASSERT_EQ(row, 2u);
   const ElemU& g = rows[2];
-  EXPECT_EQ(g.a, (visuals::Vec4{40.0f, 1.0f, 3.0f, 0.75f}));
-  EXPECT_EQ(g.b, (visuals::Vec4{0.1f, 28.0f, 16.0f, 0.6f}));
-  EXPECT_EQ(g.c, (visuals::Vec4{0.1f, 0.125f, 0.0f, -1.0f}));  // no floor of its own
+  EXPECT_EQ(g.a, (cine::Vec4{40.0f, 1.0f, 3.0f, 0.75f}));
+  EXPECT_EQ(g.b, (cine::Vec4{0.1f, 28.0f, 16.0f, 0.6f}));
+  EXPECT_EQ(g.c, (cine::Vec4{0.1f, 0.125f, 0.0f, -1.0f}));  // no floor of its own
   EXPECT_EQ(g.d[0], 27.0f);
 
   grid.grid->floor = 0.3f;
-  ASSERT_TRUE(visuals::bg_grid_row(grid, rows));
+  ASSERT_TRUE(cine::bg_grid_row(grid, rows));
   EXPECT_EQ(rows.back().c[3], 0.3f);
 
   // No row at the backdrop level 0.001 or without a grid.
   grid.shares[1] = 0.001f;
-  EXPECT_FALSE(visuals::bg_grid_row(grid, rows));
+  EXPECT_FALSE(cine::bg_grid_row(grid, rows));
   grid.shares[1] = 1.0f;
   grid.grid.reset();
-  EXPECT_FALSE(visuals::bg_grid_row(grid, rows));
+  EXPECT_FALSE(cine::bg_grid_row(grid, rows));
 }
 
-using Floats = std::array<float, visuals::kSparkFloats>;
+using Floats = std::array<float, cine::kSparkFloats>;
 
 // Every float set to 1000 plus its index, so that kept floats show.
-render::IntroU marked() {
+render::classic::IntroU marked() {
   Floats f{};
   for (std::size_t i = 0; i < f.size(); ++i) f[i] = 1000.0f + static_cast<float>(i);
-  return std::bit_cast<render::IntroU>(f);
+  return std::bit_cast<render::classic::IntroU>(f);
 }
 
 TEST(SparksFill, ThePaletteTakesTheVividColoursElseTheFirst) {
@@ -221,8 +221,8 @@ TEST(SparksFill, ThePaletteTakesTheVividColoursElseTheFirst) {
   for (std::size_t i = 0; i < 32; ++i) first32[i] = i;
   const std::vector<core::scene::LinearRgb> empty;
   for (const Case& c : {Case{greys, first32}, Case{vivid, first32}, Case{mixed, {1, 3}}, Case{empty, {}}}) {
-    render::IntroU u = marked();
-    EXPECT_EQ(visuals::sparks_palette(c.palette, u), c.chosen.size());
+    render::classic::IntroU u = marked();
+    EXPECT_EQ(cine::sparks_palette(c.palette, u), c.chosen.size());
     const auto f = std::bit_cast<Floats>(u);
     for (std::size_t k = 0; k < c.chosen.size(); ++k) {
       const auto& colour = c.palette[c.chosen[k]];
@@ -234,8 +234,8 @@ TEST(SparksFill, ThePaletteTakesTheVividColoursElseTheFirst) {
   }
 }
 
-visuals::FaceBlock counting_block(float base) {
-  visuals::FaceBlock b{};
+cine::FaceBlock counting_block(float base) {
+  cine::FaceBlock b{};
   for (std::size_t i = 0; i < b.size(); ++i) b[i] = base + static_cast<float>(i);
   return b;
 }
@@ -245,7 +245,7 @@ struct Span {
   std::size_t first;
   std::vector<float> values;
 };
-void expect_floats(const render::IntroU& u, const std::vector<Span>& spans) {
+void expect_floats(const render::classic::IntroU& u, const std::vector<Span>& spans) {
   const auto f = std::bit_cast<Floats>(u);
   std::vector<bool> written(f.size(), false);
   for (const Span& s : spans) {
@@ -261,46 +261,46 @@ void expect_floats(const render::IntroU& u, const std::vector<Span>& spans) {
   }
 }
 
-std::vector<float> block_values(const visuals::FaceBlock& b) { return {b.begin(), b.end()}; }
+std::vector<float> block_values(const cine::FaceBlock& b) { return {b.begin(), b.end()}; }
 
 TEST(SparksFill, BothUniformsWriteTheirFloatsAndKeepTheRest) {
-  const visuals::SparksFrame frame{96.0f, 54.0f, 3.5f, 7.25f, 1.5f, -0.5f};
+  const cine::SparksFrame frame{96.0f, 54.0f, 3.5f, 7.25f, 1.5f, -0.5f};
   const std::vector<float> head = {96.0f, 54.0f, 1.0f / 96.0f, 1.0f / 54.0f, 3.5f, 7.25f, 1.0f, 0.0f};
-  const visuals::FaceBlock face = counting_block(-100.0f);
+  const cine::FaceBlock face = counting_block(-100.0f);
   core::world_director::TravelState travel;
   travel.progress = 0.4f;
   travel.from_face = true;
 
-  render::IntroU first = marked();
-  visuals::fill_first_sparks(first, frame, travel, 5, face);
+  render::classic::IntroU first = marked();
+  cine::fill_first_sparks(first, frame, travel, 5, face);
   expect_floats(first, {{0, head}, {12, {0.4f, 1.0f, 1.0f, 3.0f, 1.0f, 5.0f, 1.0f, 0.0f}}, {40, block_values(face)}});
 
-  render::IntroU bare = marked();
+  render::classic::IntroU bare = marked();
   travel.from_face = false;
-  visuals::fill_first_sparks(bare, frame, travel, 0, std::nullopt);
+  cine::fill_first_sparks(bare, frame, travel, 0, std::nullopt);
   expect_floats(bare, {{0, head}, {12, {0.4f, 1.0f, 1.0f, 3.0f, -1.0f, 0.0f, 0.0f, 0.0f}}});
 
-  visuals::SecondSparks second;
+  cine::SecondSparks second;
   second.value = 0.7f;
   second.strength = 0.9f;
   second.vector = {1.0f, 2.0f, 3.0f, 4.0f};
-  visuals::FaceBlock own = face;
+  cine::FaceBlock own = face;
   std::copy(second.vector.begin(), second.vector.end(), own.begin() + 48);
 
-  render::IntroU with_face = marked();
-  visuals::fill_second_sparks(with_face, frame, second, face);
+  render::classic::IntroU with_face = marked();
+  cine::fill_second_sparks(with_face, frame, second, face);
   expect_floats(with_face, {{0, head}, {12, {0.7f, 0.9f, 1.0f, 3.0f}}, {18, {1.0f}}, {40, block_values(own)},
                             {752, block_values(face)}});
 
   second.override_on = true;
   second.override_block = counting_block(-500.0f);
-  render::IntroU overridden = marked();
-  visuals::fill_second_sparks(overridden, frame, second, std::nullopt);
+  render::classic::IntroU overridden = marked();
+  cine::fill_second_sparks(overridden, frame, second, std::nullopt);
   expect_floats(overridden, {{0, head}, {12, {0.7f, 0.9f, 1.0f, 3.0f}}, {752, block_values(second.override_block)}});
 }
 
 TEST(SparksFill, TheFaceBlockIsTheCameraTheRowAndTheSparksVector) {
-  visuals::Mat4 vp;
+  cine::Mat4 vp;
   ElemU row{};
   for (std::size_t c = 0; c < 4; ++c) {
     for (std::size_t r = 0; r < 4; ++r) {
@@ -312,7 +312,7 @@ TEST(SparksFill, TheFaceBlockIsTheCameraTheRowAndTheSparksVector) {
   row.g = {204, 205, 206, 207};
   row.i = {208, 209, 210, 211};
   row.n = {212, 213, 214, 215};
-  const visuals::FaceBlock b = visuals::face_block(vp, row, {300, 301, 302, 303});
+  const cine::FaceBlock b = cine::face_block(vp, row, {300, 301, 302, 303});
   for (std::size_t i = 0; i < 16; ++i) {
     EXPECT_EQ(b[i], static_cast<float>(i));
     EXPECT_EQ(b[16 + i], 100.0f + static_cast<float>(i));
@@ -325,23 +325,23 @@ TEST(SparksFill, TheFaceBlockIsTheCameraTheRowAndTheSparksVector) {
 // filled and uploaded only during a flight, the second system only when on.
 class SparksFrameTest : public RenderGpuTest {
  protected:
-  render::MorphParticles system() {
-    const std::vector<render::MorphPt> points(4);
-    return must(render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel"));
+  render::classic::MorphParticles system() {
+    const std::vector<render::classic::MorphPt> points(4);
+    return must(render::classic::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel"));
   }
 };
 
 TEST_F(SparksFrameTest, TheTravelSparksUploadDuringAFlightAndTheSecondWhenOn) {
-  visuals::SceneVisuals scene_visuals;
+  cine::SceneVisuals scene_visuals;
   scene_visuals.travel_sparks = system();
-  std::optional<visuals::SecondSparks> second{visuals::SecondSparks{system()}};
-  const visuals::prep::CineScene scene = scene_of({{1, 0, 0}, {0.5f, 0.5f, 0.5f}});
+  std::optional<cine::SecondSparks> second{cine::SecondSparks{system()}};
+  const cine::prep::CineScene scene = scene_of({{1, 0, 0}, {0.5f, 0.5f, 0.5f}});
   const core::features::MusicFrame music = at(2.0f, 4.0f);
-  const std::optional<render::visuals::Mat4> no_camera;
+  const std::optional<render::cine::Mat4> no_camera;
 
   const std::optional<core::world_director::TravelState> resting = core::world_director::TravelState{};
-  visuals::SparksDrawn drawn =
-      visuals::sparks_frame(scene_visuals, second, scene, {resting, {}, no_camera, music, 96, 54}, queue_);
+  cine::SparksDrawn drawn =
+      cine::sparks_frame(scene_visuals, second, scene, {resting, {}, no_camera, music, 96, 54}, queue_);
   EXPECT_FALSE(drawn.first);
   EXPECT_FALSE(drawn.second);
   auto f = std::bit_cast<Floats>(scene_visuals.travel_sparks->uniform_copy);
@@ -352,7 +352,7 @@ TEST_F(SparksFrameTest, TheTravelSparksUploadDuringAFlightAndTheSecondWhenOn) {
   flight.progress = 0.25f;
   second->enabled = true;
   second->strength = 0.5f;
-  drawn = visuals::sparks_frame(scene_visuals, second, scene, {flight, {}, no_camera, music, 96, 54}, queue_);
+  drawn = cine::sparks_frame(scene_visuals, second, scene, {flight, {}, no_camera, music, 96, 54}, queue_);
   EXPECT_TRUE(drawn.first);
   EXPECT_TRUE(drawn.second);
   EXPECT_EQ(second->uploads, 1u);

@@ -11,21 +11,21 @@
 
 #include "face_world.hpp"
 #include "prep_music.hpp"
-#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/drive/face_scene.hpp"
+#include "render/detail/cine/state.hpp"
 #include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
 
-namespace visuals = render::visuals;
-namespace prep = render::visuals::prep;
-using render::IndexedDraw;
-using visuals::SwarmDraws;
-using visuals::SwarmPartDraw;
+namespace cine = render::cine;
+namespace prep = render::cine::prep;
+using cine::IndexedDraw;
+using cine::SwarmDraws;
+using cine::SwarmPartDraw;
 
-render::meshes::Part part(float red, float metallic, float roughness) {
-  render::meshes::Part p;
+render::models::Part part(float red, float metallic, float roughness) {
+  render::models::Part p;
   p.material.base_color = {red, 0.5f, 0.25f, 1.0f};
   p.material.metallic = metallic;
   p.material.roughness = roughness;
@@ -34,21 +34,21 @@ render::meshes::Part part(float red, float metallic, float roughness) {
 
 TEST(FrameSwarm, EveryPartDrawsItsPairsRowsInItsOwnMaterial) {
   // Three pairs whose copy rows start at 20, after 7 rows of other instances.
-  visuals::swarm::SwarmRows rows{.active = true, .model = 1, .pairs = 3, .first_eye_row = 23, .instance_base = 0,
+  cine::swarm::SwarmRows rows{.active = true, .model = 1, .pairs = 3, .first_eye_row = 23, .instance_base = 0,
                                  .first_copy_row = 20};
-  const std::vector<render::meshes::Part> parts{part(0.9f, 0.1f, 0.7f), part(0.2f, 0.6f, 0.3f)};
-  std::vector<render::visuals::world::GInst> out(7);
-  visuals::append_swarm_instances(rows, parts, out);
+  const std::vector<render::models::Part> parts{part(0.9f, 0.1f, 0.7f), part(0.2f, 0.6f, 0.3f)};
+  std::vector<render::cine::world::GInst> out(7);
+  cine::append_swarm_instances(rows, parts, out);
   ASSERT_EQ(out.size(), 7u + 6u);
   EXPECT_EQ(rows.instance_base, 7u);
   for (std::size_t j = 0; j < 2; ++j) {
     for (std::size_t k = 0; k < 3; ++k) {
-      const render::visuals::world::GInst& row = out[7 + j * 3 + k];
-      EXPECT_EQ(row.m0, (render::visuals::Vec4{1, 0, 0, 0}));
-      EXPECT_EQ(row.m3, (render::visuals::Vec4{0, 0, 0, 1}));
+      const render::cine::world::GInst& row = out[7 + j * 3 + k];
+      EXPECT_EQ(row.m0, (render::cine::Vec4{1, 0, 0, 0}));
+      EXPECT_EQ(row.m3, (render::cine::Vec4{0, 0, 0, 1}));
       EXPECT_EQ(row.col[0], parts[j].material.base_color[0]);
       const auto& material = parts[j].material;
-      EXPECT_EQ(row.prm, (render::visuals::Vec4{20.0f + k, material.metallic, material.roughness, 0.0f}));
+      EXPECT_EQ(row.prm, (render::cine::Vec4{20.0f + k, material.metallic, material.roughness, 0.0f}));
     }
   }
 
@@ -56,21 +56,21 @@ TEST(FrameSwarm, EveryPartDrawsItsPairsRowsInItsOwnMaterial) {
   // the crop's third part has no instance rows and the second no indices.
   const std::vector<prep::ModelDraw> draws{{.mesh = 4, .part = 0, .item = 0}, {.mesh = 4, .part = 1, .item = 0},
                                            {.mesh = 5, .part = 1, .item = 1}};
-  const std::vector<render::visuals::eyes_swarm::CropRange> ranges{{0, 30}, {30, 0}, {30, 9}};
-  const std::optional<SwarmDraws> drawn = visuals::swarm_draws(rows, ranges, 2, draws);
+  const std::vector<render::models::eyes_swarm::CropRange> ranges{{0, 30}, {30, 0}, {30, 9}};
+  const std::optional<SwarmDraws> drawn = cine::swarm_draws(rows, ranges, 2, draws);
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->parts, (std::vector<SwarmPartDraw>{{std::nullopt, IndexedDraw{30, 3, 0, 0, 7}}}));
   EXPECT_EQ(drawn->eyes_group, std::nullopt);
   EXPECT_EQ(drawn->first_eye_row, 23u);
   EXPECT_EQ(drawn->eye_instances, 6u);
-  const std::vector<render::visuals::eyes_swarm::CropRange> both{{0, 30}, {30, 12}};
-  EXPECT_EQ(visuals::swarm_draws(rows, both, 2, draws)->parts[1], (SwarmPartDraw{2, IndexedDraw{12, 3, 30, 0, 10}}));
+  const std::vector<render::models::eyes_swarm::CropRange> both{{0, 30}, {30, 12}};
+  EXPECT_EQ(cine::swarm_draws(rows, both, 2, draws)->parts[1], (SwarmPartDraw{2, IndexedDraw{12, 3, 30, 0, 10}}));
 
   rows.active = false;
-  std::vector<render::visuals::world::GInst> none;
-  visuals::append_swarm_instances(rows, parts, none);
+  std::vector<render::cine::world::GInst> none;
+  cine::append_swarm_instances(rows, parts, none);
   EXPECT_TRUE(none.empty());
-  EXPECT_FALSE(visuals::swarm_draws(rows, ranges, 2, draws));
+  EXPECT_FALSE(cine::swarm_draws(rows, ranges, 2, draws));
 }
 
 }  // namespace
@@ -104,12 +104,12 @@ core::eyes::EyesLook eyes_around() {
 }
 
 // The middle of the first run of the swarm's own eyes channel.
-std::optional<float> swarm_beat(const render::visuals::prep::CineScene& scene) {
+std::optional<float> swarm_beat(const render::cine::prep::CineScene& scene) {
   for (float beat = 0.0f; beat < 4000.0f; beat += 4.0f) {
-    const auto eyes = render::visuals::drive::eyes_channel(scene, std::nullopt, beat);
+    const auto eyes = render::cine::drive::eyes_channel(scene, std::nullopt, beat);
     if (!eyes || !(eyes->level > 0.5f)) continue;
     const float middle = 2.0f * static_cast<float>(eyes->start + eyes->end);
-    const auto there = render::visuals::drive::eyes_channel(scene, std::nullopt, middle);
+    const auto there = render::cine::drive::eyes_channel(scene, std::nullopt, middle);
     if (there && there->level > 0.5f) return middle;
   }
   return std::nullopt;
@@ -142,8 +142,8 @@ TEST_F(FrameSwarmStage, AFacesSwarmIsDrawnInsideARunOfItsEyes) {
   core::features::MusicFrame music = prep_music::music_at(*beat * 0.5f, *beat / 4.0f);
   music.tempo_bpm = 120.0f;
   must(renderer.render(gpu(), music, view_of(target)));
-  const render::visuals::CineState& state = *slot.cine->state;
-  const render::visuals::swarm::SwarmRows& rows = state.swarm;
+  const render::cine::CineState& state = *slot.cine->state;
+  const render::cine::swarm::SwarmRows& rows = state.swarm;
   ASSERT_TRUE(rows.active);
   EXPECT_EQ(rows.pairs, 3u);
   EXPECT_EQ(rows.first_eye_row, rows.first_copy_row + 3);

@@ -16,11 +16,11 @@ namespace gear_fixture {
 // The end of what lasts for ever.
 inline constexpr float kForever = std::numeric_limits<float>::infinity();
 
-using render::visuals::gear::GearRig;
-using render::visuals::gear::GearSlot;
-using render::visuals::gear::LoadedGearPiece;
-using render::visuals::gear::PartMeta;
-using render::visuals::gear::PieceMeta;
+using render::gear::GearRig;
+using render::gear::GearSlot;
+using render::gear::LoadedGearPiece;
+using render::gear::PartMeta;
+using render::gear::PieceMeta;
 
 // A part flying in at assembly order `order`; an emitter when `laser`.
 inline PartMeta part(std::int64_t order, bool laser = false) {
@@ -53,7 +53,7 @@ inline GearRig rig(std::vector<LoadedGearPiece> pieces) {
 inline std::vector<GearSlot> segments(const GearRig& r, float until) {
   std::vector<GearSlot> slots;
   for (float t = 0.0f; t < until;) {
-    slots.push_back(render::visuals::gear::gear_frame(r, t));
+    slots.push_back(render::gear::gear_frame(r, t));
     t = slots.back().end;
   }
   return slots;

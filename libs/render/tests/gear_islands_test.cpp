@@ -11,15 +11,15 @@
 #include <thread>
 #include <vector>
 
-#include "render/detail/gear/model.hpp"
 #include "render/detail/gear/island_cap.hpp"
 #include "render/detail/gear/mesh_build.hpp"
+#include "render/detail/gear/model.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace {
 
-using namespace render::visuals::gear;
-using render::visuals::Behaviour;
+using namespace render::gear;
+using render::gear::Behaviour;
 
 PartMeta shards(std::string node = "Shards") {
   PartMeta part;

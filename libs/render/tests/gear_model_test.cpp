@@ -15,7 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace render::visuals::gear;
+using namespace render::gear;
 
 std::string base64(const std::vector<unsigned char>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -220,7 +220,7 @@ TEST_F(GearModel, SurfacesAndEmissiveGroupsFromMaterialMeshAndNode) {
       {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->metas.size(), 3u);
-  EXPECT_EQ(mesh->metas[0].surface.behaviour, render::visuals::Behaviour::Flicker);  // node over material
+  EXPECT_EQ(mesh->metas[0].surface.behaviour, render::gear::Behaviour::Flicker);  // node over material
   EXPECT_TRUE(mesh->metas[0].surface.tiles);                                              // kept from the material
   EXPECT_EQ(mesh->metas[0].surface.rate, 3.0f);                                           // from the mesh
   EXPECT_EQ(mesh->metas[0].emissive_group, 1);  // the node's group before the emissive colour

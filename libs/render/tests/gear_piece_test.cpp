@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace gear = render::visuals::gear;
-using render::visuals::elements::Kind;
+namespace gear = render::gear;
+using render::cine::elements::Kind;
 
 TEST(GearCaps, ACapIsReachedNotPassed) {
   struct Row {
@@ -141,9 +141,9 @@ TEST_F(GearPieceFiles, BehaviourOverridesCopyTheRecordsTheyName) {
       meta,
       {{"bulb", *json::parse(R"({"sv_behaviour": "flicker"})")}, {"shell", *json::parse(R"({"sv_behaviour": "scan"})")}},
       "lamp");
-  EXPECT_EQ(changed->parts[0].surface.behaviour, render::visuals::Behaviour::Flicker);
-  EXPECT_EQ(changed->parts[1].surface.behaviour, render::visuals::Behaviour::Scan);
-  EXPECT_EQ(meta->parts[0].surface.behaviour, render::visuals::Behaviour::None) << "the shared records stay";
+  EXPECT_EQ(changed->parts[0].surface.behaviour, render::gear::Behaviour::Flicker);
+  EXPECT_EQ(changed->parts[1].surface.behaviour, render::gear::Behaviour::Scan);
+  EXPECT_EQ(meta->parts[0].surface.behaviour, render::gear::Behaviour::None) << "the shared records stay";
 }
 
 TEST(PieceKey, PlacementInShortestFloatForm) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace render::visuals::gear;
+using namespace render::gear;
 using namespace gear_fixture;
 
 using gear_fixture::kForever;

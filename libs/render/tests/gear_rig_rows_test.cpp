@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "gear_fixture.hpp"
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 
 namespace {
 
-namespace v = render::visuals;
+namespace v = render::cine;
 namespace math = render::frame::math;
-using render::visuals::gear::PartMeta;
+using render::gear::PartMeta;
 
 PartMeta flying(std::array<float, 3> from, std::array<float, 3> centre = {0.5f, 1.0f, -0.25f}) {
   PartMeta m;
@@ -28,14 +28,14 @@ math::Vec3 moved(const math::Mat4& m, const PartMeta& meta) {
 TEST(PieceFlight, APlacedPartSitsAtItsPlaceAndAnUnarrivedOneHasNoPose) {
   const core::gear::Gear look = core::gear::default_gear();
   const PartMeta meta = flying({0, 0, 2});
-  EXPECT_FALSE(v::piece_flight_pose(look, meta, 0.0f, 3.0f, 0.5f, 0.0f));
-  EXPECT_FALSE(v::piece_flight_pose(look, meta, NAN, 3.0f, 0.5f, 0.0f));
-  const auto pose = v::piece_flight_pose(look, meta, 1.0f, 3.0f, 0.5f, 0.0f);
+  EXPECT_FALSE(render::cine::elements::piece_flight_pose(look, meta, 0.0f, 3.0f, 0.5f, 0.0f));
+  EXPECT_FALSE(render::cine::elements::piece_flight_pose(look, meta, NAN, 3.0f, 0.5f, 0.0f));
+  const auto pose = render::cine::elements::piece_flight_pose(look, meta, 1.0f, 3.0f, 0.5f, 0.0f);
   ASSERT_TRUE(pose);
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(pose->c[c][r], math::kIdentity.c[c][r], 1e-6f) << c << r;
   // At the start of its flight it is 30 % of its size, at its full offset.
-  const auto start = v::piece_flight_pose(look, meta, 1e-6f, 3.0f, 0.5f, 0.0f);
+  const auto start = render::cine::elements::piece_flight_pose(look, meta, 1e-6f, 3.0f, 0.5f, 0.0f);
   EXPECT_NEAR(math::length(math::Vec3{start->c[0][0], start->c[0][1], start->c[0][2]}), 0.3f, 1e-4f);
   EXPECT_NEAR(moved(*start, meta).z, 2.0f, 1e-4f);
 }
@@ -47,14 +47,14 @@ TEST(PieceFlight, OvershootDecidesWhetherThePartPassesItsPlace) {
     look.overshoot = overshoot;
     float least = 1.0f;
     for (int k = 1; k <= 100; ++k) {
-      const auto pose = v::piece_flight_pose(look, meta, 0.01f * static_cast<float>(k), 0.0f, 0.0f, 0.0f);
+      const auto pose = render::cine::elements::piece_flight_pose(look, meta, 0.01f * static_cast<float>(k), 0.0f, 0.0f, 0.0f);
       least = std::min(least, moved(*pose, meta).z);
     }
     if (overshoot == 0.0f)
       EXPECT_GE(least, -1e-6f);
     else
       EXPECT_LT(least, -0.05f);
-    EXPECT_NEAR(moved(*v::piece_flight_pose(look, meta, 1.0f, 0.0f, 0.0f, 0.0f), meta).z, 0.0f, 1e-6f);
+    EXPECT_NEAR(moved(*render::cine::elements::piece_flight_pose(look, meta, 1.0f, 0.0f, 0.0f, 0.0f), meta).z, 0.0f, 1e-6f);
   }
 }
 
@@ -64,7 +64,7 @@ TEST(PieceFlight, APartWithoutItsOwnHoverUsesTheRigsScale) {
   meta.hover = true;
   const auto offset = [&](float own, float rig) {
     meta.hover_amp = own;
-    return math::length(moved(*v::piece_flight_pose(look, meta, 1.0f, 0.7f, 0.0f, rig), meta));
+    return math::length(moved(*render::cine::elements::piece_flight_pose(look, meta, 1.0f, 0.7f, 0.0f, rig), meta));
   };
   // In place the hover alone is left: (0.6 round the axis, 0.5 along it at bass 0) × h.
   const float spread = std::sqrt(0.36f + 0.25f);
@@ -80,7 +80,7 @@ TEST(PaletteRows, ThePaletteTurnsOneEntryPerBarEasedOverTheFirstBeat) {
   const std::vector<core::scene::LinearRgb> palette{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   core::features::MusicFrame music;
   music.bar = 7.1f;
-  const v::PaletteRows rows = v::palette_rows_at_bar(look, music, palette);
+  const render::cine::materials::PaletteRows rows = render::cine::elements::palette_rows_at_bar(look, music, palette);
   const float e = 0.352f;
   const std::array<std::size_t, 4> from{0, 1, 2, 0}, to{1, 2, 0, 1};
   for (std::size_t k = 0; k < 4; ++k) {
@@ -93,12 +93,12 @@ TEST(PaletteRows, ThePaletteTurnsOneEntryPerBarEasedOverTheFirstBeat) {
   look.emissive = 1.5f;
   music.bass = 2.0f;
   music.mid = 0.5f;
-  const v::PaletteRows loud = v::palette_rows_at_bar(look, music, palette);
+  const render::cine::materials::PaletteRows loud = render::cine::elements::palette_rows_at_bar(look, music, palette);
   EXPECT_FLOAT_EQ(loud[0].level, 1.5f);
   EXPECT_FLOAT_EQ(loud[1].level, (0.55f + 0.45f * 0.5f) * 1.5f);
   // Before the music starts and without a palette.
   music.bar = -0.5f;
-  EXPECT_EQ(v::palette_rows_at_bar(look, music, {})[2].rgb, (math::Vec3{1, 1, 1}));
+  EXPECT_EQ(render::cine::elements::palette_rows_at_bar(look, music, {})[2].rgb, (math::Vec3{1, 1, 1}));
 }
 
 TEST(GearRigRows, EveryPartGetsARowAndOnlyTheWornPiecesPartsShow) {
@@ -113,8 +113,8 @@ TEST(GearRigRows, EveryPartGetsARowAndOnlyTheWornPiecesPartsShow) {
 
   const auto rows_with = [&](std::string active) {
     rig.gear.active = std::move(active);
-    std::vector<render::visuals::world::GInst> rows;
-    v::gear_rig_rows(rig, music, {}, rows, 4.0f);
+    std::vector<render::cine::world::GInst> rows;
+    render::cine::elements::gear_rig_rows(rig, music, {}, rows, 4.0f);
     return rows;
   };
   const auto off = rows_with("nothing");

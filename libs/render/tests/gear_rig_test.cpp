@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace render::visuals::gear;
+using namespace render::gear;
 using namespace gear_fixture;
 using core::fx_channels::Channel;
 using core::fx_channels::ChannelState;

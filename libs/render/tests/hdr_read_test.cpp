@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace render::visuals::ibl;
+using namespace render::cine::lighting;
 namespace hdr = render_test::hdr;
 
 // Pixels of exponent 136 decode to their mantissas.

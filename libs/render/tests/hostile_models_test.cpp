@@ -12,19 +12,19 @@
 
 #include <fmt/format.h>
 
-#include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
 #include "render/detail/gear/model.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
 #include "render/detail/models/model_meshes.hpp"
 #include "test_support/cost.hpp"
+#include "test_support/gltf_file.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace gear = render::visuals::gear;
+namespace gear = render::gear;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kTimeBound = std::chrono::seconds(3);

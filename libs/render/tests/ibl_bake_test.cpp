@@ -15,7 +15,7 @@
 
 namespace {
 
-using namespace render::visuals::ibl;
+using namespace render::cine::lighting;
 using render::frame::math::Vec3;
 namespace hdr = render_test::hdr;
 

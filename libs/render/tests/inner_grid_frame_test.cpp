@@ -6,11 +6,11 @@
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
-#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/models/upload.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
+#include "render/detail/models/upload.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -18,7 +18,7 @@ namespace render_test {
 namespace {
 
 namespace sc = core::scene;
-namespace vis = render::visuals;
+namespace vis = render::cine;
 
 constexpr std::uint32_t kGridWidth = 96;
 constexpr std::uint32_t kGridHeight = 54;
@@ -60,18 +60,18 @@ class InnerGridFrameTest : public CineGpuTest {
   };
   Drawn draw(const sc::Scene& scene) {
     test_support::TempDir dir;
-    render::CineResources resources = must(render::CineResources::create(device_));
+    vis::CineResources resources = must(vis::CineResources::create(device_));
     std::optional<vis::prep::CineScene> prepared;
-    const auto meshes = render::meshes::builtin_meshes();
+    const auto meshes = render::models::builtin_meshes();
     const auto sphere = std::ranges::find_if(meshes, [](const auto& m) { return m.first == "sphere"; });
     render::CineModelEntries entries(scene.elements.size());
     entries[0].emplace();
     entries[0]->parts = sphere->second.parts;
     must(vis::build_scene_visuals(resources, prepared, device_, queue_, scene, dir.path(), entries, 1.0f, 4096));
     vis::start_cine_scene(*resources.state, *prepared, scene);
-    std::vector<std::optional<render::meshes::MeshGpu>> models(1);
+    std::vector<std::optional<render::models::MeshGpu>> models(1);
     models[0].emplace();
-    must(render::upload::upload_mesh_buffers(device_, sphere->second, "head", *models[0]));
+    must(render::models::upload_mesh_buffers(device_, sphere->second, "head", *models[0]));
     core::features::MusicFrame music;
     music.time_s = 5.0f;
     music.tempo_bpm = 120.0f;

@@ -17,9 +17,9 @@
 namespace render_test {
 namespace {
 
-using render::visuals::Elem;
-using render::visuals::InnerU;
-using render::visuals::world::GInst;
+using render::cine::Elem;
+using render::cine::InnerU;
+using render::cine::world::GInst;
 
 constexpr std::uint32_t kInnerW = 96, kInnerH = 54;          // the frame
 constexpr std::uint32_t kMaskW = 48, kMaskH = 27;  // half
@@ -224,10 +224,10 @@ TEST_F(InnerLightProgramTest, MotesShineOnlyInShaftsAndNeverBehindASurface) {
 class InnerOpenTest : public InnerLightProgramTest {
  protected:
   std::vector<float> open_mask(const CineRecords& r, float scene_depth) {
-    using render::meshes::Vertex;
+    using render::models::Vertex;
     const auto v = [](float x, float y) { return Vertex{{x, y, 0.0f}, {0, 0, 1}, {0, 0}}; };
     const std::vector<Vertex> quad = {v(-1, -1), v(1, -1), v(1, 1), v(-1, -1), v(1, 1), v(-1, 1)};
-    const std::vector<render::meshes::FractureVert> pieces(quad.size());
+    const std::vector<render::models::FractureVert> pieces(quad.size());
     GInst inst{};
     inst.m0 = {1, 0, 0, 0};
     inst.m1 = {0, 1, 0, 0};

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace laser = render::visuals::laser_auto;
+namespace laser = render::cine::prep::laser_auto;
 using laser::AutoLaserSettings;
 using laser::Cand;
 using laser::Vec3;

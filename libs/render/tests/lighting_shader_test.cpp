@@ -23,8 +23,8 @@
 namespace render_test {
 namespace {
 
-namespace ibl = render::visuals::ibl;
-using render::visuals::Vec4;
+namespace lighting = render::cine::lighting;
+using render::cine::Vec4;
 using Float3 = std::array<float, 3>;
 
 enum Probe : std::uint32_t { kMaterial = 0, kEnvSpec, kTexel };
@@ -81,13 +81,13 @@ void expect_near(const Vec4& actual, const Vec4& expected, float tolerance, cons
   for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << where << " channel " << c;
 }
 
-ibl::Rgb unpack(std::uint32_t word) {
+lighting::Rgb unpack(std::uint32_t word) {
   const float scale = std::ldexp(1.0f, static_cast<int>(word >> 27) - 15 - 9);
   return {(word & 511) * scale, ((word >> 9) & 511) * scale, ((word >> 18) & 511) * scale};
 }
 
-ibl::Img unpacked(const ibl::EnvLevel& level) {
-  ibl::Img img{{}, level.width, level.height};
+lighting::Img unpacked(const lighting::EnvLevel& level) {
+  lighting::Img img{{}, level.width, level.height};
   for (const std::uint32_t word : level.texels) img.texels.push_back(unpack(word));
   return img;
 }
@@ -123,11 +123,11 @@ class LightingShaderTest : public CineGpuTest {
 
   // Texel centres of every level of `environment`, read at that level, are
   // the words of `bake`, unpacked.
-  void expect_levels_hold_their_words(const ibl::EnvBake& bake, const gpu::TextureView& environment) {
+  void expect_levels_hold_their_words(const lighting::EnvBake& bake, const gpu::TextureView& environment) {
     std::vector<LightProbeCase> cases;
-    std::vector<ibl::Rgb> expected;
-    for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
-      const ibl::EnvLevel& level = bake.levels[i];
+    std::vector<lighting::Rgb> expected;
+    for (std::uint32_t i = 0; i < lighting::kLevels; ++i) {
+      const lighting::EnvLevel& level = bake.levels[i];
       for (const auto& [x, y] :
            {std::pair{0u, 0u}, {level.width - 1, level.height - 1}, {level.width / 3, level.height / 2}}) {
         cases.push_back(texel_case(level, i, x, y));
@@ -141,7 +141,7 @@ class LightingShaderTest : public CineGpuTest {
   }
 
   // Reads texel (x, y) of level `index` at its centre.
-  static LightProbeCase texel_case(const ibl::EnvLevel& level, std::uint32_t index, std::uint32_t x, std::uint32_t y) {
+  static LightProbeCase texel_case(const lighting::EnvLevel& level, std::uint32_t index, std::uint32_t x, std::uint32_t y) {
     return {{kTexel, 0, 0, 0}, {(x + 0.5f) / level.width, (y + 0.5f) / level.height, float(index), 0}};
   }
 
@@ -207,7 +207,7 @@ TEST_F(LightingShaderTest, TheShippedSnippetsFollowTheirFormulas) {
 
 // A smooth environment with colour varying in both directions, written as a
 // run-length file and baked.
-ibl::EnvBake baked_environment() {
+lighting::EnvBake baked_environment() {
   const std::string file = hdr::file(
       96, 48,
       [](std::uint32_t x, std::uint32_t y) {
@@ -216,15 +216,15 @@ ibl::EnvBake baked_environment() {
                          3.0f * (1.0f - v) + 0.1f);
       },
       true);
-  auto bake = ibl::parse_hdr_environment(file);
+  auto bake = lighting::parse_hdr_environment(file);
   EXPECT_TRUE(bake) << bake.error();
-  return bake ? std::move(*bake) : ibl::EnvBake{};
+  return bake ? std::move(*bake) : lighting::EnvBake{};
 }
 
 TEST_F(LightingShaderTest, TheUploadedLevelsHoldTheBakedWords) {
-  ibl::EnvBake bake = baked_environment();
-  const ibl::EnvBake kept = bake;
-  const auto environment = must(ibl::upload_environment(device_, queue_, std::move(bake), "/scenes/studio.hdr", 17, 5));
+  lighting::EnvBake bake = baked_environment();
+  const lighting::EnvBake kept = bake;
+  const auto environment = must(lighting::upload_environment(device_, queue_, std::move(bake), "/scenes/studio.hdr", 17, 5));
   EXPECT_EQ(environment.path, "/scenes/studio.hdr");
   EXPECT_EQ(environment.modified_seconds, 17u);
   EXPECT_EQ(environment.modified_nanos, 5u);
@@ -236,10 +236,10 @@ TEST_F(LightingShaderTest, TheUploadedLevelsHoldTheBakedWords) {
 }
 
 TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
-  ibl::EnvBake bake = baked_environment();
-  const ibl::Img level0 = unpacked(bake.levels[0]);
-  const ibl::Img level3 = unpacked(bake.levels[3]);
-  const auto environment = must(ibl::upload_environment(device_, queue_, std::move(bake), "a.hdr", 0, 0));
+  lighting::EnvBake bake = baked_environment();
+  const lighting::Img level0 = unpacked(bake.levels[0]);
+  const lighting::Img level3 = unpacked(bake.levels[3]);
+  const auto environment = must(lighting::upload_environment(device_, queue_, std::move(bake), "a.hdr", 0, 0));
 
   // Directions across the sphere, one beside the u seam and one near the zenith.
   std::vector<render::frame::math::Vec3> directions{{-0.999f, 0.02f, 0.004f}, {0.999f, 0.03f, -0.002f},
@@ -256,8 +256,8 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
   }
   const auto r = run(cases, &environment.view);
   for (std::size_t k = 0; k < cases.size(); ++k) {
-    const auto [u, v] = ibl::equirect_uv({cases[k].a[0], cases[k].a[1], cases[k].a[2]});
-    const ibl::Rgb expected = ibl::sample_equirect(cases[k].a[3] == 0.0f ? level0 : level3, u, v);
+    const auto [u, v] = lighting::equirect_uv({cases[k].a[0], cases[k].a[1], cases[k].a[2]});
+    const lighting::Rgb expected = lighting::sample_equirect(cases[k].a[3] == 0.0f ? level0 : level3, u, v);
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(r[k][c], expected[c], 0.01f * expected[c] + 1e-3f) << "case " << k << " at " << u << ", " << v;
   }
@@ -273,26 +273,26 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
 // 0.488603, and 0 for the second band.
 TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAndCoefficients) {
   using Direction = render::frame::math::Vec3;
-  const auto light = [](Direction d) { return ibl::Rgb{2.0f + d.x, 1.0f + 0.75f * d.y, 1.5f - 0.5f * d.z}; };
+  const auto light = [](Direction d) { return lighting::Rgb{2.0f + d.x, 1.0f + 0.75f * d.y, 1.5f - 0.5f * d.z}; };
   const auto file = base::read_file(std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "environment" /
                                     "linear-light-64x32.hdr");
   ASSERT_TRUE(file);
-  auto bake = ibl::parse_hdr_environment(*file);
+  auto bake = lighting::parse_hdr_environment(*file);
   ASSERT_TRUE(bake) << bake.error();
 
   const float band1 = 2.0f / 3.0f / 0.488603f;
-  const std::array<ibl::Rgb, 9> coefficients{{{2.0f / 0.282095f, 1.0f / 0.282095f, 1.5f / 0.282095f},
+  const std::array<lighting::Rgb, 9> coefficients{{{2.0f / 0.282095f, 1.0f / 0.282095f, 1.5f / 0.282095f},
                                               {0.0f, 0.75f * band1, 0.0f},
                                               {0.0f, 0.0f, -0.5f * band1},
                                               {band1, 0.0f, 0.0f}}};
   for (std::size_t k = 0; k < 9; ++k)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(bake->sh[k][c], coefficients[k][c], 0.01f) << "sh_" << k << " channel " << c;
 
-  const ibl::EnvBake kept = *bake;
-  const auto environment = must(ibl::upload_environment(device_, queue_, std::move(*bake), "linear-light.hdr", 0, 0));
+  const lighting::EnvBake kept = *bake;
+  const auto environment = must(lighting::upload_environment(device_, queue_, std::move(*bake), "linear-light.hdr", 0, 0));
   EXPECT_EQ(environment.bytes, 699008u);
   EXPECT_EQ(environment.view.format(), gpu::TextureFormat::Rgb9e5Ufloat);
-  for (std::uint32_t i = 0; i < ibl::kLevels; ++i) {
+  for (std::uint32_t i = 0; i < lighting::kLevels; ++i) {
     EXPECT_EQ(kept.levels[i].width, 512u >> i);
     EXPECT_EQ(kept.levels[i].height, 256u >> i);
   }
@@ -303,13 +303,13 @@ TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAnd
   // first and last rows stand for the whole cap); the roughest level (8 x 4)
   // blurs it, but stays within the light's range and brighter towards +x in
   // red and towards +y in green.
-  const ibl::EnvLevel& sharp = kept.levels[0];
-  const ibl::EnvLevel& rough = kept.levels[6];
+  const lighting::EnvLevel& sharp = kept.levels[0];
+  const lighting::EnvLevel& rough = kept.levels[6];
   std::vector<LightProbeCase> cases;
-  std::vector<ibl::Rgb> sharp_expected;
+  std::vector<lighting::Rgb> sharp_expected;
   for (const auto& [x, y] : {std::pair{0u, 8u}, {100u, 40u}, {256u, 128u}, {384u, 200u}, {511u, 247u}, {17u, 230u}}) {
     cases.push_back(texel_case(sharp, 0, x, y));
-    sharp_expected.push_back(light(ibl::direction_of((x + 0.5f) / sharp.width, (y + 0.5f) / sharp.height)));
+    sharp_expected.push_back(light(lighting::direction_of((x + 0.5f) / sharp.width, (y + 0.5f) / sharp.height)));
   }
   const std::size_t first_rough = cases.size();
   for (std::uint32_t t = 0; t < rough.width * rough.height; ++t)
@@ -317,7 +317,7 @@ TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAnd
   const auto r = run(cases, &environment.view);
   for (std::size_t k = 0; k < first_rough; ++k)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(r[k][c], sharp_expected[k][c], 0.02f) << "level 0 case " << k << " channel " << c;
-  const ibl::Rgb lowest{1.0f, 0.25f, 1.0f}, highest{3.0f, 1.75f, 2.0f};
+  const lighting::Rgb lowest{1.0f, 0.25f, 1.0f}, highest{3.0f, 1.75f, 2.0f};
   for (std::size_t k = first_rough; k < cases.size(); ++k)
     for (int c = 0; c < 3; ++c) {
       EXPECT_GT(r[k][c], lowest[c]) << "level 6 texel " << k - first_rough << " channel " << c;

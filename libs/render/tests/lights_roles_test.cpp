@@ -12,8 +12,8 @@
 
 namespace {
 
-namespace lightfit = render::visuals::lightfit;
-namespace visuals_pose = render::visuals::pose;
+namespace elements = render::cine::elements;
+namespace visuals_pose = render::cine::elements::pose;
 using element_scenes::scene_of;
 
 struct LightSpec {
@@ -23,10 +23,10 @@ struct LightSpec {
   std::string name;
 };
 
-std::vector<lightfit::Candidate> candidates_of(const std::vector<LightSpec>& specs, std::size_t first_element = 0) {
-  std::vector<lightfit::Candidate> out;
+std::vector<elements::lightfit::Candidate> candidates_of(const std::vector<LightSpec>& specs, std::size_t first_element = 0) {
+  std::vector<elements::lightfit::Candidate> out;
   for (std::size_t i = 0; i < specs.size(); ++i) {
-    lightfit::Candidate c{first_element + i, {}};
+    elements::lightfit::Candidate c{first_element + i, {}};
     c.light.priority = specs[i].priority;
     c.light.shadow = specs[i].shadow;
     c.light.follow = specs[i].follow;
@@ -67,27 +67,27 @@ TEST(LightBudget, KeepsTwelveByRankInSceneOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto candidates = candidates_of(c.lights);
-    const lightfit::Selection s = lightfit::select(candidates, 12);
+    const elements::lightfit::Selection s = elements::lightfit::select(candidates, 12);
     EXPECT_EQ(s.kept, c.kept);
     EXPECT_EQ(s.dropped, c.dropped);
-    EXPECT_EQ(lightfit::budget_warning(candidates, 12, s.dropped).has_value(), !c.dropped.empty());
+    EXPECT_EQ(elements::lightfit::budget_warning(candidates, 12, s.dropped).has_value(), !c.dropped.empty());
   }
 }
 
 TEST(LightBudget, WarningNamesEveryDroppedLight) {
   auto candidates = candidates_of(std::vector<LightSpec>(13));
-  EXPECT_EQ(lightfit::budget_warning(candidates, 12, std::vector<std::size_t>{12}),
+  EXPECT_EQ(elements::lightfit::budget_warning(candidates, 12, std::vector<std::size_t>{12}),
             "lights over budget 13/12, dropped: elements[12] (world)");
 
   candidates[5].element = 5;
   candidates[9].element = 9;
   candidates[9].light.follow = true;
-  EXPECT_EQ(lightfit::budget_warning(candidates, 11, std::vector<std::size_t>{5, 9}),
+  EXPECT_EQ(elements::lightfit::budget_warning(candidates, 11, std::vector<std::size_t>{5, 9}),
             "lights over budget 13/11, dropped: elements[5] (world), elements[9] (follow)");
 
   candidates[2].light.name = "rim";
   candidates[2].light.follow = true;
-  EXPECT_EQ(lightfit::dropped_label(candidates[2]), "rim (follow)");
+  EXPECT_EQ(elements::lightfit::dropped_label(candidates[2]), "rim (follow)");
 }
 
 TEST(PoseRoles, ExplicitRolesMatchExactly) {

@@ -12,13 +12,13 @@
 #include <fmt/format.h>
 
 #include "base/files.hpp"
-#include "render/detail/cine/sources.hpp"
 #include "render/detail/cine/materials/snippet_check.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/cine/sources.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace {
 
-using namespace render::visuals::materials;
+using namespace render::cine::materials;
 
 constexpr std::string_view kMustBe =
     " must be (color: vec3, alpha: float, emis: vec3, uv: vec2, time: float, beat: float, band: vec4) -> vec4";
@@ -36,8 +36,8 @@ std::string error_of(std::vector<Snippet> snippets) {
 }
 
 TEST(MaterialNames, FollowTheSnippetNameRule) {
-  for (const char* name : {"neon_edge", "a", "x9_"}) EXPECT_TRUE(render::visuals::is_snippet_name(name)) << name;
-  for (const char* name : {"_x", "neon-edge"}) EXPECT_FALSE(render::visuals::is_snippet_name(name)) << name;
+  for (const char* name : {"neon_edge", "a", "x9_"}) EXPECT_TRUE(render::gear::is_snippet_name(name)) << name;
+  for (const char* name : {"_x", "neon-edge"}) EXPECT_FALSE(render::gear::is_snippet_name(name)) << name;
   EXPECT_EQ(error_of({dimming("a"), {"Neon", "vec4 mat_Neon() { return vec4(0.0); }"}}),
             "materials/Neon.glsl: name must be lower case letters, digits and _");
 }
@@ -156,10 +156,10 @@ TEST(ShippedMaterials, AreTheCommittedTextAndTheBuildsText) {
 
   // The text the build compiled into the cinematic programs, and the one they are given at run time.
   std::string built;
-  for (const auto& file : render::cine_build::files())
+  for (const auto& file : render::cine::build::files())
     if (file.name == "materials.glsl") built = file.text;
   EXPECT_EQ(built, shipped.text);
-  EXPECT_EQ(render::CineSources::builtin().materials, shipped.text);
+  EXPECT_EQ(render::cine::CineSources::builtin().materials, shipped.text);
   for (const auto& [name, source] : shipped_snippets()) {
     EXPECT_TRUE(source.starts_with("// ")) << name;
     EXPECT_EQ(source.find("// ", source.find('\n') + 1), source.find('\n') + 1) << name << ": two comment lines";

@@ -8,10 +8,10 @@
 
 namespace {
 
-using render::meshes::AlphaMode;
-using render::meshes::Material;
-using render::upload::build_mip_chain;
-using render::upload::material_uniform;
+using render::models::AlphaMode;
+using render::models::Material;
+using render::models::build_mip_chain;
+using render::models::material_uniform;
 
 TEST(MipChain, LevelCountsAndSizes) {
   struct Case {

@@ -18,18 +18,18 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
-using render::meshes::FractureVert;
-using render::meshes::Vertex;
-using visuals::world::GInst;
+namespace cine = render::cine;
+using render::models::FractureVert;
+using render::models::Vertex;
+using cine::world::GInst;
 
 constexpr std::uint32_t kDrawWidth = 96;
 constexpr std::uint32_t kDrawHeight = 54;
 constexpr float kPackStep = 1.0f / 4194304.0f;
 
 // x and y in units to clip space (a unit is 27 pixels), depth 0.5 − z / 100.
-visuals::Mat4 draw_orthographic() {
-  visuals::Mat4 m = identity();
+cine::Mat4 draw_orthographic() {
+  cine::Mat4 m = identity();
   m.c[0][0] = 54.0f / 96.0f;
   m.c[1][1] = 1.0f;
   m.c[2][2] = -0.01f;
@@ -103,7 +103,7 @@ CineRecords head_records() {
   r.frame.jit = {0, 0, 0, 0.3f};
   r.frame.cnt = {1, 0, 0, 0};
   r.frame.lights[0] = {{0, 0, 0, 2.0f}, {0.3f, -0.3f, -0.9f, 0}, {6.0f, 6.0f, 6.0f, 0}, {}};
-  visuals::Elem& face = r.elems[0];
+  cine::Elem& face = r.elems[0];
   face.m = identity();
   face.a = {0, 1.0f, 1.0f, 8.0f};
   face.b = {0.2f, 0.6f, 1.0f, 0.6f};
@@ -132,7 +132,7 @@ class ModelDrawTest : public CineGpuTest {
     write_half(texel, base);
     auto texel_view = view_of(texel);
     const gpu::TextureView* dummy = &set().dummy.view;
-    auto io = must(render::create_frame_bind_group(
+    auto io = must(cine::create_frame_bind_group(
         device_, set(), nullptr,
         {&texel_view, &texel_view, dummy, &set().dummy_depth.view, dummy, dummy, dummy}));
     auto colour = make_target(kDrawWidth, kDrawHeight);
@@ -259,7 +259,7 @@ TEST_F(ModelDrawTest, GoldenGearPartWithTransmission) {
 
 TEST_F(ModelDrawTest, GoldenRunwayKitPlateWithStrips) {
   CineRecords records = head_records();
-  visuals::Elem& kit = records.elems[0];
+  cine::Elem& kit = records.elems[0];
   kit.a = {0, 0, 0, 0};
   kit.j = {0.25f, 0.25f, 0.27f, 0.6f};
   kit.k = {0.0f, 0.25f, 0.5f, 0.0f};

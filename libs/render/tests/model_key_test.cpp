@@ -19,8 +19,8 @@ namespace sc = core::scene;
 using render::model_key;
 using render::path_form;
 using render::read_face_gear;
-using render::ManifestPiece;
-using render::read_gear_pieces;
+using render::gear::ManifestPiece;
+using render::gear::read_gear_pieces;
 
 void write_with_dirs(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());

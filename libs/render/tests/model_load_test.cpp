@@ -17,14 +17,13 @@
 namespace {
 
 namespace models = render::models;
-namespace meshes = render::meshes;
 
 // A flat grid of `cells` x `cells` quads (two triangles each) in one part.
-meshes::MeshData grid(std::uint32_t cells) {
-  meshes::MeshData mesh;
+models::MeshData grid(std::uint32_t cells) {
+  models::MeshData mesh;
   for (std::uint32_t y = 0; y <= cells; ++y) {
     for (std::uint32_t x = 0; x <= cells; ++x) {
-      meshes::Vertex v;
+      models::Vertex v;
       v.position = {float(x) / float(cells), float(y) / float(cells), 0.0f};
       v.normal = {0, 0, 1};
       mesh.vertices.push_back(v);
@@ -49,10 +48,10 @@ struct Recorder {
   std::string fail_clip;
 
   models::ModelServices services() {
-    return {[this](const std::filesystem::path& path) -> std::expected<meshes::MeshData, std::string> {
+    return {[this](const std::filesystem::path& path) -> std::expected<models::MeshData, std::string> {
               meshes_read.push_back(path.string());
               if (path.string().find('#') != std::string::npos) return std::unexpected(path.string() + ": not found");
-              meshes::MeshData mesh = grid(2);
+              models::MeshData mesh = grid(2);
               if (skinned) mesh.skin = std::make_shared<render::anim::SkinData>();
               return mesh;
             },
@@ -62,7 +61,7 @@ struct Recorder {
               clips.push_back(name + "=" + clip.string() + "<" + source.string());
               return {};
             },
-            [this](meshes::MeshData&) { ++deformed; }};
+            [this](models::MeshData&) { ++deformed; }};
   }
 };
 
@@ -124,7 +123,7 @@ TEST(LoadModel, ReductionDecision) {
 TEST(LoadModel, LargeMeshIsReducedWithOneLodLine) {
   // 548 x 548 cells: 600,608 triangles, just over the 600,000 floor.
   models::ModelServices services = models::default_model_services();
-  services.load_meshes = [](const std::filesystem::path&) -> std::expected<meshes::MeshData, std::string> {
+  services.load_meshes = [](const std::filesystem::path&) -> std::expected<models::MeshData, std::string> {
     return grid(548);
   };
   ::unsetenv("DAVEVA_ROZ");
@@ -145,29 +144,29 @@ TEST(ModelKeyPath, CutAtTheFirstMarker) {
 }
 
 TEST(SimplifyMesh, PartsShareTheRatio) {
-  meshes::MeshData mesh = grid(100);  // 20,000 triangles: parts of 10,000 and 2,000 below
+  models::MeshData mesh = grid(100);  // 20,000 triangles: parts of 10,000 and 2,000 below
   mesh.indices.resize(12'000 * 3);
   mesh.parts = {{{}, 0, 30'000, 0}, {{}, 30'000, 6'000, 0}};
   std::vector<std::size_t> asked;
   std::vector<float> errors{0.25f, 0.5f};
-  const float error = meshes::simplify_mesh(
+  const float error = models::simplify_mesh(
       mesh, 4'000, 0.01f,
       [&](std::span<const std::uint32_t> indices, std::span<const std::array<float, 3>>, std::size_t target, float) {
         asked.push_back(target);
         const float e = errors[asked.size() - 1];
-        return meshes::SimplifiedPart{std::vector<std::uint32_t>(indices.begin(), indices.begin() + 3), e};
+        return models::SimplifiedPart{std::vector<std::uint32_t>(indices.begin(), indices.begin() + 3), e};
       });
   EXPECT_EQ(asked, (std::vector<std::size_t>{3'333 * 3, 666 * 3}));
   EXPECT_EQ(error, 0.5f);
 }
 
 TEST(SimplifyMesh, BaseVertexAppliedAndUnusedVerticesDropped) {
-  meshes::MeshData mesh = grid(40);
+  models::MeshData mesh = grid(40);
   const std::size_t shift = 10;
   // The same grid again behind `shift` unrelated vertices, addressed through a base vertex.
-  mesh.vertices.insert(mesh.vertices.begin(), shift, meshes::Vertex{{9, 9, 9}, {}, {}});
+  mesh.vertices.insert(mesh.vertices.begin(), shift, models::Vertex{{9, 9, 9}, {}, {}});
   mesh.parts[0].base_vertex = static_cast<std::int32_t>(shift);
-  meshes::simplify_mesh(mesh, 400, 1.0f);
+  models::simplify_mesh(mesh, 400, 1.0f);
   ASSERT_EQ(mesh.parts.size(), 1u);
   EXPECT_EQ(mesh.parts[0].base_vertex, 0);
   EXPECT_EQ(mesh.parts[0].first_index, 0u);
@@ -179,10 +178,10 @@ TEST(SimplifyMesh, BaseVertexAppliedAndUnusedVerticesDropped) {
 }
 
 TEST(SimplifyMesh, CacheOrderKeepsEachPartsTriangles) {
-  meshes::MeshData mesh = grid(20);
+  models::MeshData mesh = grid(20);
   const std::uint32_t half = static_cast<std::uint32_t>(mesh.indices.size() / 2);
   mesh.parts = {{{}, 0, half, 0}, {{}, half, half, 0}};
-  auto triangles = [&](const meshes::Part& part) {
+  auto triangles = [&](const models::Part& part) {
     std::multiset<std::array<std::uint32_t, 3>> out;
     for (std::uint32_t i = part.first_index; i < part.first_index + part.index_count; i += 3) {
       std::array<std::uint32_t, 3> t{mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
@@ -193,7 +192,7 @@ TEST(SimplifyMesh, CacheOrderKeepsEachPartsTriangles) {
   };
   const auto before0 = triangles(mesh.parts[0]);
   const auto before1 = triangles(mesh.parts[1]);
-  meshes::optimize_parts_vertex_cache(mesh);
+  models::optimize_parts_vertex_cache(mesh);
   EXPECT_EQ(triangles(mesh.parts[0]), before0);
   EXPECT_EQ(triangles(mesh.parts[1]), before1);
 }

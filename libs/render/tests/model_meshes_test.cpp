@@ -13,14 +13,14 @@
 
 #include <fmt/format.h>
 
-#include "small_values.hpp"
-#include "test_support/gltf_file.hpp"
 #include "piece_files.hpp"
+#include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/models/gltf_open.hpp"
 #include "render/detail/models/model_load.hpp"
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/models/part_material.hpp"
-#include "render/detail/gear/piece_mesh.hpp"
-#include "render/detail/models/gltf_open.hpp"
+#include "small_values.hpp"
+#include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace models = render::models;
 using test_support::gltf::Document;
-using render::meshes::MeshData;
+using render::models::MeshData;
 
 using render_test::kTriangle;
 
@@ -212,7 +212,7 @@ TEST_F(ModelMeshes, AFileWithoutTrianglesFailsAndOneVertexHasTheSmallestRadius) 
 
 TEST(MeshBounds, TheBoxCentreAndTheFarthestVertexIgnoringNaN) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<render::meshes::Vertex> vertices{{{-1, 0, 0}}, {{3, 2, 0}}, {{1, 1, nan}}, {{1, -2, 0}}};
+  const std::vector<render::models::Vertex> vertices{{{-1, 0, 0}}, {{3, 2, 0}}, {{1, 1, nan}}, {{1, -2, 0}}};
   const auto bounds = models::mesh_bounds(vertices);
   EXPECT_EQ(bounds.center[0], 1.0f);
   EXPECT_EQ(bounds.center[1], 0.0f);
@@ -220,7 +220,7 @@ TEST(MeshBounds, TheBoxCentreAndTheFarthestVertexIgnoringNaN) {
 }
 
 TEST(PieceAnchor, WeightedCentroidAgreeingNormalsAndTheDegenerateFallback) {
-  using render::meshes::Vertex;
+  using render::models::Vertex;
   // Two triangles facing opposite ways in the xy plane, the second four times the area.
   const std::vector<Vertex> vertices{{{0, 0, 0}}, {{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 0}}, {{0, 2, 0}}, {{2, 0, 0}},
                                      {{7, 7, 7}}};
@@ -341,7 +341,7 @@ TEST_F(ModelMeshes, MaterialsReadTheirFactorsExtensionsAndTexturesOrTheGltfDefau
     primitive.material = index;
     return models::part_material(model, primitive);
   };
-  using render::meshes::AlphaMode;
+  using render::models::AlphaMode;
 
   const auto none = material_of(-1);
   EXPECT_EQ(none.base_color, (std::array<float, 4>{1, 1, 1, 1}));
@@ -361,7 +361,7 @@ TEST_F(ModelMeshes, MaterialsReadTheirFactorsExtensionsAndTexturesOrTheGltfDefau
   // Integers and floats alike; a short sheen colour reads 0 where it ends.
   const struct {
     std::string name;
-    render::meshes::Material got;
+    render::models::Material got;
     float cutoff, transmission, ior, clearcoat, clearcoat_roughness;
     std::array<float, 3> sheen, emissive;
   } cases[] = {

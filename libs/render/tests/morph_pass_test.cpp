@@ -32,8 +32,8 @@ class MorphPassTest : public RenderGpuTest {
 
   // Draws `points` with `vertex_entry` and the uniform `u` (res filled in);
   // the lit pixels' total and centre.
-  Lit draw(std::span<const render::MorphPt> points, render::IntroU u, std::string_view vertex_entry) {
-    auto record = must(render::create_intro_pipeline(device_, points, u.hframe, vertex_entry));
+  Lit draw(std::span<const render::classic::MorphPt> points, render::classic::IntroU u, std::string_view vertex_entry) {
+    auto record = must(render::classic::create_intro_pipeline(device_, points, u.hframe, vertex_entry));
     u.res = {float(kMorphSize), float(kMorphSize), 1.0f / kMorphSize, 1.0f / kMorphSize};
     must(queue_.write_buffer(record.uniform, 0, std::as_bytes(std::span(&u, 1))));
     auto target_view = view_of(target_), depth_view = view_of(depth_);
@@ -69,10 +69,10 @@ class MorphPassTest : public RenderGpuTest {
 
 // A start point normalised to its cloud's frame, and a landing point 0.4 to
 // the left of and 0.4 above the head's fit centre (1, 2, 0) at scale 0.5.
-const render::MorphPt kSpark{{0.25f, 0.1f, 0.0f, 0.0f}, {0.6f, 2.4f, 0.0f, 1.0f}};
+const render::classic::MorphPt kSpark{{0.25f, 0.1f, 0.0f, 0.0f}, {0.6f, 2.4f, 0.0f, 1.0f}};
 
-render::IntroU morph_at(float progress, float alpha) {
-  render::IntroU u{};
+render::classic::IntroU morph_at(float progress, float alpha) {
+  render::classic::IntroU u{};
   u.morph = {progress, alpha, 0.0f, 600.0f};
   u.hframe = {1.0f, 2.0f, 0.0f, 0.5f};
   return u;
@@ -106,8 +106,8 @@ TEST_F(MorphPassTest, ASparkStartsOnItsPointAndLandsOnTheHead) {
 }
 
 TEST_F(MorphPassTest, TravelSparksShowOnlyWhileATravelRuns) {
-  const std::vector<render::MorphPt> sparks{{{0, 0, 0, 0.1f}, {0.6f, 2.4f, 0, 1}}, {{0, 0, 0, 0.7f}, {1, 2, 0, 1}}};
-  render::IntroU u = morph_at(0.0f, 1.0f);
+  const std::vector<render::classic::MorphPt> sparks{{{0, 0, 0, 0.1f}, {0.6f, 2.4f, 0, 1}}, {{0, 0, 0, 0.7f}, {1, 2, 0, 1}}};
+  render::classic::IntroU u = morph_at(0.0f, 1.0f);
   u.morph[3] = 300.0f;
   u.mcam = {1.0f, 1.0f, 0.0f, 0.0f};
   u.anims[0] = {0.0f, 1.0f, 0.0f, 0.0f};

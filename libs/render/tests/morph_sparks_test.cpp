@@ -9,13 +9,13 @@
 
 namespace {
 
-namespace visuals = render::visuals;
-using visuals::ElemU;
-using visuals::FaceBlock;
-using Floats = std::array<float, sizeof(render::IntroU) / sizeof(float)>;
+namespace cine = render::cine;
+using cine::ElemU;
+using cine::FaceBlock;
+using Floats = std::array<float, sizeof(render::classic::IntroU) / sizeof(float)>;
 
-render::visuals::Mat4 counting(float from) {
-  render::visuals::Mat4 m;
+render::cine::Mat4 counting(float from) {
+  render::cine::Mat4 m;
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) m.c[c][r] = from + static_cast<float>(4 * c + r);
   return m;
@@ -30,10 +30,10 @@ TEST(MorphSparks, TheFaceBlockIsTheLastCameraAndTheFirstTrackedFace) {
   rows[2].i = {8, 9, 10, 11};
   rows[2].n = {12, 13, 14, 15};
   rows[3].f = {0, 0, 0, 1.0f};
-  const std::optional<render::visuals::Mat4> camera = counting(0.0f);
+  const std::optional<render::cine::Mat4> camera = counting(0.0f);
   const std::array<float, 4> vector{-1, -2, -3, -4};
 
-  const std::optional<FaceBlock> block = visuals::face_block(camera, true, rows, vector);
+  const std::optional<FaceBlock> block = cine::face_block(camera, true, rows, vector);
   ASSERT_TRUE(block);
   FaceBlock expected{};
   for (int k = 0; k < 16; ++k) {
@@ -45,14 +45,14 @@ TEST(MorphSparks, TheFaceBlockIsTheLastCameraAndTheFirstTrackedFace) {
   for (int k = 0; k < 4; ++k) expected[48 + k] = vector[k];
   EXPECT_EQ(*block, expected);
 
-  EXPECT_FALSE(visuals::face_block(std::nullopt, true, rows, vector)) << "no previous camera";
-  EXPECT_FALSE(visuals::face_block(camera, false, rows, vector)) << "the scene tracks no face";
+  EXPECT_FALSE(cine::face_block(std::nullopt, true, rows, vector)) << "no previous camera";
+  EXPECT_FALSE(cine::face_block(camera, false, rows, vector)) << "the scene tracks no face";
   rows[2].f[3] = rows[3].f[3] = 0.0f;
-  EXPECT_FALSE(visuals::face_block(camera, true, rows, vector)) << "no face row";
+  EXPECT_FALSE(cine::face_block(camera, true, rows, vector)) << "no face row";
 }
 
 TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
-  visuals::SecondSparks morph;
+  cine::SecondSparks morph;
   morph.value = 0.25f;
   morph.strength = 0.75f;
   morph.vector = {7, 8, 9, 0.5f};
@@ -62,7 +62,7 @@ TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
     anchor[k] = 2000.0f + static_cast<float>(k);
   }
   morph.override_block = anchor;
-  const visuals::SparksFrame frame{200.0f, 100.0f, 3.5f, 12.0f, 2.0f, -1.0f};
+  const cine::SparksFrame frame{200.0f, 100.0f, 3.5f, 12.0f, 2.0f, -1.0f};
 
   struct Case {
     const char* name;
@@ -75,8 +75,8 @@ TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
     morph.override_on = c.anchor_valid;
     Floats before{};
     before.fill(-5.0f);
-    render::IntroU uniform = std::bit_cast<render::IntroU>(before);
-    visuals::fill_second_sparks(uniform, frame, morph, c.with_face ? std::optional(face) : std::nullopt);
+    render::classic::IntroU uniform = std::bit_cast<render::classic::IntroU>(before);
+    cine::fill_second_sparks(uniform, frame, morph, c.with_face ? std::optional(face) : std::nullopt);
     const Floats u = std::bit_cast<Floats>(uniform);
     EXPECT_EQ((std::array{u[0], u[1], u[2], u[3]}), (std::array{200.0f, 100.0f, 0.005f, 0.01f}));
     EXPECT_EQ((std::array{u[4], u[5], u[6], u[7]}), (std::array{3.5f, 12.0f, 1.0f, 0.0f}));

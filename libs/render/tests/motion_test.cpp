@@ -18,9 +18,9 @@
 #include "character/testing/character_writer.hpp"
 #include "character/testing/clip_writer.hpp"
 #include "render/detail/anim/bones.hpp"
+#include "render/detail/anim/motion.hpp"
 #include "render/detail/models/model_load.hpp"
 #include "render/detail/models/model_meshes.hpp"
-#include "render/detail/anim/motion.hpp"
 #include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 
@@ -149,13 +149,13 @@ std::optional<std::size_t> node_named(const anim::Skeleton& s, std::string_view 
 class Retargeting : public testing::Test {
  protected:
   // Writes the model, character and clip files and loads the model.
-  render::meshes::MeshData model(const std::vector<std::string>& dropped_joints = {},
+  render::models::MeshData model(const std::vector<std::string>& dropped_joints = {},
                                  std::vector<ModelNode> nodes = model_nodes()) {
     test_support::gltf::write(dir.path() / "model.gltf", model_gltf(nodes, dropped_joints));
     auto mesh = render::models::load_model_meshes(dir.path() / "model.gltf");
     EXPECT_TRUE(mesh) << mesh.error();
     EXPECT_TRUE(mesh && mesh->skin);
-    return mesh ? std::move(*mesh) : render::meshes::MeshData{};
+    return mesh ? std::move(*mesh) : render::models::MeshData{};
   }
   fs::path character(const std::vector<SourceBone>& bones = character_bones(), std::string name = "hero.gkch") {
     const fs::path path = dir.path() / name;
@@ -173,7 +173,7 @@ class Retargeting : public testing::Test {
     with.clips = {clip};
     anim::Pose pose;
     anim::sample_clip(with, 0, 0, std::numeric_limits<float>::quiet_NaN(), 0, 1, pose);
-    return render::bones::world(with, pose);
+    return render::anim::world(with, pose);
   }
 
   test_support::TempDir dir;
@@ -208,7 +208,7 @@ TEST_F(Retargeting, ClipsThatDoNotFitAreRefusedAndTheModelStaysUnchanged) {
     auto mesh = model(c.dropped_joints);
     ASSERT_TRUE(mesh.skin) << c.name;
     mesh.skin->skeleton.clips.push_back({"kept", {}, 1});
-    const auto result = render::motion::load_motion(*mesh.skin, c.clip, c.character, "motion");
+    const auto result = render::anim::load_motion(*mesh.skin, c.clip, c.character, "motion");
     ASSERT_FALSE(result) << c.name;
     EXPECT_EQ(result.error(), c.clip.string() + ": " + c.error) << c.name;
     ASSERT_EQ(mesh.skin->skeleton.clips.size(), 1u) << c.name;
@@ -217,24 +217,24 @@ TEST_F(Retargeting, ClipsThatDoNotFitAreRefusedAndTheModelStaysUnchanged) {
 
   // The character file's own errors carry its path.
   auto mesh = model();
-  const auto missing = render::motion::load_motion(*mesh.skin, clip_path, dir.path() / "nobody.gkch", "motion");
+  const auto missing = render::anim::load_motion(*mesh.skin, clip_path, dir.path() / "nobody.gkch", "motion");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), (dir.path() / "nobody.gkch").string() + ": No such file or directory");
   write_bytes(dir.path() / "bad.gkch", ct::bytes_of("GKXX and nothing else"));
-  const auto bad = render::motion::load_motion(*mesh.skin, clip_path, dir.path() / "bad.gkch", "motion");
+  const auto bad = render::anim::load_motion(*mesh.skin, clip_path, dir.path() / "bad.gkch", "motion");
   ASSERT_FALSE(bad);
   EXPECT_TRUE(bad.error().starts_with((dir.path() / "bad.gkch").string() + ": ")) << bad.error();
 
   // A skin that lists no joints maps nothing, the pelvis first.
   mesh.skin->skeleton.joints.clear();
-  const auto jointless = render::motion::load_motion(*mesh.skin, clip_path, hero, "motion");
+  const auto jointless = render::anim::load_motion(*mesh.skin, clip_path, hero, "motion");
   ASSERT_FALSE(jointless);
   EXPECT_EQ(jointless.error(), clip_path.string() + ": model has no pelvis joint");
 }
 
 TEST_F(Retargeting, FifteenMatchingBonesAreEnoughAndNumberedJointsMatch) {
   auto mesh = model({"foot_l", "foot_r"});
-  const auto loaded = render::motion::load_motion(*mesh.skin, clip(clip_of(18, 4)), character(), "motion");
+  const auto loaded = render::anim::load_motion(*mesh.skin, clip(clip_of(18, 4)), character(), "motion");
   ASSERT_TRUE(loaded) << loaded.error();
   const anim::Skeleton& s = mesh.skin->skeleton;
   const anim::Clip& c = s.clips.back();
@@ -256,8 +256,8 @@ TEST_F(Retargeting, KeysCoverOneLoopAndKeepTheirSigns) {
   mesh.skin->skeleton.clips.push_back({"other", {}, 1});
   const fs::path hero = character();
   const auto path = clip(clip_of(18, 40, 0.9f));
-  ASSERT_TRUE(render::motion::load_motion(*mesh.skin, path, hero, "motion"));
-  ASSERT_TRUE(render::motion::load_motion(*mesh.skin, path, hero, "motion"));
+  ASSERT_TRUE(render::anim::load_motion(*mesh.skin, path, hero, "motion"));
+  ASSERT_TRUE(render::anim::load_motion(*mesh.skin, path, hero, "motion"));
   const auto& clips = mesh.skin->skeleton.clips;
   ASSERT_EQ(clips.size(), 2u) << "one clip of the name, at the end";
   EXPECT_EQ(clips[0].name, "other");
@@ -297,7 +297,7 @@ TEST_F(Retargeting, ARestPoseClipLaysEveryModelBoneAlongItsSourceBone) {
   } cases[] = {{"side pairs", model_nodes(), true}, {"a side vector parallel to the main one", stacked, false}};
   for (const auto& c : cases) {
     auto mesh = model({}, c.nodes);
-    ASSERT_TRUE(render::motion::load_motion(*mesh.skin, clip(clip_of(18, 2, 0)), character(), "motion")) << c.name;
+    ASSERT_TRUE(render::anim::load_motion(*mesh.skin, clip(clip_of(18, 2, 0)), character(), "motion")) << c.name;
     const anim::Skeleton& s = mesh.skin->skeleton;
     const auto world = first_key(s, s.clips.back());
     // The model's joint of a source bone: only the spine is numbered.
@@ -345,7 +345,7 @@ TEST_F(Retargeting, TheModelsPelvisToNeckFollowsTheSources) {
   nodes[2].translation = {0, 0.6f, 0.05f};
   auto mesh = model({}, nodes);
   const ct::ClipFile file = clip_of(18, 6, 0.4f);
-  ASSERT_TRUE(render::motion::load_motion(*mesh.skin, clip(file), character(), "motion"));
+  ASSERT_TRUE(render::anim::load_motion(*mesh.skin, clip(file), character(), "motion"));
   const auto decoded = character::clip::read(file.bytes());
   ASSERT_TRUE(decoded);
   const auto read = character::format::read(character_bytes(character_bones()));
@@ -357,7 +357,7 @@ TEST_F(Retargeting, TheModelsPelvisToNeckFollowsTheSources) {
     keyed.clips = {s.clips.back()};
     anim::Pose pose;
     anim::sample_clip(keyed, 0, static_cast<float>(f) / 30.0f, std::numeric_limits<float>::quiet_NaN(), 0, 1, pose);
-    const auto world = render::bones::world(keyed, pose);
+    const auto world = render::anim::world(keyed, pose);
     const AnimVec3 model_dir =
         world[*node_named(s, "neck_01")].translation - world[*node_named(s, "pelvis")].translation;
     character::skin::SkeletonPose frame{{decoded->rotations.begin() + static_cast<std::ptrdiff_t>(f * 18),
@@ -375,7 +375,7 @@ TEST_F(Retargeting, TheHipsMoveByTheRatioOfTheHipHeights) {
   auto mesh = model();
   ct::ClipFile file = clip_of(18, 2, 0);
   file.frames[1].root = {0.1f, 0.05f, 0};
-  ASSERT_TRUE(render::motion::load_motion(*mesh.skin, clip(file), character(), "motion"));
+  ASSERT_TRUE(render::anim::load_motion(*mesh.skin, clip(file), character(), "motion"));
   const anim::Channel& hips = mesh.skin->skeleton.clips.back().channels.back();
   ASSERT_EQ(hips.values.size(), 3u);
   // The model's hips stand at 2 m against the character's 1 m.

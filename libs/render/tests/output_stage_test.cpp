@@ -10,9 +10,9 @@
 namespace render_test {
 namespace {
 
-namespace post = render::post;
-using post::ClipBlend;
-using render::OutKind;
+namespace classic = render::classic;
+using classic::ClipBlend;
+using classic::OutKind;
 
 constexpr std::uint32_t kOutW = 24, kOutH = 16;
 
@@ -49,10 +49,10 @@ class OutputStage : public RenderGpuTest {
     write_half(target, initial);
     auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
     auto group = post_group(uniform, a_view_, b_view_);
-    auto pipeline = must(post::output_pipeline(*pipelines_, device_, kind, gpu::TextureFormat::Rgba16Float));
+    auto pipeline = must(classic::output_pipeline(*pipelines_, device_, kind, gpu::TextureFormat::Rgba16Float));
     auto view = view_of(target);
     auto encoder = device_.create_command_encoder();
-    post::draw_fullscreen(encoder, view, post::kKeep, pipeline, group, blend_constant);
+    classic::draw_fullscreen(encoder, view, classic::kKeep, pipeline, group, blend_constant);
     submit(encoder);
     return read_half(target);
   }
@@ -152,22 +152,22 @@ TEST_F(OutputStage, ClipLayers) {
 }
 
 TEST_F(OutputStage, OnePipelinePerKindAndFormat) {
-  render::ScenePipelines pipelines = *pipelines_;
+  classic::ScenePipelines pipelines = *pipelines_;
   pipelines.output_cache.clear();
   using gpu::TextureFormat;
-  auto first = must(post::output_pipeline(pipelines, device_, OutKind::present(), TextureFormat::Bgra8Unorm));
-  auto again = must(post::output_pipeline(pipelines, device_, OutKind::present(), TextureFormat::Bgra8Unorm));
+  auto first = must(classic::output_pipeline(pipelines, device_, OutKind::present(), TextureFormat::Bgra8Unorm));
+  auto again = must(classic::output_pipeline(pipelines, device_, OutKind::present(), TextureFormat::Bgra8Unorm));
   EXPECT_EQ(first, again);
   EXPECT_EQ(pipelines.output_cache.size(), 1u);
-  auto over = must(post::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Over), TextureFormat::Bgra8Unorm));
-  auto add = must(post::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Add), TextureFormat::Bgra8Unorm));
+  auto over = must(classic::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Over), TextureFormat::Bgra8Unorm));
+  auto add = must(classic::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Add), TextureFormat::Bgra8Unorm));
   EXPECT_NE(over, add);
   EXPECT_EQ(pipelines.output_cache.size(), 3u);
-  must(post::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Over), TextureFormat::Rgba16Float));
-  must(post::output_pipeline(pipelines, device_, OutKind::present_mix(), TextureFormat::Bgra8Unorm));
-  must(post::output_pipeline(pipelines, device_, OutKind::present_add(), TextureFormat::Bgra8Unorm));
+  must(classic::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Over), TextureFormat::Rgba16Float));
+  must(classic::output_pipeline(pipelines, device_, OutKind::present_mix(), TextureFormat::Bgra8Unorm));
+  must(classic::output_pipeline(pipelines, device_, OutKind::present_add(), TextureFormat::Bgra8Unorm));
   EXPECT_EQ(pipelines.output_cache.size(), 6u);
-  EXPECT_EQ(must(post::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Add), TextureFormat::Bgra8Unorm)),
+  EXPECT_EQ(must(classic::output_pipeline(pipelines, device_, OutKind::clip(ClipBlend::Add), TextureFormat::Bgra8Unorm)),
             add);
 }
 

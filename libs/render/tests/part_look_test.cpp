@@ -8,16 +8,16 @@
 
 namespace {
 
-using render::visuals::Behaviour;
-using render::visuals::Mix;
-using render::visuals::PaletteRow;
-using render::visuals::PaletteRows;
-using render::visuals::Surface;
-using render::visuals::SurfaceBand;
-using render::visuals::Vec3;
-using render::visuals::gear::PartLook;
-using render::visuals::gear::PartMeta;
-namespace v = render::visuals;
+using render::gear::Behaviour;
+using render::gear::Mix;
+using render::cine::materials::PaletteRow;
+using render::cine::materials::PaletteRows;
+using render::gear::Surface;
+using render::gear::SurfaceBand;
+using render::frame::math::Vec3;
+using render::gear::PartLook;
+using render::gear::PartMeta;
+namespace v = render::cine;
 
 using Colours = std::vector<core::scene::LinearRgb>;
 
@@ -57,7 +57,7 @@ TEST(PartGlow, ABlackPartNeverGlowsWhateverItsBehaviour) {
       PartMeta m = glowing({}, group, b);
       m.island_seed = 11;
       for (const float bar : {0.0f, 0.3f, 5.7f})
-        expect_look_near(v::part_emissive(look, m, look_rows_of({0, 0, 1}, 1.0f), palette, part_at_bar(bar)), {});
+        expect_look_near(render::cine::materials::part_emissive(look, m, look_rows_of({0, 0, 1}, 1.0f), palette, part_at_bar(bar)), {});
     }
 }
 
@@ -66,23 +66,23 @@ TEST(PartGlow, DiscoDecidesHowFarTheRowColourReplacesTheHue) {
   const PartMeta m = glowing({2, 1, 0}, 0);
   const PaletteRows rows = look_rows_of({0, 0, 0.5f}, 0.5f);
   look.disco = 0.0f;
-  expect_look_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
+  expect_look_near(render::cine::materials::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {1, 0.5f, 0});  // E/m × m × R.w
   look.disco = 1.0f;
-  expect_look_near(v::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
+  expect_look_near(render::cine::materials::part_emissive(look, m, rows, {}, part_at_bar(0.5f)), {0, 0, 1});  // n(R) × m × R.w
 }
 
 TEST(PartGlow, AnUngroupedPartGlowsByTheLookAndCyclesAtRowZerosLevel) {
   core::gear::Gear look = core::gear::default_gear();
   look.emissive = 1.5f;
   expect_look_near(
-      v::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), look_rows_of({0, 0, 1}, 9.0f), {}, part_at_bar(1.0f)),
+      render::cine::materials::part_emissive(look, glowing({0.2f, 0.4f, 0}, -1), look_rows_of({0, 0, 1}, 9.0f), {}, part_at_bar(1.0f)),
       {0.3f, 0.6f, 0});
   PaletteRows rows = look_rows_of({1, 1, 1}, 5.0f);
   rows[0].level = 0.25f;
   const Colours palette{{1, 0, 0}};
   // One vivid colour: the cycle shows it at m × row 0's level.
   expect_look_near(
-      v::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, part_at_bar(0.7f)),
+      render::cine::materials::part_emissive(look, glowing({0, 2, 0}, -1, Behaviour::PaletteCycle), rows, palette, part_at_bar(0.7f)),
       {0.5f, 0, 0});
 }
 
@@ -92,9 +92,9 @@ TEST(PartGlow, DiscoTilesHoldTheirColourThroughTheFirstBeat) {
   m.island_seed = 0x5eed;
   const Colours palette{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
   const PaletteRows rows = look_rows_of({1, 1, 1}, 1.0f);
-  const Vec3 first = v::part_emissive(look, m, rows, palette, part_at_bar(0.0f));
+  const Vec3 first = render::cine::materials::part_emissive(look, m, rows, palette, part_at_bar(0.0f));
   for (const float bar : {0.05f, 0.12f, 0.2f, 0.249f})
-    expect_look_near(v::part_emissive(look, m, rows, palette, part_at_bar(bar)), first);
+    expect_look_near(render::cine::materials::part_emissive(look, m, rows, palette, part_at_bar(bar)), first);
   // The colour is one of the vivid ones at full strength.
   EXPECT_FLOAT_EQ(std::max({first.x, first.y, first.z}), 1.0f);
 }
@@ -109,7 +109,7 @@ TEST(PartGlow, AGearKindDiscoPartFlashesOnlyWhenTheLookAsksForTiles) {
   PartMeta named = kind;
   named.surface.from_gear_kind = false;
   const auto flashes = [&](const PartMeta& m) {
-    const Vec3 e = v::part_emissive(look, m, rows, palette, part_at_bar(2.5f));
+    const Vec3 e = render::cine::materials::part_emissive(look, m, rows, palette, part_at_bar(2.5f));
     return std::abs(e.x - e.y) > 0.5f;
   };
   look.disco_tiles = 0.0f;
@@ -127,8 +127,8 @@ TEST(PartGlow, PaletteCyclePicksItsColoursOrTheVividOnes) {
     Surface s;
     s.behaviour = Behaviour::PaletteCycle;
     s.colors = std::move(picks);
-    const v::GlowContext context{palette, rows, {}, beat};
-    return v::behaviour_emissive(s, base, 1, 0, context, 1.0f);
+    const render::cine::materials::GlowContext context{palette, rows, {}, beat};
+    return render::cine::materials::behaviour_emissive(s, base, 1, 0, context, 1.0f);
   };
   const Colours four{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}};
   expect_look_near(cycle({7}, four, 2.5f), base);
@@ -158,8 +158,8 @@ TEST(PartGlow, TimedBehavioursScaleTheBaseGlowWithinTheirRanges) {
     float least = 2.0f, most = -1.0f;
     for (int k = 0; k < 400; ++k) {
       const float beat = 0.05f * static_cast<float>(k);
-      const v::GlowContext context{{}, rows, {0, 0.5f * (k % 3), 0, 0}, beat};
-      const float f = v::behaviour_emissive(s, base, 99, 0, context, 1.0f).x;
+      const render::cine::materials::GlowContext context{{}, rows, {0, 0.5f * (k % 3), 0, 0}, beat};
+      const float f = render::cine::materials::behaviour_emissive(s, base, 99, 0, context, 1.0f).x;
       least = std::min(least, f);
       most = std::max(most, f);
     }
@@ -179,19 +179,19 @@ TEST(PartSettings, AMeshNameOverrideWinsAndEmptyNamesTakeNone) {
   m.material_name = "chrome";
   m.reading.rate = 4.0f;
   m.surface.behaviour = Behaviour::BandPulse;
-  Surface s = v::resolve_part_settings(m, look);
+  Surface s = render::gear::resolve_part_settings(m, look);
   EXPECT_EQ(s.behaviour, Behaviour::Scan);
   EXPECT_EQ(s.rate, 4.0f);  // the part's own reading under the override
   m.mesh_name = "other";
-  s = v::resolve_part_settings(m, look);
+  s = render::gear::resolve_part_settings(m, look);
   EXPECT_EQ(s.behaviour, Behaviour::Flicker);
   EXPECT_EQ(s.rate, 2.0f);
   m.mesh_name.clear();
   m.material_name.clear();
-  EXPECT_EQ(v::resolve_part_settings(m, look).behaviour, Behaviour::BandPulse);
+  EXPECT_EQ(render::gear::resolve_part_settings(m, look).behaviour, Behaviour::BandPulse);
   look.behaviours.clear();
   m.mesh_name = "visor";
-  EXPECT_EQ(v::resolve_part_settings(m, look).behaviour, Behaviour::BandPulse);
+  EXPECT_EQ(render::gear::resolve_part_settings(m, look).behaviour, Behaviour::BandPulse);
 }
 
 TEST(PartLookRow, AlphaCodesAndMaterialCodes) {
@@ -207,23 +207,23 @@ TEST(PartLookRow, AlphaCodesAndMaterialCodes) {
     m.alpha_mode = c.mode;
     m.alpha_cutoff = c.cutoff;
     const PartLook part{{0.1f, 0.2f, 0.3f, c.alpha}, 0.4f, 0.6f};
-    const auto row = v::part_look(look, part, &m, 7.0f, 1.0f);
+    const auto row = render::cine::materials::part_look(look, part, &m, 7.0f, 1.0f);
     EXPECT_FLOAT_EQ(row.col[3], c.want) << c.mode << " " << c.alpha;
     EXPECT_EQ(row.prm, (v::Vec4{7.0f, 0.4f, 0.6f, 1.0f}));
   }
   PartMeta neon;
   neon.surface.snippet = "neon_edge";
   neon.transmission = 1.0f;
-  EXPECT_EQ(v::material_code(look, neon), 1921u);
-  EXPECT_FLOAT_EQ(v::part_look(look, {}, &neon, 0.0f, 1.0f).prm[3], 1.0f + 1921.0f * 0x1p-22f);
+  EXPECT_EQ(render::cine::materials::material_code(look, neon), 1921u);
+  EXPECT_FLOAT_EQ(render::cine::materials::part_look(look, {}, &neon, 0.0f, 1.0f).prm[3], 1.0f + 1921.0f * 0x1p-22f);
   neon.surface.snippet = "prism_sweep";
   neon.clearcoat = 0.5f;  // 7.5 rounds away from zero
   neon.sheen = 1.0f;
-  EXPECT_EQ(v::material_code(look, neon), 2u + 1920u + 2048u * 8 + 32768u * 15);
-  EXPECT_EQ(v::material_id("neon_edge"), 1u);
-  EXPECT_EQ(v::material_id("no_such"), 0u);
+  EXPECT_EQ(render::cine::materials::material_code(look, neon), 2u + 1920u + 2048u * 8 + 32768u * 15);
+  EXPECT_EQ(render::cine::materials::material_id("neon_edge"), 1u);
+  EXPECT_EQ(render::cine::materials::material_id("no_such"), 0u);
   // Without a record: the part's own colour and the caller's base.
-  const auto plain = v::part_look(look, {{1, 0, 0, 0.5f}, 0.1f, 0.9f}, nullptr, 3.0f, 0.0f);
+  const auto plain = render::cine::materials::part_look(look, {{1, 0, 0, 0.5f}, 0.1f, 0.9f}, nullptr, 3.0f, 0.0f);
   EXPECT_EQ(plain.col, (v::Vec4{1, 0, 0, 0.5f}));
   EXPECT_EQ(plain.prm, (v::Vec4{3.0f, 0.1f, 0.9f, 0.0f}));
 }

@@ -14,7 +14,7 @@
 namespace render_test {
 namespace {
 
-namespace vis = render::visuals;
+namespace vis = render::cine;
 using enum gpu::BufferUsageBit;
 
 constexpr std::uint32_t kParticleSide = 16;

@@ -77,7 +77,7 @@ TEST(WirePoints, MeasuresFromTheHeadFrameAndKeepsOrder) {
 
 TEST(PadVec3ToVec4, NormalisesAndSwapsUnlessOrderIsKept) {
   using Entry = std::array<float, 4>;
-  using render::visuals::pad_vec3_to_vec4;
+  using render::cine::pad_vec3_to_vec4;
   const std::vector<Vec3> one{{1.0f, 2.0f, 3.0f}};
   EXPECT_EQ(pad_vec3_to_vec4(one, {}, 1.0f, false), (std::vector<Entry>{{1.0f, 3.0f, 2.0f, 0.0f}}));
   EXPECT_EQ(pad_vec3_to_vec4(one, {}, 1.0f, true), (std::vector<Entry>{{1.0f, 2.0f, 3.0f, 0.0f}}));

@@ -10,8 +10,8 @@
 namespace render_test {
 namespace {
 
-namespace post = render::post;
-using post::Size;
+namespace classic = render::classic;
+using classic::Size;
 
 TEST(BloomLevels, HalveUntilASideDropsBelowSixteen) {
   struct Case {
@@ -25,15 +25,15 @@ TEST(BloomLevels, HalveUntilASideDropsBelowSixteen) {
            {1, 1, {{1, 1}}},
            {0, 0, {{1, 1}}},
            {40, 3, {{20, 1}}}}) {
-    EXPECT_EQ(post::bloom_level_sizes(c.width, c.height), c.levels) << c.width << "x" << c.height;
+    EXPECT_EQ(classic::bloom_level_sizes(c.width, c.height), c.levels) << c.width << "x" << c.height;
   }
 }
 
 TEST(BloomLevels, MemoryEstimate) {
   const std::uint64_t bloom = 8 * (32 * 32 + 16 * 16 + 8 * 8);
-  EXPECT_EQ(post::memory_estimate(64, 64, 1), 64u * 64 * 36 + bloom);
-  EXPECT_EQ(post::memory_estimate(64, 64, 4), 64u * 64 * 48 + 64u * 64 * 32 + bloom);
-  EXPECT_EQ(post::memory_estimate(0, 0, 4), 8u);  // the size before the minimum of 1
+  EXPECT_EQ(classic::memory_estimate(64, 64, 1), 64u * 64 * 36 + bloom);
+  EXPECT_EQ(classic::memory_estimate(64, 64, 4), 64u * 64 * 48 + 64u * 64 * 32 + bloom);
+  EXPECT_EQ(classic::memory_estimate(0, 0, 4), 8u);  // the size before the minimum of 1
 }
 
 class PostChain : public RenderGpuTest {
@@ -43,7 +43,7 @@ class PostChain : public RenderGpuTest {
   void build(std::uint32_t width, std::uint32_t height) {
     using enum gpu::BufferUsageBit;
     post_buffer_ = must(device_.create_buffer({"post", sizeof(render::Post), Uniform | CopyDst}));
-    chain_ = must(post::create_post_chain(device_, *pipelines_, post_buffer_, width, height));
+    chain_ = must(classic::create_post_chain(device_, *pipelines_, post_buffer_, width, height));
   }
 
   // Runs the chain with `settings` over `hdr`, with `previous` in the other
@@ -59,7 +59,7 @@ class PostChain : public RenderGpuTest {
     auto output = make_target(out_width, out_height);
     auto output_view = view_of(output);
     auto encoder = device_.create_command_encoder();
-    post::run_post_chain(encoder, *pipelines_, chain_, parity, output_view);
+    classic::run_post_chain(encoder, *pipelines_, chain_, parity, output_view);
     submit(encoder);
     const auto& accum = chain_.accum[parity].texture;
     return {read_half(output), read_image(chain_.accum[parity].view, accum.width(), accum.height())};
@@ -73,7 +73,7 @@ class PostChain : public RenderGpuTest {
   }
 
   gpu::Buffer post_buffer_;
-  post::PostChain chain_;
+  classic::PostChain chain_;
 };
 
 std::vector<float> image_of(std::uint32_t width, std::uint32_t height, float scale) {
@@ -105,7 +105,7 @@ TEST_F(PostChain, TargetsAndLevels) {
   EXPECT_EQ(chain_.hdr.texture.label(), "hdr");
   EXPECT_EQ(chain_.depth.texture.sample_count(), pipelines_->sample_count);
   EXPECT_EQ(chain_.msaa.has_value(), pipelines_->sample_count > 1);
-  EXPECT_EQ(chain_.memory_estimate, post::memory_estimate(64, 32, pipelines_->sample_count));
+  EXPECT_EQ(chain_.memory_estimate, classic::memory_estimate(64, 32, pipelines_->sample_count));
   build(0, 0);
   EXPECT_EQ(chain_.hdr.texture.width(), 1u);
   EXPECT_EQ(chain_.bloom.size(), 1u);

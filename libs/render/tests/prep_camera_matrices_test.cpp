@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using render::frame::math::Mat4;
 using render::frame::math::Vec3;
 

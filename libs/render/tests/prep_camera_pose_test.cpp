@@ -10,14 +10,14 @@
 #include "core/face_moments.hpp"
 #include "core/fx_states.hpp"
 #include "core/rig.hpp"
-#include "render/detail/cine/prep/camera_pose.hpp"
-#include "render/detail/cine/prep/face_view.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
+#include "render/detail/cine/prep/camera_pose.hpp"
+#include "render/detail/cine/prep/face_view.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 namespace math = render::frame::math;
 using core::scene::CameraMode;
 using prep::CineScene;

@@ -9,7 +9,7 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::eyes::EyesLook;
 using prep::GazeShift;
 

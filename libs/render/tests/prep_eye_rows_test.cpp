@@ -7,20 +7,20 @@
 #include <cmath>
 #include <vector>
 
-#include "render/detail/cine/prep/cine_prep.hpp"
-#include "render/detail/cine/prep/eye_rows.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/eye_rows.hpp"
 #include "small_values.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 namespace math = render::frame::math;
 using core::eyes::EyesLook;
 using prep::Angles;
 using prep::Vec3;
-using render::visuals::ElemU;
+using render::cine::ElemU;
 
 using render_test::kDegrees;
 
@@ -181,7 +181,7 @@ TEST(EyeRowsTest, TheRowsCarryTheFitsInTheFacesNormalisedSpace) {
   const ElemU row = prep::eye_pair_rows(view, still_at({}), {1.0f, {}, {}})[1];
   // The eyeball sits r behind the iris at (0.03, 0, 0.1); model space is (point − (0, 0.05, 0)) / 2.
   const float x = 0.03f, z = 0.1f - 0.04f;
-  const std::vector<std::pair<render::visuals::Vec4, render::visuals::Vec4>> fields{
+  const std::vector<std::pair<render::cine::Vec4, render::cine::Vec4>> fields{
       {row.a, {x / 2.0f, -0.025f, z / 2.0f, 0.02f}},
       {row.c, {1.0f, std::pow(0.5f, 2.2f), 0.0f, 0.0f}},
       {row.d, {(0.01f - x) / 2.0f, 0.0025f, (0.06f - x) / 2.0f, 0.0f}},
@@ -203,7 +203,7 @@ TEST(EyeRowsTest, TheRowsCarryTheFitsInTheFacesNormalisedSpace) {
 }
 
 TEST(EyeRowsTest, EachFaceAppendsItsLeftThenRightEyeInModelOrder) {
-  render::visuals::prep::CineScene scene;
+  render::cine::prep::CineScene scene;
   for (float x : {-0.5f, 0.5f}) {
     prep::ModelItem item = prep_faces::face_item();
     item.eyes = quiet_eyes();

@@ -8,20 +8,20 @@
 #include <vector>
 
 #include "gear_fixture.hpp"
-#include "render/detail/cine/prep/cine_prep.hpp"
-#include "render/detail/cine/prep/face_lasers.hpp"
 #include "prep_faces.hpp"
 #include "prep_music.hpp"
+#include "render/detail/cine/prep/cine_prep.hpp"
+#include "render/detail/cine/prep/face_lasers.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
-namespace laser = render::visuals::laser_auto;
+namespace prep = render::cine::prep;
+namespace laser = render::cine::prep::laser_auto;
 using core::features::MusicFrame;
 using core::scene::FaceLook;
 using prep::CineScene;
-using render::visuals::ElemU;
-using render::visuals::Vec4;
+using render::cine::ElemU;
+using render::cine::Vec4;
 
 MusicFrame kick_at(float time, float kick) {
   MusicFrame m = prep_music::music_at(time, time / 2.0f);

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "core/camera.hpp"
+#include "prep_faces.hpp"
+#include "prep_music.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/face_effects.hpp"
 #include "render/detail/cine/prep/face_rows.hpp"
 #include "render/detail/cine/prep/rig_point.hpp"
-#include "prep_faces.hpp"
-#include "prep_music.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 namespace math = render::frame::math;
 using core::scene::FaceLook;
 using prep::CineScene;
@@ -28,8 +28,8 @@ using prep::Vec3;
 using prep_faces::expect_near;
 using prep_faces::face_item;
 using prep_music::music_at;
-using render::visuals::ElemU;
-using render::visuals::Vec4;
+using render::cine::ElemU;
+using render::cine::Vec4;
 
 prep::ModelItem plain_item() {
   prep::ModelItem item;

@@ -10,10 +10,10 @@
 
 namespace prep_faces {
 
-inline render::visuals::prep::ModelItem face_item(core::scene::FaceLook face = {}) {
+inline render::cine::prep::ModelItem face_item(core::scene::FaceLook face = {}) {
   core::scene::Model model;
   model.face = std::move(face);
-  render::visuals::prep::ModelItem item;
+  render::cine::prep::ModelItem item;
   item.source = std::move(model);
   return item;
 }

@@ -9,20 +9,20 @@
 
 #include "core/fx_palette.hpp"
 #include "core/rig.hpp"
+#include "prep_music.hpp"
 #include "render/detail/cine/prep/frame_parts.hpp"
 #include "render/detail/cine/prep/frame_uniform.hpp"
 #include "render/detail/cine/prep/scene_palette.hpp"
-#include "prep_music.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::features::MusicFrame;
 using prep::CineScene;
 using prep_music::music_at;
 using render::frame::math::Mat4;
-using render::visuals::FrameU;
-using render::visuals::Vec4;
+using render::cine::FrameU;
+using render::cine::Vec4;
 
 constexpr std::uint32_t kW = 320;
 constexpr std::uint32_t kH = 180;

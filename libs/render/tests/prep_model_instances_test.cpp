@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::scene::Model;
 using prep::CineScene;
 using prep::LoadedMesh;
@@ -23,7 +23,7 @@ LoadedMesh mesh_of(std::size_t parts, std::size_t piece_records = 0) {
   mesh.mesh = 0xABCD;
   mesh.further = {5, 6};
   if (piece_records) {
-    auto meta = std::make_shared<render::visuals::gear::PieceMeta>();
+    auto meta = std::make_shared<render::gear::PieceMeta>();
     meta->parts.resize(piece_records);
     mesh.pieces = meta;
   }
@@ -145,10 +145,10 @@ TEST(ModelInstances, GearAttachesWhenEveryPartHasItsRecord) {
 }
 
 TEST(GearDefaults, AreTheDefaultGearWithTheBehavioursGiven) {
-  EXPECT_EQ(render::visuals::gear::gear_defaults({}), core::gear::default_gear());
+  EXPECT_EQ(render::gear::gear_defaults({}), core::gear::default_gear());
   core::gear::Gear want = core::gear::default_gear();
   want.behaviours = behaving_model().behaviours;
-  EXPECT_EQ(render::visuals::gear::gear_defaults(behaving_model().behaviours), want);
+  EXPECT_EQ(render::gear::gear_defaults(behaving_model().behaviours), want);
 }
 
 TEST(ModelInstances, DrawKindFollowsTheSource) {

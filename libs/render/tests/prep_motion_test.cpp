@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 namespace math = render::frame::math;
 using core::features::MusicFrame;
 using prep_music::music_at;

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/frame/prep.hpp"
+#include "prep_music.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/kinds.hpp"
-#include "prep_music.hpp"
+#include "render/detail/frame/prep.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::features::MusicFrame;
 using prep_music::music_at;
 using core::features::Signal;
@@ -24,8 +24,8 @@ using core::scene::Target;
 using core::visuals::World;
 using core::visuals::WorldKind;
 using prep::CineScene;
-using render::visuals::ElemU;
-using render::visuals::Vec4;
+using render::cine::ElemU;
+using render::cine::Vec4;
 
 constexpr std::uint64_t kSeed = 0x1234'5678'9ABC'DEF0ull;
 
@@ -87,7 +87,7 @@ TEST(CineRowOrder, WorldsModelsRingsFloorFlyersThenEyes) {
   scene.worlds = {world_of(WorldKind::City), world_of(WorldKind::Monoliths)};
   scene.model_items = {plain_item(), plain_item(0), plain_item()};
   scene.tunnel_items = {prep::TunnelItem{}, prep::TunnelItem{}};
-  scene.flyers_rigs = {render::visuals::flyers::FlyersRig{}};
+  scene.flyers_rigs = {render::cine::elements::flyers::FlyersRig{}};
   const auto rows = rows_of(scene);
   ASSERT_EQ(rows.size(), 9u);
   const std::vector<float> kinds{prep::K_CITY, prep::K_MONOLITHS, prep::K_MODEL, prep::K_MODEL, prep::K_MODEL,

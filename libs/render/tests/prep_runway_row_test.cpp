@@ -5,16 +5,16 @@
 #include <cstring>
 #include <vector>
 
+#include "prep_music.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/runway_row.hpp"
-#include "prep_music.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using prep::CineScene;
-using render::visuals::ElemU;
-using render::visuals::Vec4;
+using render::cine::ElemU;
+using render::cine::Vec4;
 
 prep::ModelItem piece_item(std::uint64_t piece) {
   prep::ModelItem item;

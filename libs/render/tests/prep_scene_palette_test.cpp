@@ -11,7 +11,7 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using core::fx_channels::Palettes;
 using core::scene::LinearRgb;
 using prep::CineScene;

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "render/detail/cine/prep/tunnel_rings.hpp"
 #include "prep_music.hpp"
+#include "render/detail/cine/prep/tunnel_rings.hpp"
 
 namespace {
 
-namespace prep = render::visuals::prep;
+namespace prep = render::cine::prep;
 using prep::CineScene;
 using prep_music::music_at;
-using render::visuals::world::GInst;
+using render::cine::world::GInst;
 
 prep::TunnelItem rings(std::uint32_t count, float spacing, float speed = 0.0f) {
   prep::TunnelItem item;
@@ -111,8 +111,8 @@ TEST(TunnelRingsTest, RingMatrixTwistsScalesAndLifts) {
     EXPECT_NEAR(g.m0[1], r * std::sin(angle), 1e-5f);
     EXPECT_NEAR(g.m1[0], -r * std::sin(angle), 1e-5f);
     EXPECT_NEAR(g.m2[2], r, 1e-6f);
-    EXPECT_EQ(g.m3, (render::visuals::Vec4{0.0f, 0.75f, z, 1.0f}));
-    EXPECT_EQ(g.col, (render::visuals::Vec4{1.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(g.m3, (render::cine::Vec4{0.0f, 0.75f, z, 1.0f}));
+    EXPECT_EQ(g.col, (render::cine::Vec4{1.0f, 1.0f, 1.0f, 1.0f}));
   }
   // A scale reaction below -1 keeps 5% of the radius.
   item.react = {{.to = core::scene::Target::Scale, .amount = -3.0f}};

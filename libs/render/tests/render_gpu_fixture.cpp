@@ -13,7 +13,7 @@ namespace render_test {
 gpu::Adapter RenderGpuTest::adapter_;
 gpu::Device RenderGpuTest::device_;
 gpu::Queue RenderGpuTest::queue_;
-render::ScenePipelines* RenderGpuTest::pipelines_ = nullptr;
+render::classic::ScenePipelines* RenderGpuTest::pipelines_ = nullptr;
 
 float half_to_float(std::uint16_t h) {
   const int exponent = (h >> 10) & 0x1F;
@@ -59,10 +59,10 @@ void RenderGpuTest::SetUpTestSuite() {
   adapter_ = *adapter;
   device_ = *device;
   queue_ = device_.get_queue();
-  auto pipelines = render::create_scene_pipelines(device_, queue_, adapter_);
+  auto pipelines = render::classic::create_scene_pipelines(device_, queue_, adapter_);
   ASSERT_TRUE(pipelines.has_value()) << pipelines.error();
   // Kept for the whole binary: opening a validating device takes a while.
-  pipelines_ = new render::ScenePipelines(std::move(*pipelines));
+  pipelines_ = new render::classic::ScenePipelines(std::move(*pipelines));
 }
 
 void RenderGpuTest::SetUp() {
@@ -151,14 +151,14 @@ std::vector<float> RenderGpuTest::read_image(const gpu::TextureView& view, std::
 }
 
 void RenderGpuTest::copy(const gpu::TextureView& view, const gpu::TextureView& target_view) {
-  namespace post = render::post;
+  namespace classic = render::classic;
   render::Params params{{0, 0, 0, 1}};  // weight 0: the exact texels of tex_a
   auto uniform = uniform_with(std::as_bytes(std::span(&params, 1)));
   auto group = post_group(uniform, view, view);
-  auto pipeline = must(post::output_pipeline(*pipelines_, device_, render::OutKind::present(),
+  auto pipeline = must(classic::output_pipeline(*pipelines_, device_, classic::OutKind::present(),
                                              gpu::TextureFormat::Rgba16Float));
   auto encoder = device_.create_command_encoder();
-  post::draw_fullscreen(encoder, target_view, gpu::Color{}, pipeline, group);
+  classic::draw_fullscreen(encoder, target_view, gpu::Color{}, pipeline, group);
   submit(encoder);
 }
 

@@ -62,7 +62,7 @@ class RenderGpuTest : public ::testing::Test {
   static gpu::Adapter adapter_;
   static gpu::Device device_;
   static gpu::Queue queue_;
-  static render::ScenePipelines* pipelines_;
+  static render::classic::ScenePipelines* pipelines_;
 };
 
 template <typename T, typename E>

@@ -254,7 +254,7 @@ TEST_F(RendererTest, ATargetTheDeviceCannotHoldFailsCreateAndResize) {
 }
 
 TEST_F(RendererTest, ACinematicShaderModuleThatIsMissingFailsTheCinematicSceneOnly) {
-  render::CineSources sources = render::CineSources::builtin();
+  render::cine::CineSources sources = render::cine::CineSources::builtin();
   for (auto& program : sources.compiled) {
     if (program.module == "cine post") program.spirv = {};
   }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using render::previz::RigGlow;
-using render::previz::RigGlowEntry;
+using render::classic::RigGlow;
+using render::classic::RigGlowEntry;
 
 // A table with the given cells filled, each entry's strength its cell number.
 RigGlow table_with(std::initializer_list<int> filled) {

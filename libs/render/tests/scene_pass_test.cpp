@@ -15,7 +15,7 @@
 namespace render_test {
 namespace {
 
-namespace meshes = render::meshes;
+namespace models = render::models;
 using render::Frame;
 using render::Instance;
 using render::ParticleU;
@@ -46,8 +46,8 @@ Frame far_camera_frame() {
   return f;
 }
 
-meshes::MeshData screen_quad(float depth, const meshes::Material& material) {
-  meshes::MeshData mesh;
+models::MeshData screen_quad(float depth, const models::Material& material) {
+  models::MeshData mesh;
   for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
     mesh.vertices.push_back({{x, y, depth}, {0, 0, 1}, {(x + 1) / 2, (1 - y) / 2}});
   }
@@ -64,7 +64,7 @@ class ScenePass : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    buffers_ = must(render::create_scene_buffers(device_, *pipelines_, kSize, kSize));
+    buffers_ = must(render::classic::create_scene_buffers(device_, *pipelines_, kSize, kSize));
     using enum gpu::TextureUsageBit;
     gpu::TextureDescriptor d;
     d.size = {kSize, kSize, 1};
@@ -101,9 +101,9 @@ class ScenePass : public RenderGpuTest {
     return read_half(hdr_);
   }
 
-  std::vector<float> draw_quad(const Frame& frame, const meshes::Material& material, const Instance& instance,
+  std::vector<float> draw_quad(const Frame& frame, const models::Material& material, const Instance& instance,
                                float depth = 0.5f, float depth_clear = 1.0f) {
-    auto model = must(render::upload::upload_model(device_, queue_, *pipelines_, screen_quad(depth, material),
+    auto model = must(render::models::upload_model(device_, queue_, *pipelines_, screen_quad(depth, material),
                                                         "quad"));
     must(queue_.write_buffer(buffers_.instances, 0, std::as_bytes(std::span(&instance, 1))));
     return draw(frame, depth_clear, [&](gpu::RenderPassEncoder& pass) {
@@ -122,7 +122,7 @@ class ScenePass : public RenderGpuTest {
     return {p[0], p[1], p[2], p[3]};
   }
 
-  render::SceneBuffers buffers_;
+  render::classic::SceneBuffers buffers_;
   gpu::Texture msaa_, depth_, hdr_;
 };
 
@@ -178,7 +178,7 @@ Float3 cpu_lit_facing(Float3 albedo, float roughness, float intensity) {
 }
 
 TEST_F(ScenePass, MeshPixelLitByTheKeyLight) {
-  meshes::Material m;
+  models::Material m;
   m.base_color = {0.8f, 0.5f, 0.2f, 1};
   m.roughness = 0.5f;
   auto image = draw_quad(far_camera_frame(), m, identity_instance({1, 1, 1, 0}, {0, 0, 0, 0}));
@@ -197,7 +197,7 @@ TEST_F(ScenePass, MaterialFactorsAreClampedWhenShaded) {
   };
   const auto instance = identity_instance({1, 1, 1, 0}, {0, 0, 0, 0});
   for (const auto& c : std::vector<Case>{{0.0f, 0.0f, 0.05f, 0.0f}, {0.5f, 5.0f, 0.5f, 1.0f}}) {
-    meshes::Material m;
+    models::Material m;
     m.base_color = {0.3f, 0.3f, 0.3f, 1};
     m.roughness = c.roughness;
     m.metallic = c.metallic;
@@ -207,7 +207,7 @@ TEST_F(ScenePass, MaterialFactorsAreClampedWhenShaded) {
     EXPECT_TRUE(std::isfinite(got[0]));
     EXPECT_EQ(got, pixel(draw_quad(far_camera_frame(), m, instance), 16, 16)) << c.roughness << " " << c.metallic;
   }
-  meshes::Material smooth;
+  models::Material smooth;
   smooth.base_color = {0.3f, 0.3f, 0.3f, 1};
   smooth.roughness = 0;
   const auto got = pixel(draw_quad(far_camera_frame(), smooth, instance), 16, 16);
@@ -250,14 +250,14 @@ double share(const std::vector<bool>& pixels) {
 TEST_F(ScenePass, ScreenDoorCoverage) {
   struct Case {
     const char* name;
-    meshes::AlphaMode mode;
+    models::AlphaMode mode;
     float alpha, transmission, coverage;
   };
   const auto glowing = identity_instance({1, 1, 1, 1}, {0, 0, 0, 0});
-  for (const auto& c : std::vector<Case>{{"blend 0.25", meshes::AlphaMode::Blend, 0.25f, 0, 0.25f},
-                                         {"transmission 1", meshes::AlphaMode::Opaque, 1, 1, 0.4f},
-                                         {"opaque", meshes::AlphaMode::Opaque, 0.25f, 0, 1.0f}}) {
-    meshes::Material m;
+  for (const auto& c : std::vector<Case>{{"blend 0.25", models::AlphaMode::Blend, 0.25f, 0, 0.25f},
+                                         {"transmission 1", models::AlphaMode::Opaque, 1, 1, 0.4f},
+                                         {"opaque", models::AlphaMode::Opaque, 0.25f, 0, 1.0f}}) {
+    models::Material m;
     m.alpha_mode = c.mode;
     m.base_color[3] = c.alpha;
     m.transmission = c.transmission;
@@ -273,8 +273,8 @@ TEST_F(ScenePass, ScreenDoorCoverage) {
 
 TEST_F(ScenePass, MaskAlphaEqualToTheCutoffIsDrawn) {
   const auto glowing = identity_instance({1, 1, 1, 1}, {0, 0, 0, 0});
-  meshes::Material m;
-  m.alpha_mode = meshes::AlphaMode::Mask;
+  models::Material m;
+  m.alpha_mode = models::AlphaMode::Mask;
   m.alpha_cutoff = 0.5f;
   m.base_color[3] = 0.5f;
   EXPECT_EQ(share(drawn_pixels(draw_quad(far_camera_frame(), m, glowing))), 1.0);

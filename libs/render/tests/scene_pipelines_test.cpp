@@ -2,8 +2,8 @@
 // the slot buffers and the depth-coverage pipeline.
 #include <map>
 
-#include "render/detail/classic/output_stage.hpp"
 #include "render/detail/classic/buffers.hpp"
+#include "render/detail/classic/output_stage.hpp"
 #include "render/detail/classic/pipelines.hpp"
 #include "render_gpu_fixture.hpp"
 
@@ -23,7 +23,7 @@ TEST(SampleCount, FourOnlyWhenColourAndDepthBothTakeFourSamples) {
       if (format == TextureFormat::Depth32Float) return c.depth;
       return true;
     };
-    EXPECT_EQ(render::choose_sample_count(fake), c.expected) << c.colour << c.depth;
+    EXPECT_EQ(render::classic::choose_sample_count(fake), c.expected) << c.colour << c.depth;
   }
 }
 
@@ -51,14 +51,14 @@ TEST_F(ScenePipelines, FallbackTexels) {
 
 // The value's four little-endian bytes are the texel.
 TEST_F(ScenePipelines, SolidTextureTakesTheValueLittleEndian) {
-  auto solid = must(render::create_solid_texture(device_, queue_, 0x11336699u, TextureFormat::Rgba8Unorm));
+  auto solid = must(render::classic::create_solid_texture(device_, queue_, 0x11336699u, TextureFormat::Rgba8Unorm));
   auto texels = read_image(solid.view, 1, 1);
   const float expected[] = {0x99, 0x66, 0x33, 0x11};
   for (int ch = 0; ch < 4; ++ch) EXPECT_NEAR(texels[ch] * 255.0f, expected[ch], 0.6f) << ch;
 }
 
 TEST_F(ScenePipelines, SceneBuffersOfASlot) {
-  auto buffers = must(render::create_scene_buffers(device_, *pipelines_, 0, 7));
+  auto buffers = must(render::classic::create_scene_buffers(device_, *pipelines_, 0, 7));
   EXPECT_EQ(buffers.frame.size(), 208u);
   EXPECT_EQ(buffers.particles.size(), 1024u);
   EXPECT_EQ(buffers.post.size(), 64u);
@@ -72,7 +72,7 @@ TEST_F(ScenePipelines, SceneBuffersOfASlot) {
 
 // Red where something was drawn into the depth image, black at the far plane.
 TEST_F(ScenePipelines, CoverageMarksDrawnPixels) {
-  auto coverage = must(render::create_coverage_pipeline(device_));
+  auto coverage = must(render::classic::create_coverage_pipeline(device_));
   using enum gpu::TextureUsageBit;
   gpu::TextureDescriptor d;
   d.label = "depth";
@@ -88,7 +88,7 @@ TEST_F(ScenePipelines, CoverageMarksDrawnPixels) {
   auto target = make_target(4, 2, TextureFormat::R8Unorm);
   auto target_view = view_of(target);
   auto encoder = device_.create_command_encoder();
-  render::post::draw_fullscreen(encoder, target_view, gpu::Color{}, coverage.pipeline, group);
+  render::classic::draw_fullscreen(encoder, target_view, gpu::Color{}, coverage.pipeline, group);
   submit(encoder);
   auto pixels = read_bytes(target);
   EXPECT_EQ(pixels, (std::vector<std::uint8_t>{0, 255, 0, 255, 255, 0, 0, 255}));

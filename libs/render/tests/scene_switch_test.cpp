@@ -28,8 +28,8 @@ constexpr std::uint32_t kSwitchWidth = 24;
 constexpr std::uint32_t kSwitchHeight = 16;
 
 // A small two-triangle model.
-render::meshes::MeshData quad() {
-  render::meshes::MeshData mesh;
+render::models::MeshData quad() {
+  render::models::MeshData mesh;
   for (auto [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}}) {
     mesh.vertices.push_back({{x, y, 0.0f}, {0, 0, 1}, {0, 0}});
   }
@@ -58,7 +58,7 @@ class SceneSwitchTest : public RenderGpuTest {
     RendererCore renderer =
         must(RendererCore::create(gpu(), kSwitchWidth, kSwitchHeight, {.cine_share = cine_share()}));
     renderer.services().models.load_meshes =
-        [this](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
+        [this](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {
       models_read.push_back(path.string());
       if (!fs::exists(path)) return std::unexpected(path.string() + ": not found");
       return quad();

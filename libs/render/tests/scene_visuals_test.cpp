@@ -21,13 +21,13 @@
 #include "core/tunnel.hpp"
 #include "core/vfx.hpp"
 #include "core/world_director.hpp"
-#include "render/detail/cine/resources.hpp"
-#include "render/detail/cine/state.hpp"
-#include "render/detail/cine/prep/cine_scene.hpp"
-#include "render/detail/renderer_core.hpp"
 #include "render/detail/cine/lighting/scene_environment.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/scene_visuals.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/vfx/state.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "small_values.hpp"
 #include "test_support/png_file.hpp"
@@ -39,8 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace sc = core::scene;
-namespace vis = render::visuals;
-namespace vfx = render::visuals::vfx;
+namespace vis = render::cine;
+namespace vfx = render::cine::vfx;
 
 using render_test::write_bytes;
 
@@ -84,14 +84,14 @@ class SceneVisualsTest : public RenderGpuTest {
     return vfx::build_scene_effects(state_, device_, queue_, scene, dir_.path(), limit);
   }
   std::expected<void, std::string> visuals(const sc::Scene& scene) {
-    if (!cine_) cine_ = std::move(*render::CineResources::create(device_));
+    if (!cine_) cine_ = std::move(*vis::CineResources::create(device_));
     return vis::build_scene_visuals(*cine_, elements_, device_, queue_, scene, dir_.path(), {}, 1.0f, 8192);
   }
   const gpu::Texture& atlas(std::size_t item) const { return state_->books[state_->items[item].book].atlas.texture; }
 
   SceneFolder dir_;
   std::optional<vfx::VfxState> state_;
-  std::optional<render::CineResources> cine_;
+  std::optional<vis::CineResources> cine_;
   std::optional<vis::prep::CineScene> elements_;
 };
 
@@ -218,18 +218,18 @@ TEST_F(SceneVisualsTest, ElementTexturesAreCachedAndCheckedOnTheirHeader) {
 }
 
 TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
-  auto resources = render::CineResources::create(device_);
+  auto resources = vis::CineResources::create(device_);
   ASSERT_TRUE(resources) << resources.error();
-  std::optional<render::visuals::ibl::EnvTexture> cache;
+  std::optional<render::cine::lighting::EnvTexture> cache;
   const auto set = [&](const core::visuals::Environment* environment) {
-    return vis::set_scene_environment(cache, device_, queue_, resources->environment, environment, dir_.path());
+    return render::cine::lighting::set_scene_environment(cache, device_, queue_, resources->environment, environment, dir_.path());
   };
   const core::visuals::Environment at_cap{.hdri = "cap.hdr"};
-  test_support::write_sparse(dir_.path() / "cap.hdr", "", vis::kEnvironmentFileCap);
+  test_support::write_sparse(dir_.path() / "cap.hdr", "", render::cine::lighting::kEnvironmentFileCap);
   auto read = set(&at_cap);
   ASSERT_FALSE(read);
   EXPECT_TRUE(read.error().starts_with((dir_.path() / "cap.hdr").string() + ": hdr: ")) << read.error();
-  test_support::write_sparse(dir_.path() / "cap.hdr", "", vis::kEnvironmentFileCap + 1);
+  test_support::write_sparse(dir_.path() / "cap.hdr", "", render::cine::lighting::kEnvironmentFileCap + 1);
   EXPECT_EQ(set(&at_cap).error(), (dir_.path() / "cap.hdr").string() + ": larger than 536870912 bytes");
 
   const fs::path hdr = dir_.path() / "sky.hdr";
@@ -240,7 +240,7 @@ TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
   EXPECT_TRUE(*built);
   ASSERT_TRUE(cache);
   const gpu::TextureView view = cache->view;
-  const vis::EnvU env = vis::environment_uniform(&*cache, &sky);
+  const vis::EnvU env = render::cine::lighting::environment_uniform(&*cache, &sky);
   EXPECT_EQ(env.sh[0][0], cache->sh[0][0]);
   EXPECT_EQ(env.sh[0][3], 0.0f);
   EXPECT_EQ(env.p[0], 2.0f);
@@ -263,7 +263,7 @@ TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
   ASSERT_TRUE(built);
   EXPECT_TRUE(*built);
   EXPECT_FALSE(cache);
-  const vis::EnvU zero = vis::environment_uniform(nullptr, &sky);
+  const vis::EnvU zero = render::cine::lighting::environment_uniform(nullptr, &sky);
   const vis::EnvU cleared{};
   EXPECT_EQ(std::memcmp(&zero, &cleared, sizeof zero), 0);
 }
@@ -343,7 +343,7 @@ TEST(TravelPoints, TheFirstEnabledTravellingDirectorsPointsFramedByXAndY) {
 
   auto ten_sparks = vis::travel_points(scene_of({director("ten.json", 4)}), dir.path());
   ASSERT_TRUE(ten_sparks && *ten_sparks);
-  EXPECT_EQ((*ten_sparks)->sparks, vis::travel_spark_list(ten, 2.5, 0, 4));  // step 10 / 4
+  EXPECT_EQ((*ten_sparks)->sparks, render::cine::elements::travel_spark_list(ten, 2.5, 0, 4));  // step 10 / 4
   EXPECT_EQ((*ten_sparks)->centre, (std::array<float, 3>{4.5f, 9.0f, 5.0f}));
   EXPECT_FLOAT_EQ((*ten_sparks)->scale, 1.0f / 18.0f);  // the height beats half the width
 

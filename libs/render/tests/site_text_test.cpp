@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/cine/text/site_text.hpp"
 #include "render/detail/cine/text/layer.hpp"
+#include "render/detail/cine/text/site_text.hpp"
 #include "render_gpu_fixture.hpp"
 #include "text_fixture.hpp"
 
@@ -20,8 +20,8 @@ namespace {
 using core::text::Text;
 using core::text::TextCue;
 using render::frame::math::Mat4;
-using render::visuals::text::SiteState;
-using render::visuals::text::TextLayer;
+using render::cine::text::SiteState;
+using render::cine::text::TextLayer;
 
 constexpr float kTanHalfFov = 0.5f;
 
@@ -55,29 +55,29 @@ TEST(SiteFrame, FilledFromTheSiteGlobals) {
   put(g, 64, {0, 0, -2});
   put(g, 76, {1, 2, -3});  // the light at camera + 3 forward
   g[79] = 0.5f;
-  const render::visuals::Frame f = render::visuals::text::site_frame_uniform(g, 64, 32);
+  const render::cine::Frame f = render::cine::text::site_frame_uniform(g, 64, 32);
   EXPECT_EQ(f.vp.c[0][0], g[44]);
   EXPECT_EQ(f.vp.c[3][3], g[59]);
   EXPECT_EQ(f.prev_vp.c[2][1], g[53]);
   EXPECT_EQ(f.shadow_vp.c[0][0], 0.0f);
-  EXPECT_EQ(f.eye, (render::visuals::Vec4{1, 2, 3, g[2]}));
-  EXPECT_EQ(f.res, (render::visuals::Vec4{64, 32, 1.0f / 64, 1.0f / 32}));
-  EXPECT_EQ(f.sky, (render::visuals::Vec4{0, 1, 0, 0}));
-  EXPECT_EQ(f.sky1, (render::visuals::Vec4{g[16], g[17], g[18], 0}));
-  EXPECT_EQ(f.sky2, (render::visuals::Vec4{g[20], g[21], g[22], 0}));
+  EXPECT_EQ(f.eye, (render::cine::Vec4{1, 2, 3, g[2]}));
+  EXPECT_EQ(f.res, (render::cine::Vec4{64, 32, 1.0f / 64, 1.0f / 32}));
+  EXPECT_EQ(f.sky, (render::cine::Vec4{0, 1, 0, 0}));
+  EXPECT_EQ(f.sky1, (render::cine::Vec4{g[16], g[17], g[18], 0}));
+  EXPECT_EQ(f.sky2, (render::cine::Vec4{g[20], g[21], g[22], 0}));
   EXPECT_FLOAT_EQ(f.bg[1], 0.04f * g[17]);
-  EXPECT_EQ(f.cam, (render::visuals::Vec4{0.05f, 200.0f, g[63], g[67]}));
-  EXPECT_EQ(f.cnt, (render::visuals::Vec4{1, 0, 0, 0}));
-  EXPECT_EQ(f.fwd, (render::visuals::Vec4{0, 0, -2, 0}));
-  EXPECT_EQ(f.lights[0].pos, (render::visuals::Vec4{0, 0, 0, 2}));
-  EXPECT_EQ(f.lights[0].dir, (render::visuals::Vec4{0, 0, 0, 0})) << "a zero length floored at 0.0001";
+  EXPECT_EQ(f.cam, (render::cine::Vec4{0.05f, 200.0f, g[63], g[67]}));
+  EXPECT_EQ(f.cnt, (render::cine::Vec4{1, 0, 0, 0}));
+  EXPECT_EQ(f.fwd, (render::cine::Vec4{0, 0, -2, 0}));
+  EXPECT_EQ(f.lights[0].pos, (render::cine::Vec4{0, 0, 0, 2}));
+  EXPECT_EQ(f.lights[0].dir, (render::cine::Vec4{0, 0, 0, 0})) << "a zero length floored at 0.0001";
   EXPECT_FLOAT_EQ(f.lights[0].col[0], g[24] * 4 * 0.5f);
   EXPECT_FLOAT_EQ(f.lights[0].col[2], g[26] * 4 * 0.5f);
   EXPECT_EQ(f.lights[0].col[3], 0.0f);
-  EXPECT_EQ(f.lights[1].col, (render::visuals::Vec4{}));
+  EXPECT_EQ(f.lights[1].col, (render::cine::Vec4{}));
 
   put(g, 76, {1, 2, 6});  // the light straight behind: the sun shines down -z
-  const render::visuals::Frame behind = render::visuals::text::site_frame_uniform(g, 64, 32);
+  const render::cine::Frame behind = render::cine::text::site_frame_uniform(g, 64, 32);
   EXPECT_NEAR(behind.lights[0].dir[2], -1.0f, 1e-6f);
   const Mat4 inverse = render::frame::math::inverse(behind.vp);
   EXPECT_EQ(behind.inv_vp.c[1][2], inverse.c[1][2]);

@@ -19,7 +19,7 @@ namespace {
 
 namespace anim = render::anim;
 namespace math = render::frame::math;
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 
 TEST(SkinMotion, ABeatLockedClipSpansItsBeatsAndOtherwisePlaysAtTheElementsSpeed) {
   struct Case {
@@ -33,21 +33,21 @@ TEST(SkinMotion, ABeatLockedClipSpansItsBeatsAndOtherwisePlaysAtTheElementsSpeed
       {120.0f, 2.0f, false, 4, 0.3f}, {120.0f, 2.0f, true, 0, 0.3f}, {120.0f, 0.0f, true, 4, 0.3f},
   };
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(visuals::skin_clip_speed(c.tempo, c.length, c.locked, c.beats, 0.3f), c.speed)
+    EXPECT_FLOAT_EQ(anim::skin_clip_speed(c.tempo, c.length, c.locked, c.beats, 0.3f), c.speed)
         << c.tempo << " bpm, " << c.length << " s, " << c.beats << " beats";
   }
 }
 
 TEST(SkinMotion, CrossFadesAndWorkgroups) {
   // Two seconds into a window at 120 beats a minute are 4 beats of a blend of 8.
-  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(2.0f * 120.0f / 60.0f, 8.0f), 0.5f);
-  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(0.0f, 8.0f), 1.0f);
-  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(9.0f, 8.0f), 0.0f);
-  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(1.0f, 0.0f), 0.0f) << "no blend";
-  EXPECT_FLOAT_EQ(visuals::skin_fade_weight(INFINITY, 8.0f), 0.0f);
-  EXPECT_EQ(visuals::skin_workgroups(65), 2u);
-  EXPECT_EQ(visuals::skin_workgroups(64), 1u);
-  EXPECT_EQ(visuals::skin_workgroups(0), 0u);
+  EXPECT_FLOAT_EQ(anim::skin_fade_weight(2.0f * 120.0f / 60.0f, 8.0f), 0.5f);
+  EXPECT_FLOAT_EQ(anim::skin_fade_weight(0.0f, 8.0f), 1.0f);
+  EXPECT_FLOAT_EQ(anim::skin_fade_weight(9.0f, 8.0f), 0.0f);
+  EXPECT_FLOAT_EQ(anim::skin_fade_weight(1.0f, 0.0f), 0.0f) << "no blend";
+  EXPECT_FLOAT_EQ(anim::skin_fade_weight(INFINITY, 8.0f), 0.0f);
+  EXPECT_EQ(anim::skin_workgroups(65), 2u);
+  EXPECT_EQ(anim::skin_workgroups(64), 1u);
+  EXPECT_EQ(anim::skin_workgroups(0), 0u);
 }
 
 TEST(SkinMotion, TheClipIsTheMotionTheNamedClipOrTheCurrentDanceMove) {
@@ -57,16 +57,16 @@ TEST(SkinMotion, TheClipIsTheMotionTheNamedClipOrTheCurrentDanceMove) {
   core::scene::Model element;
   element.clip = "walk";
   element.clip_beats = 8;
-  auto choice = visuals::skin_clip_choice(element, music);
+  auto choice = anim::skin_clip_choice(element, music);
   EXPECT_EQ(choice.name, "walk");
   EXPECT_TRUE(choice.locked);
   EXPECT_EQ(choice.beats, 8u);
   element.motion = "dance.gkan";
-  EXPECT_EQ(visuals::skin_clip_choice(element, music).name, "motion");
+  EXPECT_EQ(anim::skin_clip_choice(element, music).name, "motion");
   element.moves = core::scene::Moves{{{"a.gkan", 4, 1.0f}, {"b.gkan", 2, 1.0f}}};
-  choice = visuals::skin_clip_choice(element, music);
+  choice = anim::skin_clip_choice(element, music);
   ASSERT_TRUE(choice.move.has_value());
-  EXPECT_EQ(choice.name, visuals::move_clip(*choice.move));
+  EXPECT_EQ(choice.name, anim::move_clip(*choice.move));
   EXPECT_EQ(choice.beats, element.moves->clips[*choice.move].beats);
   EXPECT_TRUE(choice.locked);
 }
@@ -99,44 +99,44 @@ std::shared_ptr<anim::SkinData> arm() {
 
 class SkinMotionPass : public CineGpuTest {
  protected:
-  render::meshes::MeshGpu mesh_of(std::shared_ptr<anim::SkinData> skin) {
+  render::models::MeshGpu mesh_of(std::shared_ptr<anim::SkinData> skin) {
     using enum gpu::BufferUsageBit;
-    std::vector<render::meshes::Vertex> rest;
+    std::vector<render::models::Vertex> rest;
     for (const anim::SkinVert& v : skin->verts) rest.push_back({v.position, v.normal, {0.25f, 0.5f}});
-    render::meshes::MeshGpu mesh;
+    render::models::MeshGpu mesh;
     mesh.vertices = buffer_of(std::as_bytes(std::span(rest)), Storage | Vertex | CopySrc);
-    mesh.skin_buffers = must(render::upload::create_skin_buffers(device_, *skin, rest));
+    mesh.skin_buffers = must(render::models::create_skin_buffers(device_, *skin, rest));
     mesh.skin = std::move(skin);
     return mesh;
   }
 };
 
 TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
-  std::vector<std::optional<render::meshes::MeshGpu>> meshes(2);
+  std::vector<std::optional<render::models::MeshGpu>> meshes(2);
   meshes[1] = mesh_of(arm());
   core::scene::Model element;
   element.clip = "wave";
   element.clip_beats = 4;
-  render::visuals::prep::CineScene scene;
-  scene.skin_slots = {{visuals::kEmptySlotKind, true, 1, &element}, {0, true, 1, &element}};
+  render::cine::prep::CineScene scene;
+  scene.skin_slots = {{render::anim::kEmptySlotKind, true, 1, &element}, {0, true, 1, &element}};
   core::features::MusicFrame music;
   music.time_s = 1.3f;
   music.tempo_bpm = 120.0f;
   music.beat = 2.6f;
   music.bar = 0.65f;
-  visuals::SkinStates states;
+  anim::SkinStates states;
   auto encoder = device_.create_command_encoder();
-  must(visuals::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
+  must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
   submit(encoder);
   ASSERT_EQ(states.posing.size(), 1u) << "the empty slot has no item";
   ASSERT_TRUE(meshes[1]->skin_group.has_value()) << "made on first use";
 
   // The same pose on the processor from fresh states.
   const anim::SkinData& skin = *meshes[1]->skin;
-  render::bones::Rig rig;
+  render::anim::Rig rig;
   anim::Player player;
   anim::Pose pose;
-  render::bones::pose(rig, player, skin.skeleton, element, 0, 1.0f, music, {}, pose);
+  render::anim::pose(rig, player, skin.skeleton, element, 0, 1.0f, music, {}, pose);
   std::vector<anim::Mat4> mats;
   skin.skeleton.joint_matrices(pose, mats);
   ASSERT_EQ(mats.size(), 2u);
@@ -153,13 +153,13 @@ TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
 }
 
 TEST_F(SkinMotionPass, WithoutSkinnedCharactersNoPassIsRecorded) {
-  std::vector<std::optional<render::meshes::MeshGpu>> meshes(1);
+  std::vector<std::optional<render::models::MeshGpu>> meshes(1);
   core::scene::Model element;
-  render::visuals::prep::CineScene scene;
+  render::cine::prep::CineScene scene;
   scene.skin_slots = {{0, true, 0, &element}, {0, true, 3, &element}, {0, false, 0, &element}};
-  visuals::SkinStates states;
+  anim::SkinStates states;
   auto encoder = device_.create_command_encoder();
-  must(visuals::encode_skinning(encoder, device_, queue_, set(), scene, meshes, {}, states, std::nullopt));
+  must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, {}, states, std::nullopt));
   submit(encoder);
   EXPECT_TRUE(states.posing.empty());
 }

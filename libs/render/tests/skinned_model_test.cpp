@@ -10,9 +10,9 @@
 
 #include <fmt/format.h>
 
-#include "test_support/gltf_file.hpp"
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/models/skinned_model.hpp"
+#include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace models = render::models;
 namespace anim = render::anim;
 using test_support::gltf::Document;
-using render::meshes::MeshData;
+using render::models::MeshData;
 
 // Joint 0 is node 0 at the origin, joint 1 its child one unit up; node 2
 // holds the skinned mesh 100 units along x (a translation never applied).

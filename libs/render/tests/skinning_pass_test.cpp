@@ -18,22 +18,22 @@ namespace {
 
 namespace anim = render::anim;
 namespace math = render::frame::math;
-using render::meshes::Vertex;
+using render::models::Vertex;
 using render_test::must;
 
 constexpr float kUntouched = -7.0f;
 
 struct SkinnedInstance {
   gpu::Buffer vb, prev;
-  render::meshes::SkinBuffers skin;
+  render::models::SkinBuffers skin;
   gpu::BindGroup group;
   std::uint32_t vertices = 0;
 };
 
 class SkinningPass : public render_test::CineGpuTest {
  protected:
-  static const render::SkinningPipeline& pipeline() {
-    static const auto* made = new render::SkinningPipeline(must(render::skinning_pipeline(device_)));
+  static const render::cine::SkinningPipeline& pipeline() {
+    static const auto* made = new render::cine::SkinningPipeline(must(render::cine::skinning_pipeline(device_)));
     return *made;
   }
 
@@ -43,9 +43,9 @@ class SkinningPass : public render_test::CineGpuTest {
     using enum gpu::BufferUsageBit;
     SkinnedInstance in;
     in.vertices = static_cast<std::uint32_t>(skin.verts.size());
-    in.skin = must(render::upload::create_skin_buffers(device_, skin, vertices));
+    in.skin = must(render::models::create_skin_buffers(device_, skin, vertices));
     std::vector<float> vb(room * 8, kUntouched);
-    std::memcpy(vb.data(), vertices.data(), vertices.size() * sizeof(render::meshes::Vertex));
+    std::memcpy(vb.data(), vertices.data(), vertices.size() * sizeof(render::models::Vertex));
     in.vb = buffer_of(std::as_bytes(std::span(vb)), Storage | Vertex | CopySrc);
     const std::vector<float> prev(room * 4, kUntouched);
     in.prev = buffer_of(std::as_bytes(std::span(prev)), Storage | CopySrc);

@@ -12,7 +12,7 @@
 namespace render_test {
 
 // A world palette whose slot s is (s, 0.5, 0.25), so that a colour tells its slot.
-inline const render::visuals::worlds::Palette kSlotPalette = [](std::size_t slot) {
+inline const render::cine::worlds::Palette kSlotPalette = [](std::size_t slot) {
   return std::array<float, 3>{static_cast<float>(slot), 0.5f, 0.25f};
 };
 

@@ -67,7 +67,7 @@ TEST(SwapMorphBuild, HalfTheWidthAgainstTheHeight) {
   const render::intro::PointList from{{-1, -1, 0}, {1, 1, 0}}, to{{10, 10, 0}, {12, 14, 0}};
   const subjects::SwapMorph m = subjects::build(from, to, 2);
   ASSERT_EQ(m.points.size(), 2u);
-  for (const render::MorphPt& p : m.points) {
+  for (const render::classic::MorphPt& p : m.points) {
     EXPECT_EQ(std::abs(p.a[0]), 0.5f);
     EXPECT_TRUE(p.b[0] == 10 || p.b[0] == 12) << p.b[0];
     EXPECT_TRUE(p.b[1] == 10 || p.b[1] == 14) << p.b[1];

@@ -78,16 +78,16 @@ TEST(Swapper, AsksQueueOnceAndSwapsOnTheBarLine) {
 }
 
 TEST_F(RenderGpuTest, MorphParticlesHoldTheirPointsAndHeadFrame) {
-  const std::vector<render::MorphPt> points(3);
+  const std::vector<render::classic::MorphPt> points(3);
   for (const auto& placement : {std::array<float, 4>{0, 0, 0, 1}, std::array<float, 4>{0.5f, 1, 0, 0.25f}}) {
-    const auto record = must(render::create_intro_pipeline(device_, points, placement, "vs_pt"));
+    const auto record = must(render::classic::create_intro_pipeline(device_, points, placement, "vs_pt"));
     EXPECT_EQ(record.point_count, 3u);
     EXPECT_EQ(record.frame_state, 0u);
     EXPECT_EQ(record.uniform_copy.hframe, placement);
     EXPECT_EQ(record.uniform_copy.morph, (std::array<float, 4>{}));
     EXPECT_EQ(record.points.size(), 96u);
   }
-  EXPECT_EQ(must(render::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel")).point_count, 3u);
+  EXPECT_EQ(must(render::classic::create_intro_pipeline(device_, points, {0, 0, 0, 1}, "vs_travel")).point_count, 3u);
 }
 
 class SubjectSwapTest : public RenderGpuTest {
@@ -144,7 +144,7 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   test_support::capture_log();
   ASSERT_TRUE(started(1.0f));
   EXPECT_EQ(test_support::captured_log(), "swap: to alt from beat 4.0 over 2.0 bars\n");
-  const std::optional<render::visuals::SecondSparks>& morph = on_screen().cine->state->second_sparks;
+  const std::optional<render::cine::SecondSparks>& morph = on_screen().cine->state->second_sparks;
   ASSERT_TRUE(morph) << "the swap's particles are the frame's second sparks system";
   EXPECT_EQ(morph->system.point_count, 8192u);
   EXPECT_EQ(morph->system.uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
@@ -184,15 +184,15 @@ TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
   on_screen().cine_scene->sparks_face = true;
   ask("alt", 1);
   ASSERT_TRUE(started(1.0f));
-  render::visuals::CineState& state = *on_screen().cine->state;
-  const std::optional<render::visuals::SecondSparks>& morph = state.second_sparks;
+  render::cine::CineState& state = *on_screen().cine->state;
+  const std::optional<render::cine::SecondSparks>& morph = state.second_sparks;
   ASSERT_TRUE(morph);
   EXPECT_EQ(morph->uploads, 0u) << "off until the bar line";
 
   draw(6.0f);
   EXPECT_EQ(morph->uploads, 1u) << "uploaded, so drawn under draw switch 2";
   EXPECT_TRUE(state.switches.class2);
-  const render::IntroU& u = morph->system.uniform_copy;
+  const render::classic::IntroU& u = morph->system.uniform_copy;
   const std::array<float, 2> w = subjects::morph_weights(0.25f);
   EXPECT_EQ(u.morph, (std::array<float, 4>{w[0], w[1], 1.0f, 3.0f})) << "filled in the frame";
   EXPECT_EQ(u.res[0], static_cast<float>(state.last_size.width));
@@ -201,15 +201,15 @@ TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
   // The last frame's rows name a tracked face; the crossing keeps it with the last camera.
   ASSERT_TRUE(state.view.previous_camera);
   ASSERT_GE(state.elems.size(), 2u);
-  for (render::visuals::ElemU& row : state.elems) row.f[3] = 0.0f;
+  for (render::cine::ElemU& row : state.elems) row.f[3] = 0.0f;
   state.elems[1].f = {1.0f, 2.0f, 3.0f, 1.0f};
   state.elems[1].m.c[3] = {4.0f, 5.0f, 6.0f, 1.0f};
-  const render::visuals::Mat4 camera = *state.view.previous_camera;
+  const render::cine::Mat4 camera = *state.view.previous_camera;
   draw(8.5f);
   ASSERT_EQ(renderer.swapper().current, "alt");
   ASSERT_TRUE(morph) << "the swap still runs";
   EXPECT_TRUE(morph->override_on);
-  const render::visuals::FaceBlock& anchor = morph->override_block;
+  const render::cine::FaceBlock& anchor = morph->override_block;
   EXPECT_EQ((std::array{anchor[0], anchor[5], anchor[15]}), (std::array{camera.c[0][0], camera.c[1][1], camera.c[3][3]}));
   EXPECT_EQ((std::array{anchor[28], anchor[29], anchor[30], anchor[32]}), (std::array{4.0f, 5.0f, 6.0f, 1.0f}));
   EXPECT_EQ(morph->system.uniform_copy.apose_vp[0], camera.c[0][0]) << "the sparks start from the anchor";

@@ -1,6 +1,6 @@
 // The surface keys: reading, the once-only report of refused values, merging
 // and resolving.
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace render::visuals;
+using namespace render::gear;
 
 json::Value tree(std::string_view text) { return *json::parse(text); }
 

@@ -17,13 +17,13 @@
 
 namespace {
 
-namespace prep = render::visuals::prep;
-namespace swarm = render::visuals::swarm;
+namespace prep = render::cine::prep;
+namespace swarm = render::cine::swarm;
 namespace math = render::frame::math;
 using core::eyes::EyeSwarm;
 using core::eyes::EyesLook;
 using math::Vec3;
-using render::visuals::ElemU;
+using render::cine::ElemU;
 
 constexpr std::uint32_t kStartBar = 10;
 
@@ -117,9 +117,9 @@ TEST(SwarmFrameTest, RowsAreCopiesThenTwoEyeRowsPerPair) {
     EXPECT_EQ(copy.l[3], static_cast<float>(11 + 2 * i)) << i;
     EXPECT_EQ(copy.k[3], 1.0f);
     EXPECT_EQ(copy.f[3], 0.0f);
-    EXPECT_EQ(copy.dk, (render::visuals::Vec4{0.0f, 0.0f, 1.0f, 0.0f}));
-    EXPECT_EQ(copy.lc[7], render::visuals::Vec4{});
-    EXPECT_EQ(copy.lc[1], (render::visuals::Vec4{0.0f, 0.1f, 0.3f, 0.03f}));
+    EXPECT_EQ(copy.dk, (render::cine::Vec4{0.0f, 0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(copy.lc[7], render::cine::Vec4{});
+    EXPECT_EQ(copy.lc[1], (render::cine::Vec4{0.0f, 0.1f, 0.3f, 0.03f}));
     EXPECT_NEAR(copy.lc[2][0], 0.06f + 1.9f * 0.03f, 1e-6f);
     EXPECT_NEAR(copy.lc[2][1], 2.1f * 0.03f, 1e-6f);
     EXPECT_NEAR(copy.lc[3][1], 0.5f * 0.8f, 1e-6f);

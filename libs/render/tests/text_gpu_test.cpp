@@ -20,7 +20,7 @@ namespace {
 
 using core::text::Text;
 using core::text::TextCue;
-using render::visuals::text::TextLayer;
+using render::cine::text::TextLayer;
 
 constexpr std::uint32_t kTextSide = 16;
 
@@ -47,7 +47,7 @@ class TextGpuTest : public CineGpuTest {
     l.wait({});
     core::features::MusicFrame music;
     music.bar = bar;
-    const render::visuals::text::CineLayouts layouts = render::visuals::text::cine_layouts(set());
+    const render::cine::text::CineLayouts layouts = render::cine::text::cine_layouts(set());
     const std::vector<std::string> white = {"#ffffff", "#ffffff"};
     must(l.update(gpu(), &layouts, music, std::span<const std::string>(white), nullptr));
     EXPECT_TRUE(l.ready() && l.has_pipelines());
@@ -55,7 +55,7 @@ class TextGpuTest : public CineGpuTest {
   }
 
   // The red accumulator after dispatching `particles` over an empty scene.
-  std::vector<std::uint32_t> splat(render::TextParticles particles) {
+  std::vector<std::uint32_t> splat(render::cine::TextParticles particles) {
     using enum gpu::BufferUsageBit;
     const BoundRecords bound = bind(records());
     auto depth = make_target(kTextSide, kTextSide, gpu::TextureFormat::Depth32Float);
@@ -77,7 +77,7 @@ class TextGpuTest : public CineGpuTest {
                                                         {4, gpu::BufferBinding{&accum[3]}},
                                                         {5, gpu::BufferBinding{&pool}}}}));
     auto encoder = device_.create_command_encoder();
-    render::dispatch_text_particles(encoder, particles, bound.frame_group, group);
+    render::cine::dispatch_text_particles(encoder, particles, bound.frame_group, group);
     submit(encoder);
     const auto bytes = read_buffer(accum[0]);
     std::vector<std::uint32_t> red(kTextSide * kTextSide);
@@ -111,7 +111,7 @@ TEST_F(TextGpuTest, ALetterWithoutParticlesDepositsNothing) {
   // finds the letter's share 0 and stops before any screen work.
   TextLayer l = shown_layer(3.0f);
   EXPECT_EQ(l.particle_count(), 0u);
-  render::TextParticles forced = l.particles();
+  render::cine::TextParticles forced = l.particles();
   forced.count = 1;
   const auto red = splat(forced);
   EXPECT_EQ(red, std::vector<std::uint32_t>(kTextSide * kTextSide, 0u));

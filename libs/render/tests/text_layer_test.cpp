@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/cine/text/records.hpp"
 #include "render/detail/cine/text/layer.hpp"
+#include "render/detail/cine/text/records.hpp"
 #include "render_gpu_fixture.hpp"
 #include "text_fixture.hpp"
 
@@ -19,10 +19,10 @@ namespace {
 
 using core::text::Text;
 using core::text::TextCue;
-using render::visuals::text::GlyphU;
-using render::visuals::text::resolve_text_colour;
-using render::visuals::text::TextLayer;
-using render::visuals::text::TextU;
+using render::cine::text::GlyphU;
+using render::cine::text::resolve_text_colour;
+using render::cine::text::TextLayer;
+using render::cine::text::TextU;
 
 core::features::MusicFrame at_bar(float bar) {
   core::features::MusicFrame music;
@@ -154,7 +154,7 @@ TEST_F(TextLayerTest, ManySamplesGrowTheDataBufferAndRebuildTheBindGroup) {
   EXPECT_FALSE(*l.bind_group() == before) << "the group names the new buffer";
   EXPECT_EQ(l.particle_count(), 100'000u);
   EXPECT_EQ(l.uniform().mode[3], 100'000.0f);
-  const render::TextParticles particles = l.particles();
+  const render::cine::TextParticles particles = l.particles();
   EXPECT_TRUE(particles.updated);
   EXPECT_EQ(particles.group, l.bind_group());
   EXPECT_EQ(particles.pipeline, nullptr) << "no cinematic layouts were given";
@@ -245,15 +245,15 @@ TEST(TextUniform, PlacementAndNoiseSeedAreClamped) {
     mesh.depth = 0.22f;
     mesh.letters.resize(3);
     mesh.samples.resize(9);
-    const TextU u = render::visuals::text::text_uniform(record, mesh, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, c.seed,
-                                                        {render::visuals::text::DissolveField::Erase,
-                                                         render::visuals::text::CloudMode::Drip, 0.25f});
-    EXPECT_EQ(u.place, (render::visuals::Vec4{c.width_share, c.placed_height, 3.0f, 0.42f}));
-    EXPECT_EQ(u.word, (render::visuals::Vec4{2.5f, 0.7f, 0.22f, 3.0f}));
-    EXPECT_EQ(u.col, (render::visuals::Vec4{0.1f, 0.2f, 0.3f, 2.0f}));
+    const TextU u = render::cine::text::text_uniform(record, mesh, {0.1f, 0.2f, 0.3f}, {0.4f, 0.5f, 0.6f}, c.seed,
+                                                        {render::cine::text::DissolveField::Erase,
+                                                         render::cine::text::CloudMode::Drip, 0.25f});
+    EXPECT_EQ(u.place, (render::cine::Vec4{c.width_share, c.placed_height, 3.0f, 0.42f}));
+    EXPECT_EQ(u.word, (render::cine::Vec4{2.5f, 0.7f, 0.22f, 3.0f}));
+    EXPECT_EQ(u.col, (render::cine::Vec4{0.1f, 0.2f, 0.3f, 2.0f}));
     EXPECT_FLOAT_EQ(u.col2[3], c.noise);
-    EXPECT_EQ(u.mode, (render::visuals::Vec4{2.0f, 1.0f, 0.25f, 9.0f}));
-    EXPECT_EQ(u.part, (render::visuals::Vec4{0.006f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(u.mode, (render::cine::Vec4{2.0f, 1.0f, 0.25f, 9.0f}));
+    EXPECT_EQ(u.part, (render::cine::Vec4{0.006f, 1.0f, 0.0f, 0.0f}));
   }
 }
 
@@ -267,7 +267,7 @@ TEST(TextRecords, BytesOfTheUniformAndOfOneRow) {
   EXPECT_EQ(floats[3], 4.0f);
   EXPECT_EQ(floats[20], 21.0f);
 
-  render::visuals::text::LetterPose pose;
+  render::cine::text::LetterPose pose;
   pose.matrix.c[3] = {0.5f, 0.25f, 0.125f, 1};
   pose.solid = 0.9f;
   pose.shatter = 0.1f;
@@ -276,7 +276,7 @@ TEST(TextRecords, BytesOfTheUniformAndOfOneRow) {
   pose.particles = 0.4f;
   pose.light_up = 0.2f;
   pose.melt = 0.05f;
-  const GlyphU row = render::visuals::text::glyph_row(pose, {0.3f, 0.45f, 1.5f, 0.2f, 0.11f}, 0.3f);
+  const GlyphU row = render::cine::text::glyph_row(pose, {0.3f, 0.45f, 1.5f, 0.2f, 0.11f}, 0.3f);
   float r[28];
   std::memcpy(r, &row, sizeof row);
   EXPECT_EQ(r[12], 0.5f) << "the matrix column by column";

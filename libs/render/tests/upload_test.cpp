@@ -8,13 +8,12 @@
 namespace render_test {
 namespace {
 
-namespace meshes = render::meshes;
-namespace upload = render::upload;
+namespace models = render::models;
 
 using Upload = RenderGpuTest;
 
-meshes::MeshData triangle_with_images(std::size_t image_count) {
-  meshes::MeshData mesh;
+models::MeshData triangle_with_images(std::size_t image_count) {
+  models::MeshData mesh;
   mesh.vertices = {{{0, 0, 0}, {0, 0, 1}, {0, 0}}, {{1, 0, 0}, {0, 0, 1}, {1, 0}}, {{0, 1, 0}, {0, 0, 1}, {0, 1}}};
   mesh.indices = {0, 1, 2};
   for (std::size_t i = 0; i < image_count; ++i) {
@@ -23,15 +22,15 @@ meshes::MeshData triangle_with_images(std::size_t image_count) {
   return mesh;
 }
 
-meshes::Part part_with(const meshes::Material& material) { return {material, 0, 3, 0}; }
+models::Part part_with(const models::Material& material) { return {material, 0, 3, 0}; }
 
 TEST_F(Upload, AnImageIndexPastTheImagesGivesTheFallback) {
   auto mesh = triangle_with_images(5);
-  meshes::Material m;
+  models::Material m;
   m.base_color_texture = 7;
   m.normal_texture = 5;
   mesh.parts = {part_with(m)};
-  auto model = must(upload::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
+  auto model = must(models::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
   ASSERT_EQ(model.part_views.size(), 1u);
   const auto& t = model.part_views[0].textures;
   EXPECT_EQ(t[0].texture, pipelines_->white_srgb.texture);
@@ -46,13 +45,13 @@ TEST_F(Upload, AnImageIndexPastTheImagesGivesTheFallback) {
 // per model; used as sRGB and as linear it becomes two textures.
 TEST_F(Upload, OneTexturePerImageAndColourSpace) {
   auto mesh = triangle_with_images(2);
-  meshes::Material a, b;
+  models::Material a, b;
   a.base_color_texture = 0;
   a.metallic_roughness_texture = 0;
   b.emissive_texture = 0;
   b.base_color_texture = 1;
   mesh.parts = {part_with(a), part_with(b)};
-  auto model = must(upload::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
+  auto model = must(models::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
   const auto& first = model.part_views[0].textures;
   const auto& second = model.part_views[1].textures;
   EXPECT_EQ(first[0].texture, second[4].texture);  // image 0 as sRGB, shared
@@ -71,10 +70,10 @@ TEST_F(Upload, OneTexturePerImageAndColourSpace) {
 TEST_F(Upload, UsesChainsBuiltAhead) {
   auto mesh = triangle_with_images(1);
   mesh.prebuilt_chains[{0, true}] = {{2, 2, std::vector<std::uint8_t>(16, 9)}, {1, 1, {1, 2, 3, 4}}};
-  meshes::Material m;
+  models::Material m;
   m.base_color_texture = 0;
   mesh.parts = {part_with(m)};
-  auto model = must(upload::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
+  auto model = must(models::upload_model(device_, queue_, *pipelines_, std::move(mesh), "model"));
   const auto& texture = model.part_views[0].textures[0].texture;
   EXPECT_EQ(texture.width(), 2u);
   EXPECT_EQ(texture.mip_level_count(), 2u);
@@ -83,10 +82,10 @@ TEST_F(Upload, UsesChainsBuiltAhead) {
 
 TEST_F(Upload, MaterialTextureLevelsHoldTheChain) {
   std::vector<std::uint8_t> rgba{0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 0};
-  auto image = must(upload::create_image_texture(device_, queue_, 2, 2, rgba, true));
+  auto image = must(models::create_image_texture(device_, queue_, 2, 2, rgba, true));
   EXPECT_EQ(image.texture.label(), "material texture");
   EXPECT_EQ(image.bytes, 16u + 4u);
-  EXPECT_FALSE(upload::create_material_texture(device_, queue_, {}, true).has_value());
+  EXPECT_FALSE(models::create_material_texture(device_, queue_, {}, true).has_value());
 }
 
 TEST_F(Upload, SkinnedMeshWithoutJointsStillGetsAJointMatrix) {
@@ -95,7 +94,7 @@ TEST_F(Upload, SkinnedMeshWithoutJointsStillGetsAJointMatrix) {
   skin->verts.resize(4);  // one more than the mesh has vertices: its uv is (0, 0)
   mesh.skin = skin;
   mesh.parts = {part_with({})};
-  auto model = must(upload::upload_model(device_, queue_, *pipelines_, std::move(mesh), "skinned"));
+  auto model = must(models::upload_model(device_, queue_, *pipelines_, std::move(mesh), "skinned"));
   ASSERT_TRUE(model.skin_buffers.has_value());
   EXPECT_EQ(model.skin_buffers->joints.size(), 64u);
   EXPECT_EQ(model.skin_buffers->prev.size(), 16u * 4);
@@ -111,7 +110,7 @@ TEST_F(Upload, FractureAttributesGetTheirOwnBuffer) {
   auto mesh = triangle_with_images(0);
   mesh.fracture.resize(3);
   mesh.parts = {part_with({})};
-  auto model = must(upload::upload_model(device_, queue_, *pipelines_, std::move(mesh), "broken"));
+  auto model = must(models::upload_model(device_, queue_, *pipelines_, std::move(mesh), "broken"));
   ASSERT_TRUE(model.fracture);
   EXPECT_EQ(model.fracture.size(), 96u);
   EXPECT_EQ(model.fracture.label(), "broken");

@@ -23,7 +23,7 @@ namespace render_test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace vfx = render::visuals::vfx;
+namespace vfx = render::cine::vfx;
 using Rgba = std::array<std::uint8_t, 4>;
 
 using render_test::write_bytes;
@@ -50,13 +50,13 @@ TEST(PngFrames, OnlyAThreeLetterPngExtensionCounts) {
       {"a.PNG", true}, {"b.png", true},  {"b.Png", true},    {"c.jpg", false},  {"notes", false},
       {".png", false}, {"x.pngs", false}, {"x.pn", false},   {"d.png.txt", false}, {"..png", true},
   };
-  for (const auto& [name, listed] : cases) EXPECT_EQ(render::visuals::has_png_extension(name), listed) << name;
+  for (const auto& [name, listed] : cases) EXPECT_EQ(render::cine::vfx::has_png_extension(name), listed) << name;
 
   test_support::TempDir dir;
   for (const char* name : {"a.PNG", "b.png", "c.jpg", "notes", ".png", "x.pngs", "x.pn"}) {
     std::ofstream(dir.path() / name) << "x";
   }
-  auto listed = render::visuals::list_png_frames(fs::directory_iterator(dir.path()));
+  auto listed = render::cine::vfx::list_png_frames(fs::directory_iterator(dir.path()));
   std::ranges::sort(listed);
   EXPECT_EQ(listed, (std::vector<fs::path>{dir.path() / "a.PNG", dir.path() / "b.png"}));
 }
@@ -68,9 +68,9 @@ TEST(BackdropSets, MembersConcatenateInMemberOrder) {
       {"first", {"vfx:d", "vfx:b", "vfx:nothing"}},
       {"empty", {"vfx:nothing"}},
   };
-  EXPECT_EQ(render::visuals::resolve_backdrop_sets(sets, scene),
+  EXPECT_EQ(render::cine::vfx::resolve_backdrop_sets(sets, scene),
             (std::vector<std::vector<std::size_t>>{{4, 1, 2}, {}}));
-  EXPECT_TRUE(render::visuals::resolve_backdrop_sets({}, scene).empty());
+  EXPECT_TRUE(render::cine::vfx::resolve_backdrop_sets({}, scene).empty());
 }
 
 TEST(FolderAtlas, FramesFillTheGridRowByRowInPathOrder) {

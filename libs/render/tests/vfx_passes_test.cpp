@@ -9,16 +9,16 @@
 #include <cmath>
 
 #include "cine_post_fixture.hpp"
-#include "render/frame_timing.hpp"
-#include "render/detail/models/upload.hpp"
 #include "render/detail/cine/vfx/passes.hpp"
+#include "render/detail/models/upload.hpp"
+#include "render/frame_timing.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {
 namespace {
 
-namespace vfx = render::visuals::vfx;
-using render::visuals::Vec4;
+namespace vfx = render::cine::vfx;
+using render::cine::Vec4;
 
 constexpr std::uint32_t kVfxW = 64;
 constexpr std::uint32_t kVfxH = 36;
@@ -138,7 +138,7 @@ class VfxPassesTest : public CinePostTest {
     state.instances = std::move(instances);
     if (atlas) {
       vfx::Book book;
-      book.atlas = must(render::upload::create_image_texture(device_, queue_, kAtlasSide, kAtlasSide, *atlas, true));
+      book.atlas = must(render::models::create_image_texture(device_, queue_, kAtlasSide, kAtlasSide, *atlas, true));
       state.books.push_back(std::move(book));
     }
     state.draws.push_back({atlas != nullptr, 0, 0, count});

@@ -11,7 +11,7 @@
 namespace render_test {
 namespace {
 
-using render::visuals::Vec4;
+using render::cine::Vec4;
 
 enum Helper : std::uint32_t {
   kFocusDepth = 0, kHash3, kNoise3, kFbm3, kFbm2, kWin, kDither, kRainbow, kSrgbEncode, kRot3, kHash1

@@ -13,11 +13,11 @@ using core::vfx::OrbitKind;
 using core::vfx::VfxAnchor;
 using core::vfx::VfxKind;
 using core::vfx::VfxMode;
-using render::visuals::FrameU;
-using render::visuals::vfx::Item;
-using render::visuals::vfx::OrbitRun;
-using render::visuals::vfx::VfxInst;
-using render::visuals::vfx::VfxState;
+using render::cine::FrameU;
+using render::cine::vfx::Item;
+using render::cine::vfx::OrbitRun;
+using render::cine::vfx::VfxInst;
+using render::cine::vfx::VfxState;
 
 core::vfx::Vfx effect(VfxKind kind, VfxMode mode, std::string name = "") {
   core::vfx::Vfx v;
@@ -45,22 +45,22 @@ class VfxStepTest : public ::testing::Test {
   // One frame at song time `time`.
   void step(float time) {
     music_.time_s = time;
-    const render::visuals::vfx::VfxInputs in{.music = music_,
+    const render::cine::vfx::VfxInputs in{.music = music_,
                                              .face = {},
                                              .light = light_,
                                              .colours = colours_,
                                              .world = world_,
                                              .channels = {},
                                              .quality = 1.0f};
-    render::visuals::vfx::vfx_frame(state_, in, frame_);
+    render::cine::vfx::vfx_frame(state_, in, frame_);
   }
 
   VfxState state_;
   FrameU frame_;
   core::features::MusicFrame music_;
-  render::visuals::drive::VfxLight light_;
+  render::cine::drive::VfxLight light_;
   std::vector<core::scene::LinearRgb> colours_{{1.0f, 0.2f, 0.1f}, {0.1f, 0.3f, 1.0f}, {0.2f, 1.0f, 0.4f}};
-  render::visuals::prep::WorldPaletteState world_;
+  render::cine::prep::WorldPaletteState world_;
 };
 
 TEST_F(VfxStepTest, AllStartsEveryNamedFiredEmissionThatIsReady) {
@@ -114,7 +114,7 @@ TEST_F(VfxStepTest, AOneSecondEmissionFadesInAndOutByItsAnchor) {
     if (c.instances == 2) {
       // Mirrored about the face: the offset goes outward on either side.
       const auto& [l, r] = std::pair{state_.instances[0].pos, state_.instances[1].pos};
-      const render::visuals::elements::FaceAnchor face;
+      const render::cine::elements::FaceAnchor face;
       EXPECT_NEAR(l[0] - face.centre.x, -(r[0] - face.centre.x), 1e-5f);
       EXPECT_NEAR(l[1], r[1], 1e-6f);
       EXPECT_FLOAT_EQ(state_.instances[0].c[2], -1.0f);
@@ -124,7 +124,7 @@ TEST_F(VfxStepTest, AOneSecondEmissionFadesInAndOutByItsAnchor) {
 }
 
 TEST_F(VfxStepTest, ABarAtTempoZeroLastsFourMinutes) {
-  render::visuals::vfx::Book book;
+  render::cine::vfx::Book book;
   book.cols = book.rows = 2;
   book.frame_count = 4;
   book.emission.assign(4, {0.5f, 0.5f, 0.5f});

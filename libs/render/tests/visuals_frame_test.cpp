@@ -9,12 +9,12 @@
 
 #include "cine_fixture.hpp"
 #include "frame_scenes.hpp"
+#include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/cine/elements/build.hpp"
-#include "render/detail/renderer_core.hpp"
-#include "render/detail/models/upload.hpp"
 #include "render/detail/cine/visuals_frame.hpp"
+#include "render/detail/models/upload.hpp"
+#include "render/detail/renderer_core.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
@@ -23,7 +23,7 @@ namespace render_test {
 namespace {
 
 namespace sc = core::scene;
-namespace vis = render::visuals;
+namespace vis = render::cine;
 
 constexpr std::uint32_t kVisW = 96;
 constexpr std::uint32_t kVisH = 54;
@@ -76,12 +76,12 @@ core::features::MusicFrame music_at(float t) {
 class VisualsFrameTest : public CineGpuTest {
  protected:
   struct View {
-    render::CineResources resources;
+    vis::CineResources resources;
     vis::prep::CineScene scene;
   };
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
-    View view{must(render::CineResources::create(device_)), must(vis::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     return view;
   }
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(RenderScales, CinematicStageTest, ::testing::Values(1u,
 namespace render_test {
 namespace {
 
-namespace fx = render::visuals::vfx;
+namespace fx = render::cine::vfx;
 
 // The effect state of a face scene with one always-on flipbook of a white
 // atlas that the effect step makes an opaque white sprite over the middle
@@ -275,7 +275,7 @@ fx::VfxState white_sprite_state(const gpu::Device& device, const gpu::Queue& que
   state.items.push_back({.record = flipbook, .has_book = true, .element = 100});
   const std::vector<std::uint8_t> white(4 * 4 * 4, 255);
   fx::Book book;
-  book.atlas = must(render::upload::create_image_texture(device, queue, 4, 4, white, true));
+  book.atlas = must(render::models::create_image_texture(device, queue, 4, 4, white, true));
   book.emission = {{1.0f, 1.0f, 1.0f}};
   state.books.push_back(std::move(book));
   return state;

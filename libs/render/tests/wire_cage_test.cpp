@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support/gltf_file.hpp"
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/wire/cage.hpp"
 #include "render/detail/wire/mesh.hpp"
+#include "test_support/gltf_file.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -17,7 +17,7 @@ namespace wire = render::wire;
 using render::frame::math::Vec3;
 
 wire::ModelReader no_model_reader() {
-  return [](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
+  return [](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {
     ADD_FAILURE() << "model reader called for " << path;
     return std::unexpected("unexpected");
   };
@@ -83,8 +83,8 @@ TEST(WireCageFile, ObjErrorsNameTheFile) {
 
 // Two triangles over four distinct positions, one repeated within 0.00001,
 // placed at centre (1, 0, 0) with scale 2, and two stray indices.
-render::meshes::MeshData two_triangles() {
-  render::meshes::MeshData mesh;
+render::models::MeshData two_triangles() {
+  render::models::MeshData mesh;
   for (Vec3 p : {Vec3{0, 0, 0}, Vec3{2, 0, 0}, Vec3{0, 2, 0}, Vec3{2, 0, 0.000004f}, Vec3{2, 2, 0}, Vec3{0, 2, 0}}) {
     mesh.vertices.push_back({{p.x, p.y, p.z}, {0, 0, 1}, {0, 0}});
   }
@@ -97,7 +97,7 @@ render::meshes::MeshData two_triangles() {
 TEST(WireCageFile, GltfAndGlbCagesAreWeldedModelTriangles) {
   for (const char* name : {"cage.gltf", "cage.GLB"}) {
     std::vector<fs::path> asked;
-    const wire::ModelReader reader = [&](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
+    const wire::ModelReader reader = [&](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {
       asked.push_back(path);
       return two_triangles();
     };
@@ -110,7 +110,7 @@ TEST(WireCageFile, GltfAndGlbCagesAreWeldedModelTriangles) {
     const std::vector<std::vector<std::uint32_t>> polygons{{0, 1, 2}, {1, 3, 2}};
     EXPECT_EQ(cage->polygons, polygons) << "the two indices after the last whole triangle are dropped";
   }
-  const wire::ModelReader failing = [](const fs::path&) -> std::expected<render::meshes::MeshData, std::string> {
+  const wire::ModelReader failing = [](const fs::path&) -> std::expected<render::models::MeshData, std::string> {
     return std::unexpected("cage.glb: no triangle meshes");
   };
   auto refused = wire::load_wire_cage("cage.glb", failing);

@@ -24,7 +24,7 @@ using render_test::kRingsAndSparks;
 fs::path fixture(const char* name) { return fs::path(std::getenv("ZZ_TEST_DATA")) / "wire" / name; }
 
 wire::ModelReader unread_model_reader() {
-  return [](const fs::path& path) -> std::expected<render::meshes::MeshData, std::string> {
+  return [](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {
     return std::unexpected(path.string() + ": not read here");
   };
 }

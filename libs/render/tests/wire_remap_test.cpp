@@ -35,7 +35,7 @@ TEST(WireRemap, MapsEachIndexThroughTheWeldTableWithTheBaseVertex) {
 }
 
 TEST(WireRemap, AModelTriangleOutsideItsVerticesRefusesTheCage) {
-  render::meshes::MeshData mesh;
+  render::models::MeshData mesh;
   for (float x : {0.0f, 1.0f, 0.0f}) mesh.vertices.push_back({{x, x == 0.0f ? 0.0f : 1.0f, 0}, {0, 0, 1}, {0, 0}});
   mesh.indices = {0, 1, 2, 0, 1, 2};
   mesh.parts.push_back({{}, 0, 3, 0});

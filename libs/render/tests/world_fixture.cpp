@@ -30,8 +30,8 @@ float smooth_step(float e0, float e1, float x) {
 }
 
 // A tunnel of hexagons morphing to squares, folded four times, every ring in place.
-render::visuals::Elem tunnel_row() {
-  render::visuals::Elem e;
+render::cine::Elem tunnel_row() {
+  render::cine::Elem e;
   e.a = {41, 12, 6, 1.5f};
   e.b = {1.4f, 0.6f, 6, 4};
   e.c = {0.3f, 0.6f, 1.3f, 4};
@@ -45,13 +45,13 @@ render::visuals::Elem tunnel_row() {
   return e;
 }
 
-std::uint32_t tunnel_verts(const render::visuals::Elem& e) {
+std::uint32_t tunnel_verts(const render::cine::Elem& e) {
   return static_cast<std::uint32_t>(e.a[1]) * std::max(static_cast<std::uint32_t>(e.a[2]), 1u) * 12u;
 }
 
 // A field of six shards a slice, free, in place, quiet (no glitch drive).
-render::visuals::Elem prism_row() {
-  render::visuals::Elem e;
+render::cine::Elem prism_row() {
+  render::cine::Elem e;
   e.a = {42, 10, 6, 1.5f};
   e.b = {0.6f, 1.8f, 0.18f, 4};
   e.c = {0.25f, 0, 0.4f, 0.5f};
@@ -68,12 +68,12 @@ render::visuals::Elem prism_row() {
   return e;
 }
 
-std::uint32_t prism_verts(const render::visuals::Elem& e) {
+std::uint32_t prism_verts(const render::cine::Elem& e) {
   return static_cast<std::uint32_t>(e.a[1]) * std::max(static_cast<std::uint32_t>(e.a[2]), 1u) * 72u;
 }
 
-render::visuals::Elem march_row() {
-  render::visuals::Elem e;
+render::cine::Elem march_row() {
+  render::cine::Elem e;
   e.a = {43, 0, 11, 0.5f};
   e.b = {0, 0, 4, 1};
   e.c = {0.12f, 0.2f, 0, 0.35f};
@@ -96,8 +96,8 @@ render::visuals::Elem march_row() {
   return e;
 }
 
-render::visuals::Elem march_motion() {
-  render::visuals::Elem e;
+render::cine::Elem march_motion() {
+  render::cine::Elem e;
   e.n = {-1, 0, 0, 0};
   return e;
 }

@@ -12,7 +12,7 @@
 
 namespace render_test {
 
-using render::visuals::Vec4;
+using render::cine::Vec4;
 
 // One case of the harness: the helper, integer arguments, float vectors.
 struct WorldCase {
@@ -50,14 +50,14 @@ float smooth_step(float e0, float e1, float x);
 
 // The rows the tests start from, and the vertex counts of their draws
 // (rings x around x 12, slices x per x 72).
-render::visuals::Elem tunnel_row();
-std::uint32_t tunnel_verts(const render::visuals::Elem& e);
-render::visuals::Elem prism_row();
-std::uint32_t prism_verts(const render::visuals::Elem& e);
+render::cine::Elem tunnel_row();
+std::uint32_t tunnel_verts(const render::cine::Elem& e);
+render::cine::Elem prism_row();
+std::uint32_t prism_verts(const render::cine::Elem& e);
 // A cube of 3 x 3 x 3 blocks 4 m ahead of a camera at the origin looking along
 // +z, no halo, no playhead; its motion row: no turn, no slot codes.
-render::visuals::Elem march_row();
-render::visuals::Elem march_motion();
+render::cine::Elem march_row();
+render::cine::Elem march_motion();
 
 // The worlds write alpha 0 (their light is added to the scene): the picture
 // of a golden shows their colour opaque, encoded as the output does.

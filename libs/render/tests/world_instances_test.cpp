@@ -14,10 +14,10 @@
 namespace {
 
 using core::visuals::World;
-using render::visuals::DrawRange;
-using render::visuals::generate_world;
-using render::visuals::MeshKind;
-using render::visuals::world::GInst;
+using render::cine::elements::DrawRange;
+using render::cine::elements::generate_world;
+using render::cine::elements::MeshKind;
+using render::cine::world::GInst;
 
 World world_of(const std::string& json) { return element_scenes::record_of<World>(json); }
 
@@ -35,7 +35,7 @@ bool same(const std::vector<GInst>& a, const std::vector<GInst>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(GInst)) == 0;
 }
 
-float axis_length(const render::visuals::Vec4& c) { return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]); }
+float axis_length(const render::cine::Vec4& c) { return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]); }
 
 TEST(WorldInstances, SingleMeshKindsAreOneIdentityInstance) {
   struct Case {
@@ -49,10 +49,10 @@ TEST(WorldInstances, SingleMeshKindsAreOneIdentityInstance) {
     const auto out = instances_of(world_of(std::string(R"({"kind": ")") + c.kind + R"(", "detail": 3})"), 3, &range);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(range.mesh, c.mesh);
-    EXPECT_EQ(out[0].m0, (render::visuals::Vec4{1, 0, 0, 0}));
-    EXPECT_EQ(out[0].m3, (render::visuals::Vec4{0, 0, 0, 1}));
-    EXPECT_EQ(out[0].col, (render::visuals::Vec4{1, 1, 1, 1}));
-    EXPECT_EQ(out[0].prm, (render::visuals::Vec4{5, 0, 0, 0}));
+    EXPECT_EQ(out[0].m0, (render::cine::Vec4{1, 0, 0, 0}));
+    EXPECT_EQ(out[0].m3, (render::cine::Vec4{0, 0, 0, 1}));
+    EXPECT_EQ(out[0].col, (render::cine::Vec4{1, 1, 1, 1}));
+    EXPECT_EQ(out[0].prm, (render::cine::Vec4{5, 0, 0, 0}));
   }
 }
 
@@ -130,7 +130,7 @@ TEST(WorldInstances, TheSameSeedsGiveTheSameWorldAndEitherSeedChangesIt) {
 
 TEST(WorldInstances, GrowthStopsAtTheSegmentCapWithBuildOrdersInRange) {
   const auto growth = instances_of(world_of(R"({"kind": "growth", "detail": 40, "height": 200})"));
-  EXPECT_EQ(growth.size(), render::visuals::kMaxGrowthSegments);
+  EXPECT_EQ(growth.size(), render::cine::elements::kMaxGrowthSegments);
   for (const GInst& g : growth) {
     EXPECT_GE(g.prm[2], 0.0f);
     EXPECT_LE(g.prm[2], 1.0f);

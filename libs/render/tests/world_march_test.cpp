@@ -14,17 +14,17 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 
 constexpr float kMissed = 1.0e9f;
 
-CineRecords march_scene(const visuals::Elem& row, const visuals::Elem& motion) {
+CineRecords march_scene(const cine::Elem& row, const cine::Elem& motion) {
   CineRecords r = world_camera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
   r.frame.sky = {0, 1.0f, 0.5f, 0.2f};
   r.frame.sky1 = {0.9f, 0.45f, 0.2f, 0};
   r.frame.sky2 = {0.2f, 0.35f, 0.9f, 0};
   r.frame.bg = {0.05f, 0.06f, 0.09f, 0};
-  r.elems = {visuals::Elem{}, row, motion};
+  r.elems = {cine::Elem{}, row, motion};
   return r;
 }
 
@@ -43,10 +43,10 @@ std::array<float, 3> unproject(const render::frame::math::Mat4& m, float x, floa
 }
 
 // Entry `slot` of the motion row's codes: entry slot mod 4 of vector slot / 4 of m's columns, then a to l.
-float& code_entry(visuals::Elem& e, std::size_t slot) {
+float& code_entry(cine::Elem& e, std::size_t slot) {
   const std::size_t v = slot / 4, k = slot % 4;
   if (v < 4) return e.m.c[v][k];
-  visuals::Vec4* const fields[] = {&e.a, &e.b, &e.c, &e.d, &e.e, &e.f, &e.g, &e.h, &e.i, &e.j, &e.k, &e.l};
+  cine::Vec4* const fields[] = {&e.a, &e.b, &e.c, &e.d, &e.e, &e.f, &e.g, &e.h, &e.i, &e.j, &e.k, &e.l};
   return (*fields[v - 4])[k];
 }
 
@@ -75,7 +75,7 @@ TEST_F(MarchTest, TheGridHidesOnlyTheInnerBlocksAndStopsAtEight) {
   };
   const float pitch = march_row().a[3];
   for (const Case c : {Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{4, 4}, Case{8, 8}, Case{12.7f, 8}, Case{0, 1}}) {
-    visuals::Elem e = march_row();
+    cine::Elem e = march_row();
     e.k[3] = c.grid;
     std::vector<Vec4> centres;
     std::vector<bool> hidden;
@@ -120,7 +120,7 @@ TEST_F(MarchTest, GapAndRoundShapeEachBlock) {
   CineRecords r = march_scene(march_row(), march_motion());
   std::vector<WorldCase> probes;
   for (const Case& c : cases) {
-    visuals::Elem e = march_row();
+    cine::Elem e = march_row();
     e.c[0] = c.gap;
     e.c[1] = c.round;
     const float half = 0.5f * pitch * (1.0f - std::min(c.gap, 0.9f));
@@ -148,7 +148,7 @@ TEST_F(MarchTest, ALayerTurnOfAnOuterLayerReachesPastTheCube) {
   CineRecords r = march_scene(march_row(), march_motion());
   std::vector<WorldCase> probes;
   for (const Case& c : cases) {
-    visuals::Elem motion = march_motion();
+    cine::Elem motion = march_motion();
     motion.n = {0, c.first, c.last, 0.3f};
     r.elems.push_back(march_row());
     r.elems.push_back(motion);
@@ -168,7 +168,7 @@ TEST_F(MarchTest, ALayerTurnOfAnOuterLayerReachesPastTheCube) {
 }
 
 TEST_F(MarchTest, SlotCodesAreReadInRowOrderAndSlotsPastSixtyThreeReadZero) {
-  visuals::Elem motion = march_motion();
+  cine::Elem motion = march_motion();
   for (std::size_t slot = 0; slot < 64; ++slot) code_entry(motion, slot) = static_cast<float>(slot) + 0.3f;
   // The fields after l hold no codes.
   motion.n = motion.o = motion.p = motion.q = motion.r = {999, 999, 999, 999};
@@ -186,8 +186,8 @@ TEST_F(MarchTest, SlotCodesAreReadInRowOrderAndSlotsPastSixtyThreeReadZero) {
 
 TEST_F(MarchTest, WithoutSlotCodesEveryTileKeepsItsCellsColour) {
   const std::vector<std::array<float, 2>> rays{{0, 0}, {0.1f, 0.05f}, {-0.15f, 0.12f}, {0.2f, -0.2f}, {-0.05f, -0.3f}};
-  visuals::Elem identity = march_motion();
-  visuals::Elem moved = march_motion();
+  cine::Elem identity = march_motion();
+  cine::Elem moved = march_motion();
   for (std::size_t slot = 0; slot < 27; ++slot) {
     // Part i in slot i with its +x along +x and its +y along +y; then every part moved on by five and turned.
     code_entry(identity, slot) = static_cast<float>(slot * 36 + 1 * 6 + 3);
@@ -211,7 +211,7 @@ TEST_F(MarchTest, WithoutSlotCodesEveryTileKeepsItsCellsColour) {
 TEST_F(MarchTest, WithoutAHaloMissingRaysLeaveTheTargetAsItWas) {
   const gpu::Color clear{0.25, 0.5, 0.75, 1};
   for (const float halo : {0.0f, 1.0f}) {
-    visuals::Elem e = march_row();
+    cine::Elem e = march_row();
     e.p[2] = halo;
     e.p[3] = 2;  // a wide halo, reaching the corners
     const auto pixels = draw_worlds(march_scene(e, march_motion()), {{World::March, 3, 1}}, kWorldWidth, kWorldHeight, clear);
@@ -226,7 +226,7 @@ TEST_F(MarchTest, WithoutAHaloMissingRaysLeaveTheTargetAsItWas) {
 
 TEST_F(MarchTest, AWhollyGlitchedCubeDrawsNothing) {
   const gpu::Color clear{0.25, 0.5, 0.75, 1};
-  visuals::Elem e = march_row();
+  cine::Elem e = march_row();
   e.p[2] = 1;
   e.gx = {1, 7, 0, 0};
   const auto pixels = draw_worlds(march_scene(e, march_motion()), {{World::March, 3, 1}}, kWorldWidth, kWorldHeight, clear);
@@ -237,12 +237,12 @@ TEST_F(MarchTest, AWhollyGlitchedCubeDrawsNothing) {
 }
 
 TEST_F(MarchTest, TheCubesDepthHidesWhatLiesBehindAndIsHiddenByWhatLiesInFront) {
-  visuals::Elem behind = march_row();
+  cine::Elem behind = march_row();
   behind.b = {0, 0, 9, 1};
   behind.k[3] = 5;
   behind.f = {1, 0, 0, 0};
   behind.g = {1, 0, 0, 0};
-  visuals::Elem front = march_row();
+  cine::Elem front = march_row();
   front.b = {0, 0, 3, 1};
   front.a[3] = 0.15f;
   front.f = {0, 0, 1, 0};
@@ -262,10 +262,10 @@ TEST_F(MarchTest, TheCubesDepthHidesWhatLiesBehindAndIsHiddenByWhatLiesInFront) 
 }
 
 TEST_F(MarchTest, TheCubeWithATurningLayerThePlayheadAndItsHalo) {
-  visuals::Elem e = march_row();
+  cine::Elem e = march_row();
   e.l[0] = 1;
   e.p[2] = 0.8f;
-  visuals::Elem motion = march_motion();
+  cine::Elem motion = march_motion();
   motion.n = {1, 2, 2, 0.5f};
   motion.o = {0.5f, 1, 0, -1};
   motion.p = {0, 0, -1, 0};

@@ -10,11 +10,11 @@
 #include "json/json.hpp"
 #include "render/detail/cine/worlds/march.hpp"
 #include "render/detail/cine/worlds/prism.hpp"
-#include "render/detail/cine/worlds/tunnel.hpp"
 #include "render/detail/cine/worlds/rows.hpp"
+#include "render/detail/cine/worlds/tunnel.hpp"
 #include "small_values.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 using core::features::MusicFrame;
@@ -41,12 +41,12 @@ MusicFrame at(float time, float level = 0.0f) {
 using render_test::kSlotPalette;
 
 std::optional<ElemU> tunnel_row(const std::string& settings, const MusicFrame& music = at(60.0f)) {
-  world_tunnel::TunnelPass pass(record<core::tunnel::FractalTunnel>(settings));
+  worlds::world_tunnel::TunnelPass pass(record<core::tunnel::FractalTunnel>(settings));
   return pass.row(music, WorldRow{}, kSlotPalette);
 }
 
 std::optional<ElemU> prism_row(const std::string& settings, const MusicFrame& music = at(60.0f)) {
-  world_prism::PrismPass pass(record<core::prism::PrismField>(settings));
+  worlds::world_prism::PrismPass pass(record<core::prism::PrismField>(settings));
   return pass.row(music, WorldRow{}, kSlotPalette);
 }
 
@@ -122,15 +122,15 @@ TEST(WorldPasses, QuietSizeShrinksShardsUntilTheGlitchGateOpens) {
 }
 
 TEST(WorldPasses, VertsAndShapeNames) {
-  const world_tunnel::TunnelPass tunnel(record<core::tunnel::FractalTunnel>(R"({"quality": 0.5})"));
+  const worlds::world_tunnel::TunnelPass tunnel(record<core::tunnel::FractalTunnel>(R"({"quality": 0.5})"));
   EXPECT_EQ(tunnel.verts(), 36u * 48u * 12u);
   EXPECT_EQ(tunnel.shape_names().size(), 4u);
-  const world_tunnel::TunnelPass held(record<core::tunnel::FractalTunnel>(R"({"held": {}})"));
+  const worlds::world_tunnel::TunnelPass held(record<core::tunnel::FractalTunnel>(R"({"held": {}})"));
   EXPECT_EQ(held.shape_names(), (std::vector<std::string_view>{"hex", "octa", "disc"}));
-  const world_prism::PrismPass prism(record<core::prism::PrismField>(R"({"slices": 20, "per": 3})"));
+  const worlds::world_prism::PrismPass prism(record<core::prism::PrismField>(R"({"slices": 20, "per": 3})"));
   EXPECT_EQ(prism.verts(), 20u * 3u * 72u);
   EXPECT_EQ(prism.shape_names().back(), "spires");
-  const world_march::MarchPass march(core::march::MarchWorld{}, 1);
+  const worlds::world_march::MarchPass march(core::march::MarchWorld{}, 1);
   EXPECT_EQ(march.verts(), 3u);
   EXPECT_EQ(march.shape_names(), std::vector<std::string_view>{"cube"});
 }
@@ -140,10 +140,10 @@ TEST(WorldPasses, NoPresenceOrNoGainGivesNoRow) {
   EXPECT_FALSE(prism_row(R"({"presence": 0})"));
   EXPECT_FALSE(tunnel_row("{}", at(0.0f))) << "the fade-in starts at 0";
   EXPECT_FALSE(prism_row("{}", at(0.0f)));
-  world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
+  worlds::world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
   EXPECT_FALSE(pass.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = 0.0f}, kSlotPalette))
       << "the director's amount replaces the presence";
-  world_march::MarchPass march(core::march::MarchWorld{}, 1);
+  worlds::world_march::MarchPass march(core::march::MarchWorld{}, 1);
   EXPECT_FALSE(march.row(at(60.0f), WorldRow{.flags = worlds::kAmountSet, .amount = -1.0f}, kSlotPalette));
 }
 
@@ -151,7 +151,7 @@ TEST(WorldPasses, NoPresenceOrNoGainGivesNoRow) {
 float smoothed_high(const ElemU& row) { return (row.g[3] / 1.5f - 0.4f) / 0.8f; }
 
 TEST(WorldPasses, DrivesSmoothAndSnapAfterAJumpBackOrAGap) {
-  world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
+  worlds::world_tunnel::TunnelPass pass(core::tunnel::FractalTunnel{});
   EXPECT_NEAR(smoothed_high(*pass.row(at(60.0f, 0.0f), {}, kSlotPalette)), 0.0f, 1e-6f) << "the first frame snaps";
   const float k = 1.0f - std::exp(0.1f / -0.45f);
   EXPECT_NEAR(smoothed_high(*pass.row(at(60.1f, 1.0f), {}, kSlotPalette)), k, 1e-4f);
@@ -173,7 +173,7 @@ core::march::MarchWorld cube(int grid) {
 }
 
 TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
-  world_march::MarchPass pass(cube(4), 9975);
+  worlds::world_march::MarchPass pass(cube(4), 9975);
   const WorldRow world{.flags = 0, .scale = 2.0f, .offset = {1, 2, 3}};
   const ElemU row = *pass.row(at(10.0f), world, kSlotPalette);
   EXPECT_EQ(row.a, (Vec4{43, 0, 2, 2})) << "kind, form, seed mod 9973, pitch";
@@ -188,13 +188,13 @@ TEST(WorldPasses, MarchRowsCarryTheFrameAndTheBlockSlots) {
   EXPECT_EQ(motion.m.c[0][1], pass.motion().cube().code(1));
   EXPECT_EQ(motion.l[3], pass.motion().cube().code(63));
 
-  world_march::MarchPass big(cube(5), 1);
+  worlds::world_march::MarchPass big(cube(5), 1);
   ASSERT_TRUE(big.row(at(10.0f), {}, kSlotPalette));
   const ElemU none = *big.extra();
   EXPECT_EQ(none.p[3], 0.0f);
   EXPECT_EQ(none.m.c, Mat4{}.c) << "no slot codes for more than 64 blocks";
 
-  world_march::MarchPass turning(core::march::MarchWorld{}, 1);
+  worlds::world_march::MarchPass turning(core::march::MarchWorld{}, 1);
   ASSERT_TRUE(turning.row(at(10.0f), {}, kSlotPalette));
   EXPECT_GE(turning.extra()->n[0], 0.0f) << "the clock turns a layer every beat by default";
 }
@@ -203,8 +203,8 @@ TEST(WorldPasses, MarchCutStartsAtTheShotsBeatAndRowReusesItsFrame) {
   const std::string settings = R"({"params": {"twist_every": 0}, "drives": [
       {"to": "preset", "every": 4, "offset": 2, "presets": ["near"]}],
       "presets": {"near": {"shot": {"lens": 85}}}})";
-  world_march::MarchPass pass(record<core::march::MarchWorld>(settings), 1);
-  world_march::MarchPass twin(record<core::march::MarchWorld>(settings), 1);
+  worlds::world_march::MarchPass pass(record<core::march::MarchWorld>(settings), 1);
+  worlds::world_march::MarchPass twin(record<core::march::MarchWorld>(settings), 1);
   EXPECT_FALSE(pass.cut(at(0.5f))) << "no preset fired yet";
   twin.row(at(0.5f), {}, kSlotPalette);
   const std::optional<worlds::Cut> cut = pass.cut(at(1.5f));
@@ -334,4 +334,4 @@ TEST(WorldPasses, OverrideRules) {
 }
 
 }  // namespace
-}  // namespace render::visuals
+}  // namespace render::cine

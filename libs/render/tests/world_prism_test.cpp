@@ -17,15 +17,15 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 using render::frame::math::kTwoPi;
 constexpr std::uint32_t kVerts = 72;
 
-CineRecords prism_scene(const visuals::Elem& row, float eye_z = 0.0f) {
+CineRecords prism_scene(const cine::Elem& row, float eye_z = 0.0f) {
   CineRecords r = world_camera({0.0f, 0.0f, eye_z}, {0.0f, 0.0f, 1.0f});
-  r.elems = {visuals::Elem{}, row};
+  r.elems = {cine::Elem{}, row};
   return r;
 }
 
@@ -42,14 +42,14 @@ class PrismTest : public WorldGpuTest {
     return probe(r, cases);
   }
   // Every vertex of shard s in slice k.
-  static std::vector<std::uint32_t> shard_vertices(const visuals::Elem& e, std::uint32_t k, std::uint32_t s) {
+  static std::vector<std::uint32_t> shard_vertices(const cine::Elem& e, std::uint32_t k, std::uint32_t s) {
     std::vector<std::uint32_t> v;
     const std::uint32_t first = (k * static_cast<std::uint32_t>(e.a[2]) + s) * kVerts;
     for (std::uint32_t i = 0; i < kVerts; ++i) v.push_back(first + i);
     return v;
   }
   // Every vertex of each (slice, shard) of `shards`, in one probe, shard by shard.
-  std::vector<std::vector<WorldResult>> shards_of(const CineRecords& r, const visuals::Elem& e,
+  std::vector<std::vector<WorldResult>> shards_of(const CineRecords& r, const cine::Elem& e,
                                                   const std::vector<std::array<std::uint32_t, 2>>& shards) {
     std::vector<std::uint32_t> indices;
     for (const auto [k, s] : shards) std::ranges::copy(shard_vertices(e, k, s), std::back_inserter(indices));
@@ -59,7 +59,7 @@ class PrismTest : public WorldGpuTest {
     return out;
   }
   // The first vertex of every shard of the field.
-  static std::vector<std::uint32_t> shard_firsts(const visuals::Elem& e) {
+  static std::vector<std::uint32_t> shard_firsts(const cine::Elem& e) {
     std::vector<std::uint32_t> v;
     for (std::uint32_t i = 0; i < prism_verts(e); i += kVerts) v.push_back(i);
     return v;
@@ -146,7 +146,7 @@ TEST_F(PrismTest, RepeatFourBringsTheSameShardsBackEveryFourSpacings) {
     bool same;
   };
   for (const Case c : {Case{4, 0, true}, Case{0, 0, false}, Case{4, 1, false}}) {
-    visuals::Elem e = prism_row();
+    cine::Elem e = prism_row();
     e.c[1] = c.repeat;
     e.d[1] = c.wave;
     e.i[2] = 0;
@@ -208,7 +208,7 @@ TEST_F(PrismTest, MirrorOrdersBelowOneAndAHalfAreFreeAndSixMirrorsAGroupOfSix) {
 }
 
 TEST_F(PrismTest, LensFormationLaysEveryShardOnOneRingPerSlice) {
-  visuals::Elem e = prism_row();
+  cine::Elem e = prism_row();
   e.d = {0, 0, 1, 0.2f};
   e.i[2] = 0;
   const CineRecords r = prism_scene(e);
@@ -228,7 +228,7 @@ TEST_F(PrismTest, LensFormationLaysEveryShardOnOneRingPerSlice) {
 }
 
 TEST_F(PrismTest, KeepOutHoldsEveryShardBeyondItsReachAndFadesThoseItPushed) {
-  visuals::Elem e = prism_row();
+  cine::Elem e = prism_row();
   e.a[1] = 6;
   e.d[0] = 0.3f;  // shatter throws some shards towards the eye
   const float hl = 0.5f * e.b[3] * (1 - e.c[0]), tl = e.b[3] * e.c[0];
@@ -271,8 +271,8 @@ TEST_F(PrismTest, KeepOutHoldsEveryShardBeyondItsReachAndFadesThoseItPushed) {
 }
 
 TEST_F(PrismTest, GlitchDrivesOfZeroMoveNothingWhateverTheStep) {
-  visuals::Elem quiet = prism_row();
-  visuals::Elem loud = prism_row();
+  cine::Elem quiet = prism_row();
+  cine::Elem loud = prism_row();
   loud.n = {1, 0.8f, 0.6f, 0.9f};
   CineRecords r = prism_scene(quiet);
   std::vector<WorldCase> probes;
@@ -301,7 +301,7 @@ TEST_F(PrismTest, GlitchDrivesOfZeroMoveNothingWhateverTheStep) {
   }
   EXPECT_GT(moved, 0) << "with drives the glitch moves shards";
   // Picks change only with the step: the same step gives the same offsets at another beat.
-  visuals::Elem later = loud;
+  cine::Elem later = loud;
   later.p[0] = 7;
   later.k[2] = 9.75f;
   r.elems.push_back(later);
@@ -314,7 +314,7 @@ TEST_F(PrismTest, GlitchDrivesOfZeroMoveNothingWhateverTheStep) {
 }
 
 TEST_F(PrismTest, AQuietFieldGivesNoDriveToWidenTheFringe) {
-  visuals::Elem e = prism_row();
+  cine::Elem e = prism_row();
   e.a[1] = 3;
   e.o[2] = 1;
   const auto got = vertices(prism_scene(e), shard_firsts(e));
@@ -322,7 +322,7 @@ TEST_F(PrismTest, AQuietFieldGivesNoDriveToWidenTheFringe) {
 }
 
 // The glass's light at a point seen from the eye at the origin, for footprints px (edge distance) and cw (uv.x).
-std::array<float, 3> glass_light(const visuals::Elem& e, const Vec4& world, const Vec4& normal, const Vec4& uv_drive,
+std::array<float, 3> glass_light(const cine::Elem& e, const Vec4& world, const Vec4& normal, const Vec4& uv_drive,
                                  int part, float px, float cw) {
   const float nl = std::hypot(normal[0], normal[1], normal[2]), wl = std::hypot(world[0], world[1], world[2]);
   float ndv = 0.0f;
@@ -368,7 +368,7 @@ TEST_F(PrismTest, GlassLightFollowsEdgesFilmCoreAndRims) {
       {"glitched just past the edge", {0.2f, 0.1f, 3, 3}, {0, 0, -1, 0.3f}, {0.06f, 0.5f, 1, 1}, 0},
       {"a tip", {-0.4f, 0.6f, 7, 7}, {0.3f, 0.2f, -1, 0.9f}, {0.5f, 0.3f, 0, 0.6f}, 1},
       {"far, faded", {0.1f, 0.1f, 13, 13}, {0, 0.5f, -1, 0.1f}, {0.3f, 0.7f, 0, 1}, 0}};
-  visuals::Elem e = prism_row();
+  cine::Elem e = prism_row();
   e.o[2] = 1;
   CineRecords r = prism_scene(e);
   std::vector<WorldCase> probes;
@@ -389,7 +389,7 @@ TEST_F(PrismTest, GlassLightFollowsEdgesFilmCoreAndRims) {
 class PrismGoldenTest : public PrismTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(PrismGoldenTest, TheFieldDrawnFreeAndInLensFormation) {
-  visuals::Elem e = prism_row();
+  cine::Elem e = prism_row();
   e.a = {42, 8, 10, 1.4f};
   e.b = {0.5f, 2.2f, 0.2f, 4};
   e.d[2] = GetParam();

@@ -9,13 +9,13 @@
 
 #include "core/bggrid.hpp"
 #include "prep_music.hpp"
-#include "render/detail/cine/worlds/rebuild_worlds.hpp"
 #include "render/detail/cine/worlds/march.hpp"
 #include "render/detail/cine/worlds/prism.hpp"
+#include "render/detail/cine/worlds/rebuild_worlds.hpp"
 #include "render/detail/cine/worlds/tunnel.hpp"
 #include "small_values.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 using worlds::WorldKind;
@@ -50,14 +50,14 @@ TEST(WorldRuns, RunSeedsMixTheRecordsSeedUnderTheScenesSeed) {
   const std::pair<std::uint64_t, std::uint64_t> cases[] = {
       {0, 0}, {5, 7}, {7, 5}, {0xFFFFFFFFFFFFFFFFull, 1}, {0x5EEDF00D00000000ull, 0x123456789ABCDEFull}};
   for (const auto& [own, scene] : cases)
-    EXPECT_EQ(prep::world_run_seed(own, scene), expected_seed(own, scene)) << own << " under " << scene;
-  EXPECT_NE(prep::world_run_seed(5, 7), prep::world_run_seed(7, 5)) << "the two seeds are not interchangeable";
+    EXPECT_EQ(worlds::world_run_seed(own, scene), expected_seed(own, scene)) << own << " under " << scene;
+  EXPECT_NE(worlds::world_run_seed(5, 7), worlds::world_run_seed(7, 5)) << "the two seeds are not interchangeable";
 }
 
 TEST(WorldRuns, TheFirstEffectBarIsRoundedUpToAWholePhrase) {
   const std::pair<float, float> cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 4.0f}, {4.0f, 4.0f},
                                            {4.01f, 8.0f}, {13.0f, 16.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
-  for (const auto& [first, bar] : cases) EXPECT_EQ(prep::world_run_first_bar(first), bar) << first;
+  for (const auto& [first, bar] : cases) EXPECT_EQ(worlds::world_run_first_bar(first), bar) << first;
 }
 
 TEST(WorldRuns, EachWorldRunsOnItsSeededCopyInElementOrder) {
@@ -71,7 +71,7 @@ TEST(WorldRuns, EachWorldRunsOnItsSeededCopyInElementOrder) {
   scene.elements = {core::bggrid::BgGrid{}, tunnel, prism, core::march::MarchWorld{}};
 
   worlds::Worlds built;
-  prep::rebuild_worlds(built, scene);
+  worlds::rebuild_worlds(built, scene);
   ASSERT_EQ(built.list.size(), 3u);
   const WorldKind kinds[] = {WorldKind::Tunnel, WorldKind::Prism, WorldKind::March};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -82,7 +82,7 @@ TEST(WorldRuns, EachWorldRunsOnItsSeededCopyInElementOrder) {
   core::tunnel::FractalTunnel tunnel_run = tunnel;
   tunnel_run.seed = expected_seed(5, 99);
   tunnel_run.fx.first = 8.0f;
-  world_tunnel::TunnelPass tunnel_want(tunnel_run), tunnel_own(tunnel);
+  worlds::world_tunnel::TunnelPass tunnel_want(tunnel_run), tunnel_own(tunnel);
   const auto tunnel_row = row_of(*built.list[0].pass);
   EXPECT_EQ(tunnel_row, row_of(tunnel_want));
   EXPECT_NE(tunnel_row, row_of(tunnel_own)) << "the record's own seed is not the run's";
@@ -90,11 +90,11 @@ TEST(WorldRuns, EachWorldRunsOnItsSeededCopyInElementOrder) {
   core::prism::PrismField prism_run = prism;
   prism_run.seed = expected_seed(11, 99);
   prism_run.fx.first = 4.0f;
-  world_prism::PrismPass prism_want(prism_run);
+  worlds::world_prism::PrismPass prism_want(prism_run);
   EXPECT_EQ(row_of(*built.list[1].pass), row_of(prism_want));
 
-  world_march::MarchPass march_want(core::march::MarchWorld{}, expected_seed(0, 99));
-  world_march::MarchPass march_scene(core::march::MarchWorld{}, 99);
+  worlds::world_march::MarchPass march_want(core::march::MarchWorld{}, expected_seed(0, 99));
+  worlds::world_march::MarchPass march_scene(core::march::MarchWorld{}, 99);
   const auto march_row = row_of(*built.list[2].pass);
   EXPECT_EQ(march_row, row_of(march_want));
   EXPECT_NE(march_row, row_of(march_scene)) << "a march world runs under its run seed, not the scene's";
@@ -104,7 +104,7 @@ TEST(WorldRuns, RunsThatKeepTheirPlaceKeepTheirRows) {
   core::scene::Scene two;
   two.elements = {core::tunnel::FractalTunnel{}, core::prism::PrismField{}};
   worlds::Worlds w;
-  prep::rebuild_worlds(w, two);
+  worlds::rebuild_worlds(w, two);
   ASSERT_EQ(w.rows.size(), 2u);
   for (const WorldRow& row : w.rows) EXPECT_EQ(row, (WorldRow{.spare = 0.0f, .scale = 1.0f}));
   w.rows[0] = WorldRow{.id = 3, .flags = worlds::kAmountSet, .amount = 0.4f, .scale = 2.0f};
@@ -112,7 +112,7 @@ TEST(WorldRuns, RunsThatKeepTheirPlaceKeepTheirRows) {
 
   core::scene::Scene three = two;
   three.elements.push_back(core::march::MarchWorld{});
-  prep::rebuild_worlds(w, three);
+  worlds::rebuild_worlds(w, three);
   ASSERT_EQ(w.rows.size(), 3u);
   EXPECT_EQ(w.rows[0], (WorldRow{.id = 3, .flags = worlds::kAmountSet, .amount = 0.4f, .scale = 2.0f}));
   EXPECT_EQ(w.rows[1], (WorldRow{.id = 4, .amount = 0.9f}));
@@ -120,7 +120,7 @@ TEST(WorldRuns, RunsThatKeepTheirPlaceKeepTheirRows) {
 
   core::scene::Scene one;
   one.elements = {core::prism::PrismField{}};
-  prep::rebuild_worlds(w, one);
+  worlds::rebuild_worlds(w, one);
   ASSERT_EQ(w.rows.size(), 1u);
   EXPECT_EQ(w.rows[0].id, 3u) << "the first place keeps its row whatever world now holds it";
   ASSERT_EQ(w.list.size(), 1u);
@@ -128,4 +128,4 @@ TEST(WorldRuns, RunsThatKeepTheirPlaceKeepTheirRows) {
 }
 
 }  // namespace
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -9,26 +9,26 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 
 class WorldSceneTest : public WorldGpuTest {};
 
 TEST_F(WorldSceneTest, TheTunnelsLinesAndThePrismShardsAtFullSize) {
   constexpr std::uint32_t kWidth = 1920, kHeight = 1080;
-  visuals::Elem tunnel = tunnel_row();
+  cine::Elem tunnel = tunnel_row();
   tunnel.a = {41, 16, 8, 1.6f};
   tunnel.e[3] = 0.5f;
   tunnel.f = {0, 1, 0, 0.01f};
   tunnel.g = {0, 1, 0, 1};
   tunnel.h = {0, 0, 0, 0};
-  visuals::Elem prism = prism_row();
+  cine::Elem prism = prism_row();
   prism.a = {42, 8, 10, 1.4f};
   prism.b = {0.3f, 1.0f, 0.15f, 4};
   prism.f = {1, 0, 0, 0.04f};
   prism.g = {1, 0, 0, 0.8f};
   prism.h = {1, 0, 0, 0.6f};
   CineRecords r = world_camera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, kWidth, kHeight);
-  r.elems = {visuals::Elem{}, tunnel, prism};
+  r.elems = {cine::Elem{}, tunnel, prism};
   const auto pixels = draw_worlds(
       r, {{World::Tunnel, tunnel_verts(tunnel), 1}, {World::Prism, prism_verts(prism), 2}}, kWidth, kHeight);
 
@@ -51,18 +51,18 @@ TEST_F(WorldSceneTest, TheTunnelsLinesAndThePrismShardsAtFullSize) {
 // of the stage's size: the middle squares checked are a quarter as wide.
 TEST_F(WorldSceneTest, TheMarchWorldsDepthHidesTheTunnelBehindIt) {
   constexpr std::uint32_t kWidth = 480, kHeight = 270;
-  visuals::Elem tunnel = tunnel_row();
+  cine::Elem tunnel = tunnel_row();
   tunnel.a = {41, 16, 8, 1.6f};
   tunnel.f = {0, 1, 0, 0.01f};
   tunnel.g = {0, 1, 0, 1};
   tunnel.h = {0, 0, 0, 0};
-  visuals::Elem cube = march_row();
+  cine::Elem cube = march_row();
   cube.f = cube.g = cube.h = cube.n = {1, 0, 0, 0};
   cube.q[3] = 0;  // no hue turn per tile
-  visuals::Elem subject = march_row();
+  cine::Elem subject = march_row();
   subject.a[1] = 1;
   CineRecords r = world_camera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, kWidth, kHeight);
-  r.elems = {visuals::Elem{}, tunnel, cube, march_motion(), subject, march_motion()};
+  r.elems = {cine::Elem{}, tunnel, cube, march_motion(), subject, march_motion()};
   const std::uint32_t tunnel_count = tunnel_verts(tunnel);
   const auto in_middle = [&](std::size_t pixel, std::uint32_t half) {
     const std::uint32_t x = static_cast<std::uint32_t>(pixel % kWidth), y = static_cast<std::uint32_t>(pixel / kWidth);

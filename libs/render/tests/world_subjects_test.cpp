@@ -12,10 +12,10 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 
-visuals::Elem subject_row(float form, float beat = 1.3f, float kick = 0.5f) {
-  visuals::Elem e = march_row();
+cine::Elem subject_row(float form, float beat = 1.3f, float kick = 0.5f) {
+  cine::Elem e = march_row();
   e.a[1] = form;
   e.k[0] = beat;
   e.e[1] = kick;
@@ -25,10 +25,10 @@ visuals::Elem subject_row(float form, float beat = 1.3f, float kick = 0.5f) {
   return e;
 }
 
-CineRecords subject_scene(const std::vector<visuals::Elem>& rows) {
+CineRecords subject_scene(const std::vector<cine::Elem>& rows) {
   CineRecords r = world_camera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f});
-  r.elems = {visuals::Elem{}};
-  for (const visuals::Elem& row : rows) {
+  r.elems = {cine::Elem{}};
+  for (const cine::Elem& row : rows) {
     r.elems.push_back(row);
     r.elems.push_back(march_motion());
   }
@@ -66,7 +66,7 @@ TEST_F(SubjectTest, TheFormChoosesTheCubeOrASubject) {
     float form, same_as;
   };
   const std::vector<Case> cases{{0.4f, 0}, {0.6f, 1}, {25, 20}, {1.4f, 1}, {19.6f, 20}};
-  std::vector<visuals::Elem> rows;
+  std::vector<cine::Elem> rows;
   for (const Case& c : cases) {
     rows.push_back(subject_row(c.form));
     rows.push_back(subject_row(c.same_as));
@@ -91,7 +91,7 @@ TEST_F(SubjectTest, TheFormChoosesTheCubeOrASubject) {
 }
 
 TEST_F(SubjectTest, KickAboveTwoIsClampedAndKickSizesTheSubjects) {
-  std::vector<visuals::Elem> rows;
+  std::vector<cine::Elem> rows;
   for (int form = 1; form <= 20; ++form) {
     for (const float kick : {0.0f, 2.0f, 3.5f}) rows.push_back(subject_row(static_cast<float>(form), 1.3f, kick));
   }
@@ -121,7 +121,7 @@ TEST_F(SubjectTest, KickAboveTwoIsClampedAndKickSizesTheSubjects) {
 }
 
 TEST_F(SubjectTest, RaysThatMissAreDiscardedWithoutHaloOrSky) {
-  visuals::Elem e = subject_row(1);
+  cine::Elem e = subject_row(1);
   e.p[2] = 1;
   e.p[3] = 2;
   const CineRecords r = subject_scene({e});

@@ -7,7 +7,7 @@
 
 #include "render/detail/cine/pipelines.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 using SurfacePoint = std::array<float, 3>;
@@ -146,4 +146,4 @@ TEST(WorldSurface, CrystalAndPillarNormalsAreFlatPerTriangle) {
 }
 
 }  // namespace
-}  // namespace render
+}  // namespace render::cine

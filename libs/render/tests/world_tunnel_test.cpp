@@ -16,7 +16,7 @@
 namespace render_test {
 namespace {
 
-namespace visuals = render::visuals;
+namespace cine = render::cine;
 using render::frame::math::Vec3;
 
 using render::frame::math::kTwoPi;
@@ -27,9 +27,9 @@ float tun_poly(float a, float n) {
   return std::cos(0.5f * s) / std::cos(x);
 }
 
-CineRecords tunnel_scene(const visuals::Elem& row, float dirz = 1.0f) {
+CineRecords tunnel_scene(const cine::Elem& row, float dirz = 1.0f) {
   CineRecords r = world_camera({0.1f, 0.05f, 2.0f}, {0.0f, 0.0f, dirz});
-  r.elems = {visuals::Elem{}, row};
+  r.elems = {cine::Elem{}, row};
   return r;
 }
 
@@ -41,7 +41,7 @@ struct RingVertex {
 };
 
 // Vertex `index` of an assembled tunnel (presence 1: no ring is out of place).
-RingVertex ring_vertex(const CineRecords& r, const visuals::Elem& e, std::uint32_t index) {
+RingVertex ring_vertex(const CineRecords& r, const cine::Elem& e, std::uint32_t index) {
   const std::uint32_t around = std::max(static_cast<std::uint32_t>(e.a[2]), 1u), cells = around * 6;
   const std::uint32_t ring = index / (2 * cells), rest = index % (2 * cells), part = rest / cells;
   const float column = static_cast<float>((rest % cells) / 6);
@@ -73,7 +73,7 @@ class TunnelTest : public WorldGpuTest {
     for (const std::uint32_t i : indices) cases.push_back({{kTunVertex, i, 1, 0}, {}, {}});
     return probe(r, cases);
   }
-  std::vector<std::uint32_t> every_vertex(const visuals::Elem& e) {
+  std::vector<std::uint32_t> every_vertex(const cine::Elem& e) {
     std::vector<std::uint32_t> all(tunnel_verts(e));
     for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     return all;
@@ -108,7 +108,7 @@ TEST_F(TunnelTest, VerticesFollowTheRingGeometryInEitherDirectionOfFlight) {
                                 {"around 0 acts as 1", 1, 0, 1.0f, 0.2f},
                                 {"odd rings first", 1, 3, 1.0f, 1.4f}};
   for (const Case& c : cases) {
-    visuals::Elem e = tunnel_row();
+    cine::Elem e = tunnel_row();
     e.a = {41, 5, c.around, c.spacing};
     e.i[2] = c.flow;
     const CineRecords r = tunnel_scene(e, c.dirz);
@@ -132,11 +132,11 @@ TEST_F(TunnelTest, VerticesFollowTheRingGeometryInEitherDirectionOfFlight) {
 }
 
 TEST_F(TunnelTest, EqualSidesKeepOnePolygonAndTheMorphMovesTheOutlineSmoothly) {
-  visuals::Elem e = tunnel_row();
+  cine::Elem e = tunnel_row();
   e.a[1] = 2;
   const auto indices = every_vertex(e);
   const auto at_morph = [&](float sides_to, float morph) {
-    visuals::Elem m = e;
+    cine::Elem m = e;
     m.b[3] = sides_to;
     m.c[0] = morph;
     return vertices(tunnel_scene(m), indices);
@@ -178,7 +178,7 @@ TEST_F(TunnelTest, TheKaleidoscopeSwitchesItsSidesWhenTheMorphPassesOneHalf) {
 
 TEST_F(TunnelTest, HeldDepthCullsTheRingsWhoseFarEdgeIsNearer) {
   for (const float held : {0.0f, 4.0f, 9.5f}) {
-    visuals::Elem e = tunnel_row();
+    cine::Elem e = tunnel_row();
     e.j[3] = held;
     const CineRecords r = tunnel_scene(e);
     std::vector<std::uint32_t> ring_starts;
@@ -207,7 +207,7 @@ TEST_F(TunnelTest, PresenceZeroLeavesEveryRingDarkAndOneAssemblesEveryRing) {
     bool assembled;
   };
   for (const Case c : {Case{0.0f, false}, Case{1.0f, true}}) {
-    visuals::Elem e = tunnel_row();
+    cine::Elem e = tunnel_row();
     e.a[1] = 200;
     e.e[2] = c.presence;
     std::vector<std::uint32_t> ring_starts;
@@ -220,7 +220,7 @@ TEST_F(TunnelTest, PresenceZeroLeavesEveryRingDarkAndOneAssemblesEveryRing) {
 }
 
 // The panel's light by the folds, for footprints px (fold start), pw (uv.y), cw (x).
-std::array<float, 3> panel_light(const visuals::Elem& e, float u, float v_in, float ahead, float assembly, int part,
+std::array<float, 3> panel_light(const cine::Elem& e, float u, float v_in, float ahead, float assembly, int part,
                                  float px, float pw, float cw) {
   const float n = e.c[0] > 0.5f ? e.b[3] : e.b[2];
   const float f = u * n - std::floor(u * n);
@@ -277,7 +277,7 @@ TEST_F(TunnelTest, PanelLightFollowsTheFoldsRimsCornersAndDepthWeighting) {
   CineRecords r = tunnel_scene(tunnel_row());
   std::vector<WorldCase> probes;
   for (const Case& c : cases) {
-    visuals::Elem e = tunnel_row();
+    cine::Elem e = tunnel_row();
     e.c[3] = c.iterations;
     e.e[1] = c.flip;
     e.j[3] = c.held;
@@ -303,7 +303,7 @@ TEST_F(TunnelTest, PanelLightFollowsTheFoldsRimsCornersAndDepthWeighting) {
 class TunnelGoldenTest : public TunnelTest, public ::testing::WithParamInterface<float> {};
 
 TEST_P(TunnelGoldenTest, TheTunnelDrawnFlyingThroughAndHeld) {
-  visuals::Elem e = tunnel_row();
+  cine::Elem e = tunnel_row();
   e.a = {41, 16, 8, 1.2f};
   e.e[2] = 0.85f;
   e.e[3] = 0.3f;

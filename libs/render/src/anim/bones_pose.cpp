@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace render::bones {
+namespace render::anim {
 namespace {
 
 namespace math = frame::math;
@@ -131,4 +131,4 @@ void mix_pose(Pose& pose, std::span<const NodeTransform> mix, float weight) {
   }
 }
 
-}  // namespace render::bones
+}  // namespace render::anim

@@ -11,7 +11,7 @@
 
 #include "base/log.hpp"
 
-namespace render::bones {
+namespace render::anim {
 namespace {
 
 namespace math = frame::math;
@@ -173,4 +173,4 @@ void Rig::drive(const core::bones::Anim& anim, const Skeleton& skeleton, const c
   }
 }
 
-}  // namespace render::bones
+}  // namespace render::anim

@@ -10,13 +10,13 @@
 #include "render/detail/anim/motion_retarget.hpp"
 #include "render/detail/cine/dancers/character_files.hpp"
 
-namespace render::motion {
+namespace render::anim {
 namespace fs = std::filesystem;
 std::expected<void, std::string> load_motion(anim::SkinData& skin, const fs::path& clip, const fs::path& source,
                                              const std::string& name) {
-  const auto character = character_files::read_character(source);
+  const auto character = cine::dancers::read_character(source);
   if (!character) return std::unexpected(character.error());
-  const auto decoded = character_files::read_clip(clip);
+  const auto decoded = cine::dancers::read_clip(clip);
   if (!decoded) return std::unexpected(decoded.error());
   const character::skin::Skeleton skeleton(character->bones);
   auto made = retarget(skeleton, *decoded, skin.skeleton, name);
@@ -26,4 +26,4 @@ std::expected<void, std::string> load_motion(anim::SkinData& skin, const fs::pat
   return {};
 }
 
-}  // namespace render::motion
+}  // namespace render::anim

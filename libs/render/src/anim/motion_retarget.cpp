@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace render::motion {
+namespace render::anim {
 namespace {
 
 namespace math = frame::math;
@@ -252,4 +252,4 @@ std::expected<anim::Clip, std::string> retarget(const character::skin::Skeleton&
   return clip;
 }
 
-}  // namespace render::motion
+}  // namespace render::anim

@@ -7,7 +7,7 @@
 
 #include "core/dance_pick.hpp"
 
-namespace render::visuals {
+namespace render::anim {
 namespace {
 
 constexpr std::uint32_t kSkinWorkgroup = 64;
@@ -20,13 +20,13 @@ float smoothstep01(float x) {
 }  // namespace
 
 std::vector<SkinItem> skinned_draws(std::span<const SkinSlot> slots,
-                                    std::span<const std::optional<meshes::MeshGpu>> meshes) {
+                                    std::span<const std::optional<models::MeshGpu>> meshes) {
   std::vector<SkinItem> items;
   for (const SkinSlot& slot : slots) {
     if (slot.kind == kEmptySlotKind || !slot.names_model || slot.element == nullptr || slot.mesh >= meshes.size()) {
       continue;
     }
-    const std::optional<meshes::MeshGpu>& mesh = meshes[slot.mesh];
+    const std::optional<models::MeshGpu>& mesh = meshes[slot.mesh];
     if (!mesh || !mesh->skin || !mesh->skin_buffers) continue;
     items.push_back({&*mesh, mesh->skin.get(), slot.element, slot.kind});
   }
@@ -76,4 +76,4 @@ SkinClipChoice skin_clip_choice(const core::scene::Model& element, const core::f
   return c;
 }
 
-}  // namespace render::visuals
+}  // namespace render::anim

@@ -5,7 +5,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 std::vector<EyeDraw> eye_draws(const prep::CineScene& scene) {
   std::vector<EyeDraw> draws;
@@ -23,4 +23,4 @@ std::vector<EyeDraw> eye_draws(const prep::CineScene& scene) {
   return draws;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace render::visuals {
+namespace render::cine {
 
 std::optional<std::uint32_t> bg_grid_row(const drive::BgGridState& grid, std::vector<ElemU>& rows) {
   const float level = grid.shares[1];
@@ -21,4 +21,4 @@ std::optional<std::uint32_t> bg_grid_row(const drive::BgGridState& grid, std::ve
   return static_cast<std::uint32_t>(rows.size() - 1);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace render::visuals {
+namespace render::cine {
 
 InternalSize internal_size(std::uint32_t width, std::uint32_t height, std::uint32_t requested_scale) {
   const std::uint32_t d = std::max(width, 1u);
@@ -145,4 +145,4 @@ PassPlan plan_passes(const PassConditions& c) {
   return std::move(p.plan);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

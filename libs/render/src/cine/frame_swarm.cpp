@@ -5,7 +5,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/cine/prep/face_view.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 // The first model draw of part `part` of item `item`.
@@ -31,11 +31,11 @@ std::optional<swarm::SwarmContext> frame_swarm(swarm::SwarmRows& out, bool crop,
   return context;
 }
 
-void append_swarm_instances(swarm::SwarmRows& rows, std::span<const meshes::Part> parts,
+void append_swarm_instances(swarm::SwarmRows& rows, std::span<const models::Part> parts,
                             std::vector<world::GInst>& out) {
   if (!rows.active) return;
   rows.instance_base = base::saturate_cast<std::uint32_t>(out.size());
-  for (const meshes::Part& part : parts) {
+  for (const models::Part& part : parts) {
     const auto& c = part.material.base_color;
     for (std::uint32_t k = 0; k < rows.pairs; ++k) {
       out.push_back({{1, 0, 0, 0},
@@ -49,7 +49,7 @@ void append_swarm_instances(swarm::SwarmRows& rows, std::span<const meshes::Part
   }
 }
 
-std::optional<SwarmDraws> swarm_draws(const swarm::SwarmRows& rows, std::span<const eyes_swarm::CropRange> ranges,
+std::optional<SwarmDraws> swarm_draws(const swarm::SwarmRows& rows, std::span<const models::eyes_swarm::CropRange> ranges,
                                       std::size_t parts, std::span<const prep::ModelDraw> draws) {
   if (!rows.active) return std::nullopt;
   SwarmDraws out;
@@ -65,4 +65,4 @@ std::optional<SwarmDraws> swarm_draws(const swarm::SwarmRows& rows, std::span<co
   return out;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

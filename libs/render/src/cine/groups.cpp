@@ -2,7 +2,7 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 using detail::made;
@@ -115,8 +115,8 @@ std::expected<std::vector<gpu::BindGroup>, std::string> model_io_groups(const gp
   return detail::guarded([&] {
     std::vector<gpu::BindGroup> groups;
     for (const ModelDraw& draw : draws) {
-      const meshes::MeshGpu* mesh = draw.mesh < models.meshes.size() ? models.meshes[draw.mesh] : nullptr;
-      const meshes::PartViews* part =
+      const models::MeshGpu* mesh = draw.mesh < models.meshes.size() ? models.meshes[draw.mesh] : nullptr;
+      const models::PartViews* part =
           mesh != nullptr && draw.part < mesh->part_views.size() ? &mesh->part_views[draw.part] : nullptr;
       const MaterialTextureNames* names =
           draw.material < models.materials.size() ? &models.materials[draw.material] : nullptr;
@@ -151,4 +151,4 @@ std::expected<InnerGroups, std::string> InnerGroups::create(const gpu::Device& d
   });
 }
 
-}  // namespace render
+}  // namespace render::cine

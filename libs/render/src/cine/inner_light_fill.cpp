@@ -6,7 +6,7 @@
 #include "render/detail/cine/drive/palette.hpp"
 #include "render/detail/cine/frame_fills.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 using Rgb = std::array<float, 3>;
@@ -97,4 +97,4 @@ std::optional<InnerLightFrame> inner_light_frame(InnerLightState& light, std::sp
   return out;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

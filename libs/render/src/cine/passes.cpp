@@ -4,7 +4,7 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 constexpr std::uint32_t kTextGroupSize = 256;
@@ -25,7 +25,7 @@ bool class_drawn(std::uint8_t draw_class, DrawSwitches switches) {
   return true;
 }
 
-CoverageTextures coverage_textures(const gpu::Device& device, const CoveragePipeline& pipeline,
+CoverageTextures coverage_textures(const gpu::Device& device, const classic::CoveragePipeline& pipeline,
                                    gpu::TextureFormat depth_format, std::uint32_t width, std::uint32_t height) {
   using enum gpu::TextureUsageBit;
   CoverageTextures t;
@@ -143,4 +143,4 @@ void dispatch_text_particles(gpu::CommandEncoder& encoder, const TextParticles& 
   pass.end();
 }
 
-}  // namespace render
+}  // namespace render::cine

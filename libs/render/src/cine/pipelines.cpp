@@ -6,7 +6,7 @@
 #include "render/detail/creation.hpp"
 #include "render/detail/side_by_side.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 using detail::made;
@@ -150,7 +150,7 @@ const gpu::RenderPipeline& CinePipelines::pipeline(std::string_view label) const
   base::panic(fmt::format("no cinematic pipeline {}", label));
 }
 
-namespace cine_blend {
+namespace blend {
 namespace {
 gpu::BlendState both(gpu::BlendOperation operation, gpu::BlendFactor source, gpu::BlendFactor destination) {
   const gpu::BlendComponent component{operation, source, destination};
@@ -163,7 +163,7 @@ gpu::BlendState premultiplied() {
 gpu::BlendState additive() { return both(gpu::BlendOperation::Add, gpu::BlendFactor::One, gpu::BlendFactor::One); }
 gpu::BlendState min() { return both(gpu::BlendOperation::Min, gpu::BlendFactor::One, gpu::BlendFactor::One); }
 gpu::BlendState max() { return both(gpu::BlendOperation::Max, gpu::BlendFactor::One, gpu::BlendFactor::One); }
-}  // namespace cine_blend
+}  // namespace blend
 
 std::vector<gpu::VertexBufferLayout> world_vertex_layout() {
   using gpu::VertexFormat;
@@ -248,7 +248,7 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
   const CineModule* vfx = &set.vfx_module;
   make_rows(device, set,
             {{"vfx draw", vfx, &set.vfx, "vs_quad", "fs_vfx", {},
-              {{kHdr, cine_blend::premultiplied()}, {TextureFormat::R16Float, cine_blend::min()}}, std::nullopt},
+              {{kHdr, cine::blend::premultiplied()}, {TextureFormat::R16Float, cine::blend::min()}}, std::nullopt},
              {"vfx copy", vfx, &set.vfx, "vs_full", "fs_copy", {}, {{kHdr, std::nullopt}}, std::nullopt}});
   set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
 }
@@ -264,11 +264,11 @@ void make_inner(const gpu::Device& device, const CineSources& sources, CinePipel
   const gpu::PipelineLayout* layout = &set.inner;
   make_rows(device, set,
             {{"inner open", inner, layout, "vs_model", "fs_open", model_vertex_layout(),
-              {{TextureFormat::Rg16Float, cine_blend::max()}}, std::nullopt},
+              {{TextureFormat::Rg16Float, cine::blend::max()}}, std::nullopt},
              {"inner shaft", inner, layout, "vs_il_full", "fs_shaft", {}, {{TextureFormat::R16Float, std::nullopt}},
               std::nullopt},
              {"inner comp", inner, layout, "vs_il_full", "fs_comp", {}, {{kHdr, std::nullopt}}, std::nullopt},
-             {"inner dust", inner, layout, "vs_dust", "fs_dust", {}, {{kHdr, cine_blend::additive()}}, std::nullopt}});
+             {"inner dust", inner, layout, "vs_dust", "fs_dust", {}, {{kHdr, cine::blend::additive()}}, std::nullopt}});
 }
 
 void make_geometry(const gpu::Device& device, CinePipelines& set) {
@@ -277,7 +277,7 @@ void make_geometry(const gpu::Device& device, CinePipelines& set) {
   const CineModule* post = &set.post_module;
   const gpu::PipelineLayout* layout = &set.geometry;
   const std::vector<CineTarget> replace{{kHdr, std::nullopt}};
-  const std::vector<CineTarget> additive{{kHdr, cine_blend::additive()}};
+  const std::vector<CineTarget> additive{{kHdr, cine::blend::additive()}};
   const auto write_less = depth_state(true, CompareFunction::Less);
   const auto write_less_equal = depth_state(true, CompareFunction::LessEqual);
   const auto test = depth_state(false, CompareFunction::LessEqual);
@@ -305,7 +305,7 @@ void make_geometry(const gpu::Device& device, CinePipelines& set) {
                    "pipeline cine splat");
   const CineModule* particles = &set.particles_module;
   std::vector<CinePipelineDesc> rows{{"cine resolve", particles, &set.particles, "vs_resolve", "fs_resolve", {},
-                         {{kHdr, cine_blend::additive()}, {TextureFormat::R32Float, std::nullopt}}, std::nullopt}};
+                         {{kHdr, cine::blend::additive()}, {TextureFormat::R32Float, std::nullopt}}, std::nullopt}};
   const std::pair<const char*, const char*> post_passes[] = {
       {"cine fog", "fs_fog"},           {"cine fog blur h", "fs_fog_blur_h"}, {"cine fog blur v", "fs_fog_blur_v"},
       {"cine compose", "fs_compose"},   {"cine taa", "fs_taa"},               {"cine dof", "fs_dof"}};
@@ -376,4 +376,4 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
   });
 }
 
-}  // namespace render
+}  // namespace render::cine

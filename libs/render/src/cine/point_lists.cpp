@@ -1,6 +1,6 @@
 #include "render/detail/cine/point_lists.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 std::vector<std::array<float, 4>> pad_vec3_to_vec4(std::span<const frame::math::Vec3> points,
                                                     frame::math::Vec3 centre, float scale, bool keep_order) {
@@ -15,4 +15,4 @@ std::vector<std::array<float, 4>> pad_vec3_to_vec4(std::span<const frame::math::
   return entries;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/cine/state.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 using detail::made;
@@ -62,23 +62,23 @@ std::expected<CineResources, std::string> CineResources::create(const gpu::Devic
     CineResources r;
     // The frame uniform can be copied out, so that a frame's values can be checked.
     r.frame =
-        made(device.create_buffer({"cine frame", sizeof(visuals::Frame), Uniform | CopyDst | CopySrc}), "cine frame");
+        made(device.create_buffer({"cine frame", sizeof(cine::Frame), Uniform | CopyDst | CopySrc}), "cine frame");
     r.environment =
-        made(device.create_buffer({"cine environment", sizeof(visuals::EnvU), Uniform | CopyDst}), "cine environment");
-    r.elems = grow("cine elems", sizeof(visuals::Elem) * 16, Storage);
-    r.emits = grow("cine emits", sizeof(visuals::Emit) * 8, Storage);
-    r.instances = grow("cine instances", sizeof(visuals::world::GInst) * 1024, Vertex);
-    r.model_instances = grow("cine model instances", sizeof(visuals::world::GInst) * 64, Vertex);
+        made(device.create_buffer({"cine environment", sizeof(cine::EnvU), Uniform | CopyDst}), "cine environment");
+    r.elems = grow("cine elems", sizeof(cine::Elem) * 16, Storage);
+    r.emits = grow("cine emits", sizeof(cine::Emit) * 8, Storage);
+    r.instances = grow("cine instances", sizeof(cine::world::GInst) * 1024, Vertex);
+    r.model_instances = grow("cine model instances", sizeof(cine::world::GInst) * 64, Vertex);
     r.wire = grow("cine wire", 80 * 64, Vertex);
     r.pool = grow("cine pool", 16 * 4096, Storage);
-    r.state = std::make_unique<visuals::CineState>(made(CineViewTargets::create(device)));
+    r.state = std::make_unique<cine::CineState>(made(CineViewTargets::create(device)));
     return r;
   });
 }
 
 std::expected<gpu::BindGroup, std::string> create_frame_bind_group(const gpu::Device& device,
                                                                    const CinePipelines& set,
-                                                                   const meshes::PartViews* material,
+                                                                   const models::PartViews* material,
                                                                    const FrameViews& views) {
   const auto texture = [&](std::size_t index) -> const gpu::TextureView* {
     return material ? &material->textures[index].view : &set.dummy.view;
@@ -153,4 +153,4 @@ Vec3 visual_frame_params(Vec3& p, const VisualSubject& subject, Vec3 eye, float 
   return p;
 }
 
-}  // namespace render
+}  // namespace render::cine

@@ -2,12 +2,12 @@
 
 #include "render/detail/cine/worlds/rebuild_worlds.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 void start_cine_scene(CineState& state, const prep::CineScene& prepared, const core::scene::Scene& scene) {
   drive::set_drive_scene(state.drive, prepared, scene.elements.size());
   state.drive.grid = grid_state_of(scene);
-  prep::rebuild_worlds(state.worlds, scene);
+  worlds::rebuild_worlds(state.worlds, scene);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -11,18 +11,18 @@
 
 #include "core/bggrid.hpp"
 #include "core/world_director.hpp"
-#include "render/detail/creation.hpp"
+#include "render/detail/cine/elements/build.hpp"
+#include "render/detail/cine/lighting/scene_environment.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/cine/elements/build.hpp"
-#include "render/detail/intro/points.hpp"
-#include "render/detail/cine/prep/cine_scene.hpp"
-#include "render/detail/cine/lighting/scene_environment.hpp"
-#include "render/detail/models/upload.hpp"
 #include "render/detail/cine/vfx/atlas.hpp"
 #include "render/detail/cine/vfx/frame_folders.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/intro/points.hpp"
+#include "render/detail/models/upload.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 namespace {
 
@@ -65,7 +65,7 @@ std::expected<void, std::string> set_inner_light(std::optional<InnerLightState>&
       using enum gpu::BufferUsageBit;
       InnerLightState state;
       const std::array<std::uint8_t, 4> clear{};
-      state.blank = detail::made(upload::create_image_texture(device, queue, 1, 1, clear, false));
+      state.blank = detail::made(models::create_image_texture(device, queue, 1, 1, clear, false));
       state.uniform =
           detail::made(device.create_buffer({"inner light", kInnerLightBytes, Uniform | CopyDst}), "inner light");
       return state;
@@ -92,20 +92,20 @@ std::expected<void, std::string> set_travel_sparks(SceneVisuals& visuals, const 
     visuals.travel_sparks.reset();
     return {};
   }
-  std::vector<MorphPt> sparks;
+  std::vector<classic::MorphPt> sparks;
   sparks.reserve(visuals.travel->sparks.size());
-  for (const TravelSpark& s : visuals.travel->sparks) {
+  for (const elements::TravelSpark& s : visuals.travel->sparks) {
     sparks.push_back({{s.start[0], s.start[1], s.start[2], s.phase}, {s.target[0], s.target[1], s.target[2], s.one}});
   }
   const auto& c = visuals.travel->centre;
-  auto made = create_intro_pipeline(device, sparks, {c[0], c[1], c[2], visuals.travel->scale}, "vs_travel");
+  auto made = classic::create_intro_pipeline(device, sparks, {c[0], c[1], c[2], visuals.travel->scale}, "vs_travel");
   if (!made) return std::unexpected(made.error());
   visuals.travel_sparks = std::move(*made);
   return {};
 }
 
 // The crop source of the first model with an eyes swarm and a loaded model.
-std::expected<std::optional<eyes_swarm::CropSource>, std::string> swarm_source(const sc::Scene& scene,
+std::expected<std::optional<models::eyes_swarm::CropSource>, std::string> swarm_source(const sc::Scene& scene,
                                                                                const std::filesystem::path& dir,
                                                                                const CineModelEntries& entries,
                                                                                std::size_t& parts) {
@@ -116,13 +116,13 @@ std::expected<std::optional<eyes_swarm::CropSource>, std::string> swarm_source(c
     if (!path) return std::unexpected(fmt::format("{}: {}", (dir / model->src).string(), path.error()));
     const auto& placement = entries[i]->placement;
     parts = entries[i]->parts.size();
-    return eyes_swarm::CropSource{*path, *model->face->swarm, model->face->eyes.value_or(core::eyes::EyesLook{}),
+    return models::eyes_swarm::CropSource{*path, *model->face->swarm, model->face->eyes.value_or(core::eyes::EyesLook{}),
                                   {placement[0], placement[1], placement[2]}, placement[3]};
   }
   return std::nullopt;
 }
 
-std::uint64_t swarm_points(const std::optional<eyes_swarm::CropSource>& source, std::size_t parts) {
+std::uint64_t swarm_points(const std::optional<models::eyes_swarm::CropSource>& source, std::size_t parts) {
   if (!source) return 0;
   const std::uint64_t pairs = source->swarm.pairs == 0 ? 1 : std::min<std::uint32_t>(source->swarm.pairs, 64);
   return pairs * parts;
@@ -162,7 +162,7 @@ std::expected<bool, std::string> grow_element_buffers(CineResources& cine, const
     done = step(grow(cine.model_instances, device, queue, sizeof(world::GInst) * (built.model_items.size() + swarm)));
   }
   if (done) {
-    done = step(grow(cine.pool, device, queue, sizeof(PoolPoint) * built.point_pool.size(),
+    done = step(grow(cine.pool, device, queue, sizeof(elements::PoolPoint) * built.point_pool.size(),
                      std::as_bytes(std::span(built.point_pool))));
   }
   if (done) {
@@ -237,7 +237,7 @@ std::expected<std::optional<TravelPoints>, std::string> travel_points(const sc::
   travel.scale = 1.0f / radius;
   const double step = std::max(static_cast<double>(flat.size()) / director->travel_sparks, 1.0);
   const std::size_t count = std::min<std::size_t>(flat.size(), director->travel_sparks);
-  travel.sparks = travel_spark_list(flat, step, 0, count);
+  travel.sparks = elements::travel_spark_list(flat, step, 0, count);
   return std::optional(std::move(travel));
 }
 
@@ -260,7 +260,7 @@ std::expected<void, std::string> cache_texture(std::unordered_map<std::string, C
     if (text.starts_with(prefix)) text = fmt::format("{}: {}", path, text.substr(prefix.size()));
     return std::unexpected(std::move(text));
   }
-  auto texture = upload::create_image_texture(device, queue, picture->width, picture->height, picture->pixels, false);
+  auto texture = models::create_image_texture(device, queue, picture->width, picture->height, picture->pixels, false);
   if (!texture) return std::unexpected(fmt::format("{}: {}", path, texture.error()));
   cache.insert_or_assign(path, CachedTexture{facts->modified, std::move(*texture)});
   return {};
@@ -275,7 +275,7 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
   CineState& state = *cine.state;
   SceneVisuals& visuals = state.visuals;
   drive::CommandFiles& files = state.drive.files;
-  auto built = build_elements(scene, dir, entries, density);
+  auto built = elements::build_elements(scene, dir, entries, density);
   if (!built) return std::unexpected(std::move(built.error()));
   visuals.first_model = first_model_slot(scene, entries);
   keep_watch(files.director, command_file(dir, drive::kDirectorFile));
@@ -287,12 +287,12 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
   if (visuals.inner) keep_watch(files.burst, command_file(dir, drive::kBurstFile));
   const auto* director = first_director(scene);
   visuals.backdrop_lists =
-      director ? resolve_backdrop_sets(director->sets, scene) : std::vector<std::vector<std::size_t>>{};
+      director ? vfx::resolve_backdrop_sets(director->sets, scene) : std::vector<std::vector<std::size_t>>{};
   if (auto sparks = set_travel_sparks(visuals, device, scene, dir); !sparks) return sparks;
   std::size_t parts = 0;
   auto swarm = swarm_source(scene, dir, entries, parts);
   if (!swarm) return std::unexpected(swarm.error());
-  if (auto made = eyes_swarm::build_eyes_swarm(visuals.swarm, device, *swarm, parts); !made) return made;
+  if (auto made = models::eyes_swarm::build_eyes_swarm(visuals.swarm, device, *swarm, parts); !made) return made;
   auto reallocated = grow_element_buffers(cine, device, queue, *built, scene.elements.size(), swarm_points(*swarm, parts));
   if (!reallocated) return std::unexpected(reallocated.error());
   state.view.model_groups.clear();
@@ -305,4 +305,4 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
   return {};
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -7,20 +7,20 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
-#include "render/detail/creation.hpp"
-#include "render/detail/side_by_side.hpp"
+#include "render/detail/cine/materials/materials.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/shaders.hpp"
-#include "render/detail/cine/materials/materials.hpp"
+#include "render/detail/creation.hpp"
+#include "render/detail/side_by_side.hpp"
 
-namespace render {
+namespace render::cine {
 
 namespace cs = render::cine_shaders;
 
 namespace {
 
 std::string_view shipped(std::string_view name) {
-  for (const cine_build::CineFile& file : cine_build::files()) {
+  for (const cine::build::CineFile& file : cine::build::files()) {
     if (file.name == name) return file.text;
   }
   base::panic(fmt::format("no cinematic shader text {}", name));
@@ -57,8 +57,8 @@ CineSources CineSources::builtin() {
     if (!s.worlds.empty()) s.worlds += '\n';
     s.worlds += world.text;
   }
-  s.materials = visuals::materials::material_snippets().text;
-  const auto compiled = cine_build::compiled();
+  s.materials = cine::materials::material_snippets().text;
+  const auto compiled = cine::build::compiled();
   s.compiled.assign(compiled.begin(), compiled.end());
   return s;
 }
@@ -131,4 +131,4 @@ std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(
   return pipelines;
 }
 
-}  // namespace render
+}  // namespace render::cine

@@ -7,13 +7,13 @@
 
 #include "render/detail/cine/frame_fills.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 using Floats = std::array<float, kSparkFloats>;
 
-Floats floats_of(const IntroU& u) { return std::bit_cast<Floats>(u); }
-void store(IntroU& u, const Floats& f) { u = std::bit_cast<IntroU>(f); }
+Floats floats_of(const classic::IntroU& u) { return std::bit_cast<Floats>(u); }
+void store(classic::IntroU& u, const Floats& f) { u = std::bit_cast<classic::IntroU>(f); }
 
 void put(Floats& f, std::size_t at, std::span<const float> values) { std::ranges::copy(values, f.begin() + at); }
 
@@ -39,7 +39,7 @@ bool vivid(const core::scene::LinearRgb& c) {
 
 }  // namespace
 
-std::size_t sparks_palette(std::span<const core::scene::LinearRgb> palette, IntroU& u) {
+std::size_t sparks_palette(std::span<const core::scene::LinearRgb> palette, classic::IntroU& u) {
   constexpr std::size_t kMost = 32;
   std::vector<core::scene::LinearRgb> chosen;
   for (const auto& c : palette) {
@@ -72,7 +72,7 @@ std::optional<FaceBlock> face_block(const std::optional<Mat4>& previous_vp, bool
   return face_block(*previous_vp, *row, sparks_vector);
 }
 
-void fill_first_sparks(IntroU& u, const SparksFrame& frame, const core::world_director::TravelState& travel,
+void fill_first_sparks(classic::IntroU& u, const SparksFrame& frame, const core::world_director::TravelState& travel,
                        std::size_t palette_count, const std::optional<FaceBlock>& face) {
   Floats f = floats_of(u);
   put_frame(f, frame);
@@ -86,7 +86,7 @@ void fill_first_sparks(IntroU& u, const SparksFrame& frame, const core::world_di
   store(u, f);
 }
 
-void fill_second_sparks(IntroU& u, const SparksFrame& frame, const SecondSparks& second,
+void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const SecondSparks& second,
                         const std::optional<FaceBlock>& face) {
   Floats f = floats_of(u);
   put_frame(f, frame);
@@ -106,4 +106,4 @@ void fill_second_sparks(IntroU& u, const SparksFrame& frame, const SecondSparks&
   store(u, f);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

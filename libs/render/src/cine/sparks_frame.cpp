@@ -2,13 +2,13 @@
 // both sparks systems.
 #include <algorithm>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
-void upload(const gpu::Queue& queue, const MorphParticles& system) {
+void upload(const gpu::Queue& queue, const classic::MorphParticles& system) {
   detail::made(queue.write_buffer(system.uniform, 0, std::as_bytes(std::span(&system.uniform_copy, 1))),
                "travel sparks");
 }
@@ -22,7 +22,7 @@ SparksDrawn sparks_frame(SceneVisuals& visuals, std::optional<SecondSparks>& sec
   const std::optional<FaceBlock> face = face_block(in.previous_vp, scene.sparks_face, in.rows, scene.sparks_vector);
   SparksDrawn drawn;
   if (visuals.travel_sparks) {
-    MorphParticles& first = *visuals.travel_sparks;
+    classic::MorphParticles& first = *visuals.travel_sparks;
     const std::size_t count = sparks_palette(scene.palette, first.uniform_copy);
     if (in.travel && in.travel->progress > 0.0f) {
       fill_first_sparks(first.uniform_copy, frame, *in.travel, count, face);
@@ -39,4 +39,4 @@ SparksDrawn sparks_frame(SceneVisuals& visuals, std::optional<SecondSparks>& sec
   return drawn;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -9,7 +9,7 @@
 #include "render/detail/cine/prep/eye_blink.hpp"
 #include "render/detail/cine/prep/eye_rows.hpp"
 
-namespace render::visuals::swarm {
+namespace render::cine::swarm {
 namespace {
 
 namespace math = frame::math;
@@ -273,4 +273,4 @@ void swarm_frame(SwarmState& state, const std::optional<SwarmContext>& context,
                 .first_copy_row = r0};
 }
 
-}  // namespace render::visuals::swarm
+}  // namespace render::cine::swarm

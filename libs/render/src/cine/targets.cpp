@@ -5,7 +5,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/creation.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 using detail::made;
@@ -100,4 +100,4 @@ std::expected<InnerTargets, std::string> InnerTargets::create(const gpu::Device&
   });
 }
 
-}  // namespace render
+}  // namespace render::cine

@@ -2,7 +2,7 @@
 
 #include "base/panic.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
 const CineTargets& required(const std::optional<CineTargets>& targets) {
@@ -13,7 +13,7 @@ const CineTargets& required(const std::optional<CineTargets>& targets) {
 }  // namespace
 
 std::expected<CineViewTargets, std::string> CineViewTargets::create(const gpu::Device& device) {
-  auto pipeline = create_coverage_pipeline(device);
+  auto pipeline = classic::create_coverage_pipeline(device);
   if (!pipeline) return std::unexpected(pipeline.error());
   CineViewTargets view;
   view.coverage.pipeline = std::move(*pipeline);
@@ -69,4 +69,4 @@ std::expected<void, std::string> CineViewTargets::ensure_inner_targets(const gpu
   return {};
 }
 
-}  // namespace render
+}  // namespace render::cine

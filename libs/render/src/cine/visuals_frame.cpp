@@ -8,24 +8,24 @@
 
 #include "base/log.hpp"
 #include "base/numeric.hpp"
-#include "render/detail/creation.hpp"
-#include "render/detail/cine/frame_steps.hpp"
-#include "render/detail/cine/skinning.hpp"
-#include "render/detail/cine/state.hpp"
-#include "render/detail/cine/eye_draws.hpp"
 #include "render/detail/cine/elements/frame_instances.hpp"
+#include "render/detail/cine/eye_draws.hpp"
 #include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/cine/frame_steps.hpp"
 #include "render/detail/cine/frame_swarm.hpp"
-#include "render/frame_timing.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/frame_uniform.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/tunnel_rings.hpp"
-#include "render/detail/cine/vfx/passes.hpp"
+#include "render/detail/cine/skinning.hpp"
+#include "render/detail/cine/state.hpp"
 #include "render/detail/cine/vfx/frame.hpp"
+#include "render/detail/cine/vfx/passes.hpp"
 #include "render/detail/cine/worlds/pass_frame.hpp"
+#include "render/detail/creation.hpp"
+#include "render/frame_timing.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 namespace {
 
 using detail::made;
@@ -126,7 +126,7 @@ void full_screen(FrameRecord& f, const PlannedPass& pass, std::string_view pipel
 
 std::vector<WorldDraw> world_draws(const prep::CineScene& scene) {
   std::vector<WorldDraw> draws;
-  for (const DrawRange& range : scene.draw_ranges) {
+  for (const elements::DrawRange& range : scene.draw_ranges) {
     draws.push_back({static_cast<std::uint64_t>(range.mesh), range.first, range.count});
   }
   return draws;
@@ -183,7 +183,7 @@ void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
 // The eyes swarm: the face's crop once per pair in each part's material,
 // then every pair's eyes in the material of the face's first part.
 void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
-  const std::optional<eyes_swarm::Crop>& crop = f.state.visuals.swarm.crop;
+  const std::optional<models::eyes_swarm::Crop>& crop = f.state.visuals.swarm.crop;
   if (!crop) return;
   const std::size_t parts = f.swarm && *f.swarm ? (*f.swarm)->parts.size() : 0;
   const std::optional<SwarmDraws> draws = swarm_draws(f.state.swarm, crop->ranges, parts, f.scene.model_draws);
@@ -208,7 +208,7 @@ void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
 }
 
 // A sparks system uploaded this frame: a strip of four vertices per spark, over its own group.
-void draw_sparks(gpu::RenderPassEncoder& encoder, const MorphParticles& sparks) {
+void draw_sparks(gpu::RenderPassEncoder& encoder, const classic::MorphParticles& sparks) {
   encoder.set_pipeline(sparks.pipeline);
   encoder.set_bind_group(0, sparks.bind_group);
   encoder.set_vertex_buffer(0, sparks.points);
@@ -428,9 +428,9 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
     inner = {&light->ramp, light->settings->intensity, light->settings->burst_ramp};
   }
   const std::vector<std::string> colour_list(colours.begin(), colours.end());
-  std::vector<WorldCutPass> worlds = world_cut_passes(state.worlds);
+  std::vector<worlds::WorldCutPass> worlds = world_cut_passes(state.worlds);
   std::vector<drive::CutPass*> passes;
-  for (WorldCutPass& world : worlds) passes.push_back(&world);
+  for (cine::worlds::WorldCutPass& world : worlds) passes.push_back(&world);
   std::ostringstream lines;
   std::optional<vfx::VfxState>& effects = state.visuals.vfx;
   const bool fires = effects && (!effects->items.empty() || !effects->orbit_runs.empty());
@@ -469,7 +469,7 @@ bool casts_shadow(const prep::CineScene& scene) {
   });
 }
 
-void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>> models) {
+void build_models(FrameRecord& f, std::span<const std::optional<models::MeshGpu>> models) {
   for (const auto& mesh : models) {
     CineModel model;
     if (mesh) {
@@ -477,24 +477,24 @@ void build_models(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>
       model.indices = &mesh->indices;
       // A fractured model's pieces move with the deformers; without them it draws on the shared rest data.
       if (mesh->fracture) model.second = &mesh->fracture;
-      for (const meshes::Part& part : mesh->parts) {
+      for (const models::Part& part : mesh->parts) {
         model.sub_meshes.push_back({part.first_index, part.index_count, part.base_vertex});
       }
     }
     f.models.push_back(std::move(model));
   }
   // Each part draws the rows the element instances wrote for it this frame.
-  const std::vector<ItemRows>& rows = f.state.model_item_rows;
+  const std::vector<elements::ItemRows>& rows = f.state.model_item_rows;
   for (const prep::ModelDraw& draw : f.scene.model_draws) {
-    const ItemRows at = draw.item < rows.size() ? rows[draw.item] : ItemRows{};
+    const elements::ItemRows at = draw.item < rows.size() ? rows[draw.item] : elements::ItemRows{};
     f.items.push_back({draw.mesh, draw.part, at.first + static_cast<std::uint32_t>(draw.part) * at.instances,
                        at.instances});
   }
 }
 
-void ensure_model_groups(FrameRecord& f, std::span<const std::optional<meshes::MeshGpu>> models) {
+void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::MeshGpu>> models) {
   if (f.items.empty()) return;
-  std::vector<const meshes::MeshGpu*> loaded;
+  std::vector<const models::MeshGpu*> loaded;
   for (const auto& mesh : models) loaded.push_back(mesh ? &*mesh : nullptr);
   std::vector<ModelDraw> draws;
   for (const prep::ModelDraw& d : f.scene.model_draws) draws.push_back({d.mesh, d.part, d.part});
@@ -505,12 +505,12 @@ void ensure_model_groups(FrameRecord& f, std::span<const std::optional<meshes::M
 
 std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device& device, const gpu::Queue& queue,
                                                const CinePipelines& set, gpu::CommandEncoder& encoder,
-                                               const core::features::MusicFrame& music, const VocalBlock& carry,
+                                               const core::features::MusicFrame& music, const elements::VocalBlock& carry,
                                                std::span<const std::string> colours, std::uint32_t width,
                                                std::uint32_t height, std::uint32_t requested_scale,
                                                const gpu::TextureView& output, const text::TextLayer* text,
                                                dancers::Dancers* dancers,
-                                               std::span<const std::optional<meshes::MeshGpu>> models,
+                                               std::span<const std::optional<models::MeshGpu>> models,
                                                gpu::PassTimer* timer) {
   return detail::guarded([&] {
     CineResources& resources = view.resources;
@@ -564,11 +564,11 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
 
     // 9 to 12: scene preparation, effects, inner light and grid.
     prep::prep_cine_scene(scene, music, state.elems);
-    emit_rows(scene, music, carry, state.emits);
+    elements::emit_rows(scene, music, carry, state.emits);
     // The splat scans this frame's rows, not the count scene preparation saw before them.
     scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
     frame.cnt[3] = static_cast<float>(scene.emitter_count);
-    vfx_step(state, scene, music, frame);
+    vfx::vfx_step(state, scene, music, frame);
     std::optional<InnerLightFrame> inner;
     if (state.visuals.inner) {
       inner = inner_light_frame(*state.visuals.inner, state.elems, scene, music,
@@ -599,7 +599,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     if (!scene.wire_list.empty()) {
       upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
     }
-    frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
+    elements::frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
                             state.model_instances, state.model_item_rows);
     if (swarm) append_swarm_instances(state.swarm, swarm->parts, state.model_instances);
     if (!state.model_instances.empty()) {
@@ -615,7 +615,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
       upload(resources.instances, device, queue, std::uint64_t{first} * sizeof(world::GInst),
              bytes_of(std::span<const world::GInst>(rings)));
     }
-    for (const WorldRowInstances& rows : world_row_instances(scene, music)) {
+    for (const worlds::WorldRowInstances& rows : worlds::world_row_instances(scene, music)) {
       upload(resources.instances, device, queue, rows.first * sizeof(world::GInst),
              bytes_of(std::span<const world::GInst>(rows.rows)));
     }
@@ -651,7 +651,7 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
     c.cut_front_off = state.cut_front_off;
     c.model_draws = !f.items.empty();
     c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();
-    for (const Particles& p : scene.particle_systems) c.particles += p.count;
+    for (const elements::Particles& p : scene.particle_systems) c.particles += p.count;
     c.text_layer = text != nullptr && text->particles().updated;
     c.dancers = dancers != nullptr && dancers::brings_dancers(state.world_name);
     c.aperture = frame.pc[1];
@@ -691,4 +691,4 @@ std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device&
   });
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -5,7 +5,7 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render {
+namespace render::classic {
 namespace {
 
 gpu::Buffer make_particles(const gpu::Device& device, std::uint32_t capacity) {
@@ -70,4 +70,4 @@ std::expected<void, std::string> ensure_scene_capacity(const gpu::Device& device
   });
 }
 
-}  // namespace render
+}  // namespace render::classic

@@ -3,7 +3,7 @@
 #include "render/detail/creation.hpp"
 #include "render/detail/shaders.hpp"
 
-namespace render {
+namespace render::classic {
 
 std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Device& device, std::span<const MorphPt> points,
                                      std::array<float, 4> placement, std::string_view vertex_entry) {
@@ -48,4 +48,4 @@ std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Devi
   });
 }
 
-}  // namespace render
+}  // namespace render::classic

@@ -4,7 +4,7 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render::post {
+namespace render::classic {
 namespace {
 
 using gpu::BlendFactor;
@@ -75,4 +75,4 @@ std::expected<gpu::RenderPipeline, std::string> output_pipeline(ScenePipelines& 
   return *pipeline;
 }
 
-}  // namespace render::post
+}  // namespace render::classic

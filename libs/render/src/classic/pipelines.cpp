@@ -7,7 +7,7 @@
 #include "render/detail/records.hpp"
 #include "render/detail/shaders.hpp"
 
-namespace render {
+namespace render::classic {
 namespace {
 
 using detail::made;
@@ -70,10 +70,10 @@ gpu::RenderPipeline make_post_pipeline(const gpu::Device& device, const std::str
 
 std::vector<gpu::VertexBufferLayout> mesh_vertex_buffers() {
   using gpu::VertexFormat;
-  gpu::VertexBufferLayout vertices{sizeof(meshes::Vertex), gpu::VertexStepMode::Vertex,
-                                   {{VertexFormat::Float32x3, offsetof(meshes::Vertex, position), 0},
-                                    {VertexFormat::Float32x3, offsetof(meshes::Vertex, normal), 1},
-                                    {VertexFormat::Float32x2, offsetof(meshes::Vertex, uv), 2}}};
+  gpu::VertexBufferLayout vertices{sizeof(models::Vertex), gpu::VertexStepMode::Vertex,
+                                   {{VertexFormat::Float32x3, offsetof(models::Vertex, position), 0},
+                                    {VertexFormat::Float32x3, offsetof(models::Vertex, normal), 1},
+                                    {VertexFormat::Float32x2, offsetof(models::Vertex, uv), 2}}};
   gpu::VertexBufferLayout instances{sizeof(Instance), gpu::VertexStepMode::Instance,
                                     {{VertexFormat::Float32x4, offsetof(Instance, m0), 3},
                                      {VertexFormat::Float32x4, offsetof(Instance, m1), 4},
@@ -213,4 +213,4 @@ std::expected<CoveragePipeline, std::string> create_coverage_pipeline(const gpu:
   });
 }
 
-}  // namespace render
+}  // namespace render::classic

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::post {
+namespace render::classic {
 namespace {
 
 using detail::made;
@@ -90,4 +90,4 @@ void run_post_chain(gpu::CommandEncoder& encoder, const ScenePipelines& pipeline
   draw_fullscreen(encoder, output, kOpaqueBlack, pipelines.grade, chain.grade_groups[p]);
 }
 
-}  // namespace render::post
+}  // namespace render::classic

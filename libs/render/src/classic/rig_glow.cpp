@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 
-namespace render::previz {
+namespace render::classic {
 namespace {
 
 // The zone or band a clamped value falls in; NaN and negatives fall in the first.
@@ -32,4 +32,4 @@ const RigGlowEntry* RigGlow::at(float pan, float level) const {
   return best;
 }
 
-}  // namespace render::previz
+}  // namespace render::classic

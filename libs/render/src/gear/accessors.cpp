@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace render::visuals::gear::accessors {
+namespace render::gear::accessors {
 namespace {
 
 // The bytes of element i sit at view_start + i * stride; the last element
@@ -154,4 +154,4 @@ std::optional<Triangles> triangles(const tinygltf::Model& model, const tinygltf:
   return out;
 }
 
-}  // namespace render::visuals::gear::accessors
+}  // namespace render::gear::accessors

@@ -1,7 +1,7 @@
 // The default gear of a model split into pieces.
 #include "render/detail/gear/defaults.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 core::gear::Gear gear_defaults(const std::map<std::string, json::Value>& behaviours) {
   core::gear::Gear gear = core::gear::default_gear();
@@ -9,4 +9,4 @@ core::gear::Gear gear_defaults(const std::map<std::string, json::Value>& behavio
   return gear;
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -4,7 +4,7 @@
 
 #include "render/detail/warn_once.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 Islands cap_islands(std::string_view label, Islands islands) {
   if (islands.size() <= kIslandCap) return islands;
@@ -17,4 +17,4 @@ Islands cap_islands(std::string_view label, Islands islands) {
   return islands;
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -4,7 +4,7 @@
 
 #include "render/detail/json_number.hpp"
 
-namespace render::visuals::gear::manifest {
+namespace render::gear::manifest {
 std::optional<float> number(const json::Object& m, std::string_view key) {
   const json::Value* v = m.find(key);
   if (v == nullptr) return std::nullopt;
@@ -40,4 +40,4 @@ std::optional<Vec3> axis(const json::Object& m, std::string_view key) {
               static_cast<float>((*v)[2] / length)};
 }
 
-}  // namespace render::visuals::gear::manifest
+}  // namespace render::gear::manifest

@@ -11,7 +11,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/gear/island_cap.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 std::vector<Vec3> vertex_normals(std::span<const Vec3> positions, std::span<const std::uint32_t> indices,
                                  const Vec3& fallback) {
@@ -118,4 +118,4 @@ std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std:
   return cap_islands(fmt::format("node {}", part.node_name), std::move(islands));
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -5,7 +5,7 @@
 
 #include "render/detail/models/gltf_open.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 std::vector<std::size_t> root_nodes(const tinygltf::Model& model) {
   std::vector<std::size_t> roots;
@@ -36,4 +36,4 @@ std::expected<GearMesh, std::string> load_gear_model(const std::filesystem::path
   return mesh;
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

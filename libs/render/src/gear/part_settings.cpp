@@ -6,9 +6,9 @@
 
 #include "core/gear.hpp"
 #include "render/detail/gear/parts.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
-namespace render::visuals {
+namespace render::gear {
 
 std::optional<SurfaceReading> apply_scene_overrides(const SurfaceReading& own,
                                                     const std::map<std::string, json::Value>& behaviours,
@@ -27,4 +27,4 @@ Surface resolve_part_settings(const gear::PartMeta& meta, const core::gear::Gear
   return merged ? resolve_surface(*merged) : meta.surface;
 }
 
-}  // namespace render::visuals
+}  // namespace render::gear

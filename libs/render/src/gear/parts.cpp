@@ -9,13 +9,13 @@
 #include <limits>
 #include <unordered_set>
 
-#include "render/detail/gear/accessors.hpp"
 #include "core/splitmix.hpp"
 #include "json/parse.hpp"
+#include "render/detail/gear/accessors.hpp"
 #include "render/detail/gear/manifest.hpp"
 #include "render/detail/gear/mesh_build.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 namespace {
 
 // Deeper than any real model; a deeper chain is a malformed file.
@@ -303,4 +303,4 @@ void read_gear_piece_extras(const tinygltf::Model& model, std::size_t node_index
   walk(model, node_index, parent, norm, out, visited, 0);
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -11,17 +11,17 @@
 #include "render/detail/models/gltf_open.hpp"
 #include "render/detail/models/part_material.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 namespace {
 
-meshes::MeshData mesh_of(const tinygltf::Model& model, GearMesh gear, const meshes::Placement& placement) {
-  meshes::MeshData mesh;
+models::MeshData mesh_of(const tinygltf::Model& model, GearMesh gear, const models::Placement& placement) {
+  models::MeshData mesh;
   mesh.placement = placement;
   mesh.vertices.reserve(gear.vertices.size());
   for (const GearVertex& v : gear.vertices) mesh.vertices.push_back({v.position, v.normal, v.uv});
   mesh.indices = std::move(gear.indices);
   for (const MeshPart& part : gear.parts) {
-    mesh.parts.push_back({models::material_of(model, part.material, meshes::Material{}), part.first_index, part.index_count,
+    mesh.parts.push_back({models::material_of(model, part.material, models::Material{}), part.first_index, part.index_count,
                           static_cast<std::int32_t>(part.first_vertex)});
   }
   for (const tinygltf::Image& image : model.images) mesh.images.push_back(models::image_to_rgba8(image));
@@ -29,7 +29,7 @@ meshes::MeshData mesh_of(const tinygltf::Model& model, GearMesh gear, const mesh
   meta->parts = std::move(gear.metas);
   meta->steps = assign_assembly_steps(meta->parts);
   meta->triangles = static_cast<std::uint32_t>(mesh.indices.size() / 3);
-  for (const meshes::ImageRgba8& image : mesh.images)
+  for (const models::ImageRgba8& image : mesh.images)
     meta->max_texture = std::max({meta->max_texture, image.width, image.height});
   mesh.pieces = std::move(meta);
   return mesh;
@@ -49,8 +49,8 @@ std::uint32_t assign_assembly_steps(std::vector<PartMeta>& parts) {
   return static_cast<std::uint32_t>(pairs.size());
 }
 
-std::expected<meshes::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
-                                                                  const meshes::Placement& placement) {
+std::expected<models::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
+                                                                  const models::Placement& placement) {
   const std::string file = path.string();
   auto document = models::open_gltf(path);
   if (!document) return std::unexpected(fmt::format("{}: {}", file, document.error()));
@@ -97,4 +97,4 @@ std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const Pi
   return changed;
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -8,7 +8,7 @@
 #include "base/text.hpp"
 #include "json/parse.hpp"
 
-namespace render {
+namespace render::gear {
 namespace {
 
 constexpr std::array<std::string_view, 6> kCovers{"mouth", "sides", "crown", "hover", "eyes", "full"};
@@ -104,4 +104,4 @@ std::expected<std::vector<ManifestPiece>, std::string> read_gear_pieces(std::str
   return pieces;
 }
 
-}  // namespace render
+}  // namespace render::gear

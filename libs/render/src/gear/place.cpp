@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace render::visuals::gear {
+namespace render::gear {
 namespace {
 
 const PartMeta* part_of(const GearRig& rig, std::size_t piece, std::size_t part) {
@@ -69,4 +69,4 @@ std::optional<std::size_t> armed_laser_piece(const GearRig& rig, const core::fea
   return slot.piece;
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

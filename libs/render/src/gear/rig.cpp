@@ -6,7 +6,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 namespace {
 
 using core::fx_channels::Channel;
@@ -126,4 +126,4 @@ GearSlot gear_frame(const GearRig& rig, float t) {
   return planned_slot(rig, states[static_cast<std::size_t>(Channel::Gear)], t);
 }
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -54,10 +54,10 @@ std::expected<PointList, std::string> model_points(const std::filesystem::path& 
   if (!mesh) return std::unexpected(mesh.error());
   PointList positions;
   positions.reserve(mesh->vertices.size());
-  for (const meshes::Vertex& v : mesh->vertices) positions.push_back({v.position[0], v.position[1], v.position[2]});
+  for (const models::Vertex& v : mesh->vertices) positions.push_back({v.position[0], v.position[1], v.position[2]});
   std::vector<std::uint32_t> indices;
   indices.reserve(mesh->indices.size());
-  for (const meshes::Part& part : mesh->parts) {
+  for (const models::Part& part : mesh->parts) {
     if (std::size_t{part.first_index} + part.index_count > mesh->indices.size()) continue;
     const auto range = std::span(mesh->indices).subspan(part.first_index, part.index_count);
     for (const std::uint32_t index : range) indices.push_back(index + static_cast<std::uint32_t>(part.base_vertex));

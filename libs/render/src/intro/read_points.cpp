@@ -1,8 +1,8 @@
 #include <fmt/format.h>
 
 #include "json/parse.hpp"
-#include "render/detail/json_number.hpp"
 #include "render/detail/intro/morph.hpp"
+#include "render/detail/json_number.hpp"
 
 namespace render::intro::morph {
 namespace {
@@ -11,7 +11,7 @@ using Failure = std::unexpected<std::string>;
 
 // Every number is read as a 64-bit float and rounded to the nearest 32-bit one.
 std::optional<float> coordinate(const json::Value& v) {
-  const auto number = visuals::json_number(v);
+  const auto number = json_number(v);
   if (!number) return std::nullopt;
   return static_cast<float>(*number);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/classic/output_stage.hpp"
+#include "render/detail/creation.hpp"
 #include "render/detail/shaders.hpp"
 
 namespace render::lyrics {
@@ -104,7 +104,7 @@ std::expected<void, std::string> Lyrics::draw_lyrics(const gpu::Device& device, 
     auto pipeline = made(pipeline_for(device, format));
     const LyricU u = lyric_uniform(sweep, state.on, aspect);
     made(queue.write_buffer(uniform_, 0, std::as_bytes(std::span(&u, 1))), "lyrics uniform");
-    post::draw_fullscreen(encoder, target, post::kKeep, pipeline, group_);
+    classic::draw_fullscreen(encoder, target, classic::kKeep, pipeline, group_);
   });
 }
 

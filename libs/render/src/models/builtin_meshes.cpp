@@ -5,7 +5,7 @@
 #include <map>
 #include <numbers>
 
-namespace render::meshes {
+namespace render::models {
 namespace {
 
 Point add(Point a, Point b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -168,4 +168,4 @@ std::optional<std::size_t> builtin_mesh(std::string_view name) {
   return static_cast<std::size_t>(found - kNames.begin());
 }
 
-}  // namespace render::meshes
+}  // namespace render::models

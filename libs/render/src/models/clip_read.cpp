@@ -10,7 +10,7 @@
 namespace render::models {
 namespace {
 
-namespace accessors = visuals::gear::accessors;
+namespace accessors = gear::accessors;
 
 // The sampler's output as four floats a key (x, y, z, 0 for translations
 // and scales; rotations as stored), or nothing for another property or

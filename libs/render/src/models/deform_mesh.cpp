@@ -8,12 +8,12 @@
 #include "base/numeric.hpp"
 #include "base/panic.hpp"
 
-namespace render::visuals::deform {
+namespace render::models::deform {
 namespace {
 
-using meshes::FractureVert;
-using meshes::MeshData;
-using meshes::Vertex;
+using models::FractureVert;
+using models::MeshData;
+using models::Vertex;
 using Vec = std::array<float, 3>;
 
 Vec minus(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
@@ -76,7 +76,7 @@ EdgeKey edge_key(const DeformCell& cell, std::uint64_t a, std::uint64_t b) {
 // none when a part's range leaves the index list or an index the vertices.
 std::optional<std::vector<std::vector<Triangle>>> part_triangles(const MeshData& mesh) {
   std::vector<std::vector<Triangle>> parts;
-  for (const meshes::Part& part : mesh.parts) {
+  for (const models::Part& part : mesh.parts) {
     const std::uint64_t first = part.first_index;
     if (first + part.index_count > mesh.indices.size()) return std::nullopt;
     std::vector<Triangle>& triangles = parts.emplace_back();
@@ -104,7 +104,7 @@ class PieceBuilder {
     indices_.reserve(mesh.indices.size() + mesh.indices.size() / 2);
   }
 
-  meshes::Part rebuild(meshes::Part part, std::span<const Triangle> triangles) {
+  models::Part rebuild(models::Part part, std::span<const Triangle> triangles) {
     const std::vector<DeformCell> cells = deform_items(triangles, source_);
     const auto first = static_cast<std::uint32_t>(indices_.size());
     std::unordered_map<VertexKey, std::uint32_t, VertexKeyHash> skin_vertex;
@@ -142,7 +142,7 @@ class PieceBuilder {
     return part;
   }
 
-  void store(MeshData& mesh, std::vector<meshes::Part> parts) {
+  void store(MeshData& mesh, std::vector<models::Part> parts) {
     mesh.vertices = std::move(vertices_);
     mesh.indices = std::move(indices_);
     mesh.parts = std::move(parts);
@@ -191,10 +191,10 @@ void build_deform_mesh(MeshData& mesh) {
   const auto triangles = part_triangles(mesh);
   if (!triangles) return;
   PieceBuilder builder(mesh);
-  std::vector<meshes::Part> parts;
+  std::vector<models::Part> parts;
   parts.reserve(mesh.parts.size());
   for (std::size_t p = 0; p < mesh.parts.size(); ++p) parts.push_back(builder.rebuild(mesh.parts[p], (*triangles)[p]));
   builder.store(mesh, std::move(parts));
 }
 
-}  // namespace render::visuals::deform
+}  // namespace render::models::deform

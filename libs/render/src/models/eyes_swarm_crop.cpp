@@ -17,12 +17,12 @@
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/models/simplify.hpp"
 
-namespace render::visuals::eyes_swarm {
+namespace render::models::eyes_swarm {
 
 namespace {
 
-using meshes::MeshData;
-using meshes::Vertex;
+using models::MeshData;
+using models::Vertex;
 using Point = std::array<float, 3>;
 
 template <std::size_t N>
@@ -56,10 +56,10 @@ struct FacePart {
 // whole vertex range.
 std::vector<FacePart> split_parts(const MeshData& mesh) {
   std::vector<FacePart> parts;
-  for (const meshes::Part& part : mesh.parts) {
+  for (const models::Part& part : mesh.parts) {
     const auto base = static_cast<std::size_t>(part.base_vertex);
     std::size_t end = mesh.vertices.size();
-    for (const meshes::Part& other : mesh.parts) {
+    for (const models::Part& other : mesh.parts) {
       const auto other_base = static_cast<std::size_t>(other.base_vertex);
       if (other_base > base) end = std::min(end, other_base);
     }
@@ -91,8 +91,8 @@ struct Window {
   }
 };
 
-meshes::Material crop_material() {
-  meshes::Material material;
+models::Material crop_material() {
+  models::Material material;
   material.alpha_cutoff = 0.0f;
   return material;
 }
@@ -166,7 +166,7 @@ std::expected<MeshData, std::string> crop_mesh(const CropSource& source, std::si
                       depth};
   MeshData crop = compact(face_parts, window);
   const std::uint32_t budget = triangle_budget(source.swarm.tris);
-  if (crop.indices.size() / 3 > budget) meshes::simplify_mesh(crop, budget, 0.01f);
+  if (crop.indices.size() / 3 > budget) models::simplify_mesh(crop, budget, 0.01f);
   if (crop.indices.empty()) return std::unexpected(std::string("swarm crop holds no triangles (check face.eyes fits)"));
   return crop;
 }
@@ -193,7 +193,7 @@ std::expected<void, std::string> build_eyes_swarm(SwarmState& state, const gpu::
     out.effects = detail::buffer_with(device, "eyes swarm crop fx", gpu::BufferUsageBit::Vertex, effects);
     out.vertex_count = static_cast<std::uint32_t>(crop->vertices.size());
     out.index_count = static_cast<std::uint32_t>(crop->indices.size());
-    for (const meshes::Part& part : crop->parts) out.ranges.push_back({part.first_index, part.index_count});
+    for (const models::Part& part : crop->parts) out.ranges.push_back({part.first_index, part.index_count});
     return out;
   });
   if (!built) return std::unexpected(built.error());
@@ -204,4 +204,4 @@ std::expected<void, std::string> build_eyes_swarm(SwarmState& state, const gpu::
   return {};
 }
 
-}  // namespace render::visuals::eyes_swarm
+}  // namespace render::models::eyes_swarm

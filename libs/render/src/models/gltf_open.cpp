@@ -126,8 +126,8 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
   return model;
 }
 
-meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image) {
-  meshes::ImageRgba8 out;
+models::ImageRgba8 image_to_rgba8(const tinygltf::Image& image) {
+  models::ImageRgba8 out;
   const int channels = image.component;
   const bool floating = image.pixel_type == TINYGLTF_COMPONENT_TYPE_FLOAT;
   const std::size_t bytes = floating ? 4 : image.bits == 16 ? 2 : 1;

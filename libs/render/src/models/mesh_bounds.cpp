@@ -14,7 +14,7 @@ constexpr float kSmallestRadius = 1e-6f;
 constexpr Vec3 kUp{0, 1, 0};
 
 // Vertex `base + index`, or the origin when that is not a vertex.
-Vec3 corner(std::span<const meshes::Vertex> vertices, std::int32_t base, std::uint32_t index) {
+Vec3 corner(std::span<const models::Vertex> vertices, std::int32_t base, std::uint32_t index) {
   const std::int64_t at = std::int64_t{base} + index;
   if (at < 0 || static_cast<std::uint64_t>(at) >= vertices.size()) return {};
   return frame::math::vec3(vertices[static_cast<std::size_t>(at)].position);
@@ -22,25 +22,25 @@ Vec3 corner(std::span<const meshes::Vertex> vertices, std::int32_t base, std::ui
 
 }  // namespace
 
-meshes::Placement mesh_bounds(std::span<const meshes::Vertex> vertices) {
+models::Placement mesh_bounds(std::span<const models::Vertex> vertices) {
   if (vertices.empty()) return {{}, kSmallestRadius};
   constexpr float kInf = std::numeric_limits<float>::infinity();
   std::array<float, 3> low{kInf, kInf, kInf}, high{-kInf, -kInf, -kInf};
-  for (const meshes::Vertex& v : vertices)
+  for (const models::Vertex& v : vertices)
     for (std::size_t i = 0; i < 3; ++i) {
       low[i] = std::min(low[i], v.position[i]);
       high[i] = std::max(high[i], v.position[i]);
     }
   const std::array<float, 3> center{(low[0] + high[0]) * 0.5f, (low[1] + high[1]) * 0.5f, (low[2] + high[2]) * 0.5f};
   float radius = 0.0f;
-  for (const meshes::Vertex& v : vertices) {
+  for (const models::Vertex& v : vertices) {
     const float d = frame::math::length(frame::math::vec3(v.position) - frame::math::vec3(center));
     if (d > radius) radius = d;  // false for NaN
   }
   return {center, radius > kSmallestRadius ? radius : kSmallestRadius};
 }
 
-Anchor piece_anchor(std::span<const meshes::Vertex> vertices, std::int32_t base_vertex,
+Anchor piece_anchor(std::span<const models::Vertex> vertices, std::int32_t base_vertex,
                     std::span<const std::uint32_t> indices) {
   const std::size_t whole = indices.size() / 3 * 3;
   Vec3 centroids{}, normals{};

@@ -7,7 +7,7 @@
 
 #include "render/detail/models/upload.hpp"
 
-namespace render::upload {
+namespace render::models {
 namespace {
 
 struct Texel {
@@ -85,4 +85,4 @@ std::vector<MipLevel> build_mip_chain(std::uint32_t width, std::uint32_t height,
   return chain;
 }
 
-}  // namespace render::upload
+}  // namespace render::models

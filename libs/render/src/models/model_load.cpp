@@ -10,9 +10,9 @@
 
 #include "base/log.hpp"
 #include "base/text.hpp"
+#include "render/detail/anim/motion.hpp"
 #include "render/detail/models/deform_mesh.hpp"
 #include "render/detail/models/model_meshes.hpp"
-#include "render/detail/anim/motion.hpp"
 #include "render/detail/models/simplify.hpp"
 
 namespace render::models {
@@ -39,7 +39,7 @@ std::vector<std::string> split_moves(std::string_view list) {
   return clips;
 }
 
-std::expected<meshes::MeshData, std::string> load_with_motion(std::string_view model_part, std::string_view motion,
+std::expected<models::MeshData, std::string> load_with_motion(std::string_view model_part, std::string_view motion,
                                                               const std::vector<std::string>& moves,
                                                               const ModelServices& services) {
   std::optional<std::string> from;
@@ -84,7 +84,7 @@ std::string model_key_path(std::string_view key) {
 }
 
 ModelServices default_model_services() {
-  return {load_model_meshes, motion::load_motion, visuals::deform::build_deform_mesh};
+  return {load_model_meshes, anim::load_motion, models::deform::build_deform_mesh};
 }
 
 bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const char* reduce_switch) {
@@ -92,7 +92,7 @@ bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const 
   return !skinned && triangles > std::max<std::uint64_t>(target, 600'000);
 }
 
-std::expected<meshes::MeshData, std::string> load_model(std::string_view key, const ModelServices& services) {
+std::expected<models::MeshData, std::string> load_model(std::string_view key, const ModelServices& services) {
   const std::string text = base::to_valid_utf8(key);
   std::string_view rest = text;
   std::vector<std::string> moves;
@@ -115,13 +115,13 @@ std::expected<meshes::MeshData, std::string> load_model(std::string_view key, co
   if (!mesh) return mesh;
   const std::uint64_t before = mesh->indices.size() / 3;
   if (reduces(before, target, mesh->skin != nullptr, std::getenv("DAVEVA_ROZ"))) {
-    const float error = meshes::simplify_mesh(*mesh, target, kReductionErrorLimit);
+    const float error = models::simplify_mesh(*mesh, target, kReductionErrorLimit);
     base::log_info(
         fmt::format("lod: {} {} -> {} triangles, error {:.5f}", path, before, mesh->indices.size() / 3, error));
   }
   if (pieces) {
     services.build_deform_mesh(*mesh);
-    meshes::optimize_parts_vertex_cache(*mesh);
+    models::optimize_parts_vertex_cache(*mesh);
   }
   return mesh;
 }

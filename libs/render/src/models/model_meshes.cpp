@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "render/detail/gear/accessors.hpp"
 #include "core/splitmix.hpp"
-#include "render/detail/models/gltf_node.hpp"
+#include "render/detail/gear/accessors.hpp"
+#include "render/detail/gear/mesh_build.hpp"
 #include "render/detail/gear/model.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
+#include "render/detail/models/gltf_node.hpp"
 #include "render/detail/models/gltf_open.hpp"
-#include "render/detail/gear/mesh_build.hpp"
 #include "render/detail/models/part_material.hpp"
 #include "render/detail/models/skinned_model.hpp"
 
@@ -21,7 +21,7 @@ namespace render::models {
 namespace {
 
 namespace math = frame::math;
-namespace gear = visuals::gear;
+namespace gear = gear;
 using math::Mat4;
 
 // The node's `matrix` when it has one, else translation · rotation · scale.
@@ -33,7 +33,7 @@ gear::Vec3 array_of(math::Vec3 v) { return {v.x, v.y, v.z}; }
 std::uint64_t piece_seed(std::size_t node, std::size_t i) { return core::keyed_hash(core::keyed_hash(0xd15c, node), i); }
 
 void append_primitive(const tinygltf::Model& model, std::size_t node_index, const tinygltf::Primitive& primitive,
-                      const Mat4& world, const std::array<math::Vec3, 3>& normal_matrix, meshes::MeshData& out,
+                      const Mat4& world, const std::array<math::Vec3, 3>& normal_matrix, models::MeshData& out,
                       std::vector<gear::PartMeta>& metas) {
   auto read = gear::accessors::triangles(model, primitive);
   if (!read) return;
@@ -60,7 +60,7 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
                        : gear::accessors::floats<2>(model, uv_at->second, gear::accessors::Integers::Normalised);
 
   const gear::MaterialValues values = gear::read_material_values(model, primitive);
-  const meshes::Material material = material_of(model, values, gltf_default_material());
+  const models::Material material = material_of(model, values, gltf_default_material());
   const tinygltf::Node& node = model.nodes[node_index];
   const gear::PartMeta meta =
       gear::build_mesh_part(node, node_index, model.meshes[static_cast<std::size_t>(node.mesh)], values, std::nullopt);
@@ -81,7 +81,7 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
 // walk's root and the node being visited; it is empty again after a walk.
 class NodeWalk {
  public:
-  NodeWalk(const tinygltf::Model& model, meshes::MeshData& out, std::vector<gear::PartMeta>& metas)
+  NodeWalk(const tinygltf::Model& model, models::MeshData& out, std::vector<gear::PartMeta>& metas)
       : model_(model), out_(out), metas_(metas), on_path_(model.nodes.size(), false) {}
 
   void walk(std::size_t root, const Mat4& parent) {
@@ -120,7 +120,7 @@ class NodeWalk {
   }
 
   const tinygltf::Model& model_;
-  meshes::MeshData& out_;
+  models::MeshData& out_;
   std::vector<gear::PartMeta>& metas_;
   std::vector<bool> on_path_;
   std::vector<Frame> stack_;
@@ -128,18 +128,18 @@ class NodeWalk {
 
 }  // namespace
 
-void append_node_meshes(const tinygltf::Model& model, std::size_t node, const Mat4& parent, meshes::MeshData& out,
+void append_node_meshes(const tinygltf::Model& model, std::size_t node, const Mat4& parent, models::MeshData& out,
                         std::vector<gear::PartMeta>& metas) {
   if (node >= model.nodes.size()) return;
   NodeWalk(model, out, metas).walk(node, parent);
 }
 
-std::expected<meshes::MeshData, std::string> load_model_meshes(const std::filesystem::path& path) {
+std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path) {
   const std::string file = path.string();
   auto document = open_gltf(path);
   if (!document) return std::unexpected(fmt::format("{}: {}", file, document.error()));
   const tinygltf::Model& model = **document;
-  meshes::MeshData mesh;
+  models::MeshData mesh;
   for (const tinygltf::Image& image : model.images) mesh.images.push_back(image_to_rgba8(image));
   if (!model.skins.empty()) {
     if (auto skinned = load_skinned_model(file, model, mesh); !skinned) return std::unexpected(skinned.error());
@@ -151,7 +151,7 @@ std::expected<meshes::MeshData, std::string> load_model_meshes(const std::filesy
   if (mesh.vertices.empty()) return std::unexpected(fmt::format("{}: no triangle meshes", file));
   mesh.placement = mesh_bounds(mesh.vertices);
   for (std::size_t i = 0; i < mesh.parts.size(); ++i) {
-    const meshes::Part& part = mesh.parts[i];
+    const models::Part& part = mesh.parts[i];
     const Anchor anchor = piece_anchor(
         mesh.vertices, part.base_vertex, std::span(mesh.indices).subspan(part.first_index, part.index_count));
     metas[i].anchor_center = array_of(anchor.center);

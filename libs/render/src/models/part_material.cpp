@@ -15,17 +15,17 @@ std::optional<std::uint32_t> image_of(const tinygltf::Model& model, int texture)
 
 }  // namespace
 
-meshes::Material gltf_default_material() {
-  meshes::Material out;
+models::Material gltf_default_material() {
+  models::Material out;
   out.metallic = 1.0f;
   out.roughness = 1.0f;
   return out;
 }
 
-meshes::Material material_of(const tinygltf::Model& model, const visuals::gear::MaterialValues& values,
-                             const meshes::Material& absent) {
+models::Material material_of(const tinygltf::Model& model, const gear::MaterialValues& values,
+                             const models::Material& absent) {
   if (!values.index || *values.index >= model.materials.size()) return absent;
-  meshes::Material out;
+  models::Material out;
   const tinygltf::Material& m = model.materials[*values.index];
   const tinygltf::PbrMetallicRoughness& pbr = m.pbrMetallicRoughness;
   for (std::size_t i = 0; i < 4 && i < pbr.baseColorFactor.size(); ++i)
@@ -36,9 +36,9 @@ meshes::Material material_of(const tinygltf::Model& model, const visuals::gear::
   // A scale or strength without its texture is not read.
   out.normal_scale = m.normalTexture.index >= 0 ? static_cast<float>(m.normalTexture.scale) : 1.0f;
   out.occlusion_strength = m.occlusionTexture.index >= 0 ? static_cast<float>(m.occlusionTexture.strength) : 1.0f;
-  out.alpha_mode = values.alpha_mode == "MASK"    ? meshes::AlphaMode::Mask
-                   : values.alpha_mode == "BLEND" ? meshes::AlphaMode::Blend
-                                                  : meshes::AlphaMode::Opaque;
+  out.alpha_mode = values.alpha_mode == "MASK"    ? models::AlphaMode::Mask
+                   : values.alpha_mode == "BLEND" ? models::AlphaMode::Blend
+                                                  : models::AlphaMode::Opaque;
   out.alpha_cutoff = values.alpha_cutoff;
   out.transmission = values.transmission;
   out.ior = values.ior;
@@ -53,8 +53,8 @@ meshes::Material material_of(const tinygltf::Model& model, const visuals::gear::
   return out;
 }
 
-meshes::Material part_material(const tinygltf::Model& model, const tinygltf::Primitive& primitive) {
-  return material_of(model, visuals::gear::read_material_values(model, primitive), gltf_default_material());
+models::Material part_material(const tinygltf::Model& model, const tinygltf::Primitive& primitive) {
+  return material_of(model, gear::read_material_values(model, primitive), gltf_default_material());
 }
 
 }  // namespace render::models

@@ -4,7 +4,7 @@
 #include <limits>
 #include <meshoptimizer.h>
 
-namespace render::meshes {
+namespace render::models {
 namespace {
 
 std::uint64_t saturating_floor(double value) {
@@ -100,4 +100,4 @@ void optimize_parts_vertex_cache(MeshData& mesh) {
   }
 }
 
-}  // namespace render::meshes
+}  // namespace render::models

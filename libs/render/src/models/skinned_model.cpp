@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "render/detail/gear/accessors.hpp"
-#include "render/detail/models/gltf_node.hpp"
 #include "render/detail/gear/mesh_build.hpp"
+#include "render/detail/models/gltf_node.hpp"
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/models/part_material.hpp"
 
@@ -17,7 +17,7 @@ namespace render::models {
 namespace {
 
 namespace math = frame::math;
-namespace accessors = visuals::gear::accessors;
+namespace accessors = gear::accessors;
 using anim::Mat4;
 using anim::Vec3;
 
@@ -83,7 +83,7 @@ std::optional<std::vector<std::array<float, N>>> attribute(const tinygltf::Model
 
 // Appends one primitive; an error fails the whole model.
 std::expected<void, std::string> gather_primitive(const tinygltf::Model& model, const tinygltf::Primitive& primitive,
-                                                  std::size_t joint_count, meshes::MeshData& mesh, Gathered& out) {
+                                                  std::size_t joint_count, models::MeshData& mesh, Gathered& out) {
   const auto read = accessors::triangles(model, primitive);
   if (!read) return {};
   const auto& positions = read->positions;
@@ -98,7 +98,7 @@ std::expected<void, std::string> gather_primitive(const tinygltf::Model& model, 
       normals.push_back({unit.x, unit.y, unit.z});
     }
   } else {
-    normals = visuals::gear::vertex_normals(positions, indices, {0, 1, 0});
+    normals = gear::vertex_normals(positions, indices, {0, 1, 0});
   }
   const auto uvs = attribute<2>(model, primitive, "TEXCOORD_0").value_or(std::vector<std::array<float, 2>>(n));
   const auto joints_at = primitive.attributes.find("JOINTS_0");
@@ -141,7 +141,7 @@ std::expected<std::vector<Mat4>, std::string> inverse_binds_of(const tinygltf::M
   return std::vector<Mat4>(skin.joints.size(), math::kIdentity);
 }
 
-std::expected<void, std::string> fill(const tinygltf::Model& model, meshes::MeshData& mesh) {
+std::expected<void, std::string> fill(const tinygltf::Model& model, models::MeshData& mesh) {
   std::vector<std::size_t> skinned;
   for (std::size_t i = 0; i < model.nodes.size(); ++i)
     if (model.nodes[i].mesh >= 0 && model.nodes[i].skin >= 0) skinned.push_back(i);
@@ -191,7 +191,7 @@ std::expected<void, std::string> fill(const tinygltf::Model& model, meshes::Mesh
 }  // namespace
 
 std::expected<void, std::string> load_skinned_model(std::string_view path, const tinygltf::Model& model,
-                                                    meshes::MeshData& mesh) {
+                                                    models::MeshData& mesh) {
   if (auto filled = fill(model, mesh); !filled) return std::unexpected(fmt::format("{}: {}", path, filled.error()));
   return {};
 }

@@ -5,17 +5,17 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render::meshes {
+namespace render::models {
 
 std::uint64_t SkinBuffers::bytes() const { return joints.size() + prev.size() + rest.size() + weights.size(); }
 
-}  // namespace render::meshes
+}  // namespace render::models
 
-namespace render::upload {
+namespace render::models {
 namespace {
 
 using detail::made;
-using meshes::AlphaMode;
+using models::AlphaMode;
 
 float unit_clamp(float x) { return std::clamp(x, 0.0f, 1.0f); }
 float flag(bool set) { return set ? 1.0f : 0.0f; }
@@ -27,7 +27,7 @@ std::span<const std::byte> bytes_of(const std::vector<T>& values) {
 
 }  // namespace
 
-MaterialU material_uniform(const meshes::Material& m, bool has_images) {
+MaterialU material_uniform(const models::Material& m, bool has_images) {
   float alpha = 0.0f;
   if (m.alpha_mode == AlphaMode::Mask) alpha = std::max(m.alpha_cutoff, 0.001f);
   if (m.alpha_mode == AlphaMode::Blend) alpha = -1.0f;
@@ -76,7 +76,7 @@ std::expected<GpuImage, std::string> create_image_texture(const gpu::Device& dev
 std::expected<GpuImage, std::string> material_texture(UploadContext& context, std::optional<std::uint32_t> index,
                                                       bool srgb, const GpuImage& fallback) {
   if (!index || *index >= context.images.size()) return fallback;
-  const meshes::ChainKey key{*index, srgb};
+  const models::ChainKey key{*index, srgb};
   if (auto cached = context.cache.find(key); cached != context.cache.end()) return cached->second;
   std::expected<GpuImage, std::string> texture;
   if (auto prebuilt = context.prebuilt.find(key); prebuilt != context.prebuilt.end()) {
@@ -92,9 +92,9 @@ std::expected<GpuImage, std::string> material_texture(UploadContext& context, st
   return texture;
 }
 
-std::expected<meshes::SkinBuffers, std::string> create_skin_buffers(const gpu::Device& device,
+std::expected<models::SkinBuffers, std::string> create_skin_buffers(const gpu::Device& device,
                                                                     const anim::SkinData& skin,
-                                                                    std::span<const meshes::Vertex> vertices) {
+                                                                    std::span<const models::Vertex> vertices) {
   std::vector<float> rest;
   std::vector<std::uint32_t> weights;  // joint indices, then the weights' bits
   rest.reserve(skin.verts.size() * 8);
@@ -110,7 +110,7 @@ std::expected<meshes::SkinBuffers, std::string> create_skin_buffers(const gpu::D
   const std::uint64_t vertex_count = skin.verts.size();
   return detail::guarded([&] {
     using enum gpu::BufferUsageBit;
-    meshes::SkinBuffers b;
+    models::SkinBuffers b;
     b.joints = made(device.create_buffer({"skin joints", 64 * std::max<std::uint64_t>(skin.joint_count(), 1),
                                           Storage | CopyDst}),
                     "skin joints");
@@ -122,8 +122,8 @@ std::expected<meshes::SkinBuffers, std::string> create_skin_buffers(const gpu::D
   });
 }
 
-std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, meshes::MeshData mesh,
-                                                     const std::string& label, meshes::MeshGpu& gpu_mesh) {
+std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, models::MeshData mesh,
+                                                     const std::string& label, models::MeshGpu& gpu_mesh) {
   return detail::guarded([&] {
     using enum gpu::BufferUsageBit;
     const bool skinned = mesh.skin != nullptr;
@@ -140,22 +140,22 @@ std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, 
     gpu_mesh.parts = std::move(mesh.parts);
     gpu_mesh.placement = mesh.placement;
     gpu_mesh.pieces = std::move(mesh.pieces);
-    gpu_mesh.bytes += sizeof(meshes::Vertex) * mesh.vertices.size() + 4 * mesh.indices.size() +
+    gpu_mesh.bytes += sizeof(models::Vertex) * mesh.vertices.size() + 4 * mesh.indices.size() +
                       (gpu_mesh.skin_buffers ? gpu_mesh.skin_buffers->bytes() : 0) +
-                      sizeof(meshes::FractureVert) * mesh.fracture.size();
+                      sizeof(models::FractureVert) * mesh.fracture.size();
   });
 }
 
-std::expected<meshes::MeshGpu, std::string> upload_model(const gpu::Device& device, const gpu::Queue& queue,
-                                                         const ScenePipelines& pipelines, meshes::MeshData mesh,
+std::expected<models::MeshGpu, std::string> upload_model(const gpu::Device& device, const gpu::Queue& queue,
+                                                         const classic::ScenePipelines& pipelines, models::MeshData mesh,
                                                          const std::string& label) {
   return detail::guarded([&] {
     UploadContext context{device, queue, std::move(mesh.images), std::move(mesh.prebuilt_chains), {}, 0};
     const bool has_images = !context.images.empty();
-    meshes::MeshGpu gpu_mesh;
+    models::MeshGpu gpu_mesh;
     for (const auto& part : mesh.parts) {
       const auto& m = part.material;
-      meshes::PartViews views;
+      models::PartViews views;
       views.textures = {made(material_texture(context, m.base_color_texture, true, pipelines.white_srgb)),
                         made(material_texture(context, m.metallic_roughness_texture, false, pipelines.white_linear)),
                         made(material_texture(context, m.normal_texture, false, pipelines.flat_normal)),
@@ -182,4 +182,4 @@ std::expected<meshes::MeshGpu, std::string> upload_model(const gpu::Device& devi
   });
 }
 
-}  // namespace render::upload
+}  // namespace render::models

@@ -122,19 +122,19 @@ std::expected<Cage, std::string> read_obj_cage(std::string_view text) {
   return cage;
 }
 
-std::expected<Cage, std::string> cage_of_mesh(const meshes::MeshData& mesh) {
-  const meshes::Placement& fit = mesh.placement;
+std::expected<Cage, std::string> cage_of_mesh(const models::MeshData& mesh) {
+  const models::Placement& fit = mesh.placement;
   const bool scaled = fit.scale > 0.0f;
   const float scale = scaled ? 1.0f / fit.scale : 1.0f;
   const Vec3 offset = scaled ? frame::math::vec3(fit.center) * -scale : Vec3{};
   std::vector<Vec3> positions;
   positions.reserve(mesh.vertices.size());
-  for (const meshes::Vertex& vertex : mesh.vertices) positions.push_back(frame::math::vec3(vertex.position));
+  for (const models::Vertex& vertex : mesh.vertices) positions.push_back(frame::math::vec3(vertex.position));
   Cage cage;
   WeldMap map;
   const auto weld = weld_points(positions, scale, offset, map, cage.vertices);
   for (std::size_t p = 0; p < mesh.parts.size(); ++p) {
-    const meshes::Part& part = mesh.parts[p];
+    const models::Part& part = mesh.parts[p];
     const std::size_t first = std::min<std::size_t>(part.first_index, mesh.indices.size());
     const std::size_t end = std::min<std::size_t>(first + part.index_count / 3 * 3, mesh.indices.size());
     auto indices = remap_wire_indices(std::span(mesh.indices).subspan(first, (end - first) / 3 * 3), weld,

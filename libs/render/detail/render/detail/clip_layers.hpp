@@ -39,12 +39,12 @@ struct ClipState {
   gpu::TextureView view;
   gpu::Buffer uniform;  // "clip": the opacity
   gpu::BindGroup group;
-  OutKind kind = OutKind::clip(post::ClipBlend::Over);
+  classic::OutKind kind = classic::OutKind::clip(classic::ClipBlend::Over);
 };
 
 // A layer for `layer` reading `source`; its frames go up as BC blocks when
 // the device has BC textures.
-std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const ScenePipelines& pipelines,
+std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const classic::ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
                                                         const core::scene::ClipLayer& layer, bool bc_textures);
 
@@ -55,7 +55,7 @@ void update_clips(const gpu::Queue& queue, std::vector<ClipState>& clips, float 
 // Draws the layers in order into `target` (later layers cover earlier ones).
 // With `clear_first` the target starts opaque black, through a "clear" pass
 // when there are no layers.
-std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, ScenePipelines& pipelines,
+std::expected<void, std::string> composite_clips(gpu::CommandEncoder& encoder, classic::ScenePipelines& pipelines,
                                                  const gpu::Device& device, const std::vector<ClipState>& clips,
                                                  const gpu::TextureView& target, gpu::TextureFormat format,
                                                  bool clear_first);

@@ -11,7 +11,7 @@
 
 namespace render {
 
-std::vector<std::optional<FaceFxLevels>> face_fx_levels(const visuals::prep::CineScene& scene,
+std::vector<std::optional<FaceFxLevels>> face_fx_levels(const cine::prep::CineScene& scene,
                                                         const core::features::MusicFrame& frame);
 
 }  // namespace render

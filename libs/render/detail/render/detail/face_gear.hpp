@@ -21,37 +21,17 @@
 #include "gpu/gpu.hpp"
 #include "json/value.hpp"
 #include "render/detail/cine/elements/manifest.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
 
 namespace render {
 class RendererCore;
 }  // namespace render
 
-namespace render::visuals::gear {
-
-// What the drawing reads of one part of a piece mesh, in part order.
-struct PartLook {
-  std::array<float, 4> base_color{1, 1, 1, 1};
-  float metallic = 0.0f;
-  float roughness = 0.5f;
-  friend bool operator==(const PartLook&, const PartLook&) = default;
-};
-
-// One prepared piece: what a gear rig, the facial elements and the flyers draw.
-struct LoadedGearPiece {
-  std::string name;
-  std::vector<std::string> covers;  // face gear only
-  std::vector<PartLook> part_looks;
-  std::shared_ptr<const PieceMeta> pieces;  // after the manifest's behaviour overrides
-  std::size_t slot = 0;                     // in the renderer's mesh table
-};
-
-}  // namespace render::visuals::gear
-
 namespace render {
 
-using visuals::elements::ElementInfo;
-using visuals::gear::LoadedGearPiece;
+using cine::elements::ElementInfo;
+using gear::LoadedGearPiece;
 using ElementPieces = std::vector<std::pair<LoadedGearPiece, ElementInfo>>;
 
 // A piece whose file is already joined to its manifest's folder.
@@ -66,7 +46,7 @@ struct SetDescription {
   std::string label;  // "face gear", "face elements" or "flyers"
   std::uint32_t max_tris = 0;
   std::uint32_t max_tex = 0;
-  meshes::Placement placement;
+  models::Placement placement;
   std::filesystem::path folder;  // the scene folder every piece file must stay inside
 };
 
@@ -92,7 +72,7 @@ std::vector<LoadedGearPiece> prepare_face_gear(RendererCore& renderer, const gpu
 ElementPieces prepare_face_elements(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
                                     const core::elements::Elements& record, std::size_t head_slot);
 ElementPieces prepare_element_set(RendererCore& renderer, const gpu::Gpu& gpu, const std::filesystem::path& dir,
-                                  const core::elements::Elements& record, const meshes::Placement& placement,
+                                  const core::elements::Elements& record, const models::Placement& placement,
                                   std::string_view label);
 
 }  // namespace render

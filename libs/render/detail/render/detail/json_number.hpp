@@ -4,7 +4,7 @@
 
 #include "json/value.hpp"
 
-namespace render::visuals {
+namespace render {
 
 inline std::optional<double> json_number(const json::Value& v) {
   if (const auto* u = v.if_unsigned()) return static_cast<double>(*u);
@@ -13,4 +13,4 @@ inline std::optional<double> json_number(const json::Value& v) {
   return std::nullopt;
 }
 
-}  // namespace render::visuals
+}  // namespace render

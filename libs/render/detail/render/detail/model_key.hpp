@@ -30,7 +30,7 @@ std::string model_key(const std::filesystem::path& dir, const core::scene::Model
 
 // The selected pieces of a face look's gear, their files joined to the
 // folder of the gear.json. A gear.json outside `dir` is refused unread.
-std::expected<std::vector<ManifestPiece>, std::string> read_face_gear(
+std::expected<std::vector<gear::ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const core::gear::Gear& gear);
 
 }  // namespace render

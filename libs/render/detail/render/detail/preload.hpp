@@ -18,12 +18,12 @@
 
 namespace render {
 
-using LoadOutcome = std::expected<meshes::MeshData, std::string>;
+using LoadOutcome = std::expected<models::MeshData, std::string>;
 
 struct PreloadJob {
   std::string key;                           // a model key, a field mesh path or a piece key
   std::optional<std::filesystem::path> piece;  // the piece file; none for a model
-  meshes::Placement placement;               // the head a piece belongs to
+  models::Placement placement;               // the head a piece belongs to
 };
 
 struct PreloadResult {
@@ -47,13 +47,13 @@ struct Preload {
   // Takes the result of `key` out of `ready`.
   std::optional<Ready> take(std::string_view key);
   // The placement of a successful result for `key`, when its scale is above 0.
-  std::optional<meshes::Placement> placement(std::string_view key) const;
+  std::optional<models::Placement> placement(std::string_view key) const;
 };
 
 // "{file}#gear[x, y, z, scale]": the placement in the shortest form that
 // reads back as the same 32-bit floats, whole numbers with ".0". Preloading
 // and the piece preparation must form one key for one piece.
-std::string piece_key(std::string_view file, const meshes::Placement& placement);
+std::string piece_key(std::string_view file, const models::Placement& placement);
 
 // The work of one loader thread: the stamp, the load, and the mip chains of
 // every material texture the mesh names.
@@ -61,6 +61,6 @@ PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices
 
 // Builds the mip chain of each (image, colour space) pair the mesh's
 // materials name, unless the mesh already holds it.
-void prebuild_mip_chains(meshes::MeshData& mesh);
+void prebuild_mip_chains(models::MeshData& mesh);
 
 }  // namespace render

@@ -21,37 +21,37 @@
 #include "core/music_frame.hpp"
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
-#include "render/detail/cine/pipeline_share.hpp"
-#include "render/detail/cine/pipelines.hpp"
-#include "render/detail/cine/resources.hpp"
-#include "render/detail/clip_layers.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
 #include "render/detail/cine/elements/emit_rows.hpp"
+#include "render/detail/cine/pipelines.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/resources.hpp"
+#include "render/detail/cine/text/layer.hpp"
+#include "render/detail/cine_pipeline_share.hpp"
+#include "render/detail/classic/buffers.hpp"
+#include "render/detail/classic/pipelines.hpp"
+#include "render/detail/classic/post_chain.hpp"
+#include "render/detail/clip_layers.hpp"
 #include "render/detail/frame/instances.hpp"
 #include "render/detail/frame/prep.hpp"
-#include "render/frame_timing.hpp"
 #include "render/detail/lyrics/lyrics.hpp"
 #include "render/detail/models/model_load.hpp"
-#include "render/detail/classic/post_chain.hpp"
-#include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/models/upload.hpp"
 #include "render/detail/preload.hpp"
-#include "render/renderer.hpp"
-#include "render/detail/classic/buffers.hpp"
 #include "render/detail/scene_fade.hpp"
-#include "render/detail/classic/pipelines.hpp"
 #include "render/detail/scene_services.hpp"
 #include "render/detail/subjects.hpp"
-#include "render/detail/cine/text/layer.hpp"
-#include "render/detail/models/upload.hpp"
+#include "render/frame_timing.hpp"
+#include "render/renderer.hpp"
 
 namespace render {
 
 struct SceneSlot {
-  SceneBuffers buffers;  // frame, particles, post and instance buffers, and the LDR target
+  classic::SceneBuffers buffers;  // frame, particles, post and instance buffers, and the LDR target
   std::vector<frame::Draw> draws;
   std::vector<ParticleU> particle_list;
   std::optional<frame::PreparedScene> prep;
-  std::optional<post::PostChain> post;
+  std::optional<classic::PostChain> post;
   std::vector<ClipState> clips;
   std::uint32_t accum_parity = 0;  // which accumulation image the next frame writes
   bool has_history = false;        // the accumulation images hold a previous frame
@@ -64,8 +64,8 @@ struct SceneSlot {
   std::optional<Source> source;
   // The buffers of the cinematic path, made for the first cinematic scene
   // the slot shows and kept while the slot exists.
-  std::optional<CineResources> cine;
-  std::optional<visuals::prep::CineScene> cine_scene;  // the scene's cinematic elements, built when it is set
+  std::optional<cine::CineResources> cine;
+  std::optional<cine::prep::CineScene> cine_scene;  // the scene's cinematic elements, built when it is set
 
   bool shows_classic() const { return prep && prep->any; }
   // A prepared cinematic scene with the buffers to draw it.
@@ -91,7 +91,7 @@ class RendererCore {
   // pipelines, once needed, are built from `cine_sources`.
   static std::expected<RendererCore, std::string> create(const gpu::Gpu& gpu, std::uint32_t width,
                                                          std::uint32_t height, const RenderOptions& options,
-                                                         CineSources cine_sources = CineSources::builtin());
+                                                         cine::CineSources cine_sources = cine::CineSources::builtin());
 
   // Recreates the LDR targets, post chains and output groups for a new size;
   // nothing when the size is unchanged. On an error nothing has changed.
@@ -112,7 +112,7 @@ class RendererCore {
   CineTiming* cine_timing() { return timing_ ? &*timing_ : nullptr; }
 
   // The cinematic pipeline set: built on the first call, the same set after.
-  std::expected<const CinePipelines*, std::string> ensure_cine_pipelines(const gpu::Gpu& gpu);
+  std::expected<const cine::CinePipelines*, std::string> ensure_cine_pipelines(const gpu::Gpu& gpu);
   bool has_cine_pipelines() const { return cine_pipelines_ != nullptr; }
   // The cinematic quality level (1 at creation), clamped to 0.25..1 when a frame uses it.
   void set_cine_level(float level) { cine_level_ = level; }
@@ -147,7 +147,7 @@ class RendererCore {
   // Whether the cache holds `key` and its file is unchanged (or unreadable now).
   bool model_is_fresh(std::string_view key) const;
   // Stores an uploaded mesh under `key`; an earlier entry stays as "{key}#stale{slot}".
-  std::size_t install_mesh(std::string_view key, meshes::MeshGpu mesh, std::optional<models::Stamp> stamp);
+  std::size_t install_mesh(std::string_view key, models::MeshGpu mesh, std::optional<models::Stamp> stamp);
   // The mesh-table slot of `key` when the cache holds it fresh, marked as used by this scene.
   std::optional<std::size_t> use_cached(std::string_view key);
   void add_scene_file(std::string path) { scene_files_.push_back(std::move(path)); }
@@ -164,8 +164,8 @@ class RendererCore {
   void prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir);
   // Replaces the dancers (dropping their dance); on failure they stay as they were.
   std::expected<void, std::string> load_dancers(const gpu::Gpu& gpu, std::span<const std::filesystem::path> heroes);
-  const std::optional<visuals::dancers::Dancers>& dancers() const { return dancers_; }
-  const std::optional<visuals::dancers::StageDance>& stage_dance() const { return stage_dance_; }
+  const std::optional<cine::dancers::Dancers>& dancers() const { return dancers_; }
+  const std::optional<cine::dancers::StageDance>& stage_dance() const { return stage_dance_; }
   bool dancers_failed() const { return dancers_failed_; }
 
   subjects::Swapper& swapper() { return swapper_; }
@@ -190,9 +190,9 @@ class RendererCore {
   std::uint32_t shown() const { return shown_; }
   SceneSlot& slot(std::uint32_t index) { return slots_[index]; }
   const SceneFade& fade() const { return fade_; }
-  std::vector<std::optional<meshes::MeshGpu>>& meshes() { return meshes_; }
-  ScenePipelines& pipelines() { return pipelines_; }
-  const std::optional<visuals::text::TextLayer>& text_layer() const { return text_; }
+  std::vector<std::optional<models::MeshGpu>>& meshes() { return meshes_; }
+  classic::ScenePipelines& pipelines() { return pipelines_; }
+  const std::optional<cine::text::TextLayer>& text_layer() const { return text_; }
   // The lyric band drawn over each frame while it is here; empty at creation.
   std::optional<lyrics::Lyrics>& lyrics() { return lyrics_; }
 
@@ -226,7 +226,7 @@ class RendererCore {
   CineModelEntries cine_entries(const core::scene::Scene& scene, std::span<const std::size_t> model_slots,
                                 std::span<const ModelPieces> pieces) const;
   void refresh_subject_points(const core::scene::Scene& scene, const std::filesystem::path& dir);
-  std::optional<meshes::Placement> model_placement(std::string_view key) const;
+  std::optional<models::Placement> model_placement(std::string_view key) const;
   std::vector<PreloadJob> preload_jobs(const core::scene::Scene& scene, const std::filesystem::path& dir) const;
   // The subject swap, stepped once per frame before the crossfade.
   void swap_step(const gpu::Gpu& gpu, const core::features::MusicFrame& frame);
@@ -246,13 +246,13 @@ class RendererCore {
   // The face-FX state of the slot on screen, kept in its cinematic state.
   void store_face_fx(const core::features::MusicFrame& frame);
 
-  ScenePipelines pipelines_;
-  CineSources cine_sources_;
+  classic::ScenePipelines pipelines_;
+  cine::CineSources cine_sources_;
   std::shared_ptr<CinePipelineShare> cine_share_;   // never null: the renderer's own when it was given none
-  std::shared_ptr<const CinePipelines> cine_pipelines_;  // built once, on first need
+  std::shared_ptr<const cine::CinePipelines> cine_pipelines_;  // built once, on first need
   float cine_level_ = 1.0f;
-  visuals::VocalBlock cine_carry_{};  // the vocal values handed to every cinematic frame
-  std::vector<std::optional<meshes::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
+  cine::elements::VocalBlock cine_carry_{};  // the vocal values handed to every cinematic frame
+  std::vector<std::optional<models::MeshGpu>> meshes_;  // the built-in meshes first, then loaded models
   std::vector<std::size_t> free_meshes_;               // slots emptied by eviction, reused first
   std::map<std::string, CachedModel> model_cache_;     // by key in path form
   std::uint64_t cache_budget_ = kCacheBudget;
@@ -264,7 +264,7 @@ class RendererCore {
   gpu::Buffer present_params_;                 // "present": the output stage's uniform
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b
   std::optional<CineTiming> timing_;
-  std::optional<visuals::text::TextLayer> text_;
+  std::optional<cine::text::TextLayer> text_;
   std::optional<std::string> text_failed_;  // why the layer could not be made, for the next frame
   std::optional<lyrics::Lyrics> lyrics_;
   SceneFade fade_;
@@ -277,8 +277,8 @@ class RendererCore {
   std::uint32_t width_ = 1;
   std::uint32_t height_ = 1;
   Preload preload_;
-  std::optional<visuals::dancers::Dancers> dancers_;
-  std::optional<visuals::dancers::StageDance> stage_dance_;
+  std::optional<cine::dancers::Dancers> dancers_;
+  std::optional<cine::dancers::StageDance> stage_dance_;
   bool dancers_failed_ = false;
   subjects::Swapper swapper_;
   std::shared_ptr<subjects::PointCache> point_cache_ = subjects::make_point_cache();

@@ -48,8 +48,8 @@ struct CineModelEntry {
   std::shared_ptr<anim::SkinData> skin;
   std::vector<LoadedGearPiece> face_gear;
   ElementPieces pieces;  // facial elements, or a flyers element's pieces
-  std::vector<meshes::Part> parts;                                 // of the model's mesh
-  std::shared_ptr<const visuals::gear::PieceMeta> part_records;  // when its parts move as pieces
+  std::vector<models::Part> parts;                                 // of the model's mesh
+  std::shared_ptr<const gear::PieceMeta> part_records;  // when its parts move as pieces
 };
 using CineModelEntries = std::vector<std::optional<CineModelEntry>>;
 

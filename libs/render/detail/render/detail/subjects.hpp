@@ -19,9 +19,9 @@
 #include "base/channel.hpp"
 #include "base/thread_keeper.hpp"
 #include "core/scene.hpp"
+#include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/intro/points.hpp"
 #include "render/detail/models/model_load.hpp"
-#include "render/detail/classic/morph_particles.hpp"
 
 namespace render::subjects {
 
@@ -68,7 +68,7 @@ class Swapper {
 // centre xyz and scale of that cloud's normalisation. The empty morph has no
 // points and both frames (0, 0, 0, 1).
 struct SwapMorph {
-  std::vector<MorphPt> points;
+  std::vector<classic::MorphPt> points;
   std::array<float, 4> from_frame{0, 0, 0, 1};
   std::array<float, 4> to_frame{0, 0, 0, 1};
 };

@@ -3,10 +3,10 @@
 // its author hears of each distinct fault once per process.
 #include <string_view>
 
-namespace render::visuals {
+namespace render {
 
 // Prints "behaviour: {message}; using none" and a line break on standard
 // error the first time the process meets `message`; safe from any thread.
 void warn_once(std::string_view message);
 
-}  // namespace render::visuals
+}  // namespace render

@@ -10,7 +10,7 @@
 
 #include "render/detail/cine/dancers/dancers.hpp"
 
-namespace render::visuals::dancers {
+namespace render::cine::dancers {
 namespace {
 
 using character::format::CharacterModel;
@@ -156,4 +156,4 @@ std::expected<Cast, std::string> build_cast(std::span<const CharacterModel> char
   return cast;
 }
 
-}  // namespace render::visuals::dancers
+}  // namespace render::cine::dancers

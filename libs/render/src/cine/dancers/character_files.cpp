@@ -7,7 +7,7 @@
 #include "base/read_capped.hpp"
 #include "character/dance/pack.hpp"
 
-namespace render::character_files {
+namespace render::cine::dancers {
 namespace {
 
 // The file's bytes decoded by `read`, whose error `text` turns into words.
@@ -37,4 +37,4 @@ std::expected<character::dance::Library, std::string> read_dance_pack(const std:
   return decoded(path, kDancePackFileCap, character::dance::pack::read, [](const std::string& error) { return error; });
 }
 
-}  // namespace render::character_files
+}  // namespace render::cine::dancers

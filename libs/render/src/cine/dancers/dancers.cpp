@@ -7,7 +7,7 @@
 #include "render/detail/renderer_core.hpp"
 
 namespace render {
-namespace visuals::dancers {
+namespace cine::dancers {
 namespace fs = std::filesystem;
 
 bool brings_dancers(std::string_view scene_name) { return scene_name.ends_with("dancers"); }
@@ -30,10 +30,10 @@ std::vector<fs::path> hero_paths(const fs::path& assets) {
   return heroes;
 }
 
-}  // namespace visuals::dancers
+}  // namespace cine::dancers
 
 void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir) {
-  namespace dancers = visuals::dancers;
+  namespace dancers = cine::dancers;
   if (dancers_ || dancers_failed_) return;
   auto prepared = [&]() -> std::expected<void, std::string> {
     const auto assets = dancers::find_assets(dir);
@@ -57,7 +57,7 @@ std::expected<void, std::string> RendererCore::load_dancers(const gpu::Gpu& gpu,
                                                         std::span<const std::filesystem::path> heroes) {
   auto pipelines = ensure_cine_pipelines(gpu);
   if (!pipelines) return std::unexpected(pipelines.error());
-  auto loaded = visuals::dancers::Dancers::load(gpu.device, visuals::dancers::particle_layouts(**pipelines), heroes);
+  auto loaded = cine::dancers::Dancers::load(gpu.device, cine::dancers::particle_layouts(**pipelines), heroes);
   if (!loaded) return std::unexpected(loaded.error());
   dancers_ = std::move(*loaded);
   stage_dance_.reset();

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/dancers/character_files.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
 #include "render/detail/cine/text/modules.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals::dancers {
+namespace render::cine::dancers {
 namespace {
 
 using detail::made;
@@ -85,7 +85,7 @@ std::expected<Dancers, std::string> Dancers::load(const gpu::Device& device, Par
                                                   std::span<const fs::path> heroes) {
   std::vector<character::format::CharacterModel> characters;
   for (const fs::path& hero : heroes) {
-    auto model = character_files::read_character(hero);
+    auto model = cine::dancers::read_character(hero);
     if (!model) return std::unexpected(std::move(model.error()));
     characters.push_back(*std::move(model));
   }
@@ -159,4 +159,4 @@ void dispatch_dancers(const Dancers& dancers, gpu::CommandEncoder& encoder, cons
   pass.end();
 }
 
-}  // namespace render::visuals::dancers
+}  // namespace render::cine::dancers

@@ -9,7 +9,7 @@
 #include "render/detail/cine/dancers/character_files.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
 
-namespace render::visuals::dancers {
+namespace render::cine::dancers {
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,7 +53,7 @@ std::uint32_t StageDance::seed(std::size_t dancer) {
 
 std::expected<StageDance, std::string> StageDance::load(const fs::path& pack, const Dancers& cast,
                                                         std::span<const Place> places) {
-  auto library = character_files::read_dance_pack(pack);
+  auto library = cine::dancers::read_dance_pack(pack);
   if (!library) return std::unexpected(std::move(library.error()));
   StageDance out;
   out.library = *std::move(library);
@@ -96,4 +96,4 @@ void StageDance::drive(Dancers& cast, const core::features::MusicFrame& music) {
   }
 }
 
-}  // namespace render::visuals::dancers
+}  // namespace render::cine::dancers

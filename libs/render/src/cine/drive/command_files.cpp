@@ -10,7 +10,7 @@
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 namespace {
 
 std::optional<std::string> read_utf8(const std::filesystem::path& path) {
@@ -109,4 +109,4 @@ void poll_burst(std::optional<WatchedFile>& file, hotreload::Watch::Clock::time_
   if (const std::optional<BurstAsk> ask = burst_ask(*text, default_seconds)) ramp.set(ask->level, ask->seconds);
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

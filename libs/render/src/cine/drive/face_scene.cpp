@@ -12,7 +12,7 @@
 #include "render/detail/cine/prep/face_view.hpp"
 #include "render/detail/cine/prep/scene_palette.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 namespace {
 
 using core::fx_channels::Channel;
@@ -253,4 +253,4 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   state.glitch = space_glitch(scene, active, frame.music);
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

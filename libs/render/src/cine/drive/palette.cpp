@@ -5,7 +5,7 @@
 
 #include "core/face_worlds.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 namespace {
 
 using frame::math::kWhite;
@@ -60,4 +60,4 @@ PaletteTable palette_table(std::span<const core::scene::LinearRgb> colours, cons
   return table;
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

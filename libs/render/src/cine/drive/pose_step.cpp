@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 namespace {
 
 constexpr std::size_t kInsertionSortMost = 20;
@@ -31,7 +31,7 @@ void place_models(prep::CineScene& scene, const prep::PoseBlock& block, float mo
   const std::size_t n = std::min({scene.model_items.size(), scene.model_rows.size(), scene.model_yaws.size()});
   for (std::size_t i = 0; i < n; ++i) {
     prep::ModelItem& item = scene.model_items[i];
-    const pose::ModelRow& row = scene.model_rows[i];
+    const elements::pose::ModelRow& row = scene.model_rows[i];
     const prep::ElementPose& p = element_pose(block, row.found, row.element);
     const bool field = std::holds_alternative<prep::FieldSource>(item.source);
     float visible = std::clamp(p.visible, 0.0f, 1.0f);
@@ -116,9 +116,9 @@ std::vector<std::size_t> budget_lights(std::vector<std::size_t> active, const st
   return order;
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 void CineScene::set_pose(const PoseBlock& block) {
   if (pose_block == block) return;
@@ -129,4 +129,4 @@ void CineScene::set_pose(const PoseBlock& block) {
   drive::pick_lights(*this);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

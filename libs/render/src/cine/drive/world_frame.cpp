@@ -11,7 +11,7 @@
 #include "core/world_breaks.hpp"
 #include "core/world_override.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 namespace {
 
 namespace wd = core::world_director;
@@ -218,4 +218,4 @@ std::array<float, 2> grid_swap_frame(BgGridState& state, const core::features::M
   return state.shares;
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

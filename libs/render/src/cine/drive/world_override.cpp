@@ -1,7 +1,7 @@
 // The world passes' cut for the frame, laid into its 17 floats.
 #include "render/detail/cine/drive/world_override.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 WorldOverride override_of(const std::optional<WorldCut>& cut) {
   if (!cut) return {};
@@ -33,4 +33,4 @@ WorldOverride frame_override(std::span<CutPass* const> passes, float hidden, con
   return {};
 }
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 constexpr int kSettleSteps = 5'000;
@@ -65,4 +65,4 @@ std::span<const PoolPoint> attractor_table(core::visuals::Attractor kind) {
   return table[static_cast<std::size_t>(kind) % table.size()];
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -17,7 +17,7 @@
 #include "render/detail/models/model_load.hpp"
 #include "render/detail/stays_inside.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace fs = std::filesystem;
@@ -116,13 +116,13 @@ class Builder {
 
   // The sampled points of `src` inside the assets folder; a path that leads
   // out of it reads as a file that is not there.
-  std::expected<std::shared_ptr<const world::Sampled>, std::string> sample(const std::string& src, std::uint32_t count,
+  std::expected<std::shared_ptr<const Sampled>, std::string> sample(const std::string& src, std::uint32_t count,
                                                                            std::uint32_t seed) const {
     const fs::path path = assets_ / src;
     if (!stays_inside(assets_, path))
       return Failure(
           fmt::format("{}: {}", path.string(), std::make_error_code(std::errc::no_such_file_or_directory).message()));
-    return world::face_rig_from_model(path, count, seed);
+    return face_rig_from_model(path, count, seed);
   }
 
   // Samples the system's mesh (and its morph target after it) into the pool.
@@ -130,7 +130,7 @@ class Builder {
     auto points = sample(src, p.count, p.seed);
     if (!points) return Failure(points.error());
     p.pool_offset = pool_size(out_.point_pool);
-    p.pool_length = base::saturate_cast<std::uint32_t>((*points)->points.size() / world::kVectorsPerSample);
+    p.pool_length = base::saturate_cast<std::uint32_t>((*points)->points.size() / kVectorsPerSample);
     p.rig = (*points)->rig;
     if (p.rig) p.position = p.rig->jaw_pivot;
     out_.point_pool.insert(out_.point_pool.end(), (*points)->points.begin(), (*points)->points.end());
@@ -259,17 +259,17 @@ class Builder {
   }
 
   void take_lights() {
-    const lightfit::Selection chosen = lightfit::select(lights_, kCineLights);
+    const elements::lightfit::Selection chosen = elements::lightfit::select(lights_, kCineLights);
     std::vector<cv::Light> table;
     table.reserve(lights_.size());
-    for (const lightfit::Candidate& c : lights_) {
+    for (const elements::lightfit::Candidate& c : lights_) {
       table.push_back(c.light);
       out_.light_aims.push_back({c.light.position, c.light.target});
       out_.light_bindings.push_back({c.element, c.light.intensity});
     }
     out_.set_lights(std::move(table));
     out_.light_order = chosen.kept;
-    out_.light_warning = lightfit::budget_warning(lights_, kCineLights, chosen.dropped);
+    out_.light_warning = elements::lightfit::budget_warning(lights_, kCineLights, chosen.dropped);
   }
 
   void add_floor_plane() {
@@ -297,10 +297,10 @@ class Builder {
       const auto* field = std::get_if<prep::FieldSource>(&item.source);
       out_.model_yaws.push_back(field ? field->field.transform.rotation[1] : item.model()->transform.rotation[1]);
     }
-    out_.model_rows = pose::model_rows(out_.model_items, scene_.elements);
-    out_.pose_roles = pose::role_list(scene_.elements, pose::default_dj(scene_.elements));
+    out_.model_rows = elements::pose::model_rows(out_.model_items, scene_.elements);
+    out_.pose_roles = elements::pose::role_list(scene_.elements, elements::pose::default_dj(scene_.elements));
     out_.piece_word_roles =
-        pose::piece_word_roles(out_.piece_words, out_.model_piece_words, out_.model_rows, out_.pose_roles);
+        elements::pose::piece_word_roles(out_.piece_words, out_.model_piece_words, out_.model_rows, out_.pose_roles);
   }
 
   const sc::Scene& scene_;
@@ -309,7 +309,7 @@ class Builder {
   float scale_;
   CineScene out_;
   std::uint32_t used_ = 0;  // particles taken so far
-  std::vector<lightfit::Candidate> lights_;
+  std::vector<elements::lightfit::Candidate> lights_;
   ElementItems items_;
 };
 
@@ -320,4 +320,4 @@ std::expected<CineScene, std::string> build_elements(const sc::Scene& scene, con
   return Builder(scene, assets, scale).build(models);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -13,10 +13,10 @@
 #include "core/window.hpp"
 #include "core/world_override.hpp"
 #include "render/detail/cine/drive/palette.hpp"
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 using core::scene::Target;
@@ -154,4 +154,4 @@ void emit_rows(const CineScene& scene, const core::features::MusicFrame& music, 
     rows.push_back(p.kind == Source::Mesh ? mesh_row(scene, p, f) : emitter_row(scene, p, f));
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "json/parse.hpp"
-#include "render/detail/json_number.hpp"
 #include "render/detail/cine/elements/mesh_samples.hpp"
+#include "render/detail/json_number.hpp"
 
-namespace render::visuals::world {
+namespace render::cine::elements {
 namespace {
 
 using Vec = std::array<float, 3>;
@@ -93,4 +93,4 @@ FaceWeights face_weights(const FaceRigValues& rig, Vec p) {
   return w;
 }
 
-}  // namespace render::visuals::world
+}  // namespace render::cine::elements

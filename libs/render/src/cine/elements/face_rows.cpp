@@ -9,14 +9,14 @@
 #include <optional>
 
 #include "base/numeric.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 #include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/elements/piece_pose.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/gear/rig_rows.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/motion.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace el = elements;
@@ -78,7 +78,7 @@ struct FaceView {
   float breath = 1.0f;
   bool stare = false;
   float row = 0.0f;
-  PaletteRows rows;
+  materials::PaletteRows rows;
 };
 
 FaceView face_view(const el::ElementsRig& rig, const prep::CineScene& scene, std::size_t item,
@@ -185,7 +185,7 @@ void pose_rows(const el::ElementsRig& rig, std::size_t p, const Poses& poses, fl
                std::vector<world::GInst>& out) {
   for (std::size_t c = 0; c < poses.size(); ++c) {
     world::GInst r = poses[c] ? el::pose_row(poses[c]->matrix, poses[c]->emissive, rig.settings.normal) : world::GInst{};
-    const PartLookRow look = el::element_look(rig, p, c, row, flag);
+    const materials::PartLookRow look = el::element_look(rig, p, c, row, flag);
     r.col = look.col;
     r.prm = look.prm;
     out.push_back(r);
@@ -285,7 +285,7 @@ void chain_rows(const el::ElementsRig& rig, std::size_t p, const FaceBeat& f, co
                             el::scaling(Vec3{1.0f, 1.0f, 1.0f} * (at.value * scale)) *
                             el::translation(-math::vec3(meta->position));
         const auto group = static_cast<std::uint64_t>(std::max(el::glow_group(*meta, rig.gear), 0));
-        const Vec3 glow = el::prism_tint(part_emissive(rig.gear, *meta, v.rows, scene.palette, music), scene.palette,
+        const Vec3 glow = el::prism_tint(materials::part_emissive(rig.gear, *meta, v.rows, scene.palette, music), scene.palette,
                                          number + bar + k * links + group, s.prism);
         row = el::pose_row(placed, glow, s.normal);
       }
@@ -326,4 +326,4 @@ void append_face_element_rows(const elements::ElementsRig& rig, const prep::Cine
   }
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -10,15 +10,15 @@
 #include <optional>
 
 #include "base/numeric.hpp"
+#include "render/detail/cine/elements/face_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 #include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/elements/piece_pose.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/cine/elements/face_rows.hpp"
-#include "render/detail/gear/rig_rows.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace flyers {
 
 std::vector<elements::Run> flyer_pick_slots(std::size_t offset, std::size_t slots, std::span<const std::size_t> taken,
@@ -125,7 +125,7 @@ FlyerFrame flyer_frame(const prep::CineScene& scene, const MusicFrame& music, Ve
 }
 
 // The beat clock the rig flies by: the music's, or sped up by the level when driven.
-float driven_clock(flyers::FlyersRig& rig, const FlyerFrame& f) {
+float driven_clock(elements::flyers::FlyersRig& rig, const FlyerFrame& f) {
   const float drive = rig.flyers.drive;
   if (!(drive > 0.0f)) return f.beat;
   const float step = f.beat - rig.last_beat;
@@ -141,7 +141,7 @@ float driven_clock(flyers::FlyersRig& rig, const FlyerFrame& f) {
   return static_cast<float>(clock);
 }
 
-std::vector<el::Run> scheduled(const flyers::FlyersRig& rig, const FlyerFrame& f) {
+std::vector<el::Run> scheduled(const elements::flyers::FlyersRig& rig, const FlyerFrame& f) {
   const el::ElementsRig& parts = rig.rig;
   if (parts.stored_runs) return *parts.stored_runs;
   const core::flyers::Density& density = rig.flyers.density;
@@ -152,7 +152,7 @@ std::vector<el::Run> scheduled(const flyers::FlyersRig& rig, const FlyerFrame& f
 }
 
 // The parts live this frame under the verb.
-std::vector<el::Run> live_runs(const flyers::FlyersRig& rig, Override verb, const MusicFrame& music,
+std::vector<el::Run> live_runs(const elements::flyers::FlyersRig& rig, Override verb, const MusicFrame& music,
                                const FlyerFrame& f) {
   const el::ElementsRig& parts = rig.rig;
   const std::size_t n = parts.parts.size();
@@ -164,15 +164,15 @@ std::vector<el::Run> live_runs(const flyers::FlyersRig& rig, Override verb, cons
       static_cast<double>(n) *
       el::unit_draw(std::rotl(std::rotl(base::saturate_cast<std::uint64_t>(verb.at), 20) ^ kPickSalt, 32) ^ parts.seed));
   if (verb.verb == Override::Verb::On) {
-    const auto picks = flyers::flyer_pick_slots(offset, n, {}, std::min<std::size_t>(verb.count, n), start, kEndless);
-    flyers::ranges_at(picks, music.bar, n, runs);
+    const auto picks = elements::flyers::flyer_pick_slots(offset, n, {}, std::min<std::size_t>(verb.count, n), start, kEndless);
+    elements::flyers::ranges_at(picks, music.bar, n, runs);
     return runs;
   }
-  flyers::ranges_at(scheduled(rig, f), music.bar, n, runs);
+  elements::flyers::ranges_at(scheduled(rig, f), music.bar, n, runs);
   if (verb.verb == Override::Verb::Burst) {
     std::vector<std::size_t> taken;
     for (const el::Run& run : runs) taken.push_back(run.index);
-    flyers::ranges_at(flyers::flyer_pick_slots(offset, n, taken, verb.count, start, start + 4.0f), music.bar, n, runs);
+    elements::flyers::ranges_at(elements::flyers::flyer_pick_slots(offset, n, taken, verb.count, start, start + 4.0f), music.bar, n, runs);
   }
   return runs;
 }
@@ -199,7 +199,7 @@ struct Flight {
   std::optional<Snap> snap;
 };
 
-Flight flight_of(const flyers::FlyersRig& rig, std::size_t p, const el::Run& run, float clock, const FlyerFrame& f,
+Flight flight_of(const elements::flyers::FlyersRig& rig, std::size_t p, const el::Run& run, float clock, const FlyerFrame& f,
                  const MusicFrame& music, float half_width) {
   const core::flyers::Flyers& s = rig.flyers;
   const el::ElementsRig& parts = rig.rig;
@@ -286,7 +286,7 @@ Flight flight_of(const flyers::FlyersRig& rig, std::size_t p, const el::Run& run
 // pieces' parts carry no direction of their own, so their tumble axis
 // stands in, and the left half twists the other way.
 Mat4 snap_matrix(const Snap& snap, const gear::PartMeta& meta, Vec3 pivot, const core::flyers::Snaps& settings) {
-  const float w = flyers::snap_weight(snap.progress, settings.overshoot);
+  const float w = elements::flyers::snap_weight(snap.progress, settings.overshoot);
   const Vec3 centre = math::vec3(meta.position);
   const Vec3 direction = math::vec3(meta.random_axis);
   switch (snap.kind) {
@@ -303,7 +303,7 @@ Mat4 snap_matrix(const Snap& snap, const gear::PartMeta& meta, Vec3 pivot, const
   }
 }
 
-void rig_rows(flyers::FlyersRig& rig, std::size_t k, const prep::CineScene& scene, const MusicFrame& music,
+void rig_rows(elements::flyers::FlyersRig& rig, std::size_t k, const prep::CineScene& scene, const MusicFrame& music,
               const FlyerFrame& f, std::vector<world::GInst>& out) {
   const core::flyers::Flyers& s = rig.flyers;
   const el::ElementsRig& parts = rig.rig;
@@ -314,8 +314,8 @@ void rig_rows(flyers::FlyersRig& rig, std::size_t k, const prep::CineScene& scen
   if (rig.element < scene.show_values.size() && scene.show_values[rig.element] < 0.5f) verb.verb = Override::Verb::Off;
   const auto row = static_cast<float>(prep::flyers_row_index(scene, k));
   std::vector<core::scene::LinearRgb> colours = scene.flyers_colours.empty() ? scene.palette : scene.flyers_colours;
-  if (!s.slots.empty() && !colours.empty()) colours = flyers::map_through_table(s.slots, colours);
-  const PaletteRows rows = palette_rows_at_bar(parts.gear, music, colours);
+  if (!s.slots.empty() && !colours.empty()) colours = elements::flyers::map_through_table(s.slots, colours);
+  const materials::PaletteRows rows = elements::palette_rows_at_bar(parts.gear, music, colours);
   const float clock = driven_clock(rig, f);
   const std::vector<el::Run> runs = live_runs(rig, verb, music, f);
   const float light_decay = std::exp(-f.phase / std::fmax(s.light.decay, 0.05f));
@@ -341,7 +341,7 @@ void rig_rows(flyers::FlyersRig& rig, std::size_t k, const prep::CineScene& scen
                             (sparkles ? 1.0f + std::fmax(s.light.sparkle, 0.0f) : 1.0f);
         r = el::pose_row(flight->matrix * snap * pose->matrix, pose->emissive * light, parts.settings.normal);
       }
-      const PartLookRow look = el::element_look(parts, p, j, row, flag);
+      const materials::PartLookRow look = el::element_look(parts, p, j, row, flag);
       r.col = look.col;
       r.prm = look.prm;
       r.prm[0] += glass_share;
@@ -359,4 +359,4 @@ void append_flyer_rows(prep::CineScene& scene, const MusicFrame& music, std::spa
   for (std::size_t k = 0; k < scene.flyers_rigs.size(); ++k) rig_rows(scene.flyers_rigs[k], k, scene, music, f, out);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -9,16 +9,16 @@
 
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
-#include "render/detail/cine/elements/instances.hpp"
 #include "render/detail/cine/elements/face_rows.hpp"
-#include "render/detail/frame/react.hpp"
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
+#include "render/detail/cine/elements/instances.hpp"
 #include "render/detail/cine/materials/part_look.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace math = frame::math;
@@ -115,10 +115,10 @@ world::GInst row_of(const Mat4& m, Vec3 emissive, const Vec4& col, const Vec4& p
 }
 
 // Visibility of a part by its cross-fade side at share `share`.
-float visibility(Mix side, float share) {
+float visibility(gear::Mix side, float share) {
   const float s = std::clamp(share, 0.0f, 1.0f);
-  if (side == Mix::A) return 1.0f - s;
-  if (side == Mix::B) return s;
+  if (side == gear::Mix::A) return 1.0f - s;
+  if (side == gear::Mix::B) return s;
   return 1.0f;
 }
 
@@ -127,7 +127,7 @@ void model_part_rows(const CineScene& scene, std::size_t index, std::span<const 
   const ModelItem& item = scene.model_items[index];
   const auto r = static_cast<float>(prep::model_row_index(scene, index));
   if (!item.gear) {
-    for (const meshes::Part& part : item.parts) {
+    for (const models::Part& part : item.parts) {
       const auto& c = part.material.base_color;
       const Vec4 col{c[0], c[1], c[2], c[3]}, prm{r, part.material.metallic, part.material.roughness, 0.0f};
       for (const Mat4& m : instances) out.push_back(row_of(m, {}, col, prm));
@@ -137,12 +137,12 @@ void model_part_rows(const CineScene& scene, std::size_t index, std::span<const 
   const core::gear::Gear& look = item.gear->gear;
   const prep::FaceSlot slot = slot_of(scene, index);
   const float floor = scene.floor_height.value_or(0.0f);
-  const PaletteRows rows = palette_rows_at_bar(look, music, scene.palette);
+  const materials::PaletteRows rows = palette_rows_at_bar(look, music, scene.palette);
   for (std::size_t p = 0; p < item.parts.size(); ++p) {
     const gear::PartMeta& meta = item.gear->pieces->parts[p];
-    const PartLookRow part = part_look(look, part_record(item.parts[p].material), &meta, r, 0.125f);
-    const Vec3 emissive = part_emissive(look, meta, rows, scene.palette, music);
-    const float v = visibility(resolve_part_settings(meta, look).mix, slot.fade);
+    const materials::PartLookRow part = materials::part_look(look, materials::part_record(item.parts[p].material), &meta, r, 0.125f);
+    const Vec3 emissive = materials::part_emissive(look, meta, rows, scene.palette, music);
+    const float v = visibility(gear::resolve_part_settings(meta, look).mix, slot.fade);
     const float alpha = part.col[3];
     Vec4 col = part.col;
     if (v < 1.0f) col[3] = alpha < 0.0f ? v : std::min(alpha, 1.0f) * v;
@@ -215,4 +215,4 @@ void frame_element_instances(CineScene& scene, const MusicFrame& music, std::spa
   if (!scene.flyers_rigs.empty()) append_flyer_rows(scene, music, elems, eye, out);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -7,7 +7,7 @@
 
 #include "core/runway_motion.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace math = frame::math;
@@ -199,4 +199,4 @@ void runway_piece_instances(const RunwayPiece& piece, std::uint64_t index, const
     }
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

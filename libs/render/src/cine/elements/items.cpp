@@ -12,13 +12,13 @@
 
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
+#include "render/detail/cine/prep/model_instances.hpp"
 #include "render/detail/frame/prep.hpp"
 #include "render/detail/gear/place.hpp"
-#include "render/detail/cine/prep/model_instances.hpp"
 #include "render/detail/stays_inside.hpp"
 #include "render/detail/wire/mesh.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace fs = std::filesystem;
@@ -152,7 +152,7 @@ void add_element_rig(CineScene& scene, const core::elements::Elements& settings,
 void add_flyers(CineScene& scene, const core::flyers::Flyers& flyers, std::size_t index,
                 const CineModelEntry& entry) {
   if (entry.pieces.empty()) return;
-  flyers::FlyersRig added;
+  elements::flyers::FlyersRig added;
   added.element = index;
   added.flyers = flyers;
   added.rig = elements::build_elements_rig(std::nullopt, flyers.elements, rig_parts(entry.pieces),
@@ -167,7 +167,7 @@ void push_piece_word(CineScene& scene, std::uint64_t anchor, std::uint64_t copy,
                      std::uint32_t repeat) {
   std::uint32_t serial = 0;
   if (!scene.piece_words.empty()) {
-    const pose::PieceWord& last = scene.piece_words.back();
+    const elements::pose::PieceWord& last = scene.piece_words.back();
     serial = last.serial + last.repeat;
   }
   scene.piece_words.push_back({anchor, copy, owner, serial, repeat});
@@ -221,10 +221,10 @@ std::expected<void, std::string> ElementItems::add_cage(CineScene& scene, const 
   request.snap = std::fmax(face.wire_snap, 0.0f);
   auto mesh = wire::build_wire_mesh(request, read_model_);
   if (!mesh) return Failure(mesh.error());
-  const laser_auto::Anchor anchor{{mesh->nose[0], mesh->nose[1], mesh->nose[2]}, mesh->height};
+  const prep::laser_auto::Anchor anchor{{mesh->nose[0], mesh->nose[1], mesh->nose[2]}, mesh->height};
   if (face.lasers > 0.0f) {
     push_laser_slots(laser_roots_, request.row);
-    scene.laser_roots.push_back({row, laser_auto::laser_candidates(mesh->instances, anchor), anchor, 1.0f});
+    scene.laser_roots.push_back({row, prep::laser_auto::laser_candidates(mesh->instances, anchor), anchor, 1.0f});
   }
   if (face.bursts > 0.0f) {
     auto bursts = wire::wire_inputs(mesh->instances, {mesh->nose[0], mesh->nose[1], mesh->nose[2], mesh->height},
@@ -290,7 +290,7 @@ std::expected<void, std::string> ElementItems::add_model(CineScene& scene, const
 
 void ElementItems::finish(CineScene& scene) {
   scene.model_piece_words = scene.piece_words.size();
-  for (const flyers::FlyersRig& rig : scene.flyers_rigs)
+  for (const elements::flyers::FlyersRig& rig : scene.flyers_rigs)
     for (const elements::RigPart& part : rig.rig.parts)
       for (std::uint64_t copy = 0; copy < part.copies; ++copy) push_piece_word(scene, part.anchor, copy, -1, 1);
   auto& list = scene.wire_list;
@@ -305,4 +305,4 @@ void ElementItems::finish(CineScene& scene) {
   bursts_.clear();
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-namespace render::visuals::lightfit {
+namespace render::cine::elements::lightfit {
 
 Selection select(std::span<const Candidate> candidates, std::size_t budget) {
   auto key = [&](std::size_t i) {
@@ -41,4 +41,4 @@ std::optional<std::string> budget_warning(std::span<const Candidate> candidates,
   return fmt::format("lights over budget {}/{}, dropped: {}", candidates.size(), budget, labels);
 }
 
-}  // namespace render::visuals::lightfit
+}  // namespace render::cine::elements::lightfit

@@ -9,7 +9,7 @@
 #include "json/parse.hpp"
 #include "render/detail/json_number.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 namespace {
 
 using Failure = std::unexpected<std::string>;
@@ -134,4 +134,4 @@ std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std
   return pieces;
 }
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

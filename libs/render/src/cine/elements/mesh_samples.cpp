@@ -17,7 +17,7 @@
 #include "render/detail/models/model_meshes.hpp"
 #include "render/detail/stamped_lru.hpp"
 
-namespace render::visuals::world {
+namespace render::cine::elements {
 namespace {
 
 using frame::math::Vec3;
@@ -26,9 +26,9 @@ constexpr std::uint64_t kSampleSalt = 0x4641434500000000ull;  // "FACE"
 constexpr std::size_t kTriangleBytes = 76;
 constexpr std::size_t kPointBytes = 48;
 
-std::vector<Surface::Triangle> triangles_of(const meshes::MeshData& mesh) {
+std::vector<Surface::Triangle> triangles_of(const models::MeshData& mesh) {
   std::vector<Surface::Triangle> out;
-  for (const meshes::Part& part : mesh.parts) {
+  for (const models::Part& part : mesh.parts) {
     const std::uint32_t whole = part.index_count / 3 * 3;
     for (std::uint32_t i = 0; i < whole; i += 3) {
       Surface::Triangle t;
@@ -146,4 +146,4 @@ std::expected<std::shared_ptr<const Sampled>, std::string> face_rig_from_model(c
   return SurfaceCaches::shared().sample(path, count, seed);
 }
 
-}  // namespace render::visuals::world
+}  // namespace render::cine::elements

@@ -7,12 +7,12 @@
 #include <numbers>
 
 #include "base/numeric.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 #include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/gear/rig_rows.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 namespace {
 
 using math::Mat4;
@@ -112,10 +112,10 @@ const gear::PartMeta* part_meta_of(const RigPart& part, std::size_t sub_mesh) {
   return part.meta && sub_mesh < part.meta->parts.size() ? &part.meta->parts[sub_mesh] : nullptr;
 }
 
-PartLookRow element_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row, float flag) {
+materials::PartLookRow element_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row, float flag) {
   const RigPart& p = rig.parts[part];
   const gear::PartLook look = sub_mesh < p.looks.size() ? p.looks[sub_mesh] : gear::PartLook{};
-  return part_look(rig.gear, look, part_meta_of(p, sub_mesh), row, flag);
+  return materials::part_look(rig.gear, look, part_meta_of(p, sub_mesh), row, flag);
 }
 
 world::GInst pose_row(const Mat4& matrix, Vec3 emissive, float normal) {
@@ -135,10 +135,10 @@ float element_envelope(const core::features::MusicFrame& music) {
 }
 
 std::int32_t glow_group(const gear::PartMeta& meta, const core::gear::Gear& look) {
-  return resolve_part_settings(meta, look).group.value_or(meta.emissive_group);
+  return gear::resolve_part_settings(meta, look).group.value_or(meta.emissive_group);
 }
 
-Vec3 prism_tint(Vec3 emissive, Palette palette, std::uint64_t index, float prism) {
+Vec3 prism_tint(Vec3 emissive, materials::Palette palette, std::uint64_t index, float prism) {
   const float m = largest(emissive);
   if (palette.empty() || !(m > 0.0f) || !(prism > 0.0f)) return emissive;
   const Vec3 p = math::vec3(palette[index % palette.size()]);
@@ -148,7 +148,7 @@ Vec3 prism_tint(Vec3 emissive, Palette palette, std::uint64_t index, float prism
 
 std::optional<PiecePose> element_piece_pose(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh,
                                             const Run& run, const core::features::MusicFrame& music, float envelope,
-                                            const PaletteRows& rows, Palette palette) {
+                                            const materials::PaletteRows& rows, materials::Palette palette) {
   const RigPart& rig_part = rig.parts[part];
   const gear::PartMeta* found = part_meta_of(rig_part, sub_mesh);
   if (!found) return std::nullopt;
@@ -182,10 +182,10 @@ std::optional<PiecePose> element_piece_pose(const ElementsRig& rig, std::size_t 
   const Mat4 pump = meta.pump_offset ? translation(math::vec3(*meta.pump_offset) * envelope) : math::kIdentity;
   const Mat4 matrix = action_matrix(action, meta, centre, out, swell, envelope) * spin * *flight * hinge * pump;
 
-  const Vec3 glow = part_emissive(rig.gear, meta, rows, palette, music);
+  const Vec3 glow = materials::part_emissive(rig.gear, meta, rows, palette, music);
   const auto step = base::saturate_cast<std::uint64_t>(std::floor(std::fmax(music.bar, 0.0f)));
   const auto group = static_cast<std::uint64_t>(std::max(glow_group(meta, rig.gear), 0));
   return PiecePose{matrix, prism_tint(glow, palette, sub_mesh + group + step, rig.settings.prism), share};
 }
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

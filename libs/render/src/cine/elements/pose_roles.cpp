@@ -4,7 +4,7 @@
 #include <string_view>
 #include <variant>
 
-namespace render::visuals::pose {
+namespace render::cine::elements::pose {
 
 std::optional<std::uint8_t> role(const core::scene::Element& element) {
   const auto* model = std::get_if<core::scene::Model>(&element);
@@ -93,4 +93,4 @@ std::vector<std::uint8_t> piece_word_roles(std::span<const PieceWord> words, std
   return out;
 }
 
-}  // namespace render::visuals::pose
+}  // namespace render::cine::elements::pose

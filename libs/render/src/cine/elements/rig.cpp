@@ -7,7 +7,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 namespace {
 
 constexpr std::uint64_t kRigSalt = 0xE1E3E1E3;
@@ -122,4 +122,4 @@ ElementsRig build_elements_rig(std::optional<std::size_t> owner, const core::ele
   return rig;
 }
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

@@ -11,7 +11,7 @@
 #include "core/splitmix.hpp"
 #include "render/detail/cine/resources.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 namespace {
 
 namespace math = frame::math;
@@ -167,4 +167,4 @@ std::vector<PathFrame> path_frames(std::span<const Vec3> points, std::size_t cou
   return frames;
 }
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

@@ -5,7 +5,7 @@
 
 #include "base/numeric.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 SparkRange spark_range(std::size_t points, std::uint32_t requested) {
   const double step = requested == 0 ? 1.0 : static_cast<double>(points) / static_cast<double>(requested);
@@ -26,4 +26,4 @@ std::vector<TravelSpark> travel_spark_list(std::span<const std::array<float, 3>>
   return sparks;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

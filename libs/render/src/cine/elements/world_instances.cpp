@@ -12,7 +12,7 @@
 #include "core/splitmix.hpp"
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 using frame::math::Quat;
@@ -277,4 +277,4 @@ DrawRange generate_world(const core::visuals::World& world, std::uint32_t ordina
           base::saturate_cast<std::uint32_t>(out.size() - first)};
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

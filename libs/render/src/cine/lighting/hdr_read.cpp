@@ -14,7 +14,7 @@
 #include "base/text.hpp"
 #include "render/detail/cine/lighting/ibl.hpp"
 
-namespace render::visuals::ibl {
+namespace render::cine::lighting {
 
 namespace {
 
@@ -181,4 +181,4 @@ std::expected<Img, std::string> read_radiance(std::string_view file) {
   return base;
 }
 
-}  // namespace render::visuals::ibl
+}  // namespace render::cine::lighting

@@ -7,7 +7,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/cine/lighting/ibl.hpp"
 
-namespace render::visuals::ibl {
+namespace render::cine::lighting {
 
 namespace math = frame::math;
 
@@ -222,4 +222,4 @@ std::expected<EnvBake, std::string> parse_hdr_environment(std::string_view file)
   return bake;
 }
 
-}  // namespace render::visuals::ibl
+}  // namespace render::cine::lighting

@@ -1,8 +1,8 @@
 // Uploading the prefiltered environment as the texture the programs sample.
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/lighting/ibl.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals::ibl {
+namespace render::cine::lighting {
 
 std::expected<EnvTexture, std::string> upload_environment(const gpu::Device& device, const gpu::Queue& queue,
                                                           EnvBake bake, std::string path,
@@ -34,4 +34,4 @@ std::expected<EnvTexture, std::string> upload_environment(const gpu::Device& dev
   });
 }
 
-}  // namespace render::visuals::ibl
+}  // namespace render::cine::lighting

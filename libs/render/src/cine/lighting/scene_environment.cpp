@@ -11,7 +11,7 @@
 #include "base/read_capped.hpp"
 #include "render/detail/file_bytes.hpp"
 
-namespace render::visuals {
+namespace render::cine::lighting {
 
 namespace {
 
@@ -23,14 +23,14 @@ std::expected<void, std::string> write_uniform(const gpu::Queue& queue, const gp
   return {};
 }
 
-std::expected<ibl::EnvTexture, std::string> load_environment(const gpu::Device& device, const gpu::Queue& queue,
+std::expected<lighting::EnvTexture, std::string> load_environment(const gpu::Device& device, const gpu::Queue& queue,
                                                              const std::string& path, const FileFacts& facts) {
   auto bytes = base::read_capped(path, kEnvironmentFileCap);
   if (!bytes) return std::unexpected(bytes.error().about(path));
-  auto bake = ibl::parse_hdr_environment(*bytes);
+  auto bake = lighting::parse_hdr_environment(*bytes);
   if (!bake) return std::unexpected(fmt::format("{}: {}", path, bake.error()));
   *bytes = {};
-  auto texture = ibl::upload_environment(device, queue, std::move(*bake), path,
+  auto texture = lighting::upload_environment(device, queue, std::move(*bake), path,
                                          static_cast<std::uint64_t>(facts.modified.seconds),
                                          static_cast<std::uint32_t>(facts.modified.nanos));
   if (!texture) return std::unexpected(fmt::format("{}: {}", path, texture.error()));
@@ -39,7 +39,7 @@ std::expected<ibl::EnvTexture, std::string> load_environment(const gpu::Device& 
 
 }  // namespace
 
-EnvU environment_uniform(const ibl::EnvTexture* texture, const core::visuals::Environment* environment) {
+EnvU environment_uniform(const lighting::EnvTexture* texture, const core::visuals::Environment* environment) {
   EnvU env{};
   if (texture == nullptr || environment == nullptr) return env;
   for (std::size_t i = 0; i < texture->sh.size(); ++i) {
@@ -50,7 +50,7 @@ EnvU environment_uniform(const ibl::EnvTexture* texture, const core::visuals::En
   return env;
 }
 
-std::expected<bool, std::string> set_scene_environment(std::optional<ibl::EnvTexture>& cache,
+std::expected<bool, std::string> set_scene_environment(std::optional<lighting::EnvTexture>& cache,
                                                        const gpu::Device& device, const gpu::Queue& queue,
                                                        const gpu::Buffer& uniform,
                                                        const core::visuals::Environment* environment,
@@ -81,4 +81,4 @@ std::expected<bool, std::string> set_scene_environment(std::optional<ibl::EnvTex
   return built;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::lighting

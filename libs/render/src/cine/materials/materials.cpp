@@ -7,9 +7,9 @@
 
 #include "base/panic.hpp"
 #include "render/detail/cine/materials/snippet_check.hpp"
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
-namespace render::visuals::materials {
+namespace render::cine::materials {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::expected<MaterialSet, std::string> assemble(std::span<const Snippet> snippe
   std::string cases;
   for (std::size_t k = 0; k < sorted.size(); ++k) {
     const Snippet& snippet = *sorted[k];
-    if (!is_snippet_name(snippet.name))
+    if (!gear::is_snippet_name(snippet.name))
       return std::unexpected(
           fmt::format("materials/{}.glsl: name must be lower case letters, digits and _", snippet.name));
     if (auto fault = check_snippet(snippet.name, snippet.source)) return std::unexpected(std::move(*fault));
@@ -69,4 +69,4 @@ MaterialSet material_snippets() {
   return shipped;
 }
 
-}  // namespace render::visuals::materials
+}  // namespace render::cine::materials

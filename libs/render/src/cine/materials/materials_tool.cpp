@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: cine_materials <output.glsl>\n", stderr);
     return 2;
   }
-  const std::string text = render::visuals::materials::material_snippets().text;
+  const std::string text = render::cine::materials::material_snippets().text;
   // Left untouched when unchanged, so that the programs are not compiled again.
   if (base::read_file(argv[1]) == text) return 0;
   if (auto written = base::write_file_atomic(argv[1], text, std::filesystem::perms(0644)); !written) {

@@ -9,7 +9,7 @@
 #include "core/splitmix.hpp"
 #include "render/detail/cine/materials/materials.hpp"
 
-namespace render::visuals {
+namespace render::cine::materials {
 namespace {
 
 using core::splitmix64;
@@ -36,19 +36,19 @@ Vec3 mix(Vec3 a, Vec3 b, float t) { return a * (1.0f - t) + b * t; }
 std::uint32_t glow_row(std::int32_t group) { return static_cast<std::uint32_t>(std::min(group, 3)); }
 
 // The factor of one of the three timed behaviours at clock `d` with phase `phase`.
-float timed_factor(Behaviour behaviour, float d, float phase, std::uint64_t seed) {
+float timed_factor(gear::Behaviour behaviour, float d, float phase, std::uint64_t seed) {
   switch (behaviour) {
-    case Behaviour::Flicker: {
+    case gear::Behaviour::Flicker: {
       const float x = d + phase;
       const float h = unit20(splitmix64(std::rotl(step_of(x), 32) ^ seed));
       const float f = fract(x);
       return h < 0.6f ? 1.0f - 0.7f * smooth((f - 0.2f) / 0.1f) * (1.0f - smooth((f - 0.5f) / 0.1f)) : 1.0f;
     }
-    case Behaviour::Scan: {
+    case gear::Behaviour::Scan: {
       const float h = fract(d - phase);
       return 0.25f + 0.75f * (1.0f - smooth(std::min(h, 1.0f - h) / 0.15f));
     }
-    case Behaviour::Dissolve: {
+    case gear::Behaviour::Dissolve: {
       const float f = fract(d);
       return smooth((phase + std::abs(2.0f * f - 1.0f) - 1.0f) / 0.1f + 0.5f);
     }
@@ -66,7 +66,7 @@ std::uint32_t material_id(std::string_view name) {
 }
 
 std::uint32_t material_code(const core::gear::Gear& look, const gear::PartMeta& meta) {
-  const Surface settings = resolve_part_settings(meta, look);
+  const gear::Surface settings = gear::resolve_part_settings(meta, look);
   const std::uint32_t id = settings.snippet ? std::min(material_id(*settings.snippet), 127u) : 0;
   return id + 128 * quarter(meta.transmission) + 2048 * quarter(meta.clearcoat) + 32768 * quarter(meta.sheen);
 }
@@ -110,7 +110,7 @@ std::uint64_t part_seed(const gear::PartMeta& meta) {
 
 Vec3 part_emissive(const core::gear::Gear& look, const gear::PartMeta& meta, const PaletteRows& rows, Palette palette,
                    const core::features::MusicFrame& music) {
-  const Surface settings = resolve_part_settings(meta, look);
+  const gear::Surface settings = gear::resolve_part_settings(meta, look);
   const std::int32_t g = settings.group.value_or(meta.emissive_group);
   const Vec3 e = frame::math::vec3(meta.emissive);
   const float m = largest(e);
@@ -125,7 +125,7 @@ Vec3 part_emissive(const core::gear::Gear& look, const gear::PartMeta& meta, con
     }
   }
   const float beat = 4.0f * music.bar;
-  if (settings.behaviour == Behaviour::Disco) {
+  if (settings.behaviour == gear::Behaviour::Disco) {
     if (!meta.island_seed || !(look.disco_tiles > 0.5f || !settings.from_gear_kind) || g < 0 || m <= 0.0f)
       return base;
     const std::vector<Vec3> vivid = vivid_colours(palette);
@@ -142,16 +142,16 @@ Vec3 part_emissive(const core::gear::Gear& look, const gear::PartMeta& meta, con
   return behaviour_emissive(settings, base, part_seed(meta), static_cast<std::uint32_t>(std::max(g, 0)), context, m);
 }
 
-Vec3 behaviour_emissive(const Surface& settings, Vec3 base, std::uint64_t seed, std::uint32_t group,
+Vec3 behaviour_emissive(const gear::Surface& settings, Vec3 base, std::uint64_t seed, std::uint32_t group,
                         const GlowContext& context, float strength) {
   const std::uint32_t band = settings.band ? static_cast<std::uint32_t>(*settings.band) : group;
   const float level = context.levels[std::min(band, 3u)];
   const float clock = std::max(context.beat, 0.0f) / std::max(settings.rate, 0.001f);
   switch (settings.behaviour) {
-    case Behaviour::None:
-    case Behaviour::Disco:
+    case gear::Behaviour::None:
+    case gear::Behaviour::Disco:
       return base;
-    case Behaviour::PaletteCycle: {
+    case gear::Behaviour::PaletteCycle: {
       const std::vector<Vec3> colours =
           settings.colors.empty() ? vivid_colours(context.palette) : palette_picks(settings.colors, context.palette);
       if (colours.empty() || strength <= 0.0f) return base;
@@ -163,7 +163,7 @@ Vec3 behaviour_emissive(const Surface& settings, Vec3 base, std::uint64_t seed, 
       if (settings.band) w *= 0.55f + 0.45f * std::clamp(level, 0.0f, 1.0f);
       return mix(normalised(colours[(step + n - 1) % n]), normalised(colours[step]), q) * (strength * w);
     }
-    case Behaviour::BandPulse:
+    case gear::Behaviour::BandPulse:
       return base * (0.4f + 0.6f * std::clamp(level, 0.0f, 1.0f));
     default: {
       const float phase = unit20(splitmix64(seed ^ (std::uint64_t{0x5CA9} << 32)));
@@ -172,8 +172,8 @@ Vec3 behaviour_emissive(const Surface& settings, Vec3 base, std::uint64_t seed, 
   }
 }
 
-gear::PartLook part_record(const meshes::Material& material) {
+gear::PartLook part_record(const models::Material& material) {
   return {material.base_color, material.metallic, material.roughness};
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::materials

@@ -14,7 +14,7 @@
 
 #include <fmt/format.h>
 
-namespace render::visuals::materials {
+namespace render::cine::materials {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::optional<std::string> check_snippet(std::string_view name, std::string_view
   return std::nullopt;
 }
 
-}  // namespace render::visuals::materials
+}  // namespace render::cine::materials

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using frame::math::look_to;
@@ -83,4 +83,4 @@ std::optional<Mat4> spot_shadow_matrix(Vec3 position, const CasterSphere& sphere
   return perspective(fov, 1.0f, near, far) * look_to(position, dir, up_for(dir));
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

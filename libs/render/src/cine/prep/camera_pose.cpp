@@ -10,7 +10,7 @@
 #include "render/detail/cine/prep/face_effects.hpp"
 #include "render/detail/cine/prep/motion.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using frame::math::vec3;
@@ -120,4 +120,4 @@ CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float 
   return pose;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

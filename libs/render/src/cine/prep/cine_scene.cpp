@@ -8,7 +8,7 @@
 #include "render/detail/cine/prep/rows.hpp"
 #include "render/detail/cine/prep/runway_row.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 void prep_cine_scene(CineScene& scene, const core::features::MusicFrame& music, std::vector<ElemU>& rows) {
   rows.clear();
@@ -43,4 +43,4 @@ std::size_t flyers_row_index(const CineScene& scene, std::size_t rig) {
   return scene.worlds.size() + scene.model_items.size() + scene.tunnel_items.size() + 1 + rig;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

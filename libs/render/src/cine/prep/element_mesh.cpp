@@ -1,7 +1,7 @@
 #include "render/detail/cine/prep/element_mesh.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 ElementMesh prep_element_mesh(const core::scene::FaceLook&) { return {}; }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,7 +6,7 @@
 
 #include "base/numeric.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 float unclamped_smoothstep(float a) { return a * a * (3.0f - 2.0f * a); }
@@ -61,4 +61,4 @@ float eye_blink_at(const core::eyes::EyesLook& look, const GazeShift& shift, boo
   return closure;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -8,7 +8,7 @@
 #include "base/numeric.hpp"
 #include "render/detail/wire/motion.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::eyes::EyesLook;
@@ -133,4 +133,4 @@ float pupil_at(const EyesLook& eyes, float t) {
   return std::clamp(eyes.pupil * (1.0f + 0.04f * std::sin(1.7f * std::sin(0.23f * t) + 0.8f * t)), 0.1f, 0.85f);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -8,7 +8,7 @@
 #include "render/detail/cine/prep/rig_point.hpp"
 #include "render/detail/wire/motion.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::eyes::EyeFit;
@@ -131,4 +131,4 @@ void write_eye_rows(std::vector<ElemU>& rows, const CineScene& scene, const core
   }
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

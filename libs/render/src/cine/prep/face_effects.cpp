@@ -1,7 +1,7 @@
 // Face models and their running effects.
 #include "render/detail/cine/prep/face_effects.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 const core::scene::FaceLook* face_model_look(const ModelItem& item) {
   return item.draw_kind == DrawKind::MeshField ? nullptr : item.face();
@@ -28,4 +28,4 @@ std::optional<LeadingFace> leading_face(const CineScene& scene, float beat) {
   return std::nullopt;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,13 +6,13 @@
 
 #include "base/numeric.hpp"
 #include "core/band.hpp"
+#include "render/detail/cine/prep/helpers.hpp"
+#include "render/detail/cine/prep/laser_auto.hpp"
 #include "render/detail/frame/react.hpp"
 #include "render/detail/gear/place.hpp"
 #include "render/detail/gear/rig.hpp"
-#include "render/detail/cine/prep/laser_auto.hpp"
-#include "render/detail/cine/prep/helpers.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::face_fx::MomentKind;
@@ -24,7 +24,7 @@ constexpr float kBurstGap = 0.12f;  // seconds
 constexpr float kAttack = 0.12f;    // seconds in which a beam takes its level
 
 using frame::math::with_w;
-std::array<float, 3> arr(laser_auto::Vec3 v) { return {v.x, v.y, v.z}; }
+std::array<float, 3> arr(prep::laser_auto::Vec3 v) { return {v.x, v.y, v.z}; }
 
 // The tempo, 120 while unknown, at least 1.
 float bpm_of(const core::features::MusicFrame& music) {
@@ -134,7 +134,7 @@ void write_bursts_and_lasers(ElemU& row, CineScene& scene, std::size_t item,
 
 void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, const FaceLook& face, float multiplier,
                        const core::features::MusicFrame& music) {
-  laser_auto::AutoLaserSettings settings = laser_auto::auto_laser_settings(face);
+  prep::laser_auto::AutoLaserSettings settings = prep::laser_auto::auto_laser_settings(face);
   if (face.fx_director.enabled) {
     settings.directed = true;
     settings.automatic = multiplier > 0.0f;
@@ -148,16 +148,16 @@ void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, co
   }
   memory.last_beat = beat;
   for (; memory.pending_fires > 0; --memory.pending_fires)
-    laser_auto::push_laser_cue(memory.cues, std::ceil(settings.lead[1] * bpm / 60.0 + beat));
+    prep::laser_auto::push_laser_cue(memory.cues, std::ceil(settings.lead[1] * bpm / 60.0 + beat));
 
-  const std::vector<laser_auto::Fire> beams = laser_auto::fires(settings, memory.cues, roots.roots, beat, bpm);
+  const std::vector<prep::laser_auto::Fire> beams = prep::laser_auto::fires(settings, memory.cues, roots.roots, beat, bpm);
   std::erase_if(memory.entries, [&](const BeamEntry& e) {
-    return std::ranges::none_of(beams, [&](const laser_auto::Fire& f) { return f.beat == e.key; });
+    return std::ranges::none_of(beams, [&](const prep::laser_auto::Fire& f) { return f.beat == e.key; });
   });
   const std::array<float, 3> levels{music.bass, music.mid, music.high};
   std::vector<BeamState> states;
   std::size_t written = 0;
-  for (const laser_auto::Fire& fire : beams) {
+  for (const prep::laser_auto::Fire& fire : beams) {
     bool appended = false;
     BeamEntry& entry = entry_of(memory, fire.beat, appended);
     const float level = levels[std::min<std::size_t>(fire.band, 2)];
@@ -169,8 +169,8 @@ void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, co
       entry.kick = 1.0f;
     }
     const float held = fire.on_demand ? std::max(entry.peak, 0.6f) : (entry.kick >= 0.3f ? entry.peak : 0.0f);
-    const laser_auto::FireBeams beam = laser_auto::laser_beams(fire, roots.roots, roots.anchor);
-    const laser_auto::Cand& root = roots.roots[fire.root];
+    const prep::laser_auto::FireBeams beam = prep::laser_auto::laser_beams(fire, roots.roots, roots.anchor);
+    const prep::laser_auto::Cand& root = roots.roots[fire.root];
     auto* slot = &row.lc[7 * written];
     slot[0] = with_w(root.position, 1.0f);
     slot[1] = with_w(root.normal, held);
@@ -188,10 +188,10 @@ void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, co
   row.lc[28] = {std::max(face.cracks, 0.0f), std::max(face.crack_size, 0.0f) * roots.scale,
                 static_cast<float>(std::clamp(face.crack_branches, 1u, 8u)), std::max(face.crack_glow, 0.0f)};
   const bool run = std::isfinite(beat) &&
-                   laser_auto::laser_run_at(base::saturate_cast<std::int64_t>(std::floor(beat / 4.0)), settings);
+                   prep::laser_auto::laser_run_at(base::saturate_cast<std::int64_t>(std::floor(beat / 4.0)), settings);
   row.lc[29] = {std::max(face.crack_heal_bars, 0.05f) * 240.0f / bpm, std::max(face.laser_hold, 0.05f),
                 static_cast<float>(written), run ? 1.0f : 0.0f};
   memory.frame_beams = std::move(states);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

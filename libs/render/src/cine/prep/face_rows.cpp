@@ -9,16 +9,16 @@
 #include "core/band.hpp"
 #include "core/face_deform.hpp"
 #include "core/rig.hpp"
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/face_effects.hpp"
 #include "render/detail/cine/prep/face_lasers.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/frame/react.hpp"
 #include "render/detail/wire/motion.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::face_fx::MomentKind;
@@ -237,4 +237,4 @@ void write_item_looks(ElemU& row, const CineScene& scene, std::size_t index, con
   row.gx = {channel ? channel->glitch : 0.0f, static_cast<float>(index * 31 + 17), 0.0f, 0.0f};
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

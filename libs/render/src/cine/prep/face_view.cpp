@@ -6,7 +6,7 @@
 #include "render/detail/cine/prep/face_effects.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 std::optional<FaceView> prep_face_view(const CineScene& scene, const core::features::MusicFrame& music, float aspect) {
   for (std::size_t i = 0; i < scene.model_items.size(); ++i) {
@@ -39,4 +39,4 @@ std::optional<Vec3> first_face_colour(const CineScene& scene) {
   return std::nullopt;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -7,7 +7,7 @@
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/frame_parts.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
@@ -103,4 +103,4 @@ FrameCamera write_camera(FrameU& frame, const CineScene& scene, const core::feat
   return {pose.eye, pose.target, fwd, pose.fov, aspect, pose.shot};
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -8,7 +8,7 @@
 #include "render/detail/cine/prep/motion.hpp"
 #include "render/detail/cine/prep/rig_point.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 // A focus memory older than this restarts from the tracked value.
@@ -86,4 +86,4 @@ void write_focus(FrameU& frame, CineScene& scene, const core::features::MusicFra
   frame.pc = {std::clamp(scene.post.motion_blur, 0.0f, 1.0f), c, focus, has_previous ? 1.0f : 0.0f};
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -4,13 +4,13 @@
 #include <numbers>
 
 #include "core/rig.hpp"
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/frame_parts.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::scene::Target;
@@ -56,7 +56,7 @@ std::optional<Glow> rig_glow_of(const CineScene& scene, const core::visuals::Lig
   const float z_extent = e.max_z - e.min_z;
   const float pan = x_extent > 0.001f ? 2.0f * (light.position[0] - e.min_x) / x_extent - 1.0f : 0.0f;
   const float level = z_extent > 0.001f ? (e.max_z - light.position[2]) / z_extent : 0.0f;
-  const previz::RigGlowEntry* cell = scene.rig_glow->at(pan, level);
+  const classic::RigGlowEntry* cell = scene.rig_glow->at(pan, level);
   if (cell == nullptr) return std::nullopt;
   const float cycle = cell->blink_hz * time;
   const float strobe = cell->blink_hz <= 0.0f || cycle - std::floor(cycle) < 0.5f ? 1.0f : 0.0f;
@@ -196,4 +196,4 @@ void write_lights(FrameU& frame, CineScene& scene, const core::features::MusicFr
   frame.cnt[0] = static_cast<float>(slot);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -4,13 +4,13 @@
 
 #include "core/fx_palette.hpp"
 #include "core/rig.hpp"
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/frame_parts.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/scene_palette.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::scene::Target;
@@ -154,4 +154,4 @@ void write_looks(FrameU& frame, const CineScene& scene, const core::features::Mu
   write_post(frame, scene, music, taa);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -3,7 +3,7 @@
 
 #include "render/detail/cine/prep/frame_parts.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 FramePrep prep_camera_and_lights(CineScene& scene, const core::features::MusicFrame& music, std::uint32_t width,
                                  std::uint32_t height, std::uint32_t supersample, const std::optional<Mat4>& previous,
@@ -21,4 +21,4 @@ FramePrep prep_camera_and_lights(CineScene& scene, const core::features::MusicFr
   return out;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -5,7 +5,7 @@
 #include "render/detail/frame/prep.hpp"
 #include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 bool front_class(const CineScene& scene, std::size_t draw) {
@@ -28,4 +28,4 @@ bool back_class_filter(const CineScene& scene, bool split, std::size_t draw) {
   return !split || !front_class(scene, draw);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -9,7 +9,7 @@
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
 
-namespace render::visuals::laser_auto {
+namespace render::cine::prep::laser_auto {
 namespace {
 
 using frame::math::dot;
@@ -294,4 +294,4 @@ Vec3 beam_direction(Vec3 rel, Vec3 normal, Vec3 jitter) {
   return normalize_or(steer_beam(rel, normal, jitter), {0.0f, 1.0f, 0.0f});
 }
 
-}  // namespace render::visuals::laser_auto
+}  // namespace render::cine::prep::laser_auto

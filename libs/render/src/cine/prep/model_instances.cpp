@@ -12,7 +12,7 @@
 #include "base/panic.hpp"
 #include "render/detail/gear/defaults.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 // How many copies of its mesh an item draws.
@@ -66,4 +66,4 @@ void prep_model_instances(CineScene& scene, ItemSource source, const LoadedMesh&
   added.further = mesh.further;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

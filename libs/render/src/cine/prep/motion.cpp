@@ -7,7 +7,7 @@
 #include "core/runway_motion.hpp"
 #include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::fx_channels::Channel;
@@ -75,4 +75,4 @@ RunwayDrive runway_drive_values(const core::runway::Runway& runway, std::uint64_
   return drive_of_channels(runway, core::runway::channels(runway, seed, forced, music.beat, damping), music);
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

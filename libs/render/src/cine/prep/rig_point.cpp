@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 namespace math = frame::math;
@@ -40,4 +40,4 @@ Vec3 rig_point(const ElemU& row, Vec3 centre, float scale, Vec3 point, Vec3 refe
   return centre + p * scale;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

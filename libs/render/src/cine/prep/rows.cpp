@@ -5,11 +5,11 @@
 #include <span>
 #include <variant>
 
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
 #include "render/detail/cine/prep/kinds.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::scene::Target;
@@ -112,4 +112,4 @@ void write_flyers_row(ElemU& row) {
   row.e = {1.0f, 0.0f, 1.0f, 0.0f};
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -5,7 +5,7 @@
 
 #include "render/detail/cine/prep/helpers.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 // The gains of the runway's react record, in the order of the drive.
@@ -59,4 +59,4 @@ void write_runway_material_row(ElemU& row, const CineScene& scene, std::size_t i
   }
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -11,7 +11,7 @@
 #include "core/fx_palette.hpp"
 #include "core/splitmix.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::scene::LinearRgb;
@@ -141,4 +141,4 @@ float scene_palette_at(CineScene& scene, float beat) {
   return share;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

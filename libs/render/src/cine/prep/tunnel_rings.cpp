@@ -7,7 +7,7 @@
 #include "core/rig.hpp"
 #include "render/detail/frame/react.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 namespace {
 
 using core::scene::Target;
@@ -53,4 +53,4 @@ std::uint32_t tunnel_ring_instances(const CineScene& scene, const core::features
   return tunnel.first_slot;
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

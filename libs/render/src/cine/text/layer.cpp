@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/text/site_text.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 namespace {
 
 using detail::made;
@@ -187,7 +187,7 @@ void TextLayer::draw_text_geometry(gpu::RenderPassEncoder& pass) const {
   pass.draw(vertex_count_);
 }
 
-render::TextParticles TextLayer::particles() const {
+TextParticles TextLayer::particles() const {
   return {ready_, particle_count_, pipelines_ ? &pipelines_->particles : nullptr, group_ ? &*group_ : nullptr};
 }
 
@@ -228,4 +228,4 @@ std::expected<void, std::string> TextLayer::draw_site(const gpu::Device& device,
   });
 }
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

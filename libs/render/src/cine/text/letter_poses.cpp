@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace render::visuals::text {
+namespace render::cine::text {
 namespace {
 
 using core::text::CuePhase;
@@ -247,4 +247,4 @@ WordPose letter_poses(std::vector<LetterPose>& out, const SeededCue& cue, const 
   return result;
 }
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -1,18 +1,18 @@
 #include <fmt/format.h>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/sources.hpp"
-#include "render/detail/cine/text/modules.hpp"
 #include "render/detail/cine/text/layer.hpp"
+#include "render/detail/cine/text/modules.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 using detail::made;
 
 std::expected<CineModule, std::string> text_module(const gpu::Device& device, std::string_view label) {
   return detail::guarded([&] {
     CineModule module{std::string(label), {}};
-    for (const CineCompiled& program : cine_build::compiled()) {
+    for (const CineCompiled& program : cine::build::compiled()) {
       if (program.module != label) continue;
       module.entries.emplace(std::string(program.entry),
                              made(device.create_shader_module({std::string(label), program.spirv}),
@@ -57,4 +57,4 @@ std::expected<TextPipelines, std::string> text_pipelines(const gpu::Device& devi
   });
 }
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace render::visuals::text {
+namespace render::cine::text {
 namespace {
 
 constexpr core::scene::LinearRgb kWhite{1, 1, 1};
@@ -49,4 +49,4 @@ core::scene::LinearRgb resolve_text_colour(std::optional<std::span<const std::st
   return kWhite;
 }
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

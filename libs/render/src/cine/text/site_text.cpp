@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "render/detail/creation.hpp"
 #include "render/detail/cine/text/modules.hpp"
+#include "render/detail/creation.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 namespace {
 
 using detail::made;
@@ -97,4 +97,4 @@ std::expected<const gpu::TextureView*, std::string> SiteState::depth_view(const 
   });
 }
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -7,7 +7,7 @@ namespace {
 
 class LayerWord final : public SiteWord {
  public:
-  explicit LayerWord(visuals::text::TextLayer layer) : layer_(std::move(layer)) {}
+  explicit LayerWord(cine::text::TextLayer layer) : layer_(std::move(layer)) {}
 
   void set(const core::text::TextCue& cue) override { layer_.set(cue); }
   void prepare(const core::text::Text& text) override { layer_.prepare(std::span(&text, 1)); }
@@ -24,13 +24,13 @@ class LayerWord final : public SiteWord {
   }
 
  private:
-  visuals::text::TextLayer layer_;
+  cine::text::TextLayer layer_;
 };
 
 }  // namespace
 
 std::expected<std::unique_ptr<SiteWord>, std::string> SiteWord::create(const gpu::Gpu& gpu) {
-  auto layer = visuals::text::TextLayer::create(gpu.device);
+  auto layer = cine::text::TextLayer::create(gpu.device);
   if (!layer) return std::unexpected(std::move(layer.error()));
   // The battle draws its words from its first frame on: that frame should not
   // wait for the site pipeline as well as for the meshes.

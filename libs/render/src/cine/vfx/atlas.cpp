@@ -13,7 +13,7 @@
 #include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/vfx/frame_folders.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 namespace {
 
@@ -199,4 +199,4 @@ std::vector<std::array<float, 3>> vfx_frames(std::uint32_t cols, std::uint32_t f
   return colours;
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -11,7 +11,7 @@
 #include "render/detail/cine/drive/palette.hpp"
 #include "render/detail/cine/vfx/step.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 namespace {
 
@@ -321,4 +321,4 @@ void emission_instances(VfxState& state, StepFrame& step) {
   }
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -4,7 +4,7 @@
 #include "render/detail/cine/elements/runs.hpp"
 #include "render/detail/cine/vfx/step.hpp"
 
-namespace render::visuals {
+namespace render::cine::vfx {
 
 void vfx_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music, FrameU& frame) {
   std::optional<vfx::VfxState>& effects = state.visuals.vfx;
@@ -19,4 +19,4 @@ void vfx_step(CineState& state, prep::CineScene& scene, const core::features::Mu
   vfx::vfx_frame(*effects, in, frame);
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::vfx

@@ -4,7 +4,7 @@
 
 #include "core/world_breaks.hpp"
 
-namespace render::visuals {
+namespace render::cine::vfx {
 
 bool has_png_extension(std::string_view name) {
   const std::size_t dot = name.rfind('.');
@@ -45,4 +45,4 @@ std::vector<std::vector<std::size_t>> resolve_backdrop_sets(std::span<const core
   return lists;
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::vfx

@@ -7,11 +7,11 @@
 
 #include "core/band.hpp"
 #include "core/splitmix.hpp"
-#include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/drive/palette.hpp"
+#include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/vfx/step.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 namespace {
 
@@ -146,4 +146,4 @@ void orbit_instances(VfxState& state, StepFrame& step) {
   }
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -6,7 +6,7 @@
 
 #include "render/detail/creation.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 namespace {
 
 using detail::made;
@@ -147,4 +147,4 @@ std::expected<std::uint32_t, std::string> encode_vfx_passes(const CinePipelines&
   });
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

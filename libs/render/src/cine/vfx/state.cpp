@@ -8,11 +8,11 @@
 #include <variant>
 
 #include "core/splitmix.hpp"
+#include "render/detail/cine/vfx/atlas.hpp"
 #include "render/detail/creation.hpp"
 #include "render/detail/models/upload.hpp"
-#include "render/detail/cine/vfx/atlas.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 namespace {
 
@@ -96,7 +96,7 @@ struct SceneBuild {
     if (auto counted = count(made.bytes, element); !counted) return std::unexpected(counted.error());
     made.emission = vfx_frames(made.cols, pixels->width / made.cols, pixels->height / made.rows, pixels->rgba,
                                pixels->width, made.motion, made.frame_count);
-    auto atlas = upload::create_image_texture(device, queue, pixels->width, pixels->height, pixels->rgba, true);
+    auto atlas = models::create_image_texture(device, queue, pixels->width, pixels->height, pixels->rgba, true);
     if (!atlas) return std::unexpected(fmt::format("vfx {}: {}", made.key.src.string(), atlas.error()));
     made.atlas = std::move(*atlas);
     return made;
@@ -128,7 +128,7 @@ std::expected<VfxState, std::string> VfxState::create(const gpu::Device& device,
     using enum gpu::BufferUsageBit;
     VfxState state;
     const std::array<std::uint8_t, 4> clear{};
-    state.dummy_atlas = detail::made(upload::create_image_texture(device, queue, 1, 1, clear, true));
+    state.dummy_atlas = detail::made(models::create_image_texture(device, queue, 1, 1, clear, true));
     state.frame = detail::made(device.create_buffer({"vfx frame", kFrameBytes, Uniform | CopyDst}), "vfx frame");
     state.instance_buffer =
         detail::made(GrowBuffer::create(device, "vfx instances", kInstanceBytes * kInstanceRoom, Storage));
@@ -186,4 +186,4 @@ std::expected<void, std::string> build_scene_effects(std::optional<VfxState>& st
   return {};
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

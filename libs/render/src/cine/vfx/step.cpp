@@ -7,7 +7,7 @@
 
 #include "core/splitmix.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 namespace {
 
@@ -98,4 +98,4 @@ void vfx_frame(VfxState& state, const VfxInputs& in, FrameU& frame) {
   v.env = {state.high, state.kick, pixel, 0.0f};
 }
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

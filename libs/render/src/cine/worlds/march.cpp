@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace render::visuals::world_march {
+namespace render::cine::worlds::world_march {
 
 namespace march = core::march;
 namespace motion = core::march_motion;
@@ -105,4 +105,4 @@ std::optional<worlds::Cut> MarchPass::cut(const core::features::MusicFrame& musi
   return cut;
 }
 
-}  // namespace render::visuals::world_march
+}  // namespace render::cine::worlds::world_march

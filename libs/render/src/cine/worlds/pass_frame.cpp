@@ -4,7 +4,7 @@
 
 #include "render/detail/cine/drive/palette.hpp"
 
-namespace render::visuals {
+namespace render::cine::worlds {
 
 std::optional<float> WorldCutPass::weight() const {
   const worlds::WorldRow row = worlds::world_pass_row(*worlds_, index_);
@@ -40,4 +40,4 @@ std::vector<WorldRowInstances> world_row_instances(const prep::CineScene&, const
   return {};
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::worlds

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace render::visuals::world_prism {
+namespace render::cine::worlds::world_prism {
 
 namespace prism = core::prism;
 
@@ -63,4 +63,4 @@ std::optional<ElemU> PrismPass::row(const core::features::MusicFrame& music, con
   return row;
 }
 
-}  // namespace render::visuals::world_prism
+}  // namespace render::cine::worlds::world_prism

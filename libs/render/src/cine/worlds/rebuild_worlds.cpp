@@ -7,7 +7,7 @@
 #include "render/detail/cine/worlds/prism.hpp"
 #include "render/detail/cine/worlds/tunnel.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::worlds {
 
 namespace {
 
@@ -28,15 +28,15 @@ struct MakePass {
 
   std::optional<worlds::WorldEntry> operator()(const core::tunnel::FractalTunnel& tunnel) const {
     return worlds::WorldEntry{worlds::WorldKind::Tunnel,
-                              std::make_unique<world_tunnel::TunnelPass>(run_copy(tunnel, scene_seed)), 0};
+                              std::make_unique<worlds::world_tunnel::TunnelPass>(run_copy(tunnel, scene_seed)), 0};
   }
   std::optional<worlds::WorldEntry> operator()(const core::prism::PrismField& field) const {
     return worlds::WorldEntry{worlds::WorldKind::Prism,
-                              std::make_unique<world_prism::PrismPass>(run_copy(field, scene_seed)), 0};
+                              std::make_unique<worlds::world_prism::PrismPass>(run_copy(field, scene_seed)), 0};
   }
   std::optional<worlds::WorldEntry> operator()(const core::march::MarchWorld& world) const {
     return worlds::WorldEntry{worlds::WorldKind::March,
-                              std::make_unique<world_march::MarchPass>(world, world_run_seed(0, scene_seed)), 0};
+                              std::make_unique<worlds::world_march::MarchPass>(world, world_run_seed(0, scene_seed)), 0};
   }
   std::optional<worlds::WorldEntry> operator()(const auto&) const { return std::nullopt; }
 };
@@ -60,4 +60,4 @@ void rebuild_worlds(worlds::Worlds& worlds, const core::scene::Scene& scene) {
   worlds.rows.resize(worlds.list.size(), worlds::WorldRow{});
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::worlds

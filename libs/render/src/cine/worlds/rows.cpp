@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace render::visuals::worlds {
+namespace render::cine::worlds {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::uint32_t world_pass_rows(Worlds& worlds, const core::features::MusicFrame& 
   return id;
 }
 
-}  // namespace render::visuals::worlds
+}  // namespace render::cine::worlds

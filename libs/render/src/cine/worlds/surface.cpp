@@ -3,13 +3,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "render/detail/models/builtin_meshes.hpp"
 #include "render/detail/cine/pipelines.hpp"
+#include "render/detail/models/builtin_meshes.hpp"
 
-namespace render {
+namespace render::cine {
 namespace {
 
-using Point = meshes::Point;
+using Point = models::Point;
 constexpr float kTau = 2.0f * std::numbers::pi_v<float>;
 
 // One mesh before it is appended: positions and normals, indices from 0.
@@ -69,10 +69,10 @@ Piece tube() {
 }
 
 Piece sphere() {
-  const meshes::PointMesh ico = meshes::icosphere(6);
+  const models::PointMesh ico = models::icosphere(6);
   Piece mesh;
   for (const Point& p : ico.points) mesh.vertex(p, normalised(p));
-  for (const meshes::Triangle& t : ico.triangles) mesh.indices.insert(mesh.indices.end(), t.begin(), t.end());
+  for (const models::Triangle& t : ico.triangles) mesh.indices.insert(mesh.indices.end(), t.begin(), t.end());
   return mesh;
 }
 
@@ -157,4 +157,4 @@ WorldSurface build_world_surface() {
   return surface;
 }
 
-}  // namespace render
+}  // namespace render::cine

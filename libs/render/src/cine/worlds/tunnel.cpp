@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace render::visuals::world_tunnel {
+namespace render::cine::worlds::world_tunnel {
 
 namespace tunnel = core::tunnel;
 
@@ -56,4 +56,4 @@ std::optional<ElemU> TunnelPass::row(const core::features::MusicFrame& music, co
   return row;
 }
 
-}  // namespace render::visuals::world_tunnel
+}  // namespace render::cine::worlds::world_tunnel

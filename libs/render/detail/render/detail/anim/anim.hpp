@@ -108,4 +108,22 @@ struct Player {
 void blend_from(const Skeleton& skeleton, const Clip& clip, std::uint32_t beats, Pose& pose, float beat, float clock,
                 float tempo, float weight);
 
+// One skinned vertex; its first 32 bytes are the skinning pass's joint-weight record.
+struct SkinVert {
+  std::array<std::uint32_t, 4> joints{};  // positions in the skeleton's joints
+  std::array<float, 4> weights{};         // summing to 1
+  std::array<float, 3> position{};        // rest position in the mesh's own space
+  std::array<float, 3> normal{};          // rest normal, unit length or zero
+};
+static_assert(sizeof(SkinVert) == 56);
+static_assert(offsetof(SkinVert, weights) == 16 && offsetof(SkinVert, position) == 32 &&
+              offsetof(SkinVert, normal) == 44);
+
+// The skinning data of a mesh, shared by handle and never changed once loaded.
+struct SkinData {
+  Skeleton skeleton;  // with the model's clips
+  std::vector<SkinVert> verts;  // one per mesh vertex, in the same order
+  std::uint32_t joint_count() const { return static_cast<std::uint32_t>(skeleton.joints.size()); }
+};
+
 }  // namespace render::anim

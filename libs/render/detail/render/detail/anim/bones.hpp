@@ -17,7 +17,7 @@
 #include "core/signal.hpp"
 #include "render/detail/anim/anim.hpp"
 
-namespace render::bones {
+namespace render::anim {
 
 using anim::NodeTransform;
 using anim::Pose;
@@ -87,4 +87,4 @@ Vec3 aim_rot(Vec3 from, Vec3 to, float weight);
 // Moves `pose` toward `mix` by `weight` (limited to 0 .. 1).
 void mix_pose(Pose& pose, std::span<const NodeTransform> mix, float weight);
 
-}  // namespace render::bones
+}  // namespace render::anim

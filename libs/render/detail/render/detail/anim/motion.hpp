@@ -12,7 +12,7 @@
 
 #include "render/detail/models/meshes.hpp"
 
-namespace render::motion {
+namespace render::anim {
 
 // Reads the clip file `clip` and the character file `source` it was made on,
 // and appends the retargeted clip to `skin`'s clips as `name`, after removing
@@ -21,4 +21,4 @@ namespace render::motion {
 std::expected<void, std::string> load_motion(anim::SkinData& skin, const std::filesystem::path& clip,
                                              const std::filesystem::path& source, const std::string& name);
 
-}  // namespace render::motion
+}  // namespace render::anim

@@ -8,7 +8,7 @@
 #include "character/skin.hpp"
 #include "render/detail/anim/anim.hpp"
 
-namespace render::motion {
+namespace render::anim {
 
 // The clip `decoded`, made on `source`, as a clip of `model` named `name`,
 // or the message of the first check it fails.
@@ -16,4 +16,4 @@ std::expected<anim::Clip, std::string> retarget(const character::skin::Skeleton&
                                                 const character::clip::DecodedClip& decoded,
                                                 const anim::Skeleton& model, const std::string& name);
 
-}  // namespace render::motion
+}  // namespace render::anim

@@ -12,15 +12,15 @@
 #include "core/music_frame.hpp"
 #include "render/detail/anim/anim.hpp"
 #include "render/detail/anim/bones.hpp"
-#include "render/detail/frame/math.hpp"
 #include "render/detail/anim/skin_slot.hpp"
+#include "render/detail/frame/math.hpp"
 #include "render/detail/models/upload.hpp"
 
-namespace render::visuals {
+namespace render::anim {
 
 // One skinned character of the frame.
 struct SkinItem {
-  const meshes::MeshGpu* mesh = nullptr;
+  const models::MeshGpu* mesh = nullptr;
   const anim::SkinData* skin = nullptr;
   const core::scene::Model* element = nullptr;
   std::uint8_t kind = 0;
@@ -28,11 +28,11 @@ struct SkinItem {
 
 // The slots that show a loaded, skinned mesh, in slot order.
 std::vector<SkinItem> skinned_draws(std::span<const SkinSlot> slots,
-                                    std::span<const std::optional<meshes::MeshGpu>> meshes);
+                                    std::span<const std::optional<models::MeshGpu>> meshes);
 
 // The posing state of one item, kept between frames.
 struct SkinPosing {
-  bones::Rig rig;
+  anim::Rig rig;
 };
 
 // The per-item states in item order: the posing states follow the item
@@ -75,4 +75,4 @@ std::string move_clip(std::size_t move);
 
 SkinClipChoice skin_clip_choice(const core::scene::Model& element, const core::features::MusicFrame& music);
 
-}  // namespace render::visuals
+}  // namespace render::anim

@@ -5,7 +5,7 @@
 
 #include "core/model.hpp"
 
-namespace render::visuals {
+namespace render::anim {
 
 inline constexpr std::uint8_t kEmptySlotKind = 2;
 
@@ -18,4 +18,4 @@ struct SkinSlot {
   const core::scene::Model* element = nullptr;
 };
 
-}  // namespace render::visuals
+}  // namespace render::anim

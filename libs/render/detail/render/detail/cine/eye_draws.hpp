@@ -7,7 +7,7 @@
 
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // Vertices of one eye: the eyeball's sphere, built from the vertex index.
 inline constexpr std::uint32_t kEyeVertices = 18432;
@@ -24,4 +24,4 @@ struct EyeDraw {
 // that of the first model draw of the face's mesh.
 std::vector<EyeDraw> eye_draws(const prep::CineScene& scene);
 
-}  // namespace render::visuals
+}  // namespace render::cine

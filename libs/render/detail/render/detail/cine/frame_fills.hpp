@@ -11,13 +11,13 @@
 #include "core/color.hpp"
 #include "core/music_frame.hpp"
 #include "core/world_override.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/drive/world_frame.hpp"
-#include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/scene_visuals.hpp"
+#include "render/detail/classic/morph_particles.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // The inner light's uniform, group 2 binding 0 of the inner-light programs.
 struct InnerU {
@@ -63,7 +63,7 @@ std::optional<InnerLightFrame> inner_light_frame(InnerLightState& light, std::sp
 std::optional<std::uint32_t> bg_grid_row(const drive::BgGridState& grid, std::vector<ElemU>& rows);
 
 // ---- Travel sparks ----
-inline constexpr std::size_t kSparkFloats = sizeof(IntroU) / 4;
+inline constexpr std::size_t kSparkFloats = sizeof(classic::IntroU) / 4;
 inline constexpr std::size_t kSparkPalette = 608;  // first float of the palette
 inline constexpr std::size_t kSparkFace = 40;      // first float of the face block
 inline constexpr std::size_t kSparkOverride = 752;  // the second system's override block
@@ -72,7 +72,7 @@ using FaceBlock = std::array<float, kFaceBlockFloats>;
 
 // The palette of the first system: the vivid colours in order (at most 32),
 // else the first 32, from float 608 on as (r, g, b, 0); returns the count.
-std::size_t sparks_palette(std::span<const core::scene::LinearRgb> palette, IntroU& u);
+std::size_t sparks_palette(std::span<const core::scene::LinearRgb> palette, classic::IntroU& u);
 
 // The frame values both systems write.
 struct SparksFrame {
@@ -91,13 +91,13 @@ std::optional<FaceBlock> face_block(const std::optional<Mat4>& previous_vp, bool
                                     std::span<const ElemU> rows, const Vec4& sparks_vector);
 
 // The first system's floats for a flight under way; floats not named keep their values.
-void fill_first_sparks(IntroU& u, const SparksFrame& frame, const core::world_director::TravelState& travel,
+void fill_first_sparks(classic::IntroU& u, const SparksFrame& frame, const core::world_director::TravelState& travel,
                        std::size_t palette_count, const std::optional<FaceBlock>& face);
 
 // The renderer's own sparks beside the travel sparks: the subject swap's
 // morph particles, flying from the old head to the new one.
 struct SecondSparks {
-  MorphParticles system;
+  classic::MorphParticles system;
   bool enabled = false;   // on from the swap's bar line to its end
   float value = 0.0f;     // the particles' travel weight
   float strength = 0.0f;  // their visibility weight
@@ -108,7 +108,7 @@ struct SecondSparks {
   Vec4 vector{0, 0, 0, 1};  // the new head's frame, ending the face block
   std::uint64_t uploads = 0;
 };
-void fill_second_sparks(IntroU& u, const SparksFrame& frame, const SecondSparks& second,
+void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const SecondSparks& second,
                         const std::optional<FaceBlock>& face);
 
 // The sparks of a frame: the palette of the travel sparks, then their
@@ -129,4 +129,4 @@ struct SparksDrawn {
 SparksDrawn sparks_frame(SceneVisuals& visuals, std::optional<SecondSparks>& second, const prep::CineScene& scene,
                   const SparksInputs& in, const gpu::Queue& queue);
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace render::visuals {
+namespace render::cine {
 
 struct InternalSize {
   std::uint32_t width = 0, height = 0;  // output size times the render scale
@@ -145,4 +145,4 @@ struct PassPlan {
 // image each leaves behind.
 PassPlan plan_passes(const PassConditions& c);
 
-}  // namespace render::visuals
+}  // namespace render::cine

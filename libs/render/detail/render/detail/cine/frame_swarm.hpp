@@ -10,12 +10,12 @@
 
 #include "core/music_frame.hpp"
 #include "render/detail/cine/passes.hpp"
-#include "render/detail/cine/records.hpp"
-#include "render/detail/models/eyes_swarm_crop.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/swarm_frame.hpp"
+#include "render/detail/models/eyes_swarm_crop.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // Runs the swarm of the frame over `rows` and leaves its rows in `out`;
 // gives the face view it copied, none when no face has a swarm. The swarm
@@ -30,7 +30,7 @@ std::optional<swarm::SwarmContext> frame_swarm(swarm::SwarmRows& out, bool crop,
 // of the face, one row per pair, with the identity matrix, the part's
 // colour, and the pair's copy row, the part's metallic and roughness. Sets
 // the rows' instance base to the first.
-void append_swarm_instances(swarm::SwarmRows& rows, std::span<const meshes::Part> parts,
+void append_swarm_instances(swarm::SwarmRows& rows, std::span<const models::Part> parts,
                             std::vector<world::GInst>& out);
 
 // One crop part's draw and the model draw whose material group it takes
@@ -53,7 +53,7 @@ struct SwarmDraws {
 
 // None while the swarm is inactive. Only parts that have instance rows
 // (`parts` of the face) and indices are drawn.
-std::optional<SwarmDraws> swarm_draws(const swarm::SwarmRows& rows, std::span<const eyes_swarm::CropRange> ranges,
+std::optional<SwarmDraws> swarm_draws(const swarm::SwarmRows& rows, std::span<const models::eyes_swarm::CropRange> ranges,
                                       std::size_t parts, std::span<const prep::ModelDraw> draws);
 
-}  // namespace render::visuals
+}  // namespace render::cine

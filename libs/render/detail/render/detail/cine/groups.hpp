@@ -18,7 +18,7 @@
 #include "render/detail/cine/targets.hpp"
 #include "render/detail/models/upload.hpp"
 
-namespace render {
+namespace render::cine {
 
 // What group 0 "cine frame" binds beside the view's buffers.
 struct FrameGroupInputs {
@@ -62,7 +62,7 @@ struct MaterialTextureNames {
 
 // The loaded meshes of the view as the material groups read them.
 struct LoadedModels {
-  std::span<const meshes::MeshGpu* const> meshes;  // none: that mesh is not loaded
+  std::span<const models::MeshGpu* const> meshes;  // none: that mesh is not loaded
   std::span<const MaterialTextureNames> materials;
   const std::map<std::string, GpuImage, std::less<>>* textures = nullptr;  // by exact name
 };
@@ -93,4 +93,4 @@ struct InnerGroups {
                                                         const InnerGroupInputs& inputs);
 };
 
-}  // namespace render
+}  // namespace render::cine

@@ -16,10 +16,10 @@
 
 #include "gpu/objects.hpp"
 #include "render/detail/cine/pipelines.hpp"
-#include "render/detail/gpu_image.hpp"
 #include "render/detail/classic/pipelines.hpp"
+#include "render/detail/gpu_image.hpp"
 
-namespace render {
+namespace render::cine {
 
 // The load of a pass's colour target: none loads it, a colour clears to it.
 using PassLoad = std::optional<gpu::Color>;
@@ -112,7 +112,7 @@ struct CoverageTextures {
   std::uint32_t width = 0, height = 0;
 };
 struct CoverageState {
-  CoveragePipeline pipeline;
+  classic::CoveragePipeline pipeline;
   std::optional<CoverageTextures> textures;
 };
 
@@ -139,4 +139,4 @@ std::optional<std::array<std::uint32_t, 3>> text_particle_workgroups(std::uint32
 void dispatch_text_particles(gpu::CommandEncoder& encoder, const TextParticles& text, const gpu::BindGroup& frame_group,
                              const gpu::BindGroup& particles_group);
 
-}  // namespace render
+}  // namespace render::cine

@@ -19,7 +19,7 @@
 #include "render/detail/cine/sources.hpp"
 #include "render/detail/gpu_image.hpp"
 
-namespace render {
+namespace render::cine {
 
 // A shader module as the pipelines name it: a label and its entry points.
 struct CineModule {
@@ -56,12 +56,12 @@ std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Devic
                                                                 const CinePipelineDesc& desc);
 
 // Blend states of the cinematic pipelines (colour and alpha alike).
-namespace cine_blend {
+namespace blend {
 gpu::BlendState premultiplied();
 gpu::BlendState additive();
 gpu::BlendState min();
 gpu::BlendState max();
-}  // namespace cine_blend
+}  // namespace blend
 
 // The vertex layouts the pipelines draw with.
 std::vector<gpu::VertexBufferLayout> world_vertex_layout();
@@ -146,4 +146,4 @@ struct CinePipelines {
 std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device& device,
                                                               const CineSources& sources);
 
-}  // namespace render
+}  // namespace render::cine

@@ -7,7 +7,7 @@
 
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // One entry per point, in order: ((x - centre x) / scale, b, c, 0) where,
 // with y' and z' normalised alike, (b, c) is (y', z') when `keep_order` is
@@ -15,4 +15,4 @@ namespace render::visuals {
 std::vector<std::array<float, 4>> pad_vec3_to_vec4(std::span<const frame::math::Vec3> points,
                                                     frame::math::Vec3 centre, float scale, bool keep_order);
 
-}  // namespace render::visuals
+}  // namespace render::cine

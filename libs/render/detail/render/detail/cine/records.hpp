@@ -10,7 +10,7 @@
 
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 using Vec4 = std::array<float, 4>;
 using UVec4 = std::array<std::uint32_t, 4>;
@@ -88,4 +88,4 @@ static_assert(offsetof(Emit, f) == 176 && offsetof(Emit, vo2) == 256 && sizeof(E
 static_assert(offsetof(EnvU, p) == 144 && sizeof(EnvU) == 160);
 static_assert(offsetof(world::GInst, col) == 64 && offsetof(world::GInst, prm) == 80 && sizeof(world::GInst) == 96);
 
-}  // namespace render::visuals
+}  // namespace render::cine

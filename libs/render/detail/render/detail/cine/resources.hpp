@@ -17,11 +17,9 @@
 #include "render/detail/frame/math.hpp"
 #include "render/detail/models/upload.hpp"
 
-namespace render {
+namespace render::cine {
 
-namespace visuals {
 struct CineState;
-}
 
 // A GPU buffer recreated larger when its contents outgrow it.
 struct GrowBuffer {
@@ -43,15 +41,15 @@ std::expected<bool, std::string> ensure_buffer_capacity(GrowBuffer& buffer, cons
 
 // One cinematic scene slot's buffers and the frame driver's state.
 struct CineResources {
-  gpu::Buffer frame;        // "cine frame": one visuals::Frame
-  gpu::Buffer environment;  // "cine environment": one visuals::EnvU
-  GrowBuffer elems;            // visuals::Elem rows, room for 16
-  GrowBuffer emits;            // visuals::Emit rows, room for 8
-  GrowBuffer instances;        // visuals::world::GInst world instances, room for 1024
+  gpu::Buffer frame;        // "cine frame": one cine::Frame
+  gpu::Buffer environment;  // "cine environment": one cine::EnvU
+  GrowBuffer elems;            // cine::Elem rows, room for 16
+  GrowBuffer emits;            // cine::Emit rows, room for 8
+  GrowBuffer instances;        // cine::world::GInst world instances, room for 1024
   GrowBuffer model_instances;  // 96-byte model instances, room for 64
   GrowBuffer wire;             // 80-byte wire records, room for 64
   GrowBuffer pool;             // the particle pool, four floats an entry, room for 4096
-  std::unique_ptr<visuals::CineState> state;  // the frame driver's, never null once created
+  std::unique_ptr<cine::CineState> state;  // the frame driver's, never null once created
 
   CineResources();
   CineResources(CineResources&&) noexcept;
@@ -78,7 +76,7 @@ struct FrameViews {
 // dummy material.
 std::expected<gpu::BindGroup, std::string> create_frame_bind_group(const gpu::Device& device,
                                                                    const CinePipelines& set,
-                                                                   const meshes::PartViews* material,
+                                                                   const models::PartViews* material,
                                                                    const FrameViews& views);
 
 // The refusal of an effect atlas of `width` x `height` (the 64 MiB cap first,
@@ -100,4 +98,4 @@ struct VisualSubject {
 frame::math::Vec3 visual_frame_params(frame::math::Vec3& p, const VisualSubject& subject, frame::math::Vec3 eye,
                                       float size, float spread);
 
-}  // namespace render
+}  // namespace render::cine

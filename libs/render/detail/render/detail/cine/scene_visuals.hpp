@@ -22,19 +22,19 @@
 #include "gpu/objects.hpp"
 #include "render/detail/cine/drive/world_frame.hpp"
 #include "render/detail/cine/elements/travel_sparks.hpp"
-#include "render/detail/models/eyes_swarm_crop.hpp"
+#include "render/detail/cine/lighting/ibl.hpp"
+#include "render/detail/cine/vfx/state.hpp"
+#include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/file_bytes.hpp"
 #include "render/detail/gpu_image.hpp"
-#include "render/detail/cine/lighting/ibl.hpp"
-#include "render/detail/classic/morph_particles.hpp"
+#include "render/detail/models/eyes_swarm_crop.hpp"
 #include "render/detail/scene_services.hpp"
-#include "render/detail/cine/vfx/state.hpp"
 
 namespace render {
 struct CineResources;
 }
 
-namespace render::visuals {
+namespace render::cine {
 
 namespace prep {
 struct CineScene;
@@ -57,7 +57,7 @@ struct InnerLightState {
 // The director's travel sparks over a model's points, framed by the
 // points' centre and scale.
 struct TravelPoints {
-  std::vector<TravelSpark> sparks;
+  std::vector<elements::TravelSpark> sparks;
   std::array<float, 3> centre{};
   float scale = 1.0f;
 };
@@ -73,10 +73,10 @@ struct SceneVisuals {
   std::optional<InnerLightState> inner;
   std::vector<std::vector<std::size_t>> backdrop_lists;  // per backdrop set of the director
   std::optional<TravelPoints> travel;
-  std::optional<MorphParticles> travel_sparks;
-  eyes_swarm::SwarmState swarm;
+  std::optional<classic::MorphParticles> travel_sparks;
+  models::eyes_swarm::SwarmState swarm;
   std::unordered_map<std::string, CachedTexture> textures;  // by absolute path
-  std::optional<ibl::EnvTexture> environment;
+  std::optional<lighting::EnvTexture> environment;
 };
 
 // The travel points of the scene's first enabled director that travels with
@@ -108,4 +108,4 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
                                                      const CineModelEntries& entries, float density,
                                                      std::uint32_t texture_limit);
 
-}  // namespace render::visuals
+}  // namespace render::cine

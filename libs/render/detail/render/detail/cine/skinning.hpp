@@ -8,12 +8,12 @@
 
 #include "core/music_frame.hpp"
 #include "gpu/objects.hpp"
+#include "render/detail/anim/skin_motion.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
-#include "render/detail/anim/skin_motion.hpp"
 #include "render/detail/models/upload.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // Poses every skinned character of the scene's face slots and records one
 // dispatch per shown character into one compute pass "cine skinmotion";
@@ -21,8 +21,8 @@ namespace render::visuals {
 std::expected<void, std::string> encode_skinning(gpu::CommandEncoder& encoder, const gpu::Device& device,
                                                  const gpu::Queue& queue, const CinePipelines& set,
                                                  const prep::CineScene& scene,
-                                                 std::span<const std::optional<meshes::MeshGpu>> meshes,
-                                                 const core::features::MusicFrame& music, SkinStates& states,
+                                                 std::span<const std::optional<models::MeshGpu>> meshes,
+                                                 const core::features::MusicFrame& music, anim::SkinStates& states,
                                                  std::optional<gpu::PassTimestampWrites> timing);
 
-}  // namespace render::visuals
+}  // namespace render::cine

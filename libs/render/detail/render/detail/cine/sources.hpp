@@ -11,7 +11,7 @@
 
 #include "gpu/objects.hpp"
 
-namespace render {
+namespace render::cine {
 
 struct CineModule;
 
@@ -60,7 +60,7 @@ struct BuiltinWorld {
 };
 std::span<const BuiltinWorld> builtin_worlds();
 
-namespace cine_build {
+namespace build {
 // A shader source file as shipped, without its final newline.
 struct CineFile {
   std::string_view name;
@@ -68,6 +68,6 @@ struct CineFile {
 };
 std::span<const CineFile> files();
 std::span<const CineCompiled> compiled();
-}  // namespace cine_build
+}  // namespace build
 
-}  // namespace render
+}  // namespace render::cine

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "render/detail/anim/skin_motion.hpp"
+#include "render/detail/cine/drive/face_scene.hpp"
+#include "render/detail/cine/elements/frame_instances.hpp"
+#include "render/detail/cine/frame_fills.hpp"
 #include "render/detail/cine/frame_steps.hpp"
 #include "render/detail/cine/passes.hpp"
-#include "render/detail/cine/records.hpp"
-#include "render/detail/cine/view_targets.hpp"
-#include "render/detail/cine/drive/face_scene.hpp"
-#include "render/detail/cine/frame_fills.hpp"
 #include "render/detail/cine/prep/pose_block.hpp"
-#include "render/detail/anim/skin_motion.hpp"
-#include "render/detail/subjects.hpp"
-#include "render/detail/cine/swarm_frame.hpp"
-#include "render/detail/cine/elements/frame_instances.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/scene_visuals.hpp"
+#include "render/detail/cine/swarm_frame.hpp"
+#include "render/detail/cine/view_targets.hpp"
 #include "render/detail/cine/worlds/rows.hpp"
+#include "render/detail/subjects.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 struct CineState {
   CineViewTargets view;  // its previous camera is this view's camera history
@@ -52,11 +52,11 @@ struct CineState {
   std::vector<EmitU> emits;
   std::vector<world::GInst> model_instances;
 
-  SkinStates skins;  // the characters' posing, in the order of their face slots
-  std::vector<ItemRows> model_item_rows;  // where each model item's part rows start
+  anim::SkinStates skins;  // the characters' posing, in the order of their face slots
+  std::vector<elements::ItemRows> model_item_rows;  // where each model item's part rows start
   subjects::SlotSwap swap;  // the subject this view asks for
   swarm::SwarmRows swarm;  // the eyes swarm's rows of this frame
   std::vector<float> look_cues;  // beats of the director's look cues for the swarm (nothing fills it yet)
 };
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/fx_states.hpp"
+#include "render/detail/cine/prep/face_view.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/models/meshes.hpp"
-#include "render/detail/cine/prep/face_view.hpp"
 
-namespace render::visuals::swarm {
+namespace render::cine::swarm {
 
 // What the frame's swarm appended to the element table; the driver draws
 // the crop mesh once per copy row and the eye rows with the eye program.
@@ -30,7 +30,7 @@ struct SwarmRows {
 // The triangles around the eyes that the model load cuts out of the face
 // mesh, as mesh parts.
 struct SwarmCrop {
-  std::vector<meshes::Part> parts;
+  std::vector<models::Part> parts;
 };
 
 // The renderer's swarm state: the crop mesh of the face with the swarm (none
@@ -68,4 +68,4 @@ void swarm_frame(SwarmState& state, const std::optional<SwarmContext>& context,
 float swarm_look_weight(const core::eyes::EyeSwarm& swarm, const EyesMoment& moment, std::span<const float> cues,
                         float beat, float seconds_per_beat);
 
-}  // namespace render::visuals::swarm
+}  // namespace render::cine::swarm

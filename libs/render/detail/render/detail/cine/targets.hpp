@@ -12,7 +12,7 @@
 #include "gpu/objects.hpp"
 #include "render/detail/gpu_image.hpp"
 
-namespace render {
+namespace render::cine {
 
 struct TargetSize {
   std::uint32_t width = 1;
@@ -79,4 +79,4 @@ struct InnerTargets {
   static std::expected<InnerTargets, std::string> create(const gpu::Device& device, TargetSize size);
 };
 
-}  // namespace render
+}  // namespace render::cine

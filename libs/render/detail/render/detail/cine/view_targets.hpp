@@ -16,7 +16,7 @@
 #include "render/detail/cine/records.hpp"
 #include "render/detail/cine/targets.hpp"
 
-namespace render {
+namespace render::cine {
 
 struct InnerLightTargets {
   InnerTargets targets;
@@ -31,7 +31,7 @@ struct CineViewTargets {
   std::optional<InnerLightTargets> inner;
   // The unjittered view-projection of the last frame drawn into these
   // targets; none: no antialiasing history or motion-blur reference yet.
-  std::optional<visuals::Mat4> previous_camera;
+  std::optional<cine::Mat4> previous_camera;
 
   static std::expected<CineViewTargets, std::string> create(const gpu::Device& device);
 
@@ -54,4 +54,4 @@ struct CineViewTargets {
                                                         TargetSize size, const InnerGroupInputs& inputs);
 };
 
-}  // namespace render
+}  // namespace render::cine

@@ -15,15 +15,15 @@
 #include "core/music_frame.hpp"
 #include "gpu/objects.hpp"
 #include "gpu/pass_timing.hpp"
-#include "render/detail/cine/pipelines.hpp"
-#include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
 #include "render/detail/cine/elements/emit_rows.hpp"
+#include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/resources.hpp"
 #include "render/detail/cine/text/layer.hpp"
 #include "render/detail/models/upload.hpp"
 
-namespace render::visuals {
+namespace render::cine {
 
 // The view: its buffers with the driver's state, and its prepared scene.
 struct CineView {
@@ -37,12 +37,12 @@ struct CineView {
 // then incomplete and the encoder should not be submitted.
 std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device& device, const gpu::Queue& queue,
                                                const CinePipelines& set, gpu::CommandEncoder& encoder,
-                                               const core::features::MusicFrame& music, const VocalBlock& carry,
+                                               const core::features::MusicFrame& music, const elements::VocalBlock& carry,
                                                std::span<const std::string> colours, std::uint32_t width,
                                                std::uint32_t height, std::uint32_t requested_scale,
                                                const gpu::TextureView& output, const text::TextLayer* text,
                                                dancers::Dancers* dancers,
-                                               std::span<const std::optional<meshes::MeshGpu>> models,
+                                               std::span<const std::optional<models::MeshGpu>> models,
                                                gpu::PassTimer* timer);
 
-}  // namespace render::visuals
+}  // namespace render::cine

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
+#include "render/detail/classic/pipelines.hpp"
 #include "render/detail/gpu_image.hpp"
 #include "render/detail/records.hpp"
-#include "render/detail/classic/pipelines.hpp"
 
-namespace render {
+namespace render::classic {
 
 // Particle systems sit this far apart in the "particles" buffer (the
 // dynamic-offset alignment).
@@ -43,4 +43,4 @@ std::expected<void, std::string> ensure_scene_capacity(const gpu::Device& device
                                                        SceneBuffers& buffers, std::uint64_t instances,
                                                        std::uint64_t particle_systems);
 
-}  // namespace render
+}  // namespace render::classic

@@ -14,7 +14,7 @@
 
 #include "gpu/objects.hpp"
 
-namespace render {
+namespace render::classic {
 
 // One spark: start xyz with its seed 0..1, landing xyz with its brightness.
 struct MorphPt {
@@ -63,4 +63,4 @@ std::expected<MorphParticles, std::string> create_intro_pipeline(const gpu::Devi
                                                                  std::array<float, 4> placement,
                                                                  std::string_view vertex_entry);
 
-}  // namespace render
+}  // namespace render::classic

@@ -2,7 +2,7 @@
 // The kinds of output pass: the scene images written into the target, and
 // clip layers blended over them.
 
-namespace render::post {
+namespace render::classic {
 
 // A clip layer's blend, written "over", "add", "screen" in scene documents.
 enum class ClipBlend { Over, Add, Screen };
@@ -22,8 +22,4 @@ struct OutKind {
   }
 };
 
-}  // namespace render::post
-
-namespace render {
-using post::OutKind;
-}  // namespace render
+}  // namespace render::classic

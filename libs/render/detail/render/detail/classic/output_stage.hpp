@@ -12,7 +12,7 @@
 #include "render/detail/classic/output_kind.hpp"
 #include "render/detail/classic/pipelines.hpp"
 
-namespace render::post {
+namespace render::classic {
 
 // Keep the target's content, or clear it to a colour first.
 using Load = std::variant<gpu::Color, std::monostate>;
@@ -30,4 +30,4 @@ void draw_fullscreen(gpu::CommandEncoder& encoder, const gpu::TextureView& view,
 std::expected<gpu::RenderPipeline, std::string> output_pipeline(ScenePipelines& pipelines, const gpu::Device& device,
                                                                 OutKind kind, gpu::TextureFormat format);
 
-}  // namespace render::post
+}  // namespace render::classic

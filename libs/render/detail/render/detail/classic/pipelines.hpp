@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
-#include "render/detail/gpu_image.hpp"
 #include "render/detail/classic/output_kind.hpp"
+#include "render/detail/gpu_image.hpp"
 
-namespace render {
+namespace render::classic {
 
 // The entry points of the output stage's shaders, kept to build output
 // pipelines later.
@@ -76,4 +76,4 @@ struct CoveragePipeline {
 };
 std::expected<CoveragePipeline, std::string> create_coverage_pipeline(const gpu::Device& device);
 
-}  // namespace render
+}  // namespace render::classic

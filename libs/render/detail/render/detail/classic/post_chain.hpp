@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
-#include "render/detail/gpu_image.hpp"
 #include "render/detail/classic/pipelines.hpp"
+#include "render/detail/gpu_image.hpp"
 
-namespace render::post {
+namespace render::classic {
 
 struct Size {
   std::uint32_t width = 0;
@@ -54,4 +54,4 @@ std::expected<PostChain, std::string> create_post_chain(const gpu::Device& devic
 void run_post_chain(gpu::CommandEncoder& encoder, const ScenePipelines& pipelines, const PostChain& chain,
                     std::uint32_t parity, const gpu::TextureView& output);
 
-}  // namespace render::post
+}  // namespace render::classic

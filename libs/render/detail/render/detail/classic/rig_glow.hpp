@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace render::previz {
+namespace render::classic {
 
 struct RigGlowEntry {
   std::array<float, 3> color{};
@@ -24,4 +24,4 @@ struct RigGlow {
   const RigGlowEntry* at(float pan, float level) const;
 };
 
-}  // namespace render::previz
+}  // namespace render::classic

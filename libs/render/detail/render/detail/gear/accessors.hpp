@@ -12,7 +12,7 @@ class Model;
 struct Primitive;
 }
 
-namespace render::visuals::gear::accessors {
+namespace render::gear::accessors {
 
 // Whether integer elements are read as normalised numbers (unsigned 0..1,
 // signed -1..1), as texture coordinates, weights and rotations may be stored.
@@ -40,4 +40,4 @@ struct Triangles {
 // indices cannot be read, or an index is not below the position count.
 std::optional<Triangles> triangles(const tinygltf::Model& model, const tinygltf::Primitive& primitive);
 
-}  // namespace render::visuals::gear::accessors
+}  // namespace render::gear::accessors

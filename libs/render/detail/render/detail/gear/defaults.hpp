@@ -7,9 +7,9 @@
 #include "core/gear.hpp"
 #include "json/value.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 // The default gear record with `behaviours` in it when that is not empty.
 core::gear::Gear gear_defaults(const std::map<std::string, json::Value>& behaviours);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

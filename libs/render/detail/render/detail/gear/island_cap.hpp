@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 inline constexpr std::size_t kIslandCap = 512;
 
@@ -18,4 +18,4 @@ using Islands = std::vector<std::vector<std::uint32_t>>;
 // "{label}: {count} islands, capped at 512".
 Islands cap_islands(std::string_view label, Islands islands);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -7,7 +7,7 @@
 #include "json/value.hpp"
 #include "render/detail/gear/parts.hpp"
 
-namespace render::visuals::gear::manifest {
+namespace render::gear::manifest {
 
 // Any JSON number, narrowed to a 32-bit float.
 std::optional<float> number(const json::Object& m, std::string_view key);
@@ -20,4 +20,4 @@ std::optional<Vec3> vector(const json::Object& m, std::string_view key);
 // A vector of finite, non-zero length, made unit.
 std::optional<Vec3> axis(const json::Object& m, std::string_view key);
 
-}  // namespace render::visuals::gear::manifest
+}  // namespace render::gear::manifest

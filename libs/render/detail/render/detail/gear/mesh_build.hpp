@@ -6,7 +6,7 @@
 
 #include "render/detail/gear/parts.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 // Area-weighted vertex normals; every index must be below positions.size(),
 // and an incomplete last triple is ignored. A position no triangle uses, or
@@ -28,4 +28,4 @@ void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positio
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
                                                       std::span<const std::uint32_t> indices);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -7,7 +7,7 @@
 
 #include "render/detail/gear/parts.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 inline constexpr float kScaleFloor = 0.000001f;
 
@@ -25,4 +25,4 @@ GearMesh read_gear_document(const tinygltf::Model& model, Normalisation norm);
 // less counts as 1e-6.
 std::expected<GearMesh, std::string> load_gear_model(const std::filesystem::path& path, Normalisation norm);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 namespace tinygltf {
 class Model;
@@ -19,7 +19,7 @@ struct Mesh;
 struct Primitive;
 }  // namespace tinygltf
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 using Vec3 = std::array<float, 3>;
 using Mat4 = std::array<double, 16>;  // column-major, as glTF writes it
@@ -134,4 +134,4 @@ PartMeta build_mesh_part(const tinygltf::Node& node, std::size_t node_index, con
 void read_gear_piece_extras(const tinygltf::Model& model, std::size_t node_index, const Mat4& parent,
                             const Normalisation& norm, GearMesh& out);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

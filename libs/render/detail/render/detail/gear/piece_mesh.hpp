@@ -18,7 +18,7 @@
 #include "render/detail/gear/parts.hpp"
 #include "render/detail/models/meshes.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 // Shared read-only once built; a changed copy is made instead.
 struct PieceMeta {
@@ -36,8 +36,8 @@ std::uint32_t assign_assembly_steps(std::vector<PartMeta>& parts);
 // Reads the piece file at `path` placed by `placement` (a scale below 1e-6,
 // or NaN, reads as 1e-6). Fails with "{path}: {reason}", or
 // "{path}: no triangle meshes" when its nodes hold no triangles.
-std::expected<meshes::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
-                                                                  const meshes::Placement& placement);
+std::expected<models::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
+                                                                  const models::Placement& placement);
 
 struct CapEntry {
   std::string name;
@@ -63,4 +63,4 @@ std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const Pi
                                                         const std::map<std::string, json::Value>& behaviours,
                                                         std::string_view piece_name);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

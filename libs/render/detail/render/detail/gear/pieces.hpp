@@ -11,7 +11,7 @@
 
 #include "json/value.hpp"
 
-namespace render {
+namespace render::gear {
 
 struct ManifestPiece {
   std::string name;
@@ -24,4 +24,4 @@ struct ManifestPiece {
 // order of its member names. Fails with a "gear.json: …" message.
 std::expected<std::vector<ManifestPiece>, std::string> read_gear_pieces(std::string_view text);
 
-}  // namespace render
+}  // namespace render::gear

@@ -12,7 +12,7 @@
 #include "core/music_frame.hpp"
 #include "render/detail/gear/rig.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 struct LaserSource {
   std::uint64_t piece = 0;
@@ -44,4 +44,4 @@ std::vector<LaserSource> collect_gear_lasers(const GearRig& rig);
 // position): glasses-like, with lasers above 0 and an emitter part in place.
 std::optional<std::size_t> armed_laser_piece(const GearRig& rig, const core::features::MusicFrame& clock);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

@@ -15,9 +15,9 @@
 #include "core/fx_forced.hpp"
 #include "core/fx_states.hpp"
 #include "core/gear.hpp"
-#include "render/detail/face_gear.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 
-namespace render::visuals::gear {
+namespace render::gear {
 
 struct GearRig {
   core::fx_channels::Forced forced;  // the director's state, refreshed every frame; empty at build
@@ -71,4 +71,4 @@ GearSlot gear_frame(const GearRig& rig, float t);
 // The plan mode's answer for the gear channel's state `gear` at beat `t`.
 GearSlot planned_slot(const GearRig& rig, const core::fx_channels::ChannelState& gear, float t);
 
-}  // namespace render::visuals::gear
+}  // namespace render::gear

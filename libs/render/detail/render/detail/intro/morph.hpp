@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "render/detail/intro/points.hpp"
 #include "render/detail/classic/morph_particles.hpp"
+#include "render/detail/intro/points.hpp"
 
 namespace render::intro::morph {
 
@@ -21,7 +21,7 @@ std::expected<PointList, std::string> read_points(std::string_view text);
 
 // One particle as the morph pass draws it: start xyz and seed, end xyz and
 // landing light.
-using MorphPoint = MorphPt;
+using MorphPoint = classic::MorphPt;
 
 // `count` points taken from `points` at an even stride shifted by `phase` (0..1).
 PointList resample(std::span<const Point> points, std::size_t count, double phase);

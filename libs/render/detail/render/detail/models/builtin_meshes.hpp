@@ -14,7 +14,7 @@
 
 #include "render/detail/models/meshes.hpp"
 
-namespace render::meshes {
+namespace render::models {
 
 using Point = std::array<float, 3>;
 using Triangle = std::array<std::uint32_t, 3>;
@@ -39,4 +39,4 @@ MeshData flat_mesh(std::span<const Point> points, std::span<const Triangle> tria
 // The icosahedron subdivided `subdivisions` times, every point on the unit sphere.
 PointMesh icosphere(std::uint32_t subdivisions);
 
-}  // namespace render::meshes
+}  // namespace render::models

@@ -12,7 +12,7 @@
 
 #include "render/detail/models/meshes.hpp"
 
-namespace render::visuals::deform {
+namespace render::models::deform {
 
 inline constexpr float kCellsPerUnit = 22.0f;
 
@@ -30,7 +30,7 @@ struct DeformCell {
 using Triangle = std::array<std::uint64_t, 3>;
 
 // One cell per triangle; every index must be below vertices.size().
-std::vector<DeformCell> deform_items(std::span<const Triangle> triangles, std::span<const meshes::Vertex> vertices);
+std::vector<DeformCell> deform_items(std::span<const Triangle> triangles, std::span<const models::Vertex> vertices);
 
 // The block's centre, its x on the cell's side.
 std::array<float, 3> cell_site(const DeformCell& cell);
@@ -41,6 +41,6 @@ std::array<float, 3> cell_site(const DeformCell& cell);
 // for each edge no other triangle of its piece and part shares; every part
 // then starts at base vertex 0. A skinned or empty mesh, or one whose parts
 // reach outside its index or vertex list, is left unchanged.
-void build_deform_mesh(meshes::MeshData& mesh);
+void build_deform_mesh(models::MeshData& mesh);
 
-}  // namespace render::visuals::deform
+}  // namespace render::models::deform

@@ -15,7 +15,7 @@
 #include "gpu/objects.hpp"
 #include "render/detail/models/meshes.hpp"
 
-namespace render::visuals::eyes_swarm {
+namespace render::models::eyes_swarm {
 
 // What a crop was cut from; a crop is current while its key is bitwise the same.
 struct CropKey {
@@ -68,7 +68,7 @@ std::uint32_t triangle_budget(std::uint32_t tris);
 // The crop of `source` as a mesh, read from its file: every part's kept
 // triangles in the face's normalised space, each part with base vertex 0.
 // `parts` is the loaded face model's part count. Errors name no path.
-std::expected<meshes::MeshData, std::string> crop_mesh(const CropSource& source, std::size_t parts);
+std::expected<models::MeshData, std::string> crop_mesh(const CropSource& source, std::size_t parts);
 
 // Keeps `state.crop` matching `source`: drops it when there is no source or
 // the swarm is off, keeps it when the key is unchanged, else builds a new one
@@ -77,4 +77,4 @@ std::expected<meshes::MeshData, std::string> crop_mesh(const CropSource& source,
 std::expected<void, std::string> build_eyes_swarm(SwarmState& state, const gpu::Device& device,
                                                   const std::optional<CropSource>& source, std::size_t parts);
 
-}  // namespace render::visuals::eyes_swarm
+}  // namespace render::models::eyes_swarm

@@ -39,6 +39,6 @@ std::expected<GltfDocument, std::string> open_gltf(const std::filesystem::path& 
 // two channels are red and green, missing alpha is 255; 16-bit samples keep
 // their high byte, floats are clamped to 0..1 times 255 (NaN: 0). An image
 // without pixels is empty.
-meshes::ImageRgba8 image_to_rgba8(const tinygltf::Image& image);
+models::ImageRgba8 image_to_rgba8(const tinygltf::Image& image);
 
 }  // namespace render::models

@@ -14,33 +14,11 @@
 
 #include "render/detail/anim/anim.hpp"
 
-namespace render::anim {
-
-// One skinned vertex; its first 32 bytes are the skinning pass's joint-weight record.
-struct SkinVert {
-  std::array<std::uint32_t, 4> joints{};  // positions in the skeleton's joints
-  std::array<float, 4> weights{};         // summing to 1
-  std::array<float, 3> position{};        // rest position in the mesh's own space
-  std::array<float, 3> normal{};          // rest normal, unit length or zero
-};
-static_assert(sizeof(SkinVert) == 56);
-static_assert(offsetof(SkinVert, weights) == 16 && offsetof(SkinVert, position) == 32 &&
-              offsetof(SkinVert, normal) == 44);
-
-// The skinning data of a mesh, shared by handle and never changed once loaded.
-struct SkinData {
-  Skeleton skeleton;  // with the model's clips
-  std::vector<SkinVert> verts;  // one per mesh vertex, in the same order
-  std::uint32_t joint_count() const { return static_cast<std::uint32_t>(skeleton.joints.size()); }
-};
-
-}  // namespace render::anim
-
-namespace render::visuals::gear {
+namespace render::gear {
 struct PieceMeta;
-}  // namespace render::visuals::gear
+}  // namespace render::gear
 
-namespace render::meshes {
+namespace render::models {
 
 struct Vertex {
   std::array<float, 3> position{};
@@ -122,7 +100,7 @@ struct MeshData {
   std::vector<FractureVert> fracture;  // empty, or one per vertex
   std::unordered_map<std::uint64_t, std::vector<FractureVert>> fracture_sets;
   std::map<ChainKey, MipChain> prebuilt_chains;  // built on a loader thread
-  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // set for static models and gear piece files
+  std::shared_ptr<const gear::PieceMeta> pieces;  // set for static models and gear piece files
 };
 
-}  // namespace render::meshes
+}  // namespace render::models

@@ -29,15 +29,15 @@ std::string model_key_path(std::string_view key);
 
 // The model readers and preparations a load calls on; each returns its
 // message on failure. The model files are read by `load_model_meshes`
-// (render/detail/models/model_meshes.hpp), the motion clips by `motion::load_motion`
+// (render/detail/models/model_meshes.hpp), the motion clips by `anim::load_motion`
 // (render/detail/anim/motion.hpp), and the piece preparation is the real one.
 struct ModelServices {
-  std::function<std::expected<meshes::MeshData, std::string>(const std::filesystem::path&)> load_meshes;
+  std::function<std::expected<models::MeshData, std::string>(const std::filesystem::path&)> load_meshes;
   // Attaches the clip at `clip` (made for the character file `source`) to the skin under `name`.
   std::function<std::expected<void, std::string>(anim::SkinData&, const std::filesystem::path& clip,
                                                  const std::filesystem::path& source, const std::string& name)>
       load_motion;
-  std::function<void(meshes::MeshData&)> build_deform_mesh;
+  std::function<void(models::MeshData&)> build_deform_mesh;
 };
 ModelServices default_model_services();
 
@@ -51,6 +51,6 @@ inline constexpr float kReductionErrorLimit = 0.0005f;
 bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const char* reduce_switch);
 
 // Loads the model a key names with everything the key asks for.
-std::expected<meshes::MeshData, std::string> load_model(std::string_view key, const ModelServices& services);
+std::expected<models::MeshData, std::string> load_model(std::string_view key, const ModelServices& services);
 
 }  // namespace render::models

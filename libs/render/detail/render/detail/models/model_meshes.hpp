@@ -25,7 +25,7 @@ namespace render::models {
 // The model at `path` (relative URIs resolve against its folder). Errors
 // read "{path}: {reason}": the opening's, the skinned loader's, or
 // "{path}: no triangle meshes" when no primitive gives a triangle.
-std::expected<meshes::MeshData, std::string> load_model_meshes(const std::filesystem::path& path);
+std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path);
 
 // Appends the triangle primitives of node `node` and of the nodes beneath it
 // under `parent`, depth first, a node's own mesh before its children, with
@@ -35,11 +35,11 @@ std::expected<meshes::MeshData, std::string> load_model_meshes(const std::filesy
 // lists, lack readable positions, name a vertex outside them or have fewer
 // normals than positions are skipped.
 void append_node_meshes(const tinygltf::Model& model, std::size_t node, const frame::math::Mat4& parent,
-                        meshes::MeshData& out, std::vector<visuals::gear::PartMeta>& metas);
+                        models::MeshData& out, std::vector<gear::PartMeta>& metas);
 
 // The centre of the vertices' box and the largest distance from it (NaN
 // ignored), at least 1e-6.
-meshes::Placement mesh_bounds(std::span<const meshes::Vertex> vertices);
+models::Placement mesh_bounds(std::span<const models::Vertex> vertices);
 
 struct Anchor {
   frame::math::Vec3 center;
@@ -49,7 +49,7 @@ struct Anchor {
 // centroid and summed normal (later normals turned to agree with the first),
 // or, when every triangle is degenerate, the mean of its indexed vertices
 // facing up. An index outside the vertices reads as the origin.
-Anchor piece_anchor(std::span<const meshes::Vertex> vertices, std::int32_t base_vertex,
+Anchor piece_anchor(std::span<const models::Vertex> vertices, std::int32_t base_vertex,
                     std::span<const std::uint32_t> indices);
 
 }  // namespace render::models

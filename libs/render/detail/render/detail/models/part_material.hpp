@@ -14,14 +14,14 @@ struct Primitive;
 namespace render::models {
 
 // The glTF default material: white, fully metallic and rough, no textures.
-meshes::Material gltf_default_material();
+models::Material gltf_default_material();
 
 // The material `values` names, its textures resolved to the indices of
 // their source images; `absent` when `values` names no material.
-meshes::Material material_of(const tinygltf::Model& model, const visuals::gear::MaterialValues& values,
-                             const meshes::Material& absent);
+models::Material material_of(const tinygltf::Model& model, const gear::MaterialValues& values,
+                             const models::Material& absent);
 
 // A primitive's material; the glTF default when it names none.
-meshes::Material part_material(const tinygltf::Model& model, const tinygltf::Primitive& primitive);
+models::Material part_material(const tinygltf::Model& model, const tinygltf::Primitive& primitive);
 
 }  // namespace render::models

@@ -8,7 +8,7 @@
 
 #include "render/detail/models/meshes.hpp"
 
-namespace render::meshes {
+namespace render::models {
 
 struct SimplifiedPart {
   std::vector<std::uint32_t> indices;
@@ -32,4 +32,4 @@ float simplify_mesh(MeshData& mesh, std::uint64_t target, float error_limit,
 // parts stay as they are.
 void optimize_parts_vertex_cache(MeshData& mesh);
 
-}  // namespace render::meshes
+}  // namespace render::models

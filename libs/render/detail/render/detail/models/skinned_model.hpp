@@ -25,7 +25,7 @@ namespace render::models {
 // the node transforms of the meshes not applied. Errors read
 // "{path}: {message}".
 std::expected<void, std::string> load_skinned_model(std::string_view path, const tinygltf::Model& model,
-                                                    meshes::MeshData& mesh);
+                                                    models::MeshData& mesh);
 
 // Animation `index` of the document as a clip: its readable translation,
 // rotation and scale channels in order (morph weights are left out), named

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
+#include "render/detail/classic/pipelines.hpp"
 #include "render/detail/gpu_image.hpp"
 #include "render/detail/models/meshes.hpp"
 #include "render/detail/records.hpp"
-#include "render/detail/classic/pipelines.hpp"
 
-namespace render::meshes {
+namespace render::models {
 
 // A material's textures (base colour, metallic-roughness, normal,
 // occlusion, emissive) and its "material" uniform buffer.
@@ -49,15 +49,15 @@ struct MeshGpu {
   // The skinning pass's bind group over the skin buffers, made on its first use.
   mutable std::optional<gpu::BindGroup> skin_group;
   gpu::Buffer fracture;  // empty when the model has none
-  std::shared_ptr<const visuals::gear::PieceMeta> pieces;  // a gear piece's records, shared with its users
+  std::shared_ptr<const gear::PieceMeta> pieces;  // a gear piece's records, shared with its users
   std::uint64_t bytes = 0;
 };
 
-}  // namespace render::meshes
+}  // namespace render::models
 
-namespace render::upload {
+namespace render::models {
 
-using MipLevel = meshes::ImageRgba8;
+using MipLevel = models::ImageRgba8;
 
 // The mip chain of an RGBA8 image, averaged in linear light and re-encoded:
 // floor(log2(max(w, h, 1))) + 1 levels. The bytes must be 4 x w x h long.
@@ -72,16 +72,16 @@ std::expected<GpuImage, std::string> create_image_texture(const gpu::Device& dev
                                                           std::span<const std::uint8_t> rgba, bool srgb);
 
 // The uniform of one material; `has_images` tells whether the model carries any image.
-MaterialU material_uniform(const meshes::Material& material, bool has_images);
+MaterialU material_uniform(const models::Material& material, bool has_images);
 
 // The state of one model's upload: its images, the chains built ahead, and
 // the textures made so far, keyed by (image index, sRGB).
 struct UploadContext {
   gpu::Device device;
   gpu::Queue queue;
-  std::vector<meshes::ImageRgba8> images;
-  std::map<meshes::ChainKey, meshes::MipChain> prebuilt;
-  std::map<meshes::ChainKey, GpuImage> cache;
+  std::vector<models::ImageRgba8> images;
+  std::map<models::ChainKey, models::MipChain> prebuilt;
+  std::map<models::ChainKey, GpuImage> cache;
   std::uint64_t texture_bytes = 0;
 };
 
@@ -90,16 +90,16 @@ struct UploadContext {
 std::expected<GpuImage, std::string> material_texture(UploadContext& context, std::optional<std::uint32_t> index,
                                                       bool srgb, const GpuImage& fallback);
 
-std::expected<meshes::SkinBuffers, std::string> create_skin_buffers(const gpu::Device& device,
+std::expected<models::SkinBuffers, std::string> create_skin_buffers(const gpu::Device& device,
                                                                     const anim::SkinData& skin,
-                                                                    std::span<const meshes::Vertex> vertices);
+                                                                    std::span<const models::Vertex> vertices);
 
 // The vertex, index, fracture and skin buffers of `mesh`, added to `gpu_mesh`.
-std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, meshes::MeshData mesh,
-                                                     const std::string& label, meshes::MeshGpu& gpu_mesh);
+std::expected<void, std::string> upload_mesh_buffers(const gpu::Device& device, models::MeshData mesh,
+                                                     const std::string& label, models::MeshGpu& gpu_mesh);
 
-std::expected<meshes::MeshGpu, std::string> upload_model(const gpu::Device& device, const gpu::Queue& queue,
-                                                         const ScenePipelines& pipelines, meshes::MeshData mesh,
+std::expected<models::MeshGpu, std::string> upload_model(const gpu::Device& device, const gpu::Queue& queue,
+                                                         const classic::ScenePipelines& pipelines, models::MeshData mesh,
                                                          const std::string& label);
 
-}  // namespace render::upload
+}  // namespace render::models

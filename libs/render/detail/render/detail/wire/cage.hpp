@@ -21,7 +21,7 @@ struct Cage {
 };
 
 // Reads a glTF or GLB file into a mesh; its error text is passed on unchanged.
-using ModelReader = std::function<std::expected<meshes::MeshData, std::string>(const std::filesystem::path&)>;
+using ModelReader = std::function<std::expected<models::MeshData, std::string>(const std::filesystem::path&)>;
 
 // The cage at `path`: "gltf" and "glb" (any case) through `read_model`,
 // anything else as OBJ text. OBJ failures read "{path}: {message}".
@@ -33,6 +33,6 @@ std::expected<Cage, std::string> read_obj_cage(std::string_view text);
 // A model's triangles as three-vertex polygons over its welded positions,
 // the model's placement undone (p / scale - centre / scale); a triangle
 // index outside the vertex list refuses the model (`remap_wire_indices`).
-std::expected<Cage, std::string> cage_of_mesh(const meshes::MeshData& mesh);
+std::expected<Cage, std::string> cage_of_mesh(const models::MeshData& mesh);
 
 }  // namespace render::wire

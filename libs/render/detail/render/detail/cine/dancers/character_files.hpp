@@ -11,7 +11,7 @@
 #include "character/dance/library.hpp"
 #include "character/format.hpp"
 
-namespace render::character_files {
+namespace render::cine::dancers {
 
 // About 3 million points at 20 bytes each; the stage's characters hold about
 // 50,000 (some 1 MB).
@@ -27,4 +27,4 @@ std::expected<character::format::CharacterModel, std::string> read_character(con
 std::expected<character::clip::DecodedClip, std::string> read_clip(const std::filesystem::path& path);
 std::expected<character::dance::Library, std::string> read_dance_pack(const std::filesystem::path& path);
 
-}  // namespace render::character_files
+}  // namespace render::cine::dancers

@@ -27,7 +27,7 @@
 #include "gpu/objects.hpp"
 #include "render/detail/cine/pipelines.hpp"
 
-namespace render::visuals::dancers {
+namespace render::cine::dancers {
 
 // One place on the stage, y up; yaw in radians about the vertical axis.
 struct DancerSlot {
@@ -180,4 +180,4 @@ struct StageDance {
   static std::uint32_t seed(std::size_t dancer);
 };
 
-}  // namespace render::visuals::dancers
+}  // namespace render::cine::dancers

@@ -17,7 +17,7 @@
 #include "core/inner.hpp"
 #include "render/detail/hot_reload.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 inline constexpr std::string_view kCommandFolder = ".engine-cmd";
 inline constexpr std::string_view kDirectorFile = "director.cmd";
@@ -81,4 +81,4 @@ void poll_triggers(std::optional<WatchedFile>& file, hotreload::Watch::Clock::ti
 void poll_burst(std::optional<WatchedFile>& file, hotreload::Watch::Clock::time_point now, bool wanted,
                 core::inner::BurstRamp& ramp, float default_seconds);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

@@ -24,7 +24,7 @@
 #include "render/detail/cine/drive/world_override.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 // The face moment last seen starting and ending, by its end beat.
 struct MomentRecord {
@@ -144,4 +144,4 @@ std::optional<core::fx_channels::ChannelState> eyes_channel(const prep::CineScen
 // Runs the drive's steps for the frame, in order.
 void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFrame& frame);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

@@ -11,7 +11,7 @@
 #include "core/color.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 using frame::math::Vec3;
 
@@ -40,4 +40,4 @@ prep::WorldPaletteState limited_world_colours(const std::optional<std::array<Vec
 // colours while on, else scene colours 0 to 3.
 PaletteTable palette_table(std::span<const core::scene::LinearRgb> colours, const prep::WorldPaletteState& world);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

@@ -9,7 +9,7 @@
 #include "core/light.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 inline constexpr std::size_t kActiveLights = 12;
 
@@ -37,4 +37,4 @@ void sort_items_insert_tail(std::vector<std::size_t>& order, const std::vector<s
 // index order) back in index order; fewer than 13 stay as they are.
 std::vector<std::size_t> budget_lights(std::vector<std::size_t> active, const std::vector<core::visuals::Light>& lights);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

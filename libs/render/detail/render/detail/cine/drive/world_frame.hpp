@@ -19,7 +19,7 @@
 #include "core/world_roster.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 using frame::math::Vec3;
 using WorldColours = std::array<Vec3, 4>;
@@ -98,4 +98,4 @@ struct BgGridState {
 // The face share and backdrop level at the frame's beat.
 std::array<float, 2> grid_swap_frame(BgGridState& state, const core::features::MusicFrame& music);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

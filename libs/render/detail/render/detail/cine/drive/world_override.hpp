@@ -10,7 +10,7 @@
 #include "core/camera.hpp"
 #include "core/music_frame.hpp"
 
-namespace render::visuals::drive {
+namespace render::cine::drive {
 
 // The cut a world pass gives: a camera shot when `has_pose`, the shot's lens
 // value and the beat the shot started at.
@@ -63,4 +63,4 @@ class CutPass {
 // times 1 - `hidden` is 0 or less; the first cut given is kept.
 WorldOverride frame_override(std::span<CutPass* const> passes, float hidden, const core::features::MusicFrame& music);
 
-}  // namespace render::visuals::drive
+}  // namespace render::cine::drive

@@ -8,7 +8,7 @@
 
 #include "core/attractor.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // One point of the shared particle point pool.
 using PoolPoint = std::array<float, 4>;
@@ -24,4 +24,4 @@ std::vector<PoolPoint> attractor_points(core::visuals::Attractor kind);
 // all four while any other waits.
 std::span<const PoolPoint> attractor_table(core::visuals::Attractor kind);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -11,7 +11,7 @@
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/scene_services.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // The prepared scene of `scene`, whose relative sources are files inside
 // `assets`; `models` holds the loaded model of element i at i (it may be
@@ -22,4 +22,4 @@ std::expected<prep::CineScene, std::string> build_elements(const core::scene::Sc
                                                            const std::filesystem::path& assets,
                                                            const CineModelEntries& models, float scale);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

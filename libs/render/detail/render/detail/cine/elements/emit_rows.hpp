@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // The frame's vocal values: level, open, spread, hiss, syllable, phrase, phrase age.
 using VocalBlock = std::array<float, 7>;
@@ -19,4 +19,4 @@ using VocalBlock = std::array<float, 7>;
 void emit_rows(const prep::CineScene& scene, const core::features::MusicFrame& music, const VocalBlock& vocal,
                std::vector<EmitU>& rows);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/elements/rig.hpp"
-#include "render/detail/frame/math.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
+#include "render/detail/frame/math.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // The rows of `rig`, worn by the model item its owner names: attached parts
 // in the head's model space, floating parts, eyes and chains in world space
@@ -25,4 +25,4 @@ void append_face_element_rows(const elements::ElementsRig& rig, const prep::Cine
 void append_flyer_rows(prep::CineScene& scene, const core::features::MusicFrame& music, std::span<const ElemU> elems,
                        frame::math::Vec3 eye, std::vector<world::GInst>& out);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

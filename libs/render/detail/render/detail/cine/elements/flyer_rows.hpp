@@ -9,7 +9,7 @@
 #include "core/color.hpp"
 #include "render/detail/cine/elements/run.hpp"
 
-namespace render::visuals::flyers {
+namespace render::cine::elements::flyers {
 
 // Walks the slots (offset + m) mod `slots` for m = 0, 1, ..., skipping those
 // in `taken`, until `limit` are picked; each becomes a run from `start` to
@@ -28,4 +28,4 @@ std::vector<core::scene::LinearRgb> map_through_table(std::span<const std::size_
 // half and back, passing 1 by an overshoot that grows with `overshoot`.
 float snap_weight(float progress, float overshoot);
 
-}  // namespace render::visuals::flyers
+}  // namespace render::cine::elements::flyers

@@ -8,7 +8,7 @@
 #include "core/flyers.hpp"
 #include "render/detail/cine/elements/rig.hpp"
 
-namespace render::visuals::flyers {
+namespace render::cine::elements::flyers {
 
 struct FlyersRig {
   std::size_t element = 0;  // index in the scene's element list
@@ -20,4 +20,4 @@ struct FlyersRig {
   float level = 0.0f;  // smoothed
 };
 
-}  // namespace render::visuals::flyers
+}  // namespace render::cine::elements::flyers

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/frame/math.hpp"
-#include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // Where the model part rows of one item lie in the list: part p's rows are
 // [first + p × instances, first + (p + 1) × instances).
@@ -31,4 +31,4 @@ void frame_element_instances(prep::CineScene& scene, const core::features::Music
                              std::span<const ElemU> elems, frame::math::Vec3 eye, std::vector<world::GInst>& out,
                              std::vector<ItemRows>& items);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -11,13 +11,13 @@
 
 #include "core/runway.hpp"
 #include "core/transform.hpp"
-#include "render/detail/frame/math.hpp"
-#include "render/detail/frame/react.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/prep/model_item.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/frame/math.hpp"
+#include "render/detail/frame/react.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 using frame::math::Mat4;
 
@@ -64,4 +64,4 @@ struct RunwayFrame {
 void runway_piece_instances(const RunwayPiece& piece, std::uint64_t index, const RunwayFrame& frame,
                             std::vector<Mat4>& out);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -16,7 +16,7 @@
 #include "render/detail/scene_services.hpp"
 #include "render/detail/wire/cage.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // At most this many bursts per face.
 inline constexpr std::uint32_t kMostBursts = 8192;
@@ -68,4 +68,4 @@ class ElementItems {
   std::vector<wire::WireInst> bursts_;
 };
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

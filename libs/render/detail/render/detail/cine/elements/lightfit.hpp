@@ -9,7 +9,7 @@
 
 #include "core/light.hpp"
 
-namespace render::visuals::lightfit {
+namespace render::cine::elements::lightfit {
 
 // A "light" element of the scene: its index in the element list and its record.
 struct Candidate {
@@ -36,4 +36,4 @@ std::string dropped_label(const Candidate& candidate);
 std::optional<std::string> budget_warning(std::span<const Candidate> candidates, std::size_t budget,
                                           std::span<const std::size_t> dropped);
 
-}  // namespace render::visuals::lightfit
+}  // namespace render::cine::elements::lightfit

@@ -14,7 +14,7 @@
 
 #include "json/value.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 // The codes are the rig's and the drawing's.
 enum class Kind : std::uint8_t { Attached = 0, Floating = 1, Eye = 2, Chain = 3 };
@@ -46,4 +46,4 @@ std::optional<std::array<float, 3>> read_vec3(const json::Value& value);
 std::expected<std::vector<ElementPiece>, std::string> read_elements_manifest(std::string_view text,
                                                                              std::span<const std::string> eyes);
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

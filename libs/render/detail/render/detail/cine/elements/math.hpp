@@ -3,7 +3,7 @@
 // about a point.
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 namespace math = frame::math;
 
@@ -46,4 +46,4 @@ inline math::Mat4 basis(math::Vec3 x, math::Vec3 y, math::Vec3 z, math::Vec3 t =
   return m;
 }
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

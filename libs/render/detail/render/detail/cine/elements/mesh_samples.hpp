@@ -14,7 +14,7 @@
 
 #include "render/detail/cine/elements/attractor_points.hpp"
 
-namespace render::visuals::world {
+namespace render::cine::elements {
 
 // A model's face rig, read from "{model}.face.json": the emitter row reads
 // the first four; all of them place the face weights.
@@ -95,4 +95,4 @@ std::expected<std::shared_ptr<const Sampled>, std::string> face_rig_from_model(c
                                                                               std::uint32_t count,
                                                                               std::uint64_t seed);
 
-}  // namespace render::visuals::world
+}  // namespace render::cine::elements

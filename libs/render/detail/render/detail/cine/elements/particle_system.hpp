@@ -13,7 +13,7 @@
 #include "core/react.hpp"
 #include "render/detail/cine/elements/mesh_samples.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // All systems of a scene together draw at most this many particles.
 inline constexpr std::uint32_t kParticleBudget = 4'194'304;
@@ -33,7 +33,7 @@ struct Particles {
   // morph or window), the character's record, and the face rig they sampled.
   core::visuals::MeshParticles mesh;
   std::optional<core::visuals::Character> character;
-  std::optional<world::FaceRigValues> rig;
+  std::optional<FaceRigValues> rig;
   std::uint32_t count = 0, first = 0;             // budgeted particles from the running first index
   std::uint32_t pool_offset = 0, pool_length = 0;  // in pool vectors, and in points
   std::uint32_t seed = 0;
@@ -41,4 +41,4 @@ struct Particles {
   bool follow = false;  // a cloud that travels with the camera rig
 };
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

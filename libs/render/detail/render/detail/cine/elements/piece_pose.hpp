@@ -9,12 +9,12 @@
 #include <optional>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/elements/rig.hpp"
-#include "render/detail/frame/math.hpp"
 #include "render/detail/cine/materials/part_look.hpp"
+#include "render/detail/cine/records.hpp"
+#include "render/detail/frame/math.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 struct PiecePose {
   frame::math::Mat4 matrix;
@@ -25,14 +25,14 @@ struct PiecePose {
 // None for a sub-mesh without a part meta or not yet flown in.
 std::optional<PiecePose> element_piece_pose(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh,
                                             const Run& run, const core::features::MusicFrame& music, float envelope,
-                                            const PaletteRows& rows, Palette palette);
+                                            const materials::PaletteRows& rows, materials::Palette palette);
 
 // The part meta of a sub-mesh of `part`; none when its piece has no meta for it.
 const gear::PartMeta* part_meta_of(const RigPart& part, std::size_t sub_mesh);
 
 // The colour and material values of a sub-mesh's row (its part look with
 // `row` and `flag`).
-PartLookRow element_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row, float flag);
+materials::PartLookRow element_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row, float flag);
 
 // An instance row's matrix columns with the glow in their fourth values and
 // max(`normal`, 0) under the translation; colour and material left zero.
@@ -48,6 +48,6 @@ std::int32_t glow_group(const gear::PartMeta& meta, const core::gear::Gear& look
 // `emissive` turned toward palette entry `index` (taken modulo the palette)
 // by min(0.7 × `prism`, 1) at its own strength; unchanged without palette,
 // glow or prism.
-frame::math::Vec3 prism_tint(frame::math::Vec3 emissive, Palette palette, std::uint64_t index, float prism);
+frame::math::Vec3 prism_tint(frame::math::Vec3 emissive, materials::Palette palette, std::uint64_t index, float prism);
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

@@ -12,7 +12,7 @@
 #include "core/element.hpp"
 #include "render/detail/cine/prep/model_item.hpp"
 
-namespace render::visuals::pose {
+namespace render::cine::elements::pose {
 
 inline constexpr std::uint8_t kWorld = 0;
 inline constexpr std::uint8_t kDj = 1;
@@ -62,4 +62,4 @@ std::vector<ModelRow> model_rows(std::span<const prep::ModelItem> items,
 std::vector<std::uint8_t> piece_word_roles(std::span<const PieceWord> words, std::size_t model_words,
                                            std::span<const ModelRow> rows, std::span<const std::uint8_t> roles);
 
-}  // namespace render::visuals::pose
+}  // namespace render::cine::elements::pose

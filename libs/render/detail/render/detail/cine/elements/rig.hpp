@@ -13,11 +13,11 @@
 
 #include "core/elements.hpp"
 #include "core/gear.hpp"
-#include "render/detail/cine/elements/run.hpp"
 #include "render/detail/cine/elements/manifest.hpp"
-#include "render/detail/face_gear.hpp"
+#include "render/detail/cine/elements/run.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 using Point = std::array<float, 3>;
 
@@ -86,4 +86,4 @@ core::gear::Gear rig_gear(const core::elements::Elements& settings);
 ElementsRig build_elements_rig(std::optional<std::size_t> owner, const core::elements::Elements& settings,
                                std::vector<RigPart> parts, std::uint64_t base_seed, const ModelFrame& frame);
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

@@ -2,7 +2,7 @@
 // A stretch of bars in which one part of an element rig is live.
 #include <cstddef>
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 // Part `index` is live for bars start <= B < end; lists are in start order.
 struct Run {
@@ -12,4 +12,4 @@ struct Run {
   friend bool operator==(const Run&, const Run&) = default;
 };
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/elements/rig.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::elements {
+namespace render::cine::elements {
 
 using frame::math::Vec3;
 
@@ -75,4 +75,4 @@ static_assert(sizeof(PathFrame) == 40);
 std::vector<PathFrame> path_frames(std::span<const Vec3> points, std::size_t count, Vec3 eye,
                                    std::span<const float> values);
 
-}  // namespace render::visuals::elements
+}  // namespace render::cine::elements

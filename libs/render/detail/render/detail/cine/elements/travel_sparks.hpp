@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // Start (always the origin), phase in [0, 1), target point, 1.
 struct TravelSpark {
@@ -32,4 +32,4 @@ SparkRange spark_range(std::size_t points, std::uint32_t requested);
 std::vector<TravelSpark> travel_spark_list(std::span<const std::array<float, 3>> points, double step,
                                            std::size_t first, std::size_t end);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -8,7 +8,7 @@
 #include "core/world.hpp"
 #include "render/detail/cine/records.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // The base meshes the geometry pass instances.
 enum class MeshKind : std::uint32_t {
@@ -39,4 +39,4 @@ inline constexpr std::size_t kMaxGrowthSegments = 20'000;
 DrawRange generate_world(const core::visuals::World& world, std::uint32_t ordinal, std::uint64_t scene_seed,
                          std::vector<world::GInst>& out);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

@@ -23,7 +23,7 @@
 #include "gpu/objects.hpp"
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::ibl {
+namespace render::cine::lighting {
 
 using Rgb = std::array<float, 3>;
 
@@ -116,4 +116,4 @@ std::expected<EnvTexture, std::string> upload_environment(const gpu::Device& dev
                                                           std::uint64_t modified_seconds,
                                                           std::uint32_t modified_nanos);
 
-}  // namespace render::visuals::ibl
+}  // namespace render::cine::lighting

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace render::visuals::materials {
+namespace render::cine::materials {
 
 inline constexpr std::size_t kMaxSnippets = 127;
 
@@ -47,4 +47,4 @@ std::span<const std::pair<std::string_view, std::string_view>> shipped_snippets(
 // fault of the program and panics with "shipped material snippets validate".
 MaterialSet material_snippets();
 
-}  // namespace render::visuals::materials
+}  // namespace render::cine::materials

@@ -14,12 +14,12 @@
 #include "core/gear.hpp"
 #include "core/music_frame.hpp"
 #include "render/detail/cine/records.hpp"
-#include "render/detail/face_gear.hpp"
 #include "render/detail/frame/math.hpp"
+#include "render/detail/gear/loaded_piece.hpp"
 #include "render/detail/gear/parts.hpp"
 #include "render/detail/models/meshes.hpp"
 
-namespace render::visuals {
+namespace render::cine::materials {
 
 using frame::math::Vec3;
 using Palette = std::span<const core::scene::LinearRgb>;
@@ -68,7 +68,7 @@ struct GlowContext {
   std::array<float, 4> levels{};  // bass, mid, high, kick
   float beat = 0.0f;              // 4 × the bar clock
 };
-Vec3 behaviour_emissive(const Surface& settings, Vec3 base, std::uint64_t seed, std::uint32_t group,
+Vec3 behaviour_emissive(const gear::Surface& settings, Vec3 base, std::uint64_t seed, std::uint32_t group,
                         const GlowContext& context, float strength);
 
 // The seed a part's glow and tiles are keyed from: its fixed seed, else a
@@ -76,6 +76,6 @@ Vec3 behaviour_emissive(const Surface& settings, Vec3 base, std::uint64_t seed, 
 std::uint64_t part_seed(const gear::PartMeta& meta);
 
 // What the loaded mesh part gives a look: its colour, metallic, roughness.
-gear::PartLook part_record(const meshes::Material& material);
+gear::PartLook part_record(const models::Material& material);
 
-}  // namespace render::visuals
+}  // namespace render::cine::materials

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace render::visuals::materials {
+namespace render::cine::materials {
 
 // The compiler's diagnostics when `source` (a text without `main`) does not
 // compile as a fragment shader beside an empty `main`; lines are counted
@@ -19,4 +19,4 @@ std::optional<std::string> compile_error(std::string_view file, std::string_view
 // whole error text ("materials/<name>.glsl: …"), or none.
 std::optional<std::string> check_snippet(std::string_view name, std::string_view source);
 
-}  // namespace render::visuals::materials
+}  // namespace render::cine::materials

@@ -6,7 +6,7 @@
 
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 using frame::math::Mat4;
 using frame::math::Vec3;
@@ -47,4 +47,4 @@ Mat4 sun_box(Vec3 dir, Vec3 centre, float half);
 // sphere's padding.
 std::optional<Mat4> spot_shadow_matrix(Vec3 position, const CasterSphere& sphere, float resolution);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

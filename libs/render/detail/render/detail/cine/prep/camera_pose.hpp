@@ -6,7 +6,7 @@
 
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 struct CameraPose {
   Vec3 eye;
@@ -34,4 +34,4 @@ RigPose rig_camera_pose(const CineScene& scene, float time, float beat, float sh
 // and by the director's camera kick.
 CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float kick);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

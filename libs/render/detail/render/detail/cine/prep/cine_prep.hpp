@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // Empties `rows` (keeping its capacity) and appends, in the order the
 // programs find them by: one row per world, per model item and per tunnel
@@ -23,4 +23,4 @@ std::size_t first_eye_row(const CineScene& scene, std::size_t pair);
 // The row of flyers rig `rig`: after the worlds, models, tunnels and the floor.
 std::size_t flyers_row_index(const CineScene& scene, std::size_t rig);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

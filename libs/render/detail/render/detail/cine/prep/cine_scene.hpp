@@ -27,26 +27,26 @@
 #include "core/world.hpp"
 #include "core/world_director.hpp"
 #include "core/world_roster.hpp"
-#include "render/detail/cine/records.hpp"
+#include "render/detail/anim/skin_slot.hpp"
 #include "render/detail/cine/drive/world_override.hpp"
 #include "render/detail/cine/elements/attractor_points.hpp"
-#include "render/detail/cine/elements/rig.hpp"
+#include "render/detail/cine/elements/flyers_rig.hpp"
 #include "render/detail/cine/elements/particle_system.hpp"
 #include "render/detail/cine/elements/pose_roles.hpp"
+#include "render/detail/cine/elements/rig.hpp"
 #include "render/detail/cine/elements/world_instances.hpp"
-#include "render/detail/cine/elements/flyers_rig.hpp"
-#include "render/detail/frame/math.hpp"
-#include "render/detail/gear/rig.hpp"
-#include "render/detail/anim/skin_slot.hpp"
 #include "render/detail/cine/prep/laser_auto.hpp"
 #include "render/detail/cine/prep/memories.hpp"
 #include "render/detail/cine/prep/model_item.hpp"
 #include "render/detail/cine/prep/motion.hpp"
 #include "render/detail/cine/prep/pose_block.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/classic/rig_glow.hpp"
+#include "render/detail/frame/math.hpp"
+#include "render/detail/gear/rig.hpp"
 #include "render/detail/wire/inst.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 using frame::math::Vec3;
 
@@ -129,8 +129,8 @@ struct FaceSlot {
 // with the anchor they are measured from and the scale of the face.
 struct LaserRoots {
   std::size_t model = 0;  // model item index
-  std::vector<laser_auto::Cand> roots;
-  laser_auto::Anchor anchor;
+  std::vector<prep::laser_auto::Cand> roots;
+  prep::laser_auto::Anchor anchor;
   float scale = 1.0f;
 };
 
@@ -177,7 +177,7 @@ struct CineScene {
   std::vector<ModelItem> model_items;
   std::vector<ModelDraw> model_draws;
   std::uint64_t instance_total = 0;  // instance slots the model draws take
-  std::vector<flyers::FlyersRig> flyers_rigs;
+  std::vector<elements::flyers::FlyersRig> flyers_rigs;
   std::vector<TunnelItem> tunnel_items;
   std::vector<WireHead> wire_heads;
   std::optional<core::scene::Camera> camera_rig;
@@ -192,7 +192,7 @@ struct CineScene {
   std::optional<core::visuals::Floor> floor;
   std::vector<core::visuals::Light> lights;  // the light table, set with `set_lights`
   std::vector<std::size_t> light_order;      // at most 12, ascending
-  std::optional<previz::RigGlow> rig_glow;
+  std::optional<classic::RigGlow> rig_glow;
   std::optional<core::world_director::WorldDirector> world_director;
   std::vector<std::uint8_t> draw_classes;  // one per geometry draw entry
   std::vector<LaserRoots> laser_roots;
@@ -200,24 +200,24 @@ struct CineScene {
   std::optional<float> deform_cap;       // the most of a face model's model-off share
   std::vector<FaceSlotBinding> face_slot_bindings;  // by model item index
   std::array<FaceSlot, kFaceSlots> face_slots{};
-  std::vector<SkinSlot> skin_slots;  // the face slots that may show a skinned character
+  std::vector<anim::SkinSlot> skin_slots;  // the face slots that may show a skinned character
   std::uint8_t slot_mode = 0;  // 2: slot effects off
   std::optional<float> floor_height;
   std::vector<std::optional<std::uint32_t>> runway_slots;  // per scene element: its piece of the runway
   std::vector<core::scene::LinearRgb> scene_colours;
   core::world_director::Roster world_roster;  // with `world_director`
   std::uint64_t world_director_seed = 0;
-  std::vector<Particles> particle_systems;
-  std::vector<PoolPoint> point_pool;  // never empty once built
+  std::vector<elements::Particles> particle_systems;
+  std::vector<elements::PoolPoint> point_pool;  // never empty once built
   std::vector<world::GInst> world_instances;  // worlds, tunnel rings, then the floor plane
-  std::vector<DrawRange> draw_ranges;
+  std::vector<elements::DrawRange> draw_ranges;
   std::optional<std::string> light_warning;
   std::vector<LightAim> light_aims;         // per light of the table
   std::array<float, 4> first_model_pose{};  // the first model's yaw (degrees), then its position
   std::vector<float> model_yaws;            // per model item, degrees
-  std::vector<pose::ModelRow> model_rows;
+  std::vector<elements::pose::ModelRow> model_rows;
   std::vector<std::uint8_t> pose_roles;  // per scene element
-  std::vector<pose::PieceWord> piece_words;
+  std::vector<elements::pose::PieceWord> piece_words;
   std::size_t model_piece_words = 0;  // the words of models come first, then the flyers'
   std::vector<std::uint8_t> piece_word_roles;
   std::vector<LightBinding> light_bindings;  // per light of the table
@@ -280,4 +280,4 @@ struct CineScene {
   }
 };
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

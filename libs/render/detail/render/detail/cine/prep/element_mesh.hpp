@@ -4,7 +4,7 @@
 // carries, so the record is empty.
 #include "core/face_look.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 struct ElementMesh {
   friend bool operator==(const ElementMesh&, const ElementMesh&) = default;
@@ -12,4 +12,4 @@ struct ElementMesh {
 
 ElementMesh prep_element_mesh(const core::scene::FaceLook& face);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

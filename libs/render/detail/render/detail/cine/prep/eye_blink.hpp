@@ -8,7 +8,7 @@
 
 #include "core/eyes.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // A value in [0, 1) from the eyes' seed, a salt and a key (a signed index
 // taken as its bit pattern), wrapping 64-bit arithmetic.
@@ -35,4 +35,4 @@ float blink_shape(const core::eyes::EyesLook& look, float x);
 // gaze jump's and the camera lock's (which ends at `lock_time`).
 float eye_blink_at(const core::eyes::EyesLook& look, const GazeShift& shift, bool locked, float t, float lock_time);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -9,7 +9,7 @@
 #include "core/face_look.hpp"
 #include "render/detail/cine/prep/eye_blink.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // (horizontal, vertical) in degrees.
 using Angles = std::array<float, 2>;
@@ -47,4 +47,4 @@ float pupil_at(const core::eyes::EyesLook& eyes, float t);
 
 float smootherstep01(float x);  // clamped to 0..1 first
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

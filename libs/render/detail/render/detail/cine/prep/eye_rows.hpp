@@ -10,11 +10,11 @@
 #include "core/eyes.hpp"
 #include "core/face_look.hpp"
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/prep/eye_gaze.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The centre of the eyeball behind an eye's iris point, in model units.
 Vec3 eyeball_centre(const core::eyes::EyesLook& eyes, const core::eyes::EyeFit& fit);
@@ -47,4 +47,4 @@ std::array<ElemU, 2> eye_pair_rows(const EyeFace& face, const HeadPath& head, co
 // Appends the eye rows of the frame's eye pairs, in their order.
 void write_eye_rows(std::vector<ElemU>& rows, const CineScene& scene, const core::features::MusicFrame& music);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

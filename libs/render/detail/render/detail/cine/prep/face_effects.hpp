@@ -9,7 +9,7 @@
 #include "core/face_moments.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The item's face look when it is a face model (not a mesh field), else null.
 const core::scene::FaceLook* face_model_look(const ModelItem& item);
@@ -28,4 +28,4 @@ struct LeadingFace {
 };
 std::optional<LeadingFace> leading_face(const CineScene& scene, float beat);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

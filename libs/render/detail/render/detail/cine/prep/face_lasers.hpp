@@ -8,10 +8,10 @@
 #include "core/face_look.hpp"
 #include "core/face_moments.hpp"
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // Records a burst when the kick rises to 0.55 after falling below 0.3, at
 // least 0.12 s after the last; starts over when time went back.
@@ -36,4 +36,4 @@ void write_bursts_and_lasers(ElemU& row, CineScene& scene, std::size_t item,
 void write_laser_slots(ElemU& row, CineScene& scene, const LaserRoots& roots, const core::scene::FaceLook& face,
                        float multiplier, const core::features::MusicFrame& music);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,10 +6,10 @@
 #include <cstddef>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // What every face row of a frame shares, worked out once per frame.
 struct FaceFrame {
@@ -36,4 +36,4 @@ void write_item_looks(ElemU& row, const CineScene& scene, std::size_t item, cons
 // blending into the next over two beats; white for an empty palette.
 Vec3 side_colour_at(const CineScene& scene, float beat);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -9,14 +9,14 @@
 #include "core/music_frame.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The first face model with an enabled eyes look and eye swarm, as the
 // camera of the frame sees it. Borrows from the scene for the frame.
 struct FaceView {
   const core::eyes::EyeSwarm* swarm = nullptr;
   const core::eyes::EyesLook* eyes = nullptr;
-  std::span<const meshes::Part> parts;
+  std::span<const models::Part> parts;
   std::size_t item = 0;
   std::size_t row = 0;  // the item's element row
   float scale = 1.0f;
@@ -33,4 +33,4 @@ std::optional<FaceView> prep_face_view(const CineScene& scene, const core::featu
 // The grid colour of the first face model.
 std::optional<Vec3> first_face_colour(const CineScene& scene);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/camera_matrices.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The camera of the frame as the later steps read it.
 struct FrameCamera {
@@ -45,4 +45,4 @@ void write_focus(FrameU& frame, CineScene& scene, const core::features::MusicFra
 // Updates the light envelopes.
 void write_lights(FrameU& frame, CineScene& scene, const core::features::MusicFrame& music, const FrameCamera& camera);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/camera_matrices.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 struct FramePrep {
   FrameU frame;
@@ -25,4 +25,4 @@ FramePrep prep_camera_and_lights(CineScene& scene, const core::features::MusicFr
                                  std::uint32_t height, std::uint32_t supersample, const std::optional<Mat4>& previous,
                                  bool taa);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

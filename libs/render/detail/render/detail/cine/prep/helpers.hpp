@@ -6,7 +6,7 @@
 
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The colour of palette reference `ref`: references 64 to 67 name the face
 // world's colours while its palette is on, else the palette entry ref - 64;
@@ -21,4 +21,4 @@ float world_seed(std::uint64_t scene_seed, std::uint64_t value);
 bool front_class_filter(const CineScene& scene, std::size_t draw);
 bool back_class_filter(const CineScene& scene, bool split, std::size_t draw);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

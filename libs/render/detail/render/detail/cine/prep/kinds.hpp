@@ -6,7 +6,7 @@
 
 #include "core/world.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 inline constexpr float K_TERRAIN = 0.0f;
 inline constexpr float K_CRYSTALS = 1.0f;
@@ -34,4 +34,4 @@ constexpr float world_kind_code(core::visuals::WorldKind kind) {
   return kWorldKindCodes[static_cast<std::size_t>(kind)];
 }
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -15,7 +15,7 @@
 #include "render/detail/frame/math.hpp"
 #include "render/detail/wire/inst.hpp"
 
-namespace render::visuals::laser_auto {
+namespace render::cine::prep::laser_auto {
 
 using frame::math::Vec3;
 
@@ -99,4 +99,4 @@ Vec3 steer_beam(Vec3 rel, Vec3 normal, Vec3 jitter);
 // `steer_beam` made unit length.
 Vec3 beam_direction(Vec3 rel, Vec3 normal, Vec3 jitter);
 
-}  // namespace render::visuals::laser_auto
+}  // namespace render::cine::prep::laser_auto

@@ -10,7 +10,7 @@
 
 #include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The four latest bursts of all face models, shared by them. The default is
 // the reset state: events far in the past, nothing recorded, armed.
@@ -65,4 +65,4 @@ struct FocusMemory {
   float time = std::numeric_limits<float>::quiet_NaN();
 };
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -5,7 +5,7 @@
 
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // Appends the item made from `source` with `mesh` and one draw per mesh
 // part, each taking the item's copy count of slots from the scene's running
@@ -15,4 +15,4 @@ namespace render::visuals::prep {
 void prep_model_instances(CineScene& scene, ItemSource source, const LoadedMesh& mesh, std::uint64_t source_kind,
                           std::uint64_t source_index);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

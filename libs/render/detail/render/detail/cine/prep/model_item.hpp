@@ -15,18 +15,18 @@
 #include "core/looks.hpp"
 #include "core/model.hpp"
 #include "core/runway_transformer.hpp"
+#include "render/detail/cine/prep/element_mesh.hpp"
 #include "render/detail/frame/prep.hpp"
 #include "render/detail/gear/piece_mesh.hpp"
 #include "render/detail/models/meshes.hpp"
-#include "render/detail/cine/prep/element_mesh.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The loaded mesh as an item takes it: its parts, its identifier, two values
 // the item carries along, and the gear records of its parts when the file
 // had them (one per part when the file was read whole).
 struct LoadedMesh {
-  std::vector<meshes::Part> parts;
+  std::vector<models::Part> parts;
   std::uint64_t mesh = 0;
   std::array<std::uint64_t, 2> further{};
   std::shared_ptr<const gear::PieceMeta> pieces;
@@ -71,7 +71,7 @@ struct ModelItem {
   std::uint64_t source_index = 0;
   ItemSource source;
   std::optional<GearAttachment> gear;
-  std::vector<meshes::Part> parts;
+  std::vector<models::Part> parts;
   std::uint64_t mesh = 0;
   std::array<std::uint64_t, 2> further{};
   DrawKind draw_kind = DrawKind::Model;
@@ -105,4 +105,4 @@ struct ModelDraw {
   friend bool operator==(const ModelDraw&, const ModelDraw&) = default;
 };
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -14,7 +14,7 @@
 #include "core/runway.hpp"
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // The model's matrix (column-major, T · R · S) at the music frame's time:
 // its placement, the scale, spin and lift reactions, its spin over time, the
@@ -48,4 +48,4 @@ RunwayDrive runway_drive_values(const core::runway::Runway& runway, std::uint64_
                                 const core::features::MusicFrame& music, const core::fx_channels::Forced& forced,
                                 float damping);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

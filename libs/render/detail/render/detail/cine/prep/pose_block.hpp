@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 inline constexpr std::size_t kPosedElements = 48;
 
@@ -46,4 +46,4 @@ struct LightBinding {
   float base_intensity = 0.0f;
 };
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

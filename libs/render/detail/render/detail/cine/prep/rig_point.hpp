@@ -4,7 +4,7 @@
 #include "render/detail/cine/records.hpp"
 #include "render/detail/frame/math.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // `point` (world) carried into the face row's normalised model space by the
 // inverse of its m and, while the row's rig is on, turned about the neck
@@ -17,4 +17,4 @@ frame::math::Vec3 rig_point(const ElemU& row, frame::math::Vec3 centre, float sc
 // shoulders and torso, blended through the neck and toward the sides.
 float rig_weight(const ElemU& row, frame::math::Vec3 p);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,10 +6,10 @@
 
 #include "core/music_frame.hpp"
 #include "core/world.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // How far a world is built at the frame: by seconds from `build_at` when it
 // has one, else by bars from `build_from`, over `build_bars` bars.
@@ -25,4 +25,4 @@ void write_tunnel_row(ElemU& row, const CineScene& scene, std::size_t index, con
 void write_floor_row(ElemU& row);
 void write_flyers_row(ElemU& row);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -5,10 +5,10 @@
 #include <cstddef>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // Completes the written row of model item `item` when it is a runway piece,
 // the frame has runway drive values and the piece's material is in the
@@ -20,4 +20,4 @@ void write_runway_material_row(ElemU& row, const CineScene& scene, std::size_t i
 // 0.6 half-way.
 float relight_share(float w);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,7 +6,7 @@
 
 #include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // What the runway's palette seed is mixed with before it keys a rotation.
 inline constexpr std::uint64_t kRunwayPaletteSalt = 0x9a1e;
@@ -23,4 +23,4 @@ std::uint64_t rotation_key(std::uint64_t value, std::uint64_t scene_seed);
 // the face world active the scene's rotation only gives the share.
 float scene_palette_at(CineScene& scene, float beat);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::prep {
 
 // Fills `out` (emptied first, its allocation kept) with one instance per
 // ring of tunnel item `item` and returns the item's first instance slot.
@@ -17,4 +17,4 @@ namespace render::visuals::prep {
 std::uint32_t tunnel_ring_instances(const CineScene& scene, const core::features::MusicFrame& music, std::size_t item,
                                     std::vector<world::GInst>& out);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::prep

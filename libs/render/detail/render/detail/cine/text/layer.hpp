@@ -25,7 +25,7 @@
 #include "render/detail/cine/text/records.hpp"
 #include "render_text/worker.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 // The cinematic bind group layouts the text pipelines are joined with.
 struct CineLayouts {
@@ -92,7 +92,7 @@ class TextLayer {
   // Records the word into a cinematic geometry pass whose groups 0 and 1 are bound.
   void draw_text_geometry(gpu::RenderPassEncoder& pass) const;
   // What the particle dispatch reads.
-  render::TextParticles particles() const;
+  TextParticles particles() const;
 
   // Records the site text pass: the lit word into `colour` with full alpha
   // and its view depth into the first channel of `aux`, both Rgba16Float of
@@ -153,4 +153,4 @@ class TextLayer {
   render_text::mesh::SharedWordMesh mesh_;
 };
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -13,7 +13,7 @@
 #include "render/detail/frame/math.hpp"
 #include "render_text/word_mesh.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 struct LetterPose {
   frame::math::Mat4 matrix = frame::math::kIdentity;
@@ -49,4 +49,4 @@ WordPose letter_poses(std::vector<LetterPose>& out, const SeededCue& cue, const 
                       const core::features::MusicFrame& music, std::span<const render_text::mesh::GlyphInfo> letters,
                       float word_width);
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

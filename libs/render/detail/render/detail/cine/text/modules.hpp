@@ -10,7 +10,7 @@
 #include "gpu/objects.hpp"
 #include "render/detail/cine/pipelines.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 // The entry points compiled from module `label`.
 std::expected<CineModule, std::string> text_module(const gpu::Device& device, std::string_view label);
@@ -18,4 +18,4 @@ std::expected<CineModule, std::string> text_module(const gpu::Device& device, st
 // One `TVertex` of 48 bytes a vertex: position, normal and centroid, four floats each.
 std::vector<gpu::VertexBufferLayout> text_vertex_layout();
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -15,7 +15,7 @@
 #include "render/detail/cine/text/letter_poses.hpp"
 #include "render_text/word_mesh.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 // Binding 0 of group 2.
 struct TextU {
@@ -58,4 +58,4 @@ TextU text_uniform(const core::text::Text& record, const render_text::mesh::Word
 core::scene::LinearRgb resolve_text_colour(std::optional<std::span<const std::string>> palette,
                                            const core::scene::Scene* scene, std::size_t index);
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -14,7 +14,7 @@
 #include "render/detail/cine/records.hpp"
 #include "render/detail/gpu_image.hpp"
 
-namespace render::visuals::text {
+namespace render::cine::text {
 
 // Indexes of the site globals this pass reads.
 namespace site_global {
@@ -50,4 +50,4 @@ struct SiteState {
                                                                  std::uint32_t height);
 };
 
-}  // namespace render::visuals::text
+}  // namespace render::cine::text

@@ -16,7 +16,7 @@
 
 #include "picture_decode/picture.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 // Frames taken from one folder at most.
 inline constexpr std::uint32_t kMaxFolderFrames = 1024;
@@ -62,4 +62,4 @@ std::vector<std::array<float, 3>> vfx_frames(std::uint32_t cols, std::uint32_t f
                                              std::uint32_t frame_height, std::span<const std::uint8_t> rgba,
                                              std::uint32_t atlas_width, bool motion, std::uint32_t frame_count);
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -8,12 +8,12 @@
 #include "core/music_frame.hpp"
 #include "gpu/objects.hpp"
 #include "render/detail/cine/pipelines.hpp"
+#include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/cine/state.hpp"
-#include "render/detail/cine/prep/cine_scene.hpp"
 
-namespace render::visuals {
+namespace render::cine::vfx {
 
 void vfx_step(CineState& state, prep::CineScene& scene, const core::features::MusicFrame& music, FrameU& frame);
 
-}  // namespace render::visuals
+}  // namespace render::cine::vfx

@@ -11,7 +11,7 @@
 #include "core/face_worlds.hpp"
 #include "core/scene.hpp"
 
-namespace render::visuals {
+namespace render::cine::vfx {
 
 // Whether `name` has an extension of exactly "png" in any ASCII case: the
 // text after its last dot, where a name whose only dot leads has none.
@@ -25,4 +25,4 @@ std::vector<std::filesystem::path> list_png_frames(std::filesystem::directory_it
 std::vector<std::vector<std::size_t>> resolve_backdrop_sets(std::span<const core::face_worlds::BackdropSet> sets,
                                                             const core::scene::Scene& scene);
 
-}  // namespace render::visuals
+}  // namespace render::cine::vfx

@@ -15,7 +15,7 @@
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/vfx/state.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 // The images the passes work on.
 struct VfxTargets {
@@ -58,4 +58,4 @@ std::expected<std::uint32_t, std::string> encode_vfx_passes(const CinePipelines&
                                                             std::optional<gpu::PassTimestampWrites> timing,
                                                             std::uint32_t cur);
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

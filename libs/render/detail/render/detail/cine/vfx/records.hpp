@@ -8,7 +8,7 @@
 
 #include "render/detail/cine/records.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 // The frame uniform, group 0 binding 0 ("vfx frame").
 struct VFrame {
@@ -32,4 +32,4 @@ static_assert(sizeof(VFrame) == 176 && offsetof(VFrame, eye) == 64 && offsetof(V
 static_assert(offsetof(VFrame, res) == 128 && offsetof(VFrame, env) == 160);
 static_assert(sizeof(VfxInst) == 112 && offsetof(VfxInst, a) == 48 && offsetof(VfxInst, d) == 96);
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -19,11 +19,11 @@
 #include "core/vfx.hpp"
 #include "gpu/objects.hpp"
 #include "render/detail/cine/resources.hpp"
+#include "render/detail/cine/vfx/records.hpp"
 #include "render/detail/file_bytes.hpp"
 #include "render/detail/gpu_image.hpp"
-#include "render/detail/cine/vfx/records.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 inline constexpr std::uint64_t kFrameBytes = sizeof(VFrame);      // "vfx frame"
 inline constexpr std::uint64_t kInstanceBytes = sizeof(VfxInst);  // one instance
@@ -147,4 +147,4 @@ std::expected<void, std::string> build_scene_effects(std::optional<VfxState>& st
                                                      const gpu::Queue& queue, const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir, std::uint32_t limit);
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

@@ -8,13 +8,13 @@
 
 #include "core/music_frame.hpp"
 #include "core/scene.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/drive/face_scene.hpp"
 #include "render/detail/cine/elements/runs.hpp"
-#include "render/detail/frame/math.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/vfx/state.hpp"
+#include "render/detail/frame/math.hpp"
 
-namespace render::visuals::vfx {
+namespace render::cine::vfx {
 
 using frame::math::Vec3;
 
@@ -67,4 +67,4 @@ void orbit_instances(VfxState& state, StepFrame& step);
 // emissions and orbit groups, the light count and `VFrame`.
 void vfx_frame(VfxState& state, const VfxInputs& in, FrameU& frame);
 
-}  // namespace render::visuals::vfx
+}  // namespace render::cine::vfx

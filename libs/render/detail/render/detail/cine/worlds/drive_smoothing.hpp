@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace render::visuals::worlds {
+namespace render::cine::worlds {
 
 class DriveSmoother {
  public:
@@ -22,4 +22,4 @@ class DriveSmoother {
 
 inline void follow(float& drive, float level, float share) { drive += share * (std::clamp(level, 0.0f, 1.0f) - drive); }
 
-}  // namespace render::visuals::worlds
+}  // namespace render::cine::worlds

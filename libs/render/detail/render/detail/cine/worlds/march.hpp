@@ -10,7 +10,7 @@
 #include "core/march_motion.hpp"
 #include "render/detail/cine/worlds/pass.hpp"
 
-namespace render::visuals::world_march {
+namespace render::cine::worlds::world_march {
 
 class MarchPass final : public worlds::WorldPass {
  public:
@@ -40,4 +40,4 @@ class MarchPass final : public worlds::WorldPass {
   std::optional<core::march_motion::MotionFrame> saved_;  // taken by `extra`
 };
 
-}  // namespace render::visuals::world_march
+}  // namespace render::cine::worlds::world_march

@@ -15,7 +15,7 @@
 #include "core/music_frame.hpp"
 #include "render/detail/cine/records.hpp"
 
-namespace render::visuals::worlds {
+namespace render::cine::worlds {
 
 // The world director's row of one pass, written every frame.
 struct WorldRow {
@@ -73,4 +73,4 @@ class WorldPass {
   virtual std::optional<Cut> cut(const core::features::MusicFrame&) { return std::nullopt; }
 };
 
-}  // namespace render::visuals::worlds
+}  // namespace render::cine::worlds

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/music_frame.hpp"
-#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/drive/world_override.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
+#include "render/detail/cine/records.hpp"
 #include "render/detail/cine/worlds/rows.hpp"
 
-namespace render::visuals {
+namespace render::cine::worlds {
 
 // One world pass as the drive asks it: its weight is its row's amount when
 // the row sets one, and its cut is the world's own.
@@ -45,4 +45,4 @@ struct WorldRowInstances {
 std::vector<WorldRowInstances> world_row_instances(const prep::CineScene& scene,
                                                    const core::features::MusicFrame& music);
 
-}  // namespace render::visuals
+}  // namespace render::cine::worlds

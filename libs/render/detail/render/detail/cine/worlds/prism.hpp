@@ -6,7 +6,7 @@
 #include "render/detail/cine/worlds/drive_smoothing.hpp"
 #include "render/detail/cine/worlds/pass.hpp"
 
-namespace render::visuals::world_prism {
+namespace render::cine::worlds::world_prism {
 
 // The field's effect names, in the order of its effect numbers.
 inline constexpr std::string_view kTransforms[] = {"shatter", "wave", "lens", "steps", "mirror", "depth_flip"};
@@ -31,4 +31,4 @@ class PrismPass final : public worlds::WorldPass {
   float energy_ = 0.0f;
 };
 
-}  // namespace render::visuals::world_prism
+}  // namespace render::cine::worlds::world_prism

@@ -6,7 +6,7 @@
 #include "core/scene.hpp"
 #include "render/detail/cine/worlds/rows.hpp"
 
-namespace render::visuals::prep {
+namespace render::cine::worlds {
 
 // For every element of `scene` in order: a tunnel pass for a fractal tunnel,
 // a prism pass for a prism field, a march pass for a march world. Each pass
@@ -24,4 +24,4 @@ std::uint64_t world_run_seed(std::uint64_t own, std::uint64_t scene_seed);
 // four-bar phrase.
 float world_run_first_bar(float first);
 
-}  // namespace render::visuals::prep
+}  // namespace render::cine::worlds

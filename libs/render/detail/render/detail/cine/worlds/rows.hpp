@@ -10,7 +10,7 @@
 
 #include "render/detail/cine/worlds/pass.hpp"
 
-namespace render::visuals::worlds {
+namespace render::cine::worlds {
 
 enum class WorldKind : std::uint32_t { Tunnel = 0, Prism = 1, March = 2 };
 
@@ -64,4 +64,4 @@ WorldRow world_pass_row(const Worlds& worlds, std::size_t i);
 std::uint32_t world_pass_rows(Worlds& worlds, const core::features::MusicFrame& music, std::vector<ElemU>& table,
                               const Palette& palette);
 
-}  // namespace render::visuals::worlds
+}  // namespace render::cine::worlds

@@ -6,7 +6,7 @@
 #include "render/detail/cine/worlds/drive_smoothing.hpp"
 #include "render/detail/cine/worlds/pass.hpp"
 
-namespace render::visuals::world_tunnel {
+namespace render::cine::worlds::world_tunnel {
 
 // The tunnel's effect names, in the order of its effect numbers.
 inline constexpr std::string_view kTransforms[] = {"fold", "twist", "scale", "kaleid", "zoom", "reverse", "depth_flip"};
@@ -28,4 +28,4 @@ class TunnelPass final : public worlds::WorldPass {
   float high_ = 0.0f;
 };
 
-}  // namespace render::visuals::world_tunnel
+}  // namespace render::cine::worlds::world_tunnel

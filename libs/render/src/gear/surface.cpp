@@ -1,5 +1,5 @@
 // Reading, merging and resolving the surface keys.
-#include "render/detail/cine/materials/surface.hpp"
+#include "render/detail/gear/surface.hpp"
 
 #include <fmt/core.h>
 
@@ -12,7 +12,7 @@
 #include "render/detail/json_number.hpp"
 #include "render/detail/warn_once.hpp"
 
-namespace render::visuals {
+namespace render::gear {
 namespace {
 
 constexpr std::array<std::pair<std::string_view, Behaviour>, 8> kBehaviours{{
@@ -160,4 +160,4 @@ bool is_snippet_name(std::string_view name) {
   return true;
 }
 
-}  // namespace render::visuals
+}  // namespace render::gear

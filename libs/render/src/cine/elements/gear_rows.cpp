@@ -1,5 +1,5 @@
 // The gear rig rows, the flight of a part and the palette rows of a bar.
-#include "render/detail/gear/rig_rows.hpp"
+#include "render/detail/cine/elements/gear_rows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +8,12 @@
 #include "base/numeric.hpp"
 #include "render/detail/gear/place.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 namespace {
 
 namespace math = frame::math;
 using math::Mat4;
+using math::Vec3;
 
 using math::smooth;
 
@@ -20,14 +21,14 @@ using math::translation;
 
 }  // namespace
 
-PaletteRows palette_rows_at_bar(const core::gear::Gear& look, const core::features::MusicFrame& music,
-                                Palette palette) {
+materials::PaletteRows palette_rows_at_bar(const core::gear::Gear& look, const core::features::MusicFrame& music,
+                                materials::Palette palette) {
   const float f = music.bar - std::floor(music.bar);
   const float e = smooth(4.0f * f);
   const auto bar = base::saturate_cast<std::uint64_t>(std::floor(std::max(music.bar, 0.0f)));
   const std::array<float, 4> levels{music.bass, music.mid, music.high, music.kick};
   const float gain = std::max(look.emissive, 0.0f);
-  PaletteRows rows;
+  materials::PaletteRows rows;
   const std::uint64_t n = palette.size();
   for (std::uint64_t k = 0; k < 4; ++k) {
     const float level = std::max(levels[k], 0.0f);
@@ -66,11 +67,11 @@ std::optional<Mat4> piece_flight_pose(const core::gear::Gear& look, const gear::
   return math::placement(centre + d, q, k) * translation(-centre);
 }
 
-void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& music, Palette palette,
+void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& music, materials::Palette palette,
                    std::vector<world::GInst>& rows, float row) {
   const float t = 4.0f * music.bar;
   const gear::GearSlot slot = gear::gear_frame(rig, t);
-  const PaletteRows palette_rows = palette_rows_at_bar(rig.gear, music, palette);
+  const materials::PaletteRows palette_rows = palette_rows_at_bar(rig.gear, music, palette);
   for (std::size_t i = 0; i < rig.pieces.size(); ++i) {
     const gear::LoadedGearPiece& piece = rig.pieces[i];
     for (std::size_t j = 0; j < piece.part_looks.size(); ++j) {
@@ -88,7 +89,7 @@ void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& m
           out.m3 = {c[3][0], c[3][1], c[3][2], rig.gear.normal};
         }
       }
-      const PartLookRow look = part_look(rig.gear, piece.part_looks[j], meta, row, 1.0f);
+      const materials::PartLookRow look = materials::part_look(rig.gear, piece.part_looks[j], meta, row, 1.0f);
       out.col = look.col;
       out.prm = look.prm;
       rows.push_back(out);
@@ -96,4 +97,4 @@ void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& m
   }
 }
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements

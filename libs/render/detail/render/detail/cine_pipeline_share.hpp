@@ -10,11 +10,11 @@
 namespace render {
 
 struct CinePipelineShare {
-  std::shared_ptr<const CinePipelines> built;
+  std::shared_ptr<const cine::CinePipelines> built;
 };
 
 // The share's set, built from `sources` on `device` on the first call.
-std::expected<std::shared_ptr<const CinePipelines>, std::string> shared_cine_pipelines(
-    CinePipelineShare& share, const gpu::Device& device, const CineSources& sources);
+std::expected<std::shared_ptr<const cine::CinePipelines>, std::string> shared_cine_pipelines(
+    CinePipelineShare& share, const gpu::Device& device, const cine::CineSources& sources);
 
 }  // namespace render

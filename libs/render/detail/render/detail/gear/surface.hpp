@@ -17,11 +17,11 @@ namespace core::gear {
 struct Gear;
 }  // namespace core::gear
 
-namespace render::visuals {
-
-namespace gear {
+namespace render::gear {
 struct PartMeta;
-}  // namespace gear
+}  // namespace render::gear
+
+namespace render::gear {
 
 // Codes are the enumerators' values.
 enum class Behaviour : std::uint8_t { None, Disco, PaletteCycle, BandPulse, Flicker, Scan, Dissolve };
@@ -84,4 +84,4 @@ Surface resolve_part_settings(const gear::PartMeta& meta, const core::gear::Gear
 // 1 to 48 bytes: a lower-case letter, then lower-case letters, digits or "_".
 bool is_snippet_name(std::string_view name);
 
-}  // namespace render::visuals
+}  // namespace render::gear

@@ -10,18 +10,18 @@
 
 #include "core/gear.hpp"
 #include "core/music_frame.hpp"
+#include "render/detail/cine/materials/part_look.hpp"
 #include "render/detail/cine/records.hpp"
 #include "render/detail/frame/math.hpp"
 #include "render/detail/gear/rig.hpp"
-#include "render/detail/cine/materials/part_look.hpp"
 
-namespace render::visuals {
+namespace render::cine::elements {
 
 // The four rows of the bar: the palette turned one entry per bar, eased over
 // the bar's first beat; levels from bass, mid, high and kick times the
 // look's `emissive`.
-PaletteRows palette_rows_at_bar(const core::gear::Gear& look, const core::features::MusicFrame& music,
-                                Palette palette);
+materials::PaletteRows palette_rows_at_bar(const core::gear::Gear& look, const core::features::MusicFrame& music,
+                                materials::Palette palette);
 
 // Where a part with placement `placement` (0 none, 1 in place) is at beat
 // `beat`: none when it has not arrived. `bass` lifts its hover;
@@ -31,7 +31,7 @@ std::optional<frame::math::Mat4> piece_flight_pose(const core::gear::Gear& look,
 
 // Appends one row per mesh part of every piece of `rig`, with `row` as the
 // face model's element row index.
-void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& music, Palette palette,
+void gear_rig_rows(const gear::GearRig& rig, const core::features::MusicFrame& music, materials::Palette palette,
                    std::vector<world::GInst>& rows, float row);
 
-}  // namespace render::visuals
+}  // namespace render::cine::elements
