@@ -116,17 +116,17 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Out> : draw_pixels<Onto::Out>)(
+  (build_ != RowBuild::Portable ? draw_pixels_avx2<Onto::Out> : draw_pixels<Onto::Out>)(
       out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Black> : draw_pixels<Onto::Black>)(
+  (build_ != RowBuild::Portable ? draw_pixels_avx2<Onto::Black> : draw_pixels<Onto::Black>)(
       out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_opaque(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Cover> : draw_pixels<Onto::Cover>)(
+  (build_ != RowBuild::Portable ? draw_pixels_avx2<Onto::Cover> : draw_pixels<Onto::Cover>)(
       out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
 }
 

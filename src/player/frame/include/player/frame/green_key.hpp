@@ -11,8 +11,9 @@
 namespace player::frame {
 
 // Which form of the row code runs: the vector one only where the processor
-// has AVX2. Both give the same bytes.
-enum class RowBuild : std::uint8_t { Portable, Avx2 };
+// has AVX2, and with it the colour grade's table read by AVX-512 byte
+// permutes where it has those too. All give the same bytes.
+enum class RowBuild : std::uint8_t { Portable, Avx2, Avx512 };
 // This processor's form.
 RowBuild row_build();
 
