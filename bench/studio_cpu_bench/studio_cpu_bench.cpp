@@ -2,7 +2,9 @@
 // folder of its own with the pretend webcam of a studio built with
 // -DZZ_TEST_DEVICES=ON, its camera read by one reader, and its processor time
 // (user and system, all its threads) taken over a minute once the webcam's
-// picture shows. The camera daemon's own time is given beside it.
+// picture shows. Beside it: the busiest threads, the webcam path's own share
+// (the compose loop and the camera threads; the rest is mostly the main
+// window drawing its live preview) and the camera daemon's time.
 // Target: the studio at most 0.08 of a core at 30 frames a second.
 // Usage: studio_cpu_bench [seconds, default 60]; needs DISPLAY.
 #include <signal.h>
@@ -179,10 +181,14 @@ int main(int argc, char** argv) {
     busiest.emplace_back((seconds - (before == threads_from.end() ? 0.0 : before->second)) / wall, name);
   }
   std::ranges::sort(busiest, std::greater<>());
+  // The webcam's own path: the compose loop and the camera threads.
+  double path = 0;
+  for (const auto& [core, name] : busiest)
+    if (name == "compose" || name.starts_with("camera-")) path += core;
   std::printf("busiest threads (core):");
   for (std::size_t i = 0; i < std::min<std::size_t>(busiest.size(), 6); ++i)
     std::printf(" %s %.3f", busiest[i].second.c_str(), busiest[i].first);
-  std::printf("\n");
+  std::printf("\nthe webcam path (compose and camera threads) %.3f core\n", path);
   if (daemon_from && daemon_to)
     std::printf("over %.0f s: %.1f frames a second read, camera daemon %.3f core\n", wall, fps,
                 (*daemon_to - *daemon_from) / wall);
