@@ -123,6 +123,13 @@ class StudioRun {
 
   bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
+  // The studio's start lines are in its diagnostic log once its pages run.
+  bool started() const {
+    std::ifstream in(home_ / ".local/state/app.zarnell.studio.desktop/logs/studio.log");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("phonecam lan marker present=true") != std::string::npos;
+  }
+
  private:
   fs::path home_;
   pid_t pid_ = -1;
@@ -154,6 +161,14 @@ int main(int argc, char** argv) {
     if (!frame) return fail(frame.error().c_str());
     if (*frame && webcam_shown(*(*frame)->surface)) ++shown;
   }
+  // The main window's page loads after the camera runs; its live preview
+  // starts once the page has come up, and the measure begins a while after.
+  while (!studio.started()) {
+    if (Clock::now() > deadline || !studio.running()) return fail("the studio never finished starting");
+    if (auto frame = reader->next(100ms); !frame) return fail(frame.error().c_str());
+  }
+  for (const auto settled = Clock::now() + 10s; Clock::now() < settled;)
+    if (auto frame = reader->next(100ms); !frame) return fail(frame.error().c_str());
 
   const auto daemon = camhost::daemon_pid(studio.socket(), 2s);
   const auto threads_from = thread_seconds(studio.pid());
