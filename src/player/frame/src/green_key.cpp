@@ -83,7 +83,8 @@ RowBuild row_build() {
 }
 
 void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build) {
-  const std::size_t done = build != RowBuild::Portable ? key_row_avx2(*this, pixels, alpha, n) : 0;
+  std::size_t done = build == RowBuild::Avx512 ? key_row_avx512(*this, pixels, alpha, n) : 0;
+  if (build != RowBuild::Portable) done += key_row_avx2(*this, pixels + done, alpha + done, n - done);
   apply_portable(pixels + done, alpha + done, n - done);
 }
 
