@@ -2,14 +2,16 @@
 // clip and the overlay, the camera's green key on; the same frame in the middle
 // of a fade between two sources; beside them the frame with nothing but the
 // camera (its look, no key), and a plain copy of the same bytes as the floor.
-// Target: BM_ProcessorFrame at most 4 ms a frame on one core, and at most 15
-// times BM_PlainCopy of the same run.
+// Target: BM_ProcessorFrame at most 4 times BM_PlainCopy, the two timed in
+// turn in one run (the last line). Run pinned to one core: taskset -c N.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "../interleaved.hpp"
 #include "compose_inputs.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
@@ -86,6 +88,41 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
+// The last line: the processor frame and the camera alone beside a plain
+// copy of the frame's bytes, timed in turn so that all three see the same load.
+int print_ratios() {
+  player::compose::Composer frame;
+  set_up(frame);
+  player::compose::Composer camera_only;
+  camera_only.camera_layer().set(camera_look(false));
+  const auto camera = camera_frame();
+  const auto clip = clip_frame();
+  frame.new_clip(true);
+  std::vector<std::uint8_t> src(kBgraBytes, 1), dst(kBgraBytes);
+  const bench::Work works[] = {
+      {"processor frame", [&] { benchmark::DoNotOptimize(frame.compose(&camera, &clip, 200, true, false)); }},
+      {"camera only", [&] { benchmark::DoNotOptimize(camera_only.compose(&camera, nullptr, 255, true, false)); }},
+      {"plain copy",
+       [&] {
+         std::memcpy(dst.data(), src.data(), kBgraBytes);
+         benchmark::DoNotOptimize(dst.data());
+         benchmark::ClobberMemory();
+       }},
+  };
+  const std::vector<double> ms = bench::interleaved_medians(works, 200);
+  std::printf("medians of 200 rounds in turn: processor frame %.2f ms, camera only %.2f ms, plain copy %.3f ms\n",
+              ms[0], ms[1], ms[2]);
+  std::printf("ratio: processor frame %.1fx the plain copy, camera only %.1fx (target at most 4x)\n", ms[0] / ms[2],
+              ms[1] / ms[2]);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return print_ratios();
+}

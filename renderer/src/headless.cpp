@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "renderer/replies.hpp"
 #include "renderer/stage_engine.hpp"
 #include "renderer/stage_message.hpp"
+#include "renderer/stage_pipelines.hpp"
 #include "stage_overlay/png.hpp"
 
 namespace renderer {
@@ -29,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 
 // Samples reserved before the first frame; a longer run grows the list as it goes.
 constexpr std::uint64_t kReservedSamples = 4096;
+
+// How long a bench waits for its first frame.
+constexpr std::chrono::seconds kFirstFrameLimit{120};
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -166,7 +171,10 @@ std::expected<std::vector<FrameSample>, std::string> render_frames(const Headles
     if (auto drawn = engine.frame(gpu, target, t); !drawn) return std::unexpected(drawn.error());
     if (!run.bench) continue;
     const auto returned = Clock::now();
-    if (auto waited = gpu.wait(); !waited) return std::unexpected(waited.error().message);
+    // The first frame on a driver with nothing cached compiles its shaders
+    // as it draws, which on a busy machine takes longer than a frame's usual limit.
+    if (auto waited = i == 0 ? gpu.device.wait(std::nullopt, kFirstFrameLimit) : gpu.wait(); !waited)
+      return std::unexpected(waited.error().message);
     FrameSample sample;
     sample.cpu_ms = ms_between(before, returned);
     sample.wait_ms = ms_between(returned, Clock::now());
@@ -229,8 +237,27 @@ std::expected<std::string, std::string> read_run(const Headless& run) {
   return read_lines_file(run.lines);
 }
 
+std::string_view cache_file_text(const gpu::PipelineCache* cache) {
+  if (!cache) return "none";
+  switch (cache->found()) {
+    case gpu::CacheFile::Missing: return "missing";
+    case gpu::CacheFile::Loaded: return "loaded";
+    case gpu::CacheFile::Broken: return "broken";
+    case gpu::CacheFile::Foreign: return "foreign";
+  }
+  return "none";
+}
+
+// How long the stage took from the settings to its first frame drawn: the
+// cinematic pipeline set is built there, or taken from the pipeline cache.
+std::string start_line(double set_ms, const FrameSample& first, const gpu::PipelineCache* cache) {
+  return fmt::format("bench start_ms={:.1f} set_ms={:.1f} pipeline_cache={}", set_ms + first.cpu_ms + first.wait_ms,
+                     set_ms, cache_file_text(cache));
+}
+
 std::expected<void, std::string> render_run(const Headless& run, const std::string& lines, HeadlessGpu& device,
-                                            std::shared_ptr<base::Clock> clock) {
+                                            std::shared_ptr<base::Clock> clock,
+                                            const gpu::PipelineCache* pipelines = nullptr) {
   gpu::Gpu& gpu = device.gpu;
   auto target = gpu.device.create_texture({"stage headless",
                                             {run.width, run.height, 1},
@@ -251,15 +278,18 @@ std::expected<void, std::string> render_run(const Headless& run, const std::stri
   if (!engine) return std::unexpected(engine.error());
   engine->prewarm_nickname(gpu);
 
+  const auto set_from = Clock::now();
   if (!apply_lines(lines, gpu, *engine)) {
     reply_errors(*engine);
     return std::unexpected("no settings message could be shown");
   }
+  const double set_ms = ms_between(set_from, Clock::now());
 
   auto samples = render_frames(run, gpu, *engine, *view);
   if (!samples) return std::unexpected(samples.error());
   if (run.bench) {
     if (auto reported = report_bench(run, *samples); !reported) return reported;
+    if (!samples->empty()) print_line(start_line(set_ms, samples->front(), pipelines));
   }
   reply_errors(*engine);
   if (auto written = write_picture(gpu, *target, run.out); !written) return written;
@@ -275,7 +305,10 @@ std::expected<void, std::string> run_headless(const Headless& run, const gpu::In
   if (!lines) return std::unexpected(lines.error());
   auto device = HeadlessGpu::open(instance);
   if (!device) return std::unexpected(device.error());
-  return render_run(run, *lines, *device, std::move(clock));
+  std::optional<gpu::PipelineCache> pipelines = open_stage_pipelines(device->gpu.device);
+  auto rendered = render_run(run, *lines, *device, std::move(clock), pipelines ? &*pipelines : nullptr);
+  save_stage_pipelines(pipelines);
+  return rendered;
 }
 
 std::expected<void, std::string> run_headless(const Headless& run, HeadlessGpu& device,

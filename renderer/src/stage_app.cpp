@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "renderer/replies.hpp"
+#include "renderer/stage_pipelines.hpp"
 
 namespace renderer {
 
@@ -12,6 +13,7 @@ struct StageApp::StageWindow {
   std::shared_ptr<window::Window> window;
   std::unique_ptr<window::StageSurface> surface;
   gpu::Gpu gpu;
+  std::optional<gpu::PipelineCache> pipelines;
   gpu::SurfaceConfiguration surface_config;
   gpu::TextureFormat view_format = gpu::TextureFormat::Undefined;
   std::unique_ptr<Stage> engine;
@@ -80,6 +82,8 @@ void StageApp::apply_settings(ActiveEventLoop& loop, SettingsMessage settings) {
   if (pending_now_playing_) engine.set_now_playing(*std::exchange(pending_now_playing_, std::nullopt));
   const float t = stage_time();
   const bool accepted = engine.apply_settings(stage_->gpu, monitor, settings.assets_dir, t);
+  // A scene set may have built pipelines: kept for the next start.
+  if (accepted) save_stage_pipelines(stage_->pipelines);
   bool show_hint = opened_now && monitor.fullscreen;
   // A refused message never moves the window.
   if (accepted && window::placement_changed(stage_->placed, monitor)) {
@@ -118,7 +122,8 @@ std::expected<std::unique_ptr<StageApp::StageWindow>, std::string> StageApp::ope
   if (!engine) return std::unexpected(engine.error());
   (*engine)->prewarm_nickname(drawing->gpu);
   return std::make_unique<StageWindow>(StageWindow{std::move(*window), std::move(drawing->surface),
-                                                   std::move(drawing->gpu), *config, config->format,
+                                                   std::move(drawing->gpu), std::move(drawing->pipelines), *config,
+                                                   config->format,
                                                    std::move(*engine), window::placement_of(monitor)});
 }
 

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "model_files.hpp"
 #include "renderer/command_line.hpp"
 #include "renderer/headless.hpp"
+#include "renderer/stage_pipelines.hpp"
 #include "shared_headless_gpu.hpp"
 #include "skinned_files.hpp"
 #include "stage_overlay/png.hpp"
@@ -329,6 +332,47 @@ TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
   EXPECT_TRUE(rows[1].starts_with("0,"));
   EXPECT_TRUE(rows[3].starts_with("2,"));
   EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// The user's cache folder (XDG_CACHE_HOME) of the children started while one lives.
+class CacheHome {
+ public:
+  explicit CacheHome(const std::filesystem::path& dir) {
+    if (const char* before = std::getenv("XDG_CACHE_HOME")) before_ = before;
+    ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  }
+  ~CacheHome() {
+    if (before_) ::setenv("XDG_CACHE_HOME", before_->c_str(), 1);
+    else ::unsetenv("XDG_CACHE_HOME");
+  }
+  CacheHome(const CacheHome&) = delete;
+  CacheHome& operator=(const CacheHome&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+
+// The stage's pipeline cache across starts: the first start leaves the file
+// in the user's cache folder, the next one loads it, and one that finds a
+// broken file starts without it (the file's own checks are the GPU layer's).
+TEST_F(HeadlessRun, EachStartLoadsThePipelineCacheTheStartBeforeLeft) {
+  const CacheHome cache(dir_ / "cache");
+  const std::filesystem::path file = stage_pipelines_file();
+  ASSERT_EQ(file, dir_ / "cache" / "scenewright" / "pipelines");
+  const auto start_line = [&] {
+    const auto finished =
+        run_with({"--headless-bench", (dir_ / "bench.png").string(), (dir_ / "lines.json").string(), "1"}, "");
+    EXPECT_EQ(finished.status, 0) << finished.out;
+    for (const std::string& line : lines_of(finished.out))
+      if (line.starts_with("bench start_ms=")) return line;
+    ADD_FAILURE() << "no start line in\n" << finished.out;
+    return std::string();
+  };
+  EXPECT_TRUE(start_line().ends_with(" pipeline_cache=missing"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(file));
+  EXPECT_TRUE(start_line().ends_with(" pipeline_cache=loaded"));
+  std::ofstream(file, std::ios::trunc) << "not a cache";
+  EXPECT_TRUE(start_line().ends_with(" pipeline_cache=broken"));
 }
 
 // A world whose background grid swaps with the stage in seeded segments and

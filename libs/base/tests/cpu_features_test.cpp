@@ -6,6 +6,8 @@ namespace base {
 namespace {
 
 constexpr std::uint32_t kFma = 1u << 12, kOsxsave = 1u << 27, kAvx2 = 1u << 5;
+constexpr std::uint32_t kAvx512FBw = 1u << 16 | 1u << 30, kVbmi = 1u << 1;
+constexpr std::uint64_t kAllState = 0b1110'0111;
 
 struct BitsCase {
   const char* name;
@@ -23,6 +25,12 @@ TEST(CpuFeatures, FromBits) {
       {"OSXSAVE clear", {kFma, kAvx2, 0b111}, {}},
       {"upper XCR0 bits do not matter", {kFma | kOsxsave, kAvx2, 0xE7}, {.avx2 = true, .fma = true}},
       {"nothing", {}, {}},
+      {"AVX-512 with VBMI", {kOsxsave, kAvx2 | kAvx512FBw, kAllState, kVbmi},
+       {.avx2 = true, .fma = false, .avx512_vbmi = true}},
+      {"AVX-512 state not saved", {kOsxsave, kAvx2 | kAvx512FBw, 0b0110'0111, kVbmi}, {.avx2 = true}},
+      {"AVX-512 without BW", {kOsxsave, kAvx2 | 1u << 16, kAllState, kVbmi}, {.avx2 = true}},
+      {"AVX-512 without VBMI", {kOsxsave, kAvx2 | kAvx512FBw, kAllState, 0}, {.avx2 = true}},
+      {"VBMI with OSXSAVE clear", {0, kAvx2 | kAvx512FBw, kAllState, kVbmi}, {}},
   };
   for (const auto& c : cases) EXPECT_EQ(CpuFeatures::from_bits(c.bits), c.want) << c.name;
 }
@@ -33,6 +41,8 @@ TEST(CpuFeatures, TheCacheHoldsThisProcessorsBits) {
   EXPECT_EQ(first, CpuFeatures::from_bits(read_cpuid_bits()));
   EXPECT_EQ(first.avx2, static_cast<bool>(__builtin_cpu_supports("avx2")))
       << "agrees with the compiler's own check, which also asks the operating system";
+  EXPECT_EQ(first.avx512_vbmi, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                                   __builtin_cpu_supports("avx512vbmi"));
 }
 
 }  // namespace

@@ -282,7 +282,9 @@ std::expected<RenderPipeline, Error> Device::create_render_pipeline(const Render
   impl->color_formats = targets;
   impl->depth_format = depth_format;
   impl->sample_count = d.multisample.count;
-  VkResult r = vkCreateGraphicsPipelines(impl_->core->device, VK_NULL_HANDLE, 1, &ci, nullptr, &impl->pipeline);
+  const auto cache = impl_->current_pipeline_cache();
+  VkResult r = vkCreateGraphicsPipelines(impl_->core->device, cache ? cache->cache : VK_NULL_HANDLE, 1, &ci, nullptr,
+                                         &impl->pipeline);
   if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("render pipeline \"{}\"", d.label), r));
   return RenderPipeline(std::move(impl));
 }
@@ -299,7 +301,9 @@ std::expected<ComputePipeline, Error> Device::create_compute_pipeline(const Comp
   auto impl = std::make_shared<ComputePipelineImpl>();
   impl->core = impl_->core;
   impl->layout = d.layout->impl();
-  VkResult r = vkCreateComputePipelines(impl_->core->device, VK_NULL_HANDLE, 1, &ci, nullptr, &impl->pipeline);
+  const auto cache = impl_->current_pipeline_cache();
+  VkResult r = vkCreateComputePipelines(impl_->core->device, cache ? cache->cache : VK_NULL_HANDLE, 1, &ci, nullptr,
+                                        &impl->pipeline);
   if (r != VK_SUCCESS) return std::unexpected(vk_error(fmt::format("compute pipeline \"{}\"", d.label), r));
   return ComputePipeline(std::move(impl));
 }

@@ -194,6 +194,14 @@ struct RenderPipelineImpl : PipelineImpl {
 };
 struct ComputePipelineImpl : PipelineImpl {};
 
+// The driver's pipeline cache a device builds its pipelines with (see
+// gpu/pipeline_cache.hpp).
+struct PipelineCacheImpl {
+  std::shared_ptr<DeviceCore> core;
+  VkPipelineCache cache = VK_NULL_HANDLE;
+  ~PipelineCacheImpl();
+};
+
 struct QuerySetImpl {
   std::shared_ptr<DeviceCore> core;
   VkQueryPool pool = VK_NULL_HANDLE;
@@ -331,6 +339,9 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
   std::vector<FeatureName> features;
   float timestamp_period = 1.0f;
   PFN_vkGetMemoryHostPointerPropertiesEXT host_pointer_properties = nullptr;  // set when host memory imports
+  // Every pipeline is built with this cache once one is handed over; guarded by `cache_mutex`.
+  std::mutex cache_mutex;
+  std::shared_ptr<PipelineCacheImpl> pipeline_cache;
 
   // Guards the queue, the command pool and everything below.
   std::mutex mutex;
@@ -363,6 +374,9 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
   void mark_lost(DeviceLostReason reason, const std::string& message);
   void report(const Error& error);
   bool has(FeatureName feature) const;
+  // The cache pipelines are built with now, or none; the share keeps it
+  // alive while a pipeline is built.
+  std::shared_ptr<PipelineCacheImpl> current_pipeline_cache();
 };
 
 // ---- window surfaces ----------------------------------------------------

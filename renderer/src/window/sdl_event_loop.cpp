@@ -8,6 +8,7 @@
 
 #include "core/gpu_open.hpp"
 #include "displays/displays.hpp"
+#include "renderer/stage_pipelines.hpp"
 #include "renderer/window/monitor_match.hpp"
 
 namespace renderer::window {
@@ -163,7 +164,8 @@ std::expected<Drawing, std::string> open_sdl_drawing(const std::shared_ptr<Windo
   if (!surface) return std::unexpected(surface.error().message);
   auto gpu = gpu::Gpu::with_instance(std::move(*instance), *surface);
   if (!gpu) return std::unexpected(gpu.error());
-  return Drawing{std::make_unique<SdlSurface>(std::move(*surface)), std::move(*gpu)};
+  auto pipelines = open_stage_pipelines(gpu->device);
+  return Drawing{std::make_unique<SdlSurface>(std::move(*surface)), std::move(*gpu), std::move(pipelines)};
 }
 
 class ActiveSdlLoop final : public ActiveEventLoop {

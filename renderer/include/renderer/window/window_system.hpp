@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gpu/gpu.hpp"
+#include "gpu/pipeline_cache.hpp"
 #include "renderer/stage_message.hpp"
 
 namespace renderer::window {
@@ -97,10 +98,12 @@ class StageSurface {
   virtual void present() = 0;
 };
 
-// The surface of a window and the device that draws to it.
+// The surface of a window and the device that draws to it, with the
+// pipeline cache its pipelines are built with (none for a device without one).
 struct Drawing {
   std::unique_ptr<StageSurface> surface;
   gpu::Gpu gpu;
+  std::optional<gpu::PipelineCache> pipelines = std::nullopt;
 };
 
 // The running event loop, as handlers see it. Main thread only.

@@ -73,6 +73,7 @@ void build_colour(LayerCache& c, const look::Look& look) {
     float t = ((static_cast<float>(i) / 255.0f - 0.5f) * contrast + 0.5f) + brightness;
     t = std::max(std::clamp(t, 0.0f, 1.0f), 0.000001f);
     c.colour_table[i] = to_byte(std::pow(t, ge));
+    c.colour_bytes[i] = static_cast<std::uint8_t>(c.colour_table[i]);
   }
   c.saturation = static_cast<std::int32_t>(std::round((1.0f + static_cast<float>(look.saturation) / 100.0f) * 256.0f));
 }

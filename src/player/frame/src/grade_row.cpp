@@ -39,10 +39,54 @@ __attribute__((target("avx2"))) std::size_t grade_avx2(const std::uint8_t* src, 
   return i;
 }
 
+#define ZZ_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// The saturation on sixteen words of blue | green << 8 | red << 16, in the
+// same integer steps as one pixel's.
+ZZ_AVX512 inline __m512i saturate16(__m512i px, int sat) {
+  const __m512i byte = _mm512_set1_epi32(0xFF), zero = _mm512_setzero_si512();
+  const __m512i factor = _mm512_set1_epi32(sat), half = _mm512_set1_epi32(128);
+  const __m512i b = _mm512_and_si512(px, byte), g = _mm512_and_si512(_mm512_srli_epi32(px, 8), byte),
+                r = _mm512_and_si512(_mm512_srli_epi32(px, 16), byte);
+  const __m512i weighted = _mm512_add_epi32(
+      _mm512_add_epi32(_mm512_mullo_epi32(r, _mm512_set1_epi32(77)), _mm512_mullo_epi32(g, _mm512_set1_epi32(150))),
+      _mm512_mullo_epi32(b, _mm512_set1_epi32(29)));
+  const __m512i luma = _mm512_srai_epi32(_mm512_add_epi32(weighted, half), 8);
+  auto saturated = [&](__m512i v) ZZ_AVX512 {
+    const __m512i off = _mm512_srai_epi32(_mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(v, luma), factor), half), 8);
+    return _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(luma, off), zero), byte);
+  };
+  return _mm512_or_si512(saturated(b),
+                         _mm512_or_si512(_mm512_slli_epi32(saturated(g), 8), _mm512_slli_epi32(saturated(r), 16)));
+}
+
+// Sixteen pixels at a time, every byte through the 256-byte table at once:
+// two byte permutes each read one half of the table by a byte's low seven
+// bits, and its top bit picks the half.
+ZZ_AVX512 std::size_t grade_avx512(const std::uint8_t* src, std::uint32_t* out, std::size_t n,
+                                   const std::uint8_t* table, int sat) {
+  const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+  const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+  const __m512i colours = _mm512_set1_epi32(0x00FFFFFF);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i px = _mm512_loadu_si512(src + 4 * i);
+    const __m512i low = _mm512_permutex2var_epi8(t0, px, t1), high = _mm512_permutex2var_epi8(t2, px, t3);
+    __m512i graded = _mm512_and_si512(_mm512_mask_blend_epi8(_mm512_movepi8_mask(px), low, high), colours);
+    if (sat != 256) graded = saturate16(graded, sat);  // a factor of 256 gives every byte back unchanged
+    _mm512_storeu_si512(out + i, graded);
+  }
+  return i;
+}
+
+#undef ZZ_AVX512
+
 }  // namespace
 
 void grade_row(const std::uint8_t* src, std::uint32_t* out, std::size_t n, const LayerCache& c, RowBuild build) {
-  std::size_t i = build == RowBuild::Avx2 ? grade_avx2(src, out, n, c.colour_table.data(), c.saturation) : 0;
+  std::size_t i = build == RowBuild::Avx512 ? grade_avx512(src, out, n, c.colour_bytes.data(), c.saturation) : 0;
+  if (build != RowBuild::Portable)
+    i += grade_avx2(src + 4 * i, out + i, n - i, c.colour_table.data(), c.saturation);
   for (; i < n; ++i) out[i] = graded_pixel(load32(src + 4 * i), c);
 }
 

@@ -76,10 +76,15 @@ Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) cons
   return {to_byte(green), to_byte(alpha)};
 }
 
-RowBuild row_build() { return base::cpu_features().avx2 ? RowBuild::Avx2 : RowBuild::Portable; }
+RowBuild row_build() {
+  const base::CpuFeatures& cpu = base::cpu_features();
+  if (!cpu.avx2) return RowBuild::Portable;
+  return cpu.avx512_vbmi ? RowBuild::Avx512 : RowBuild::Avx2;
+}
 
 void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, RowBuild build) {
-  const std::size_t done = build == RowBuild::Avx2 ? key_row_avx2(*this, pixels, alpha, n) : 0;
+  std::size_t done = build == RowBuild::Avx512 ? key_row_avx512(*this, pixels, alpha, n) : 0;
+  if (build != RowBuild::Portable) done += key_row_avx2(*this, pixels + done, alpha + done, n - done);
   apply_portable(pixels + done, alpha + done, n - done);
 }
 

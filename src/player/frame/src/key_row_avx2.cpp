@@ -1,6 +1,7 @@
-// The green key on eight colours at once: the memo read for eight places,
-// and the colours it lacks keyed on vector lanes, operation for operation
-// the float maths of `GreenKey::key_slow`, so that both give the same bytes.
+// The green key on eight colours at once (sixteen with AVX-512): the memo
+// read for eight places, and the colours it lacks keyed on vector lanes,
+// operation for operation the float maths of `GreenKey::key_slow`, so that
+// both give the same bytes.
 #include <immintrin.h>
 
 #include "player/frame/green_key.hpp"
@@ -137,6 +138,52 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
 }
 
 }  // namespace
+
+// Sixteen colours at once: the memo words gathered for the keyed lanes, the
+// colours the memo lacks keyed by the eight-lane maths, half by half.
+__attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels,
+                                                              std::uint8_t* alpha, std::size_t n) {
+  const GreenKey& key = memo.key_;
+  std::uint32_t* words = memo.words_.get();
+  const __m512i threshold = _mm512_set1_epi32(key.byte_threshold()), byte = _mm512_set1_epi32(0xFF);
+  const __m512i opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm512_set1_epi32(0xFFFFFF);
+  const __m512i not_green = _mm512_set1_epi32(static_cast<int>(0xFFFF00FFu)), green_byte = _mm512_set1_epi32(0xFF00);
+  const __m512i mix = _mm512_set1_epi32(KeyMemo::kMix), ones = _mm512_set1_epi32(-1);
+  constexpr std::uint32_t kRest = 24 - KeyMemo::kPlaceBits;
+  const __m512i rest = _mm512_set1_epi32((1 << kRest) - 1), mark_bit = _mm512_set1_epi32(1 << kRest);
+  const __m128i opaque_alpha = _mm_set1_epi8(-1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m512i px = _mm512_loadu_si512(pixels + i);
+    const __m512i b = _mm512_and_si512(px, byte), g = _mm512_and_si512(_mm512_srli_epi32(px, 8), byte),
+                  r = _mm512_and_si512(_mm512_srli_epi32(px, 16), byte);
+    const __mmask16 keyed = _mm512_cmpgt_epi32_mask(_mm512_sub_epi32(g, _mm512_max_epi32(r, b)), threshold);
+    if (keyed == 0) {
+      _mm512_storeu_si512(pixels + i, _mm512_or_si512(px, opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), opaque_alpha);
+      continue;
+    }
+    const __m512i m = _mm512_and_si512(_mm512_mullo_epi32(px, mix), colours);
+    __m512i word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), keyed, _mm512_srli_epi32(m, kRest), words, 4);
+    const __m512i mark = _mm512_or_si512(_mm512_and_si512(m, rest), mark_bit);
+    const __mmask16 missing = keyed & _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(word, 16), mark);
+    if (missing) {
+      const __m512i lanes = _mm512_maskz_mov_epi32(missing, ones);
+      const __m256i first = fill_in(key, words, _mm512_castsi512_si256(m), _mm512_castsi512_si256(word),
+                                    _mm512_castsi512_si256(lanes), _mm512_castsi512_si256(r),
+                                    _mm512_castsi512_si256(g), _mm512_castsi512_si256(b));
+      const __m256i second = fill_in(key, words, _mm512_extracti64x4_epi64(m, 1), _mm512_extracti64x4_epi64(word, 1),
+                                     _mm512_extracti64x4_epi64(lanes, 1), _mm512_extracti64x4_epi64(r, 1),
+                                     _mm512_extracti64x4_epi64(g, 1), _mm512_extracti64x4_epi64(b, 1));
+      word = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+    }
+    const __m512i keyed_px = _mm512_or_si512(_mm512_and_si512(px, not_green), _mm512_and_si512(word, green_byte));
+    _mm512_storeu_si512(pixels + i, _mm512_or_si512(_mm512_mask_blend_epi32(keyed, px, keyed_px), opaque));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i),
+                     _mm512_cvtepi32_epi8(_mm512_mask_blend_epi32(keyed, byte, _mm512_and_si512(word, byte))));
+  }
+  return i;
+}
 
 __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha,
                                                         std::size_t n) {

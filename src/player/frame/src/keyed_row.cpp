@@ -82,6 +82,68 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
   draw_pixels<How>(out, runs + i, n - i, run_px, run_cover);
 }
 
+#define ZZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+ZZ_AVX512 inline __m512i div255_epi16x32(__m512i x) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, _mm512_set1_epi16(128)), _mm512_set1_epi16(257));
+}
+
+// `draw_pixels_avx2` on sixteen pixels at once, the same integer steps on
+// twice the lanes; the runs of sixteen neighbouring columns lie within
+// sixteen words. Gives how many pixels it did.
+template <Onto How>
+ZZ_AVX512 std::size_t draw_pixels_avx512(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
+                                         const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+  const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi32(-1), full = _mm512_set1_epi16(255);
+  const __m512i black = _mm512_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm512_set1_epi32(0x00FFFFFF);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16, out += 64) {
+    const std::uint32_t first = runs[i];
+    const __m512i lanes = _mm512_sub_epi32(_mm512_loadu_si512(runs + i), _mm512_set1_epi32(static_cast<int>(first)));
+    const __m512i s = _mm512_permutexvar_epi32(lanes, _mm512_loadu_si512(run_px + first));
+    if constexpr (How == Onto::Cover) {
+      _mm512_storeu_si512(out, _mm512_or_si512(s, black));
+      continue;
+    }
+    const __m512i a = _mm512_permutexvar_epi32(lanes, _mm512_loadu_si512(run_cover + first));
+    if (_mm512_cmpneq_epi32_mask(a, ones) == 0) {  // all sixteen cover: the source as it is
+      _mm512_storeu_si512(out, s);
+      continue;
+    }
+    const __m512i d = How == Onto::Black ? black : _mm512_loadu_si512(out);
+    if (_mm512_test_epi32_mask(a, colours) == 0) {  // none covers: what is there, made opaque
+      _mm512_storeu_si512(out, _mm512_or_si512(d, black));
+      continue;
+    }
+    const __m512i s_lo = _mm512_unpacklo_epi8(s, zero), s_hi = _mm512_unpackhi_epi8(s, zero);
+    const __m512i a_lo = _mm512_unpacklo_epi8(a, zero), a_hi = _mm512_unpackhi_epi8(a, zero);
+    __m512i lo, hi;
+    if constexpr (How == Onto::Black) {  // d x (255 - a) is 0 in every byte over black
+      lo = div255_epi16x32(_mm512_mullo_epi16(s_lo, a_lo));
+      hi = div255_epi16x32(_mm512_mullo_epi16(s_hi, a_hi));
+    } else {
+      const __m512i d_lo = _mm512_unpacklo_epi8(d, zero), d_hi = _mm512_unpackhi_epi8(d, zero);
+      lo = div255_epi16x32(_mm512_add_epi16(_mm512_mullo_epi16(s_lo, a_lo),
+                                            _mm512_mullo_epi16(d_lo, _mm512_sub_epi16(full, a_lo))));
+      hi = div255_epi16x32(_mm512_add_epi16(_mm512_mullo_epi16(s_hi, a_hi),
+                                            _mm512_mullo_epi16(d_hi, _mm512_sub_epi16(full, a_hi))));
+    }
+    _mm512_storeu_si512(out, _mm512_packus_epi16(lo, hi));
+  }
+  return i;
+}
+
+#undef ZZ_AVX512
+
+// The widest form the build allows, then the narrower ones for the rest.
+template <Onto How>
+void draw_pixels_as(RowBuild build, std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
+                    const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+  if (build == RowBuild::Portable) return draw_pixels<How>(out, runs, n, run_px, run_cover);
+  const std::size_t done = build == RowBuild::Avx512 ? draw_pixels_avx512<How>(out, runs, n, run_px, run_cover) : 0;
+  draw_pixels_avx2<How>(out + done * 4, runs + done, n - done, run_px, run_cover);
+}
+
 // Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
 // k = alpha x opacity is already 255 above 64,897 (the source replaces) and
 // 0 below 128 (the destination stays), so no case is told apart.
@@ -99,9 +161,9 @@ KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, st
                    RowBuild build)
     : runs_(runs.begin(), runs.end()),
       key_(key),
-      // Eight words of room past the last run for the eight-pixel loads.
-      run_px_(distinct + 8),
-      run_cover_(distinct + 8),
+      // Sixteen words of room past the last run for the sixteen-pixel loads.
+      run_px_(distinct + 16),
+      run_cover_(distinct + 16),
       run_alpha_(distinct),
       opacity_(opacity),
       build_(build) {}
@@ -116,18 +178,15 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Out> : draw_pixels<Onto::Out>)(
-      out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+  draw_pixels_as<Onto::Out>(build_, out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Black> : draw_pixels<Onto::Black>)(
-      out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+  draw_pixels_as<Onto::Black>(build_, out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_opaque(std::uint8_t* out) const {
-  (build_ == RowBuild::Avx2 ? draw_pixels_avx2<Onto::Cover> : draw_pixels<Onto::Cover>)(
-      out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
+  draw_pixels_as<Onto::Cover>(build_, out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
 }
 
 }  // namespace player::frame

@@ -11,8 +11,9 @@
 namespace player::frame {
 
 // Which form of the row code runs: the vector one only where the processor
-// has AVX2. Both give the same bytes.
-enum class RowBuild : std::uint8_t { Portable, Avx2 };
+// has AVX2, and with it the colour grade's table read by AVX-512 byte
+// permutes where it has those too. All give the same bytes.
+enum class RowBuild : std::uint8_t { Portable, Avx2, Avx512 };
 // This processor's form.
 RowBuild row_build();
 
@@ -55,6 +56,8 @@ class KeyMemo;
 // The AVX2 form of `KeyMemo::apply` on the first `n` rounded down to eight
 // pixels; returns how many it keyed. Only where the processor has AVX2.
 std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+// The same sixteen at a time, rounded down to sixteen; only where it has AVX-512.
+std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
 // Remembers the keyed result of recently seen colours, so that a green screen
 // (a small cloud of colours) takes the floating-point path once per colour.
@@ -97,6 +100,7 @@ class KeyMemo {
 
  private:
   friend std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
+  friend std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
   void apply_portable(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n);
 
   static constexpr std::size_t kPlaces = std::size_t{1} << kPlaceBits;

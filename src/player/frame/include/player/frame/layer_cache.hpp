@@ -26,6 +26,7 @@ struct LayerCache {
 
   // The brightness, contrast and gamma curve, a byte in each word (words can be read on vector lanes).
   std::array<std::int32_t, 256> colour_table{};
+  std::array<std::uint8_t, 256> colour_bytes{};  // the same, one byte each, for byte permutes
   std::int32_t saturation = 256;                 // in 1/256 steps
   std::optional<look::Look> colour_key;
 

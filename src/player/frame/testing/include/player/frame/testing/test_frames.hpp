@@ -59,9 +59,17 @@ inline std::array<std::uint8_t, 4> opaque(Bgr c) { return {c[0], c[1], c[2], 255
 // The forms of the row code this processor can run: always the portable one.
 inline std::vector<frame::RowBuild> row_builds() {
   std::vector<frame::RowBuild> builds{frame::RowBuild::Portable};
-  if (frame::row_build() == frame::RowBuild::Avx2) builds.push_back(frame::RowBuild::Avx2);
+  if (frame::row_build() != frame::RowBuild::Portable) builds.push_back(frame::RowBuild::Avx2);
+  if (frame::row_build() == frame::RowBuild::Avx512) builds.push_back(frame::RowBuild::Avx512);
   return builds;
 }
-inline const char* build_name(frame::RowBuild build) { return build == frame::RowBuild::Avx2 ? "AVX2" : "portable"; }
+inline const char* build_name(frame::RowBuild build) {
+  switch (build) {
+    case frame::RowBuild::Avx2: return "AVX2";
+    case frame::RowBuild::Avx512: return "AVX-512";
+    case frame::RowBuild::Portable: break;
+  }
+  return "portable";
+}
 
 }  // namespace player::frame::testing

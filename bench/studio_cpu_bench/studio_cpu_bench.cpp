@@ -1,0 +1,212 @@
+// The running studio as a streamer with a webcam leaves it: started in a home
+// folder of its own with the pretend webcam of a studio built with
+// -DZZ_TEST_DEVICES=ON, its camera read by one reader, and its processor time
+// (user and system, all its threads) taken over a minute once the webcam's
+// picture shows. Beside it: the busiest threads, the webcam path's own share
+// (the compose loop and the camera threads; the rest is mostly the main
+// window drawing its live preview) and the camera daemon's time.
+// Target: the studio at most 0.08 of a core at 30 frames a second.
+// Usage: studio_cpu_bench [seconds, default 60]; needs DISPLAY.
+#include <signal.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "camcore/client.hpp"
+#include "camcore/socket.hpp"
+#include "camhost/device.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// User and system time so far, in seconds, from a /proc stat file; nothing once it is gone.
+std::optional<double> stat_seconds(const fs::path& stat) {
+  std::ifstream in(stat);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(name_end + 2));
+  std::string field;
+  // After the name: state is field 3, utime 14 and stime 15.
+  for (int at = 3; at < 14 && fields >> field; ++at) {
+  }
+  unsigned long long user = 0, system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<double> cpu_seconds(pid_t pid) { return stat_seconds(fs::path("/proc") / std::to_string(pid) / "stat"); }
+
+// The time of each thread of a process, by its name (threads of one name summed).
+std::map<std::string, double> thread_seconds(pid_t pid) {
+  std::map<std::string, double> by_name;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (const auto seconds = stat_seconds(task.path() / "stat")) by_name[name] += *seconds;
+  }
+  return by_name;
+}
+
+// The pretend webcam's picture: blue on its left half, red on its right.
+bool webcam_shown(const camcore::SharedSurface& picture) {
+  auto at = [&](double fx) {
+    return picture.data() + static_cast<long>(picture.height() * 0.5) * picture.stride() +
+           static_cast<long>(picture.width() * fx) * 4;
+  };
+  const std::uint8_t *left = at(0.25), *right = at(0.75);
+  return left[0] > left[2] + 64 && right[2] > right[0] + 64;
+}
+
+class StudioRun {
+ public:
+  StudioRun() : home_(fs::temp_directory_path() / ("studio-cpu-" + std::to_string(::getpid()))) {
+    fs::create_directories(home_ / "run");
+    fs::permissions(home_, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+  }
+  ~StudioRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (const auto daemon = camhost::daemon_pid(socket(), 2s)) kill(*daemon, SIGTERM);
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+  fs::path socket() const { return camcore::socket_path(home_ / "run" / "zarnell-camera"); }
+  pid_t pid() const { return pid_; }
+
+  bool start() {
+    std::vector<std::string> env_text = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
+                                         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
+                                         "ZZ_TEST_WEBCAM=1"};
+    std::vector<char*> env;
+    for (auto& entry : env_text) env.push_back(entry.data());
+    env.push_back(nullptr);
+    std::string program = ZZ_STUDIO;
+    char* argv[] = {program.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home_ / "stderr.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0;
+  }
+
+  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+  // The studio's start lines are in its diagnostic log once its pages run.
+  bool started() const {
+    std::ifstream in(home_ / ".local/state/app.zarnell.studio.desktop/logs/studio.log");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("phonecam lan marker present=true") != std::string::npos;
+  }
+
+ private:
+  fs::path home_;
+  pid_t pid_ = -1;
+};
+
+int fail(const char* why) {
+  std::fprintf(stderr, "studio_cpu_bench: %s\n", why);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
+  if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
+  StudioRun studio;
+  if (!studio.start()) return fail("the studio did not start");
+
+  // The camera daemon the studio starts, then the webcam's picture in its frames.
+  const auto deadline = Clock::now() + 120s;
+  while (!camhost::device_answers(studio.socket(), 500ms))
+    if (Clock::now() > deadline || !studio.running()) return fail("the camera never answered");
+  auto reader = camcore::SourceReader::connect(studio.socket());
+  if (!reader) return fail(reader.error().c_str());
+  for (int shown = 0; shown < 30;) {
+    if (Clock::now() > deadline || !studio.running()) return fail("the pretend webcam never showed");
+    auto frame = reader->next(100ms);
+    if (!frame) return fail(frame.error().c_str());
+    if (*frame && webcam_shown(*(*frame)->surface)) ++shown;
+  }
+  // The main window's page loads after the camera runs; its live preview
+  // starts once the page has come up, and the measure begins a while after.
+  while (!studio.started()) {
+    if (Clock::now() > deadline || !studio.running()) return fail("the studio never finished starting");
+    if (auto frame = reader->next(100ms); !frame) return fail(frame.error().c_str());
+  }
+  for (const auto settled = Clock::now() + 10s; Clock::now() < settled;)
+    if (auto frame = reader->next(100ms); !frame) return fail(frame.error().c_str());
+
+  const auto daemon = camhost::daemon_pid(studio.socket(), 2s);
+  const auto threads_from = thread_seconds(studio.pid());
+  const auto studio_from = cpu_seconds(studio.pid());
+  const auto daemon_from = daemon ? cpu_seconds(*daemon) : std::nullopt;
+  const auto from = Clock::now();
+  const auto until = from + std::chrono::duration<double>(seconds);
+  long frames = 0;
+  while (Clock::now() < until) {
+    auto frame = reader->next(100ms);
+    if (!frame) return fail(frame.error().c_str());
+    if (*frame) ++frames;
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+  const auto studio_to = cpu_seconds(studio.pid());
+  const auto threads_to = thread_seconds(studio.pid());
+  const auto daemon_to = daemon ? cpu_seconds(*daemon) : std::nullopt;
+  if (!studio_from || !studio_to) return fail("the studio ended while it was measured");
+
+  const double studio_core = (*studio_to - *studio_from) / wall, fps = static_cast<double>(frames) / wall;
+  // The busiest threads: the compose loop's beside the window's (the main thread and the web view's).
+  std::vector<std::pair<double, std::string>> busiest;
+  for (const auto& [name, seconds] : threads_to) {
+    const auto before = threads_from.find(name);
+    busiest.emplace_back((seconds - (before == threads_from.end() ? 0.0 : before->second)) / wall, name);
+  }
+  std::ranges::sort(busiest, std::greater<>());
+  // The webcam's own path: the compose loop and the camera threads.
+  double path = 0;
+  for (const auto& [core, name] : busiest)
+    if (name == "compose" || name.starts_with("camera-")) path += core;
+  std::printf("busiest threads (core):");
+  for (std::size_t i = 0; i < std::min<std::size_t>(busiest.size(), 6); ++i)
+    std::printf(" %s %.3f", busiest[i].second.c_str(), busiest[i].first);
+  std::printf("\nthe webcam path (compose and camera threads) %.3f core\n", path);
+  if (daemon_from && daemon_to)
+    std::printf("over %.0f s: %.1f frames a second read, camera daemon %.3f core\n", wall, fps,
+                (*daemon_to - *daemon_from) / wall);
+  std::printf("ratio: the studio %.3f core at %.1f frames a second (target at most 0.08 at 30)\n", studio_core, fps);
+  return 0;
+}
