@@ -150,14 +150,20 @@ def raw(text):
     return 'R"zz(' + text + ')zz"'
 
 
-def shipped_files(names, parts):
+def shipped_files(source, names, parts):
     """The rows of one text in the embedded table: each file, or a folder's
-    files joined as one row named after the folder."""
+    files joined as one row named after the folder. A folder's file that the
+    list leaves out would never be compiled, so it stops the build."""
     folders = {os.path.dirname(n) for n in names}
     if folders == {""}:
         return list(zip(names, parts))
     assert len(folders) == 1, names
-    return [(folders.pop() + ".glsl", "\n".join(parts))]
+    folder = folders.pop()
+    unlisted = sorted(set(n for n in os.listdir(os.path.join(source, folder)) if n.endswith(".glsl")) -
+                      {os.path.basename(n) for n in names})
+    if unlisted:
+        sys.exit(f"{folder}/: {', '.join(unlisted)} not in cine_modules.py's list")
+    return [(folder + ".glsl", "\n".join(parts))]
 
 
 def generate(source, out):
@@ -167,7 +173,7 @@ def generate(source, out):
     for name, names, _ in TEXTS:
         parts = [source_text(source, out, n) for n in names]
         texts[name] = "\n".join(parts)
-        files += shipped_files(names, parts)
+        files += shipped_files(source, names, parts)
     module_texts = {label: "\n".join(texts[p] for p in parts) for label, parts, *_ in MODULES}
     for label, text in module_texts.items():
         for extension in sorted({stage_of(entry)[0] for l, entry, _ in rows() if l == label}):
