@@ -9,6 +9,9 @@ outputs under `#ifdef <entry>`).
 
   cine_modules.py list
       one line per compiled entry point: module symbol:entry:stage
+  cine_modules.py files <text>
+      the files of one text in their join order, one a line, relative to
+      the text folder (for test programs that build on the shipped texts)
   cine_modules.py join <output> <file>...
       writes the files joined by the same rule (for test programs that
       build on the shipped texts)
@@ -17,6 +20,8 @@ outputs under `#ifdef <entry>`).
       .comp) and cine_texts.cpp: the texts, and per entry point its module
       label, stage, the FNV-1a hash of the module text and its SPIR-V.
       The generated texts (GENERATED) are read from the output folder.
+      A text kept as a folder of subject files (geom/, post/) is embedded
+      once, joined, under the folder's name ("geom.glsl").
   cine_modules.py snippets <snippet folder> <output.cpp>
       writes the table of the shipped material snippets: each file's name
       without ".glsl" and its text without the final newline.
@@ -27,15 +32,35 @@ its texts joined with one newline, every text without a trailing newline.
 import os
 import sys
 
+
+def subjects(folder, names):
+    return [f"{folder}/{name}.glsl" for name in names]
+
+
+# The geometry programs one file a subject, joined in this order: a file
+# comes after the ones it calls (the shared declarations first, each pass
+# after its helpers).
+GEOM_FILES = subjects("geom", [
+    "declarations", "world_shape", "lighting", "world_look", "mesh_input", "world_pass", "swarm", "sky",
+    "head_rig", "face_pieces", "runway_burst", "eye_calls", "wire_records", "face_grid", "wire_palette",
+    "wire_place", "wire_colour", "wire_quad", "wire_pass", "model_material", "face_skin", "laser_cracks",
+    "runway_materials", "model_place", "model_pass", "shadow"])
+
+# The post passes the same way: group 1 and the pixel helpers, the stages
+# every pass is drawn with, then one file a pass.
+POST_FILES = subjects("post", [
+    "shared", "full_screen", "fog", "reflection", "compose", "taa", "dof", "motion_blur", "bloom", "tonemap",
+    "glow"])
+
 # The texts in the order CineSources holds them: (name, files, entry points).
 # `worlds` is its three files joined with one newline.
 TEXTS = [
     ("common", ["common.glsl"], []),
-    ("geom", ["geom.glsl"],
+    ("geom", GEOM_FILES,
      ["vs_geom", "vs_shadow", "fs_geom", "vs_sky", "fs_sky", "vs_model", "vs_shadow_model", "fs_model",
       "vs_wire", "vs_wire_late", "fs_wire", "fs_wire_glow"]),
     ("particles", ["particles.glsl"], ["cs_splat", "vs_resolve", "fs_resolve"]),
-    ("post", ["post.glsl"],
+    ("post", POST_FILES,
      ["vs_full", "fs_fog", "fs_fog_blur_h", "fs_fog_blur_v", "fs_compose", "fs_taa", "fs_dof_seed", "fs_dof",
       "fs_mblur", "fs_prefilter", "fs_down", "fs_up", "fs_tonemap", "fs_glow_h", "fs_glow_v"]),
     ("vfx", ["vfx.glsl"], ["vs_quad", "vs_full", "fs_copy", "fs_vfx"]),
@@ -125,6 +150,22 @@ def raw(text):
     return 'R"zz(' + text + ')zz"'
 
 
+def shipped_files(source, names, parts):
+    """The rows of one text in the embedded table: each file, or a folder's
+    files joined as one row named after the folder. A folder's file that the
+    list leaves out would never be compiled, so it stops the build."""
+    folders = {os.path.dirname(n) for n in names}
+    if folders == {""}:
+        return list(zip(names, parts))
+    assert len(folders) == 1, names
+    folder = folders.pop()
+    unlisted = sorted(set(n for n in os.listdir(os.path.join(source, folder)) if n.endswith(".glsl")) -
+                      {os.path.basename(n) for n in names})
+    if unlisted:
+        sys.exit(f"{folder}/: {', '.join(unlisted)} not in cine_modules.py's list")
+    return [(folder + ".glsl", "\n".join(parts))]
+
+
 def generate(source, out):
     os.makedirs(out, exist_ok=True)
     texts = {}
@@ -132,7 +173,7 @@ def generate(source, out):
     for name, names, _ in TEXTS:
         parts = [source_text(source, out, n) for n in names]
         texts[name] = "\n".join(parts)
-        files += list(zip(names, parts))
+        files += shipped_files(source, names, parts)
     module_texts = {label: "\n".join(texts[p] for p in parts) for label, parts, *_ in MODULES}
     for label, text in module_texts.items():
         for extension in sorted({stage_of(entry)[0] for l, entry, _ in rows() if l == label}):
@@ -191,6 +232,12 @@ def main():
     if sys.argv[1] == "list":
         for label, entry, (ext, _) in rows():
             print(f"{symbol(label)}:{entry}:{ext}")
+    elif sys.argv[1] == "files":
+        for name, names, _ in TEXTS:
+            if name == sys.argv[2]:
+                print("\n".join(names))
+                return
+        sys.exit(f"no text {sys.argv[2]}")
     elif sys.argv[1] == "join":
         os.makedirs(os.path.dirname(sys.argv[2]), exist_ok=True)
         parts = [read_text(os.path.dirname(path), os.path.basename(path)) for path in sys.argv[3:]]

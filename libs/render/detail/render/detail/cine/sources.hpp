@@ -61,7 +61,8 @@ struct BuiltinWorld {
 std::span<const BuiltinWorld> builtin_worlds();
 
 namespace build {
-// A shader source file as shipped, without its final newline.
+// A shader source file as shipped, without its final newline; a text kept as a
+// folder of subject files is one entry, joined, named after the folder ("geom.glsl").
 struct CineFile {
   std::string_view name;
   std::string_view text;

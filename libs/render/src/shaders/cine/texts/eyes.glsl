@@ -30,7 +30,8 @@ vec3 lid_rot(vec3 d, float a) {
 bool has_eyes(uint face) { return elems.rows[face].l.w >= 0.5; }
 uint eye_row(uint face, uint k) { return elem_at(elems.rows[face].l.w + float(k)); }
 
-// `Lid` is declared with the model program, which calls the fold first.
+// `Lid` is declared in the geometry text (geom/eye_calls.glsl): the model placement calls the
+// fold first.
 
 // The face vertex with the lid skin riding just outside the ball and
 // blinking; the painted eye inside the opening folds in behind it.
