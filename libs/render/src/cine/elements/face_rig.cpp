@@ -41,7 +41,7 @@ std::optional<float> number_of(const json::Value* v) {
   return static_cast<float>(*number);
 }
 
-float smooth(float t) {
+float smooth_edge(float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
 }
@@ -75,8 +75,8 @@ FaceWeights face_weights(const FaceRigValues& rig, Vec p) {
     if (y < eye[1]) continue;
     w.lid = std::max(w.lid, std::clamp(1.0f - distance(p, eye) / (1.3f * rig.eye_radius), 0.0f, 1.0f));
   }
-  const float forward = smooth((z - (rig.jaw_pivot[2] - 0.1f)) / 0.35f);
-  const float below = smooth((rig.mouth[1] + 0.01f - y) / 0.11f);
+  const float forward = smooth_edge((z - (rig.jaw_pivot[2] - 0.1f)) / 0.35f);
+  const float below = smooth_edge((rig.mouth[1] + 0.01f - y) / 0.11f);
   w.jaw = below * forward;
   float near_brow = 0.0f;
   for (const Vec& brow : rig.brows) {
@@ -87,7 +87,7 @@ FaceWeights face_weights(const FaceRigValues& rig, Vec p) {
   const float lip_gap = std::max(std::abs(rig.upper_lip[1] - rig.lower_lip[1]), 0.04f);
   const float across = (x - rig.mouth[0]) / (0.6f * rig.mouth_width);
   const float up = (y - rig.mouth[1]) / (1.4f * lip_gap);
-  const float lip = smooth((z - (rig.mouth[2] - 0.2f)) / 0.15f) *
+  const float lip = smooth_edge((z - (rig.mouth[2] - 0.2f)) / 0.15f) *
                     std::clamp(1.0f - std::sqrt(across * across + up * up), 0.0f, 1.0f);
   w.lip = y < rig.mouth[1] ? -lip : lip;
   return w;

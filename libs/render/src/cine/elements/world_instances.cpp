@@ -18,7 +18,7 @@ namespace {
 using frame::math::Quat;
 using frame::math::Vec3;
 using world::GInst;
-using Kind = core::visuals::WorldKind;
+using core::visuals::WorldKind;
 
 constexpr std::uint64_t kWorldSalt = 0x574F524C;  // "WORL"
 using frame::math::kTwoPi;
@@ -236,19 +236,19 @@ void monoliths(const core::visuals::World& w, float ordinal, Stream& s, std::vec
     }
 }
 
-MeshKind mesh_of(Kind kind) {
+MeshKind mesh_of(WorldKind kind) {
   switch (kind) {
-    case Kind::Terrain:
-    case Kind::Ocean:
-    case Kind::Ribbons: return MeshKind::Surface;
-    case Kind::Tunnel: return MeshKind::Tube;
-    case Kind::Blob: return MeshKind::Blob;
-    case Kind::City:
-    case Kind::Lattice:
-    case Kind::Monoliths: return MeshKind::Box;
-    case Kind::Crystals: return MeshKind::Shard;
-    case Kind::Growth:
-    case Kind::Pillars: return MeshKind::Column;
+    case WorldKind::Terrain:
+    case WorldKind::Ocean:
+    case WorldKind::Ribbons: return MeshKind::Surface;
+    case WorldKind::Tunnel: return MeshKind::Tube;
+    case WorldKind::Blob: return MeshKind::Blob;
+    case WorldKind::City:
+    case WorldKind::Lattice:
+    case WorldKind::Monoliths: return MeshKind::Box;
+    case WorldKind::Crystals: return MeshKind::Shard;
+    case WorldKind::Growth:
+    case WorldKind::Pillars: return MeshKind::Column;
   }
   return MeshKind::Surface;
 }
@@ -261,17 +261,17 @@ DrawRange generate_world(const core::visuals::World& world, std::uint32_t ordina
   const float row = static_cast<float>(ordinal);
   Stream stream{{core::keyed_hash(scene_seed, world.seed ^ kWorldSalt)}};
   switch (world.kind) {
-    case Kind::Terrain:
-    case Kind::Ocean:
-    case Kind::Tunnel:
-    case Kind::Blob: out.push_back(box({1, 1, 1}, {}, 1.0f, row, 0.0f)); break;
-    case Kind::Crystals: crystals(world, row, stream, out); break;
-    case Kind::Growth: growth(world, row, stream, out); break;
-    case Kind::City: city(world, row, stream, out); break;
-    case Kind::Pillars: pillars(world, row, stream, out); break;
-    case Kind::Ribbons: ribbons(world, row, stream, out); break;
-    case Kind::Lattice: lattice(world, row, stream, out); break;
-    case Kind::Monoliths: monoliths(world, row, stream, out); break;
+    case WorldKind::Terrain:
+    case WorldKind::Ocean:
+    case WorldKind::Tunnel:
+    case WorldKind::Blob: out.push_back(box({1, 1, 1}, {}, 1.0f, row, 0.0f)); break;
+    case WorldKind::Crystals: crystals(world, row, stream, out); break;
+    case WorldKind::Growth: growth(world, row, stream, out); break;
+    case WorldKind::City: city(world, row, stream, out); break;
+    case WorldKind::Pillars: pillars(world, row, stream, out); break;
+    case WorldKind::Ribbons: ribbons(world, row, stream, out); break;
+    case WorldKind::Lattice: lattice(world, row, stream, out); break;
+    case WorldKind::Monoliths: monoliths(world, row, stream, out); break;
   }
   return {mesh_of(world.kind), base::saturate_cast<std::uint32_t>(first),
           base::saturate_cast<std::uint32_t>(out.size() - first)};
