@@ -5,13 +5,15 @@ mixer's words. Remote support, against the
 loopback web service and supporter of support_desk.cpp, signed in through a
 Secret Service of the test's own: the streamer opens the support chat, writes
 and reads support's answer; the fix session that support starts once the chat
-is open asks in the main window, the allowed change lands in mixer.json, and
-the main window's Undo puts the old value back."""
+is open asks in the main window while the streamer is typing, without taking
+their keys, the allowed change lands in mixer.json, and the main window's Undo
+puts the old value back."""
 import json
 import os
 import subprocess
 import unittest
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
 from PIL import ImageGrab
@@ -134,7 +136,15 @@ class SoundSupportTest(unittest.TestCase):
         studio.wait("the level stored", lambda: music_level(studio) == 35)
 
         studio.click("#tab-support")
-        studio.type("#support-text", "the camera is black")
+        # Support's question comes while the streamer is writing to support: the rest of what they type
+        # stays in the message (a space on Allow would allow the change unread).
+        studio.type("#support-text", "the camera ")
+        self.desk.stdin.write("offer\n")
+        self.desk.stdin.flush()
+        studio.wait_text("Support wants to change a setting", "#fix-question")
+        ActionChains(studio.driver).send_keys("is black").perform()
+        self.assertEqual(studio.element("#support-text").get_attribute("value"), "the camera is black")
+        self.assertEqual(studio.driver.execute_script("return document.activeElement.id"), "support-text")
         studio.click("#support-send")
         shown = studio.wait("the message shown or refused", lambda: (
             "the camera is black" in studio.text("#support-messages") or page_text(studio, "support-note")))
@@ -142,8 +152,8 @@ class SoundSupportTest(unittest.TestCase):
         self.assertNotIn("Thanks, we are looking at it.", studio.text("#support-messages"))
         self.assertEqual(studio.element("#support-text").get_attribute("value"), "")
 
-        # The chat is open: support's fix session asks before it changes the music level.
-        studio.wait_text("Support wants to change a setting", "#fix-question")
+        # Support's fix session still asks before it changes the music level.
+        self.assertFalse(studio.driver.execute_script("return document.getElementById('fix-question').hidden"))
         # The question's text is in the page before its button is drawn on the screen.
         studio.wait("Allow drawn in the accent colour",
                     lambda: shows_colour(studio.screenshot(), studio.box("#fix-approve"), ACCENT))

@@ -1,10 +1,12 @@
 // The maker's web service and its supporter for the page tests of remote
-// support (support_test.py), on loopback: it registers the device, starts the
-// e-mail sign-in, answers the support chat (a reply to the streamer's first
-// message, counted unread until the chat is read), and offers one fix session
-// signed with a key made here, holding one change of the music level.
-// Prints what the studio needs to reach it as one JSON line, then serves
-// until its standard input closes.
+// support (sound_support_test.py), on loopback: it registers the device,
+// starts the e-mail sign-in, answers the support chat (a reply to the
+// streamer's first message, counted unread until the chat is read), and
+// offers one fix session signed with a key made here, holding one change of
+// the music level, once the test writes the line "offer" (so that the test
+// knows what the streamer is doing when the question comes). Prints what the
+// studio needs to reach it as one JSON line, then serves until its standard
+// input closes.
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -72,14 +74,21 @@ struct Chat {
   }
 };
 
-// The fix session: offered once the studio posted its challenge; the change
-// follows the offer in the same batch.
+// The fix session: offered once the test let it and the studio posted its
+// challenge; the change follows the offer in the same batch.
 struct Desk {
   Supporter supporter;
   std::mutex mutex;
   std::condition_variable changed;
   std::string challenge;
+  bool allowed = false;
   bool offered = false;
+
+  void allow() {
+    std::lock_guard lock(mutex);
+    allowed = true;
+    changed.notify_all();
+  }
 
   void posted(const std::string& body) {
     const auto value = json::parse(body);
@@ -93,11 +102,12 @@ struct Desk {
     challenge = std::string(cn->if_string()->view());
     changed.notify_all();
   }
-  // A long poll: the offer once the challenge is in, otherwise nothing after a while.
+  // A long poll: the offer once it may go and the challenge is in, otherwise nothing after a while.
   std::string poll() {
     std::unique_lock lock(mutex);
-    changed.wait_for(lock, std::chrono::seconds(1), [&] { return !challenge.empty() && !offered; });
-    if (challenge.empty() || offered) return R"({"msgs":[]})";
+    const auto ready = [&] { return allowed && !challenge.empty() && !offered; };
+    changed.wait_for(lock, std::chrono::seconds(1), ready);
+    if (!ready()) return R"({"msgs":[]})";
     offered = true;
     json::Array msgs;
     std::uint64_t seq = 0;
@@ -184,6 +194,7 @@ int main() {
   std::cout << json::to_text(json::Value(std::move(setup))) << std::endl;
 
   for (std::string line; std::getline(std::cin, line);) {
+    if (line == "offer") desk.allow();
   }
   // The service's threads may still hold connections of the studio's that
   // never closed cleanly; nothing here needs an orderly stop but the folder.
