@@ -8,15 +8,20 @@ and reads support's answer; the fix session that support starts once the chat
 is open asks in the main window while the streamer is typing, without taking
 their keys, the allowed change lands in mixer.json, and the main window's Undo
 puts the old value back."""
+import base64
+import io
 import json
 import os
+import random
+import string
 import subprocess
+import tempfile
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
-from PIL import ImageGrab
+from PIL import Image, ImageGrab
 from studio_ui import Studio, shows_colour
 
 ACCENT = (0xFF, 0x3B, 0x6B)
@@ -44,6 +49,29 @@ def stored_fader(studio, channel):
 def page_text(studio, element_id):
     """An element's whole text, also while it is hidden or clipped."""
     return studio.driver.execute_script(f"return document.getElementById('{element_id}').textContent")
+
+
+def decoded_qr(picture):
+    """The text a QR reader finds in the picture (Debian's zbarimg), or None."""
+    with tempfile.NamedTemporaryFile(suffix=".png") as file:
+        picture.save(file.name)
+        found = subprocess.run(["zbarimg", "--quiet", "--raw", file.name], capture_output=True, text=True)
+    return found.stdout.rstrip("\n") if found.returncode == 0 else None
+
+
+# Draws the QR picture of each text on a canvas of its own in the page; the pictures as PNG data, or the
+# encoder's refusal.
+_DRAW_QR = """
+const [texts, done] = arguments;
+import(new URL("lib/qr.js", document.baseURI).href).then(({ drawQr }) => done(texts.map((text) => {
+  const canvas = document.createElement("canvas");
+  try {
+    return { size: drawQr(canvas, text, { scale: 4 }), png: canvas.toDataURL("image/png") };
+  } catch (failure) {
+    return { refused: failure.message };
+  }
+})), (failure) => done([{ refused: String(failure) }]));
+"""
 
 
 def music_level(studio):
@@ -93,6 +121,48 @@ class SoundSupportTest(unittest.TestCase):
         studio.click("label[for=captions-translate]")
         studio.wait("translation off", lambda: studio.invoke("captions_settings")["translate"] is False)
         self.assertFalse(studio.element("#captions-language").is_enabled())
+
+    def test_qr_pictures_of_every_size_read_back(self):
+        # Texts at both edges of each size the encoder makes (21 to 57 modules a side), from one letter to
+        # the longest join address it takes.
+        lengths = [1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106, 107, 122, 123, 152, 153, 180, 181, 213]
+        sizes = [21, 21, 25, 25, 29, 29, 33, 33, 37, 37, 41, 41, 45, 45, 49, 49, 53, 53, 57, 57]
+        alphabet = string.ascii_letters + string.digits + "#&=/:?-_.~%"
+        chosen = random.Random(7)
+        texts = ["".join(chosen.choice(alphabet) for _ in range(length)) for length in lengths]
+        drawn = self.studio.driver.execute_async_script(_DRAW_QR, texts + ["x" * 214])
+        for text, size, picture in zip(texts, sizes, drawn):
+            with self.subTest(length=len(text)):
+                self.assertEqual(picture.get("size"), size, picture.get("refused"))
+                png = Image.open(io.BytesIO(base64.b64decode(picture["png"].split(",", 1)[1])))
+                self.assertEqual(decoded_qr(png), text)
+        self.assertIn("too long", drawn[-1].get("refused", ""))
+
+    def test_phone_paired_by_its_code_and_qr_picture(self):
+        studio = self.studio
+        studio.click("#tab-phones")
+        studio.wait_text("Studio phone", "#phone-pairings")
+        studio.click("#phone-start")
+        studio.wait_text("Waiting for the phone to join", "#phone-state-0")
+        link = studio.attribute("#phone-link-0", "href")
+        self.assertRegex(link, r"^https://zarnell\.app/studio/cam#t=cam_0+Zq\d+")
+        code = studio.text("#phone-code-0")
+        self.assertEqual(link.split("#t=", 1)[1].split("&")[0], code)
+        # The picture on the screen reads back as the join address.
+        studio.wait("the QR picture to read as the join address",
+                    lambda: decoded_qr(studio.screenshot().crop(studio.box("#phone-qr-0"))) == link)
+        # A new code replaces the picture.
+        studio.click("#phone-new-code-0")
+        studio.wait("a new code", lambda: studio.text("#phone-code-0") != code)
+        link = studio.attribute("#phone-link-0", "href")
+        studio.wait("the new picture to read as the new address",
+                    lambda: decoded_qr(studio.screenshot().crop(studio.box("#phone-qr-0"))) == link)
+
+        studio.click("#pairing-forget-00000000000000000000000000000abc")
+        studio.wait_text("No phone paired yet.", "#phone-pairings")
+        studio.click("#phone-stop-0")
+        studio.wait_text("No phone connected.", "#phone-cards")
+        studio.element("#phone-start")
 
     def test_rim_light_lights_the_screen(self):
         studio = self.studio

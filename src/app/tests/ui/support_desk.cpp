@@ -2,7 +2,8 @@
 // support (sound_support_test.py), on loopback: it registers the device,
 // starts the e-mail sign-in, answers the support chat (a reply to the
 // streamer's first message, counted unread until the chat is read), and
-// offers one fix session signed with a key made here, holding one change of
+// serves phone camera sessions and one paired phone, and offers one fix
+// session signed with a key made here, holding one change of
 // the music level, once the test writes the line "offer" (so that the test
 // knows what the streamer is doing when the question comes). Prints what the
 // studio needs to reach it as one JSON line, then serves until its standard
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -127,6 +129,44 @@ struct Desk {
   }
 };
 
+// The phone camera service: sessions with a join link of their own, a long
+// poll that holds a second when no phone is there, and one paired phone
+// that can be forgotten.
+struct Phones {
+  std::mutex mutex;
+  int sessions = 0;
+  bool paired = true;
+
+  std::string started() {
+    std::lock_guard lock(mutex);
+    ++sessions;
+    return fmt::format(R"({{"sessionId":"{:032x}","joinUrl":"{}","expiresAt":601000,"serverNow":1000,"iceServers":[]}})",
+                       sessions, join_url(sessions));
+  }
+  std::string code(const std::string& body) {
+    const auto value = json::parse(body);
+    const json::Value* id = value && value->if_object() ? value->if_object()->find("sessionId") : nullptr;
+    const std::string session = id && id->if_string() ? std::string(id->if_string()->view()) : "";
+    std::lock_guard lock(mutex);
+    ++sessions;
+    return fmt::format(R"({{"sessionId":"{}","joinUrl":"{}","expiresAt":601000,"serverNow":1000}})", session,
+                       join_url(sessions));
+  }
+  std::string pairings() {
+    std::lock_guard lock(mutex);
+    if (!paired) return R"({"pairings":[]})";
+    return R"({"pairings":[{"pairingId":"00000000000000000000000000000abc","label":"Studio phone","lastSeenAt":0,"connected":false}]})";
+  }
+  void forget() {
+    std::lock_guard lock(mutex);
+    paired = false;
+  }
+  // The code of the n-th link: a type prefix and 43 characters, as the service makes them.
+  static std::string join_url(int n) {
+    return fmt::format("https://zarnell.app/studio/cam#t=cam_{:0>43}", fmt::format("Zq{}", n));
+  }
+};
+
 // The certificate authority's folder, gone with the program.
 struct Folder {
   std::filesystem::path path;
@@ -154,6 +194,7 @@ int main() {
   // Before the service, whose handlers use them.
   Chat chat;
   Desk desk;
+  Phones phones;
   api::testing::FakeService fake{authority};
   desk.supporter.token = "tok";
 
@@ -176,6 +217,22 @@ int main() {
   fake.route(kHost, "/app/studio/v1/support/read", [&](const httplib::Request&, httplib::Response& response) {
     chat.read();
     response.set_content("{}", "application/json");
+  });
+  fake.route(kHost, "/app/studio/v1/phonecam/session", [&](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.method == "POST" ? phones.started() : "{}", "application/json");
+  });
+  fake.route(kHost, "/app/studio/v1/phonecam/code", [&](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(phones.code(request.body), "application/json");
+  });
+  fake.route(kHost, "/app/studio/v1/phonecam/signal", [](const httplib::Request& request, httplib::Response& response) {
+    // No phone comes: a poll is held a while, as the service holds it, then answers that nothing is new.
+    if (request.method == "GET") std::this_thread::sleep_for(std::chrono::seconds(1));
+    response.set_content(request.method == "GET" ? R"({"seq":0,"msgs":[],"state":"waiting","serverNow":1000,"phone":null})" : "{}",
+                         "application/json");
+  });
+  fake.route(kHost, "/app/studio/v1/phonecam/pairings", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.method == "DELETE") phones.forget();
+    response.set_content(request.method == "DELETE" ? "{}" : phones.pairings(), "application/json");
   });
   fake.route(kHost, "/app/studio/v1/help/signal", [&](const httplib::Request& request, httplib::Response& response) {
     if (request.method == "GET") return response.set_content(desk.poll(), "application/json");
