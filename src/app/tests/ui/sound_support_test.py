@@ -1,13 +1,15 @@
-"""The sound page and remote support as the streamer meets them in the
-studio's pages. Sound: a fader moved and a channel muted from the keyboard
-are in mixer.json, and the full mix this computer lacks is refused in the
-mixer's words. Remote support, against the
-loopback web service and supporter of support_desk.cpp, signed in through a
-Secret Service of the test's own: the streamer opens the support chat, writes
-and reads support's answer; the fix session that support starts once the chat
-is open asks in the main window while the streamer is typing, without taking
-their keys, the allowed change lands in mixer.json, and the main window's Undo
-puts the old value back."""
+"""The sound page, phones and guests, and remote support as the streamer
+meets them in the studio's pages. Sound: a fader moved and a channel muted
+from the keyboard are in mixer.json, and the full mix this computer lacks is
+refused in the mixer's words. Against the loopback web service and supporter
+of support_desk.cpp, signed in through a Secret Service of the test's own:
+a phone camera session shows its code and a QR picture that a reader (Debian's
+zbarimg) reads as its join address, a paired phone is forgotten, and a podcast
+guest is invited, turned down, taken off air and removed; the streamer opens
+the support chat, writes and reads support's answer; the fix session that
+support starts once the chat is open asks in the main window while the
+streamer is typing, without taking their keys, the allowed change lands in
+mixer.json, and the main window's Undo puts the old value back."""
 import base64
 import io
 import json
@@ -57,6 +59,11 @@ def decoded_qr(picture):
         picture.save(file.name)
         found = subprocess.run(["zbarimg", "--quiet", "--raw", file.name], capture_output=True, text=True)
     return found.stdout.rstrip("\n") if found.returncode == 0 else None
+
+
+def qr_on_screen(studio, css):
+    """What a QR reader finds in the element as the window shows it now."""
+    return decoded_qr(studio.screenshot().crop(studio.box(css)))
 
 
 # Draws the QR picture of each text on a canvas of its own in the page; the pictures as PNG data, or the
@@ -122,6 +129,31 @@ class SoundSupportTest(unittest.TestCase):
         studio.wait("translation off", lambda: studio.invoke("captions_settings")["translate"] is False)
         self.assertFalse(studio.element("#captions-language").is_enabled())
 
+    def test_podcast_guest_invited_seated_and_removed(self):
+        studio = self.studio
+        studio.click("#tab-phones")
+        studio.type("#guest-name", "Zoë Ann")
+        studio.click("#guest-invite")
+        guests = studio.wait("the guest invited", lambda: studio.invoke("podcast_guests"))
+        guest = guests[0]["guestId"]
+        self.assertEqual([(g["name"], g["lane"], g["cameraId"], g["state"], g["live"], g["volume"]) for g in guests],
+                         [("Zoë Ann", 1, "phone2", "invited", True, 80)])
+        studio.wait_text("Seat 1 · phone2", f"#guest-{guest}")
+        link = studio.attribute(f"#guest-link-{guest}", "href")
+        self.assertRegex(link, r"^https://zarnell\.app/studio/cam#t=cam_\w+&mic=1&guest=1&n=Zo%C3%AB%20Ann$")
+        studio.wait("the invite's picture to read as its link", lambda: qr_on_screen(studio, f"#guest-qr-{guest}") == link)
+
+        studio.use(f"#guest-volume-{guest}", lambda found: found.send_keys(Keys.HOME))
+        studio.wait("the guest's volume down", lambda: studio.invoke("podcast_guests")[0]["volume"] == 0)
+        studio.click(f"label[for=guest-live-{guest}]")
+        studio.wait("the guest off air", lambda: studio.invoke("podcast_guests")[0]["live"] is False)
+        studio.click(f"#guest-new-link-{guest}")
+        studio.wait("a new link", lambda: studio.attribute(f"#guest-link-{guest}", "href") != link)
+
+        studio.click(f"#guest-remove-{guest}")
+        studio.wait_text("No guests.", "#guest-list")
+        self.assertEqual(studio.invoke("podcast_guests"), [])
+
     def test_qr_pictures_of_every_size_read_back(self):
         # Texts at both edges of each size the encoder makes (21 to 57 modules a side), from one letter to
         # the longest join address it takes.
@@ -149,14 +181,12 @@ class SoundSupportTest(unittest.TestCase):
         code = studio.text("#phone-code-0")
         self.assertEqual(link.split("#t=", 1)[1].split("&")[0], code)
         # The picture on the screen reads back as the join address.
-        studio.wait("the QR picture to read as the join address",
-                    lambda: decoded_qr(studio.screenshot().crop(studio.box("#phone-qr-0"))) == link)
+        studio.wait("the QR picture to read as the join address", lambda: qr_on_screen(studio, "#phone-qr-0") == link)
         # A new code replaces the picture.
         studio.click("#phone-new-code-0")
         studio.wait("a new code", lambda: studio.text("#phone-code-0") != code)
         link = studio.attribute("#phone-link-0", "href")
-        studio.wait("the new picture to read as the new address",
-                    lambda: decoded_qr(studio.screenshot().crop(studio.box("#phone-qr-0"))) == link)
+        studio.wait("the new picture to read as the new address", lambda: qr_on_screen(studio, "#phone-qr-0") == link)
 
         studio.click("#pairing-forget-00000000000000000000000000000abc")
         studio.wait_text("No phone paired yet.", "#phone-pairings")

@@ -1,9 +1,9 @@
-// The maker's web service and its supporter for the page tests of remote
-// support (sound_support_test.py), on loopback: it registers the device,
-// starts the e-mail sign-in, answers the support chat (a reply to the
+// The maker's web service and its supporter for the page test of sound,
+// phones and remote support (sound_support_test.py), on loopback: it
+// registers the device, starts the e-mail sign-in, serves phone camera
+// sessions and one paired phone, answers the support chat (a reply to the
 // streamer's first message, counted unread until the chat is read), and
-// serves phone camera sessions and one paired phone, and offers one fix
-// session signed with a key made here, holding one change of
+// offers one fix session signed with a key made here, holding one change of
 // the music level, once the test writes the line "offer" (so that the test
 // knows what the streamer is doing when the question comes). Prints what the
 // studio needs to reach it as one JSON line, then serves until its standard
