@@ -20,6 +20,7 @@ import subprocess
 import tempfile
 import unittest
 
+from selenium.common.exceptions import NoSuchWindowException
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.select import Select
@@ -59,6 +60,20 @@ def decoded_qr(picture):
         picture.save(file.name)
         found = subprocess.run(["zbarimg", "--quiet", "--raw", file.name], capture_output=True, text=True)
     return found.stdout.rstrip("\n") if found.returncode == 0 else None
+
+
+def click_closing(studio, css):
+    """Clicks a button that closes its own window: the driver may find the window gone as the click ends."""
+    try:
+        studio.click(css)
+    except NoSuchWindowException:
+        pass
+
+
+def open_labels(studio):
+    """The labels of the studio's windows open now, read from the main window."""
+    studio.window("main")
+    return studio.labels()
 
 
 def qr_on_screen(studio, css):
@@ -274,6 +289,38 @@ class SoundSupportTest(unittest.TestCase):
         # Read in the open chat, it is no longer counted on the tab.
         studio.wait("the unread count to go", lambda: studio.driver.execute_script(
             "return document.getElementById('support-unread').hidden"))
+
+        # Support's session ends with the chat.
+        studio.record("help-fix-ended")
+        studio.click("#tab-sound")
+        studio.wait("the fix session to end with the chat",
+                    lambda: [ended["reason"] for ended in studio.heard("help-fix-ended")] == ["chat"])
+        studio.wait("the question and lines put away",
+                    lambda: studio.driver.execute_script("return document.getElementById('fix-question').hidden"))
+
+    def test_support_sees_the_screen_only_once_allowed(self):
+        studio = self.studio
+        studio.invoke("auth_start", {"email": "a@b.c"})
+        self.desk.stdin.write("view\n")
+        self.desk.stdin.flush()
+        studio.click("#tab-support")
+        # Support's view session asks in a window of its own.
+        studio.window("help-approve")
+        studio.wait_text("Support wants to see your screen and app activity.", "#text")
+        self.assertEqual((studio.text("#yes"), studio.text("#no")), ("Show my screen", "No"))
+        # The window takes the keyboard for its question, never for the button that shares the screen.
+        studio.wait("the question to take the keyboard",
+                    lambda: studio.driver.execute_script("return document.activeElement.id") == "text")
+        click_closing(studio, "#yes")
+
+        # Allowed: the bar says so and stops the session.
+        studio.window("help-bar")
+        studio.wait_text("Support can see your screen", "#text")
+        self.assertEqual(studio.text("#yes"), "Stop")
+        self.assertNotIn("help-approve", open_labels(studio))
+        studio.window("help-bar")
+        click_closing(studio, "#yes")
+        studio.wait("the bar to close", lambda: "help-bar" not in open_labels(studio))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,8 @@
 // streamer's first message, counted unread until the chat is read), and
 // offers one fix session signed with a key made here, holding one change of
 // the music level, once the test writes the line "offer" (so that the test
-// knows what the streamer is doing when the question comes). Prints what the
+// knows what the streamer is doing when the question comes), then a view
+// session signed with a desk key made here once it writes "view". Prints what the
 // studio needs to reach it as one JSON line, then serves until its standard
 // input closes.
 #include <stdlib.h>
@@ -76,20 +77,41 @@ struct Chat {
   }
 };
 
-// The fix session: offered once the test let it and the studio posted its
-// challenge; the change follows the offer in the same batch.
+// Support's sessions, one after the other: first a fix session, offered once
+// the test lets it and the studio posted its challenge, the change following
+// the offer in the same batch; then, once the test asks for it, a view
+// session. Between them the service announces none, so that the studio's
+// next challenge is the view session's.
 struct Desk {
   Supporter supporter;
   std::mutex mutex;
   std::condition_variable changed;
+  std::string kind = "fix";  // the session announced; empty for none
   std::string challenge;
   bool allowed = false;
   bool offered = false;
+  // The position of support's last message. Both sessions have the same id,
+  // so it grows across them, as the service's does within one session.
+  std::uint64_t seq = 0;
 
   void allow() {
     std::lock_guard lock(mutex);
     allowed = true;
     changed.notify_all();
+  }
+  void view() {
+    std::lock_guard lock(mutex);
+    kind = "view";
+    challenge.clear();
+    allowed = true;
+    offered = false;
+    changed.notify_all();
+  }
+  // The state report's reply: remote help on, and the session announced.
+  std::string state() {
+    std::lock_guard lock(mutex);
+    if (kind.empty()) return fmt::format(R"({{"remoteHelp":"on","you":{{"uid":"{}"}}}})", help_app::testing::kUid);
+    return supporter.reply(kind);
   }
 
   void posted(const std::string& body) {
@@ -111,12 +133,17 @@ struct Desk {
     changed.wait_for(lock, std::chrono::seconds(1), ready);
     if (!ready()) return R"({"msgs":[]})";
     offered = true;
+    std::vector<json::Object> batch;
+    if (kind == "view") {
+      batch.push_back(supporter.view_offer(challenge));
+    } else {
+      batch.push_back(supporter.fix_offer(challenge));
+      batch.push_back(supporter.op(1, "app.settings.set",
+                                   fmt::format(R"({{"file":"mixer","key":"music.level","value":{}}})", kFixedLevel)));
+    }
+    kind.clear();
     json::Array msgs;
-    std::uint64_t seq = 0;
-    for (json::Object message :
-         {supporter.fix_offer(challenge),
-          supporter.op(1, "app.settings.set",
-                       fmt::format(R"({{"file":"mixer","key":"music.level","value":{}}})", kFixedLevel))}) {
+    for (json::Object& message : batch) {
       json::Object element;
       element.set("seq", ++seq);
       element.set("msg", std::move(message));
@@ -201,7 +228,9 @@ int main() {
   answer(fake, "/app/znq/v1/device", R"({"deviceToken":"tok"})");
   answer(fake, "/app/znq/v1/auth/email/start", "{}");
   answer(fake, "/app/studio/v1/help/event", "{}");
-  answer(fake, "/app/studio/v1/support/state", desk.supporter.reply("fix"));
+  fake.route(kHost, "/app/studio/v1/support/state", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(desk.state(), "application/json");
+  });
   fake.route(kHost, "/app/studio/v1/support", [&](const httplib::Request&, httplib::Response& response) {
     response.set_content(chat.history(), "application/json");
   });
@@ -242,16 +271,21 @@ int main() {
 
   std::string connect_to;
   for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
-  std::string fix_key;
-  for (const std::uint8_t byte : desk.supporter.fix.pub) fix_key += fmt::format("{:02x}", byte);
+  const auto hex = [](const auto& key) {
+    std::string text;
+    for (const std::uint8_t byte : key) text += fmt::format("{:02x}", byte);
+    return text;
+  };
   json::Object setup;
   setup.set("ZZ_TEST_CONNECT_TO", connect_to);
   setup.set("ZZ_TEST_CA_FILE", authority.ca_file().string());
-  setup.set("ZZ_TEST_HELP_FIX_KEY", fix_key);
+  setup.set("ZZ_TEST_HELP_FIX_KEY", hex(desk.supporter.fix.pub));
+  setup.set("ZZ_TEST_HELP_DESK_KEY", hex(desk.supporter.desk.pub));
   std::cout << json::to_text(json::Value(std::move(setup))) << std::endl;
 
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "offer") desk.allow();
+    if (line == "view") desk.view();
   }
   // The service's threads may still hold connections of the studio's that
   // never closed cleanly; nothing here needs an orderly stop but the folder.
