@@ -58,7 +58,7 @@ function track(lane, record, { second = false } = {}) {
   return entry;
 }
 
-export async function startPhone() {
+async function startPhone() {
   if (sessions.has(MAIN_LANE)) return sessions.get(MAIN_LANE);
   return track(MAIN_LANE, await call("phonecam_start", { lane: MAIN_LANE }));
 }
