@@ -43,11 +43,16 @@
   yes.addEventListener("click", () => answer(main.dataset.role === "bar" ? "help_stop" : "help_approve", yes));
   no.addEventListener("click", () => answer("help_decline", no));
 
+  // The window opens on its own, often while the person is typing to
+  // support: a question takes the keyboard itself, so that a key meant for
+  // something else never answers it (Tab reaches its buttons); the bar's
+  // Stop, which only ends the session, takes it at once.
   let first = true;
   async function refresh() {
     try {
-      show(await zarnell.invoke("help_prompt"));
-      if (first && !yes.hidden) yes.focus();
+      const prompt = await zarnell.invoke("help_prompt");
+      show(prompt);
+      if (first && prompt) (prompt.role === "bar" ? yes : text).focus();
       first = false;
     } catch (failure) {
       note.textContent = failureText(failure);

@@ -23,7 +23,7 @@ export function mountFixSession(root) {
   const cleanup = new Cleanup();
   const note = inlineNote({ id: "fix-note" });
   const lines = h("ul", { class: "fix-lines", id: "fix-lines", "aria-label": "What support did" });
-  const question = h("div", { class: "fix-question row", id: "fix-question", hidden: true });
+  const question = h("div", { class: "fix-question row", id: "fix-question", tabindex: "-1", hidden: true });
   const close = button("Hide", { id: "fix-hide", label: "Hide support's lines" });
   const panel = h("aside", { class: "fix-session", id: "fix-session", "aria-label": "Remote support", hidden: true },
     h("div", { class: "row" }, h("strong", {}, "Remote support"), h("span", { class: "spacer" }), close),
@@ -53,10 +53,15 @@ export function mountFixSession(root) {
     const decline = button("Don't allow", { id: "fix-decline" });
     approve.addEventListener("click", () => answer("help_fix_approve", approve));
     decline.addEventListener("click", () => answer("help_fix_decline", decline));
-    fill(question, h("span", {}, "Support wants to change a setting on this computer."), approve, decline);
+    fill(question, h("span", { role: "alert" }, "Support wants to change a setting on this computer."), approve, decline);
     question.hidden = false;
     panel.hidden = false;
-    approve.focus();
+    // The question comes while the person may be typing (often to support
+    // itself): it never takes the keyboard from them, and never puts it on
+    // Allow, where their next space would allow the change unread. With
+    // nothing in use, the question itself takes the keyboard, one Tab from
+    // its buttons.
+    if (!document.activeElement || document.activeElement === document.body) question.focus();
   };
 
   cleanup.listen("help-fix-chat", addLine);

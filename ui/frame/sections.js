@@ -2,8 +2,8 @@
 // the titles their pop-out windows carry. A section with `load` has a page;
 // the others show a short note until theirs lands. The sections after the
 // eleven have no window of their own (`popout: false`): the studio opens
-// pop-outs for those eleven only, and the support chat's unread count
-// reaches the main window alone.
+// pop-outs for those eleven only, the support chat's unread count reaches
+// the main window alone, and phones are paired and signalled from there.
 
 export const SECTIONS = [
   { name: "setup", title: "Camera setup", load: () => import("../sections/setup/index.js") },
@@ -19,6 +19,7 @@ export const SECTIONS = [
   { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
   { name: "captions", title: "Captions", popout: false, load: () => import("../sections/captions.js") },
   { name: "rim", title: "Rim light", popout: false, load: () => import("../sections/rim.js") },
+  { name: "phones", title: "Phones and guests", popout: false, load: () => import("../sections/phones/index.js") },
   { name: "support", title: "Support", popout: false, load: () => import("../sections/support/index.js") },
 ];
 
