@@ -327,8 +327,13 @@ class LiveShowTest(StudioTest):
             LiveShowTest.signed_in_once = True
 
     def test_7_signed_in_the_live_socket_brings_a_gift_that_fires_its_power_and_comes_back_after_a_drop(self):
-        self.signed_in()
+        if not self.service:
+            self.skipTest("the studio is no test-network build")
         studio = self.studio
+        # A Lion sent by hand before this first sign-in shows without its icon: none can be asked for yet.
+        self.send_event("gift", **{"user": "Ivo", "gift-name": "Lion", "gift-id": "6369", "coins": "300", "count": "1"})
+        studio.wait_text("Ivo sent Lion (300 coins)", "#events-feed")
+        self.signed_in()
         studio.invoke("power_save", {"powers": [BOOM]})
         studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
                                                      "power": {"id": "boom"}}]})
@@ -355,7 +360,7 @@ class LiveShowTest(StudioTest):
         studio.wait("the card on camera", lambda: (frame := self.camera_frame()) is not None and card_in_middle(frame))
         studio.invoke("power_stop")
 
-        # Its icon comes from `live_gifts`, though the same gift was shown without one while signed out.
+        # Its icon comes from `live_gifts`, though the same gift was shown without one before signing in.
         studio.click("#tab-chat")
         studio.wait_text("Gia sent Lion (500 coins)", "#chat-list")
         icon = "#chat-list li[data-source=live] img.gift-icon"
