@@ -4,13 +4,14 @@ the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
 the chat shows comments and gifts, also popped out; a sound trigger is played
 by the main window; a keypad layout made in the page is kept and its keys
-fire; going LIVE while signed out is refused in the studio's own words; and,
-signed in to the loopback web service of ui_web_service (a test-network
-build), the Connect button asks it for the live socket, whose gift fires its
-power on camera and shows with its icon in the chat, other messages are
-refused into the log, and a dropped socket is asked for and connected to
-again; a viewer's clip is asked for from the chat; and the show mode and the
-director are switched from the live events section."""
+fire; a power added in the page is saved and fires; going LIVE while signed
+out is refused in the studio's own words; and, signed in to the loopback web
+service of ui_web_service (a test-network build), the Connect button asks it
+for the live socket, whose gift fires its power on camera and shows with its
+icon in the chat, other messages are refused into the log, and a dropped
+socket is asked for and connected to again; a viewer's clip is asked for
+from the chat; and the show mode and the director are switched from the live
+events section."""
 import json
 import os
 import shutil
@@ -295,6 +296,28 @@ class LiveShowTest(StudioTest):
         studio.wait("the kept layout", lambda: studio.attribute("#deck-grid [data-key='0']", "aria-label") == "Key 1: Cheer!")
         self.assertEqual(studio.attribute("#deck-grid [data-key='14']", "aria-label"), "Key 15: Next page")
         studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
+
+    def test_5b_a_power_added_in_the_powers_section_is_saved_and_fires(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.click("#tab-powers")
+        studio.wait_text("Boom", "#powers-list")
+        studio.type("#powers-new-name", "Thunder Clap")
+        studio.type("#powers-new-seconds", "1.5")
+        self.switch_on("powers-new-large")
+        studio.click("#powers-add")
+        studio.wait_text("Thunder Clap", "#powers-list")
+        self.assertTrue(studio.element("#powers-unsaved").is_displayed())
+        studio.click("#powers-save")
+        studio.wait("the powers to be saved", lambda: not studio.driver.find_element(By.ID, "powers-unsaved").is_displayed())
+        saved = [(p["id"], p["name"], p["kind"], p["ms"], p["size"]) for p in studio.invoke("power_list")]
+        self.assertEqual(saved, [("boom", "Boom", "card", 6000, 0.9), ("thunder-clap", "Thunder Clap", "card", 1500, 0.9)])
+        # Saved second, it has the second hot-key, and it fires from its row.
+        studio.wait_text("Ctrl+Shift+2", "[data-power=thunder-clap]")
+        studio.click("[data-power=thunder-clap] button[aria-label='Fire Thunder Clap']")
+        studio.wait_text("On camera: Thunder Clap", "#powers-running")
+        studio.invoke("power_stop")
+        studio.wait_text("No power is on camera.", "#powers-running")
 
     def test_6_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
