@@ -436,9 +436,9 @@ class LiveShowTest(StudioTest):
         # The practice show's viewers come with their user ids, which the chat asks the web service about.
         studio.click("#tab-events")
         self.switch_on("events-demo")
-        studio.click("#tab-chat")
-        studio.element("#chat-list .chat-gifter > button")
-        studio.click("#tab-events")
+        studio.wait("the practice show's comments", lambda: studio.driver.find_elements(
+            By.CSS_SELECTOR, "#events-feed [data-source=practice][data-kind=chat]"))
+        studio.wait("the switch to show it on", lambda: studio.driver.find_element(By.ID, "events-demo").is_selected())
         studio.click("label[for=events-demo]")
         studio.wait("the practice show to stop", lambda: not studio.invoke("show_demo", {}))
         studio.click("#tab-chat")
