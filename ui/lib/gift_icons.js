@@ -1,6 +1,8 @@
 // Gift icons as the pages show them: `live_gifts` tells the gift's name,
 // value and icon file for a gift id, once per id for the page's life. Ids
-// are asked for together, at most 50 a call as the command allows.
+// are asked for together, at most 50 a call as the command allows. An ask
+// that fails (signed out, offline) is not remembered: after signing in the
+// same gift is asked about again.
 import { call } from "./bridge.js";
 import { assetUrl, h } from "../components/index.js";
 
@@ -15,16 +17,17 @@ async function askAll() {
   try {
     while (waiting.size) {
       const ids = [...waiting.keys()].slice(0, MOST_PER_CALL);
-      let gifts = [];
+      let gifts = null;
       try {
         gifts = await call("live_gifts", { ids });
       } catch {
         // Signed out or offline: the gift shows without its icon.
       }
-      const byId = new Map(gifts.map((gift) => [gift.id, gift]));
+      const byId = new Map((gifts ?? []).map((gift) => [gift.id, gift]));
       for (const id of ids) {
-        known.set(id, byId.get(id) ?? null);
-        for (const resolve of waiting.get(id)) resolve(known.get(id));
+        const gift = byId.get(id) ?? null;
+        if (gifts) known.set(id, gift);
+        for (const resolve of waiting.get(id)) resolve(gift);
         waiting.delete(id);
       }
     }

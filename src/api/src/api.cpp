@@ -14,8 +14,10 @@ std::string without_trailing_slashes(std::string_view base) {
 
 }  // namespace
 
-Api::Api(std::string_view base, http::TestNetwork test_network)
-    : base_(without_trailing_slashes(base)), client_(std::move(test_network)) {}
+Api::Api(std::string_view base, http::TestNetwork test_network, std::string test_live_socket)
+    : base_(without_trailing_slashes(base)),
+      client_(std::move(test_network)),
+      test_live_socket_(std::move(test_live_socket)) {}
 
 boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> Api::call(
     std::string method, std::string path, std::optional<std::string> token, std::optional<json::Value> body) const {

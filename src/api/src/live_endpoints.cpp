@@ -81,8 +81,10 @@ boost::asio::awaitable<std::expected<LiveConnect, ApiError>> Api::live_connect(s
   }
   auto connect = endpoint::record<LiveConnect>(
       co_await call("POST", studio_path("/live/connect"), std::move(token), std::move(body)));
-  // The page only ever gets a socket on the service's own host.
-  if (connect && !connect->url.starts_with(live_socket_prefix())) co_return std::unexpected(bad_response());
+  // The page only ever gets a socket on the service's own host (or a test's own socket).
+  const bool test_url =
+      !test_live_socket_.empty() && connect && connect->url.starts_with(test_live_socket_ + "/");
+  if (connect && !test_url && !connect->url.starts_with(live_socket_prefix())) co_return std::unexpected(bad_response());
   co_return connect;
 }
 

@@ -292,6 +292,40 @@ TEST_F(ServiceTest, EveryEndpointSendsItsRequestAndReadsItsAnswer) {
   }
 }
 
+// A test's own live socket is handed out only when the client is given it,
+// and then only that origin; without it (as the shipped studio runs) the
+// service's host alone.
+TEST_F(ServiceTest, LiveConnectHandsOutATestsOwnSocketOnlyWhenTheClientIsGivenIt) {
+  const std::string test_socket = "wss://127.0.0.1:4443";
+  struct Case {
+    const char* name;
+    bool named;  // the client is given the test's socket
+    std::string url;
+    bool handed_out;
+  };
+  const Case cases[] = {
+      {"the service's host, named", true, "wss://api.zarnell.app/s", true},
+      {"the test's socket, named", true, test_socket + "/live", true},
+      {"the test's socket, not named", false, test_socket + "/live", false},
+      {"the test's socket without a path", true, test_socket, false},
+      {"another port of the test's host", true, test_socket + "0/live", false},
+      {"another loopback host", true, "wss://127.0.0.2:4443/live", false},
+      {"the test's socket in plain text", true, "ws://127.0.0.1:4443/live", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.route("api.zarnell.app", "/app/studio/v1/live/connect",
+               [&c](const httplib::Request&, httplib::Response& response) {
+                 response.set_content(R"({"uniqueId":"dj","url":")" + c.url + R"(","expiresAt":2,"serverNow":1})",
+                                      "application/json");
+               });
+    const Api api("https://api.zarnell.app", http::TestNetwork{fake.connect_to(), authority.ca_file().string(), {}},
+                  c.named ? test_socket : "");
+    const auto connect = tasks.run(api.live_connect("tok", std::nullopt));
+    EXPECT_EQ(connect ? connect->url : shown(connect), c.handed_out ? c.url : kBadResponse);
+  }
+}
+
 TEST_F(ServiceTest, TheUploadIsRawBytesWithItsOwnTimeLimit) {
   fake.route("api.zarnell.app", "/app/studio/v1/admin/upload", [](const httplib::Request&, httplib::Response& response) {
     response.set_content(R"({"jobId":"j1"})", "application/json");

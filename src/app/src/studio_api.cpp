@@ -25,21 +25,30 @@ api::http::TestNetwork test_network() {
   }
   return network;
 }
+
+// Test builds only: ZZ_TEST_LIVE_SOCKET ("wss://127.0.0.1:PORT") is a live
+// socket of the test's that the web service may hand out and the pages may
+// open (the pages' engine reaches no loopback service under the web
+// service's name).
+namespace {
+std::string test_live_socket() {
+  const char* socket = std::getenv("ZZ_TEST_LIVE_SOCKET");
+  return socket ? socket : "";
+}
+}  // namespace
 #else
 api::http::TestNetwork test_network() { return {}; }
+namespace {
+std::string test_live_socket() { return {}; }
+}  // namespace
 #endif
 
 std::string live_socket_sources() {
   std::string sources = api::live_socket_prefix();
-#ifdef ZZ_TEST_NETWORK
-  if (const char* test = std::getenv("ZZ_TEST_LIVE_SOCKET")) {
-    sources += ' ';
-    sources += test;
-  }
-#endif
+  if (const std::string test = test_live_socket(); !test.empty()) sources += ' ' + test;
   return sources;
 }
 
-api::Api studio_api() { return api::Api(addresses::kApiOrigin, test_network()); }
+api::Api studio_api() { return api::Api(addresses::kApiOrigin, test_network(), test_live_socket()); }
 
 }  // namespace app

@@ -15,7 +15,7 @@ api::Api studio_api();
 api::http::TestNetwork test_network();
 
 // The sources the pages may open sockets to: the live socket on the web
-// service's host, and in a test build the test's socket (ZZ_TEST_LIVE_SOCKET).
+// service's host, and in a test build the test's own live socket.
 std::string live_socket_sources();
 
 }  // namespace app

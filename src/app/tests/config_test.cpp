@@ -3,19 +3,38 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace app {
 namespace {
 
+// The policy's connect-src directive, or the whole policy when it has none.
+std::string connect_sources(const std::string& policy) {
+  const auto connect = policy.find("connect-src ");
+  if (connect == std::string::npos) return policy;
+  return policy.substr(connect, policy.find(';', connect) - connect);
+}
+
 // The pages open no connection of their own but the live socket, which the
 // web service hands out on its own host (any other address is refused).
 TEST(StudioConfig, PagesMayConnectToTheLiveSocketOnTheWebServicesHostAlone) {
   const std::string policy = studio_config("1.0.0").content_security_policy;
-  const auto connect = policy.find("connect-src ");
-  ASSERT_NE(connect, std::string::npos) << policy;
-  EXPECT_EQ(policy.substr(connect, policy.find(';', connect) - connect), "connect-src 'self' wss://api.zarnell.app/");
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/");
   EXPECT_NE(policy.find("default-src 'self'"), std::string::npos) << policy;
+}
+
+// A test's own live socket is reached only from a test-network build's
+// pages; the studio as shipped ignores the setting.
+TEST(StudioConfig, ATestsLiveSocketIsReachedOnlyByATestNetworkBuild) {
+  ASSERT_EQ(setenv("ZZ_TEST_LIVE_SOCKET", "wss://127.0.0.1:4443", 1), 0);
+  const std::string policy = studio_config("1.0.0").content_security_policy;
+  unsetenv("ZZ_TEST_LIVE_SOCKET");
+#ifdef ZZ_TEST_NETWORK
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/ wss://127.0.0.1:4443");
+#else
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/");
+#endif
 }
 
 }  // namespace

@@ -18,8 +18,12 @@ const NUMBERS = new Set(["id", "coins", "count", "left", "right"]);
 export function rehearsePart() {
   const note = inlineNote({ id: "events-rehearse-note" });
   const demoNote = inlineNote({ id: "events-demo-note" });
-  const demo = toggle("Practice show", { id: "events-demo", onchange: (on) =>
-    act(demo.input, demoNote, async () => demo.set(await call("show_demo", { on }))) });
+  // A switch flipped while the section's first read runs wins over that read.
+  let flips = 0;
+  const demo = toggle("Practice show", { id: "events-demo", onchange: (on) => {
+    flips++;
+    act(demo.input, demoNote, async () => demo.set(await call("show_demo", { on })));
+  } });
 
   const fields = {
     user: textField("Viewer", { id: "events-user", value: "Ana" }),
@@ -55,6 +59,9 @@ export function rehearsePart() {
     element: group("Rehearse", h("div", { class: "row" }, demo.element), demoNote.element,
       h("div", { class: "row rehearse-row" }, kind.element, ...Object.values(fields).map((field) => field.element), send),
       note.element),
-    load: () => call("show_demo", {}).then((on) => demo.set(on), (failure) => demoNote.error(failure)),
+    load: () => {
+      const before = flips;
+      call("show_demo", {}).then((on) => flips === before && demo.set(on), (failure) => demoNote.error(failure));
+    },
   };
 }

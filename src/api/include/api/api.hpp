@@ -53,8 +53,10 @@ using UrlRule = std::function<bool(std::string_view url)>;
 class Api {
  public:
   // The client for `base` with every trailing "/" removed. Panics with
-  // "http client" when the HTTP client cannot be made.
-  explicit Api(std::string_view base, http::TestNetwork test_network = {});
+  // "http client" when the HTTP client cannot be made. Only tests give a
+  // `test_live_socket` ("wss://127.0.0.1:PORT"): a live socket of their own
+  // that `live_connect` may hand out beside the service's host.
+  explicit Api(std::string_view base, http::TestNetwork test_network = {}, std::string test_live_socket = {});
 
   const std::string& base() const { return base_; }
   // For requests built outside `call` (read their answers with `api::answer`).
@@ -136,7 +138,8 @@ class Api {
       std::string token, std::string tiktok_user_id, std::optional<std::string> handle) const;
   boost::asio::awaitable<std::expected<LiveStatus, ApiError>> live_status(std::string token, std::string handle) const;
   // Posts {} without a handle; an answer whose "url" does not begin with
-  // `live_socket_prefix` is "bad_response".
+  // `live_socket_prefix` (or the test's live socket and "/") is
+  // "bad_response".
   boost::asio::awaitable<std::expected<LiveConnect, ApiError>> live_connect(std::string token,
                                                                            std::optional<std::string> handle) const;
   // Sends the cleaned handle and the nickname trimmed and cut to 50 characters.
@@ -215,6 +218,7 @@ class Api {
 
   std::string base_;
   http::Client client_;
+  std::string test_live_socket_;
 };
 
 }  // namespace api

@@ -40,13 +40,15 @@ _POSTER_LOADED = "const img = document.querySelector(arguments[0]); return !!img
 
 
 class WebService:
-    """The C++ fake web service, serving until it is closed; `env` is what the studio needs to reach it."""
+    """The C++ fake web service, serving until it is closed; `env` is what the studio needs to reach it.
+    Given a test's live socket ("wss://127.0.0.1:PORT"), it also answers the live commands."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, live_socket=None):
         poster = os.path.join(folder, "poster.webp")
         Image.new("RGB", (9, 16), POSTER).save(poster, "WEBP", lossless=True)
         clip = os.path.join(os.environ["ZZ_CLIP_FIXTURES"], "portrait-3s.mp4")
-        self.process = subprocess.Popen([os.environ["ZZ_UI_WEB_SERVICE"], folder, clip, poster],
+        self.process = subprocess.Popen([os.environ["ZZ_UI_WEB_SERVICE"], folder, clip, poster]
+                                        + ([live_socket] if live_socket else []),
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         line = self.process.stdout.readline()
         if not line:

@@ -4,9 +4,14 @@ the feed tells of and a reader of the studio camera sees; a stage rule made
 in the powers section fires on the event it waits for and from its trigger;
 the chat shows comments and gifts, also popped out; a sound trigger is played
 by the main window; a keypad layout made in the page is kept and its keys
-fire; live events from a loopback socket reach the show, other messages are
-refused into the log, and a dropped socket is connected to again; and going
-LIVE while signed out is refused in the studio's own words."""
+fire; a power added in the page is saved and fires; going LIVE while signed
+out is refused in the studio's own words; and, signed in to the loopback web
+service of ui_web_service (a test-network build), the Connect button asks it
+for the live socket, whose gift fires its power on camera and shows with its
+icon in the chat, other messages are refused into the log, and a dropped
+socket is asked for and connected to again; a viewer's clip is asked for
+from the chat; and the show mode and the director are switched from the live
+events section."""
 import json
 import os
 import shutil
@@ -20,6 +25,7 @@ from PIL import Image, ImageStat
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
+from library_test import WebService
 from live_socket import LiveSocket
 from studio_ui import HANG, StudioTest
 
@@ -29,18 +35,18 @@ BOOM = {"id": "boom", "name": "Boom", "kind": "card", "design": "x2", "ms": 6000
 MIDDLE = (0.4, 0.45, 0.6, 0.55)
 
 
-# Opens a live connection of the page whose address source is the test's socket.
-CONNECT = """
-const [url, done] = arguments;
-import("/lib/live_socket.js").then(({ LiveConnection }) => {
-  window.liveAsked = 0;
+# Keeps every state of the main window's live connection in window.liveStates.
+WATCH_LIVE = """
+const done = arguments[0];
+import("/lib/live_socket.js").then(({ liveConnection }) => {
   window.liveStates = [];
-  window.live = new LiveConnection({ address: async () => (window.liveAsked++, { url, uniqueId: "dj" }) });
-  window.live.watch((state) => window.liveStates.push(state.state));
-  return window.live.connect(null);
+  liveConnection.watch((state) => window.liveStates.push(state.state));
 }).then(() => done(true), (failure) => done(String(failure)));
 """
 REFUSED = "live: a message that is no live event was refused"
+EMAIL = "new@zarnell.test"
+POWER_ROWS = "#events-feed [data-power=boom]"
+_ICON_LOADED = "const img = document.querySelector(arguments[0]); return !!img && img.complete && img.naturalWidth > 0;"
 
 
 def card_in_middle(picture):
@@ -54,17 +60,35 @@ def card_in_middle(picture):
 class LiveShowTest(StudioTest):
     test_certificates = True
 
+    service = None
+    signed_in_once = False
+
     @classmethod
     def setUpClass(cls):
-        # The live socket is up before the studio, which lets its pages reach that address (test builds).
+        # The live socket and the web service that hands it out are up before the studio, which lets its
+        # pages reach the socket (test-network builds; other builds reach no loopback service).
         cls.live_folder = tempfile.mkdtemp(prefix="live-socket-", dir=os.environ.get("TMPDIR"))
         cls.live_socket = LiveSocket(cls.live_folder)
-        cls.environment = {"ZZ_TEST_LIVE_SOCKET": cls.live_socket.origin}
-        super().setUpClass()
+        if os.environ.get("ZZ_TEST_NETWORK_BUILD"):
+            cls.service = WebService(cls.live_folder, cls.live_socket.origin)
+            cls.environment = {**cls.service.env, "ZZ_TEST_LIVE_SOCKET": cls.live_socket.origin}
+        try:
+            super().setUpClass()
+        except BaseException:
+            cls.end_servers()
+            raise
 
     @classmethod
     def tearDownClass(cls):
-        super().tearDownClass()
+        try:
+            super().tearDownClass()
+        finally:
+            cls.end_servers()
+
+    @classmethod
+    def end_servers(cls):
+        if cls.service:
+            cls.service.close()
         cls.live_socket.close()
         shutil.rmtree(cls.live_folder, ignore_errors=True)
 
@@ -273,60 +297,29 @@ class LiveShowTest(StudioTest):
         self.assertEqual(studio.attribute("#deck-grid [data-key='14']", "aria-label"), "Key 15: Next page")
         studio.invoke("trigger_publish", {"owner": "test-keys", "items": []})
 
-    def test_6_live_events_from_the_socket_reach_the_show_and_the_connection_comes_back(self):
-        # The page's connection, given the address of a loopback socket in place of the web service's
-        # (the page's engine reaches no loopback service under the web service's name). Only a test build
-        # lets the pages reach a socket beside the web service's.
-        if not os.environ.get("ZZ_TEST_NETWORK_BUILD"):
-            self.skipTest("the studio is no test-network build")
+    def test_5b_a_power_added_in_the_powers_section_is_saved_and_fires(self):
         studio = self.studio
         studio.invoke("power_save", {"powers": [BOOM]})
-        studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
-                                                     "power": {"id": "boom"}}]})
-        server = self.live_socket
-        started = studio.driver.execute_async_script(CONNECT, server.url)
-        self.assertTrue(started, started)
-        studio.wait("the connection", lambda: self.live_states()[-1] == "connected")
-        self.assertEqual(server.upgrades, 1)
-
-        studio.record("power://state")
-        studio.click("#tab-events")
-        server.send(json.dumps({"kind": "gift", "user": "Gia", "name": "Lion", "id": 6369, "coins": 500, "count": 1}))
-        studio.wait_text("Gia sent Lion (500 coins)", "#events-feed")
-        self.assertEqual(studio.driver.execute_script(
-            "return document.querySelector('#events-feed [data-kind=gift]').dataset.source"), "live")
-        studio.wait("the gift's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.click("#tab-powers")
+        studio.wait_text("Boom", "#powers-list")
+        studio.type("#powers-new-name", "Thunder Clap")
+        studio.type("#powers-new-seconds", "1.5")
+        self.switch_on("powers-new-large")
+        studio.click("#powers-add")
+        studio.wait_text("Thunder Clap", "#powers-list")
+        self.assertTrue(studio.element("#powers-unsaved").is_displayed())
+        studio.click("#powers-save")
+        studio.wait("the powers to be saved", lambda: not studio.driver.find_element(By.ID, "powers-unsaved").is_displayed())
+        saved = [(p["id"], p["name"], p["kind"], p["ms"], p["size"]) for p in studio.invoke("power_list")]
+        self.assertEqual(saved, [("boom", "Boom", "card", 6000, 0.9), ("thunder-clap", "Thunder Clap", "card", 1500, 0.9)])
+        # Saved second, it has the second hot-key, and it fires from its row.
+        studio.wait_text("Ctrl+Shift+2", "[data-power=thunder-clap]")
+        studio.click("[data-power=thunder-clap] button[aria-label='Fire Thunder Clap']")
+        studio.wait_text("On camera: Thunder Clap", "#powers-running")
         studio.invoke("power_stop")
+        studio.wait_text("No power is on camera.", "#powers-running")
 
-        # Messages of any other form are refused with a line in the log, and the feed stays as it was.
-        rows = len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row"))
-        for refused in ("not json", json.dumps({"kind": "gift", "user": "Gia"}), json.dumps({"kind": "cheer"}),
-                        json.dumps({"kind": "like", "count": -1})):
-            server.send(refused)
-        studio.wait("the refusals in the log", lambda: self.log_text().count(REFUSED) >= 4)
-        self.assertEqual(len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row")), rows)
-
-        # Dropped, the connection waits, asks for an address again and takes events once more.
-        server.drop()
-        studio.wait("the wait after the drop", lambda: "waiting" in self.live_states())
-        self.assertTrue(server.wait_upgrades(2, HANG), "the page did not connect again")
-        studio.wait("the connection again", lambda: self.live_states()[-1] == "connected")
-        self.assertEqual(studio.driver.execute_script("return window.liveAsked"), 2)
-        server.send(json.dumps({"kind": "chat", "user": "Hal", "text": "back again", "first_time": True}))
-        studio.wait_text("Hal: back again", "#events-feed")
-        studio.click("#tab-chat")
-        studio.wait_text("First comment", "#chat-list")
-        studio.driver.execute_script("window.live.disconnect()")
-        self.assertEqual(self.live_states()[-1], "off")
-
-    def live_states(self):
-        return self.studio.driver.execute_script("return window.liveStates")
-
-    def log_text(self):
-        with open(self.studio.log, errors="replace") as log:
-            return log.read()
-
-    def test_7_going_live_signed_out_says_why_and_stays_off(self):
+    def test_6_going_live_signed_out_says_why_and_stays_off(self):
         studio = self.studio
         studio.click("#tab-events")
         studio.wait_text("Not connected", "#live-state")
@@ -336,6 +329,135 @@ class LiveShowTest(StudioTest):
         self.assertNotIn(studio.text("#live-note"), ("", "Something went wrong."))
         self.assertEqual(studio.text("#live-state"), "Not connected")
         self.assertFalse(studio.element("#live-connect").get_attribute("disabled"))
+
+    def sign_in(self):
+        """Signs in to the web service's test account from the account's form, as a person does."""
+        studio = self.studio
+        studio.click("#tab-library")
+        studio.type("#account-email", EMAIL)
+        studio.click("#account-send-code")
+        studio.wait_text(f"We sent a code to {EMAIL}", "#account-note")
+        studio.type("#account-code", "123456")
+        studio.click("#account-verify")
+        studio.wait_text(f"Signed in as {EMAIL}", "#account-signed-in")
+
+    def signed_in(self):
+        """Signs in once, for the cases that need the account; skips them where no web service is reached."""
+        if not self.service:
+            self.skipTest("the studio is no test-network build")
+        if not LiveShowTest.signed_in_once:
+            self.sign_in()
+            LiveShowTest.signed_in_once = True
+
+    def test_7_signed_in_the_live_socket_brings_a_gift_that_fires_its_power_and_comes_back_after_a_drop(self):
+        if not self.service:
+            self.skipTest("the studio is no test-network build")
+        studio = self.studio
+        # A Lion sent by hand before this first sign-in shows without its icon: none can be asked for yet.
+        self.send_event("gift", **{"user": "Ivo", "gift-name": "Lion", "gift-id": "6369", "coins": "300", "count": "1"})
+        studio.wait_text("Ivo sent Lion (300 coins)", "#events-feed")
+        self.signed_in()
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.invoke("stage_rules_set", {"rules": [{"id": "big-gift", "when": {"kind": "gift", "minCoins": 100},
+                                                     "power": {"id": "boom"}}]})
+        server = self.live_socket
+        watching = studio.driver.execute_async_script(WATCH_LIVE)
+        self.assertTrue(watching, watching)
+
+        # Connect asks the web service for the account's socket (the fake names it "dj") and opens it.
+        studio.click("#tab-events")
+        studio.click("#live-connect")
+        studio.wait_text("Connected to @dj", "#live-state")
+        self.assertEqual(server.paths, ["/live/1"])
+
+        studio.record("power://state")
+        shown = len(studio.driver.find_elements(By.CSS_SELECTOR, POWER_ROWS))
+        server.send(json.dumps({"kind": "gift", "user": "Gia", "name": "Lion", "id": 6369, "coins": 500, "count": 1}))
+        studio.wait_text("Gia sent Lion (500 coins)", "#events-feed")
+        self.assertEqual(studio.driver.execute_script(
+            "return document.querySelector('#events-feed [data-kind=gift]').dataset.source"), "live")
+        studio.wait_text("Rule big-gift", "#events-feed [data-source=live]")
+        studio.wait("the power in the feed", lambda: len(studio.driver.find_elements(By.CSS_SELECTOR, POWER_ROWS)) > shown)
+        self.assertIn("Boom is on camera", studio.text(POWER_ROWS))
+        studio.wait("the gift's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.wait("the card on camera", lambda: (frame := self.camera_frame()) is not None and card_in_middle(frame))
+        studio.invoke("power_stop")
+
+        # Its icon comes from `live_gifts`, though the same gift was shown without one before signing in.
+        studio.click("#tab-chat")
+        studio.wait_text("Gia sent Lion (500 coins)", "#chat-list")
+        icon = "#chat-list li[data-source=live] img.gift-icon"
+        studio.wait("the Lion's icon", lambda: studio.driver.execute_script(_ICON_LOADED, icon))
+        self.assertEqual(studio.attribute(icon, "alt"), "Lion")
+
+        # Messages of any other form are refused with a line in the log, and the feed stays as it was.
+        studio.click("#tab-events")
+        rows = len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row"))
+        for refused in ("not json", json.dumps({"kind": "gift", "user": "Gia"}), json.dumps({"kind": "cheer"}),
+                        json.dumps({"kind": "like", "count": -1})):
+            server.send(refused)
+        studio.wait("the refusals in the log", lambda: self.log_text().count(REFUSED) >= 4)
+        self.assertEqual(len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row")), rows)
+
+        # Dropped, the connection waits, asks the web service for a socket again and takes events once more.
+        server.drop()
+        self.assertTrue(server.wait_upgrades(2, HANG), "the page did not connect again")
+        studio.wait_text("Connected to @dj", "#live-state")
+        self.assertEqual(server.paths, ["/live/1", "/live/2"])
+        self.assertIn("waiting", self.live_states())
+        server.send(json.dumps({"kind": "chat", "user": "Hal", "text": "back again", "first_time": True}))
+        studio.wait_text("Hal: back again", "#events-feed")
+        studio.click("#tab-chat")
+        studio.wait_text("First comment", "#chat-list")
+
+        # Another handle, typed: a socket of its own.
+        studio.click("#tab-events")
+        studio.click("#live-disconnect")
+        studio.wait_text("Not connected", "#live-state")
+        studio.type("#live-handle", "@gia.live")
+        studio.click("#live-connect")
+        studio.wait_text("Connected to @gia.live", "#live-state")
+        self.assertEqual(server.paths[-1], "/live/3")
+        studio.click("#live-disconnect")
+        studio.wait_text("Not connected", "#live-state")
+        self.assertEqual(self.live_states()[-1], "off")
+
+    def live_states(self):
+        return self.studio.driver.execute_script("return window.liveStates")
+
+    def log_text(self):
+        with open(self.studio.log, errors="replace") as log:
+            return log.read()
+
+    def test_8_signed_in_a_viewers_clip_is_asked_for_from_the_chat(self):
+        self.signed_in()
+        studio = self.studio
+        studio.invoke("stage_rules_set", {"rules": []})
+        # The practice show's viewers come with their user ids, which the chat asks the web service about.
+        studio.click("#tab-events")
+        self.switch_on("events-demo")
+        studio.wait("the practice show's comments", lambda: studio.driver.find_elements(
+            By.CSS_SELECTOR, "#events-feed [data-source=practice][data-kind=chat]"))
+        studio.wait("the switch to show it on", lambda: studio.driver.find_element(By.ID, "events-demo").is_selected())
+        studio.click("label[for=events-demo]")
+        studio.wait("the practice show to stop", lambda: not studio.invoke("show_demo", {}))
+        studio.click("#tab-chat")
+        studio.click("#chat-list .chat-gifter > button")
+        studio.wait_text("Their clip is ready.", "#chat-list .chat-gifter")
+
+    def test_9_the_show_mode_and_the_director_are_switched_from_the_page(self):
+        studio = self.studio
+        studio.click("#tab-events")
+        self.choose("#show-mode", "battle")
+        studio.wait("the battle mode", lambda: studio.invoke("show_mode_get")["mode"] == "battle")
+        self.switch_on("show-director")
+        studio.wait("the director on", lambda: studio.invoke("show_switches")["director"])
+        studio.wait("the director's state", lambda: studio.text("#show-director-status") not in ("…", "The director is off."))
+        studio.click("label[for=show-director]")
+        studio.wait_text("The director is off.", "#show-director-status")
+        self.assertFalse(studio.invoke("show_switches")["director"])
+        self.choose("#show-mode", "solo")
+        studio.wait("the solo mode", lambda: studio.invoke("show_mode_get")["mode"] == "solo")
 
 
 if __name__ == "__main__":

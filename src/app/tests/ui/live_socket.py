@@ -1,7 +1,7 @@
 """A loopback WebSocket server for the page's live connection: each client is
-upgraded, then hears the text messages the test sends, until the test drops
-every connection (the socket closes without a closing handshake, as a lost
-network leaves it)."""
+upgraded (the paths it asked for are kept in order), then hears the text
+messages the test sends, until the test drops every connection (the socket
+closes without a closing handshake, as a lost network leaves it)."""
 import base64
 import hashlib
 import os
@@ -39,7 +39,7 @@ class LiveSocket:
         self.url = self.origin + "/live"
         self._clients = []
         self._lock = threading.Condition()
-        self.upgrades = 0
+        self.paths = []
         threading.Thread(target=self._accept, daemon=True).start()
 
     def _accept(self):
@@ -68,14 +68,16 @@ class LiveSocket:
         accept = base64.b64encode(hashlib.sha1(key + _GUID.encode()).digest()).decode()
         client.sendall(("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                         f"Sec-WebSocket-Accept: {accept}\r\n\r\n").encode())
+        path = request.split(b"\r\n", 1)[0].split(b" ")[1].decode()
         with self._lock:
             self._clients.append(client)
-            self.upgrades += 1
+            self.paths.append(path)
             self._lock.notify_all()
 
     def wait_upgrades(self, count, deadline):
+        """Whether `count` connections in all were upgraded within `deadline` seconds."""
         with self._lock:
-            return self._lock.wait_for(lambda: self.upgrades >= count, deadline)
+            return self._lock.wait_for(lambda: len(self.paths) >= count, deadline)
 
     def send(self, text):
         """Sends one text message to every open connection."""

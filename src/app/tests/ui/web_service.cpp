@@ -3,7 +3,7 @@
 // authority made here. It prints one JSON line with what the studio needs to
 // reach it ({"connectTo", "caFile"}) and serves until its input closes.
 //
-//   ui_web_service FOLDER CLIP POSTER
+//   ui_web_service FOLDER CLIP POSTER [LIVE_SOCKET]
 //
 // The authority's files go into FOLDER, which the test made and removes.
 // The code "123456" signs in; any other is refused in the service's words.
@@ -12,9 +12,14 @@
 // (a line "release" on the input); both are CLIP with the poster POSTER, and either
 // may be sent to the remote layer. Three credits to start with, one spent on
 // every clip made.
+// Signed in, the live commands are answered: each `live_connect` hands out
+// LIVE_SOCKET (a test's "wss://127.0.0.1:PORT") with the path "/live/N" of
+// the N-th connection asked for, the gift Lion (6369) has POSTER as its icon,
+// and every viewer has the ready clip v2.
 #include <gtest/gtest.h>  // the fake's header names the test base class
 
 #include <atomic>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -119,11 +124,51 @@ void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
   });
 }
 
+void signed_out(httplib::Response& response) { json_answer(response, R"({"error":"signed out"})", 401); }
+
+constexpr const char* kLionGift =
+    R"({"gifts":[{"id":6369,"name":"Lion","iconUrl":"https://media.zarnell.app/gift-6369.webp","diamonds":29999}]})";
+
+void serve_live(FakeService& fake, const std::shared_ptr<Account>& account, const std::string& live_socket,
+                const std::string& poster) {
+  auto connects = std::make_shared<std::atomic<int>>(0);
+  fake.route(api::testing::kApiHost, "/app/studio/v1/live/connect",
+             [account, connects, live_socket](const httplib::Request& request, httplib::Response& response) {
+               if (!account->signed_in) return signed_out(response);
+               const auto body = json::parse(request.body);
+               const json::Object* object = body ? body->if_object() : nullptr;
+               const json::Value* handle = object ? object->find("uniqueId") : nullptr;
+               json::Object answer;
+               answer.set("uniqueId", handle && handle->if_string() ? *handle : json::Value("dj"));
+               answer.set("url", live_socket + "/live/" + std::to_string(++*connects));
+               answer.set("expiresAt", std::uint64_t{2'000'000'000'000});
+               answer.set("serverNow", std::uint64_t{1'000'000'000'000});
+               json_answer(response, json::to_text(json::Value(std::move(answer))));
+             });
+  fake.route(api::testing::kApiHost, "/app/studio/v1/live/gifts", [account](const httplib::Request&, httplib::Response& response) {
+    if (!account->signed_in) return signed_out(response);
+    json_answer(response, kLionGift);
+  });
+  fake.route("media.zarnell.app", "/gift-6369.webp", api::testing::answer(200, poster, "image/webp"));
+  fake.route(api::testing::kApiHost, "/app/studio/v1/live/gifter", [account](const httplib::Request& request, httplib::Response& response) {
+    if (!account->signed_in) return signed_out(response);
+    json::Object gifter;
+    gifter.set("tiktokUserId", request.get_param_value("tiktokUserId"));
+    gifter.set("uniqueId", request.has_param("uniqueId") ? request.get_param_value("uniqueId") : std::string("viewer"));
+    gifter.set("jobId", std::string("v2"));
+    gifter.set("status", std::string("ready"));
+    gifter.set("matchedBy", std::string("tiktokUserId"));
+    json::Object answer;
+    answer.set("gifter", std::move(gifter));
+    json_answer(response, json::to_text(json::Value(std::move(answer))));
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::cerr << "usage: ui_web_service FOLDER CLIP POSTER\n";
+  if (argc != 4 && argc != 5) {
+    std::cerr << "usage: ui_web_service FOLDER CLIP POSTER [LIVE_SOCKET]\n";
     return 2;
   }
   const std::string clip = read_file(argv[2]);
@@ -138,6 +183,7 @@ int main(int argc, char** argv) {
   serve_account(fake, account);
   serve_clips(fake, account, clip, poster);
   serve_making(fake, account);
+  if (argc == 5) serve_live(fake, account, argv[4], poster);
 
   std::string connect_to;
   for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
