@@ -92,16 +92,18 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 // copy of the frame's bytes, timed in turn so that all three see the same load.
 int print_ratios() {
   player::compose::Composer frame;
-  set_up(frame);
+  player::compose::Studio frame_studio(frame, {});
+  set_up(frame_studio);
   player::compose::Composer camera_only;
-  camera_only.camera_layer().set(camera_look(false));
+  player::compose::Studio camera_studio(camera_only, {});
+  camera_studio.camera_layer().set(camera_look(false));
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  frame.new_clip(true);
+  frame_studio.new_clip(true);
   std::vector<std::uint8_t> src(kBgraBytes, 1), dst(kBgraBytes);
   const bench::Work works[] = {
-      {"processor frame", [&] { benchmark::DoNotOptimize(frame.compose(&camera, &clip, 200, true, false)); }},
-      {"camera only", [&] { benchmark::DoNotOptimize(camera_only.compose(&camera, nullptr, 255, true, false)); }},
+      {"processor frame", [&] { benchmark::DoNotOptimize(frame.compose({&camera, &clip, 200, true, false})); }},
+      {"camera only", [&] { benchmark::DoNotOptimize(camera_only.compose({&camera, nullptr, 255, true, false})); }},
       {"plain copy",
        [&] {
          std::memcpy(dst.data(), src.data(), kBgraBytes);
