@@ -73,7 +73,7 @@ struct FrameRecord {
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
   if (!f.timer || !pass.timing) return std::nullopt;
-  const auto writes = f.timer->pass_writes(*pass.timing);
+  const auto writes = f.timer->pass_writes(static_cast<std::uint32_t>(*pass.timing));
   if (!writes) return std::nullopt;
   gpu::PassTimestampWrites out{writes->query_set, std::nullopt, std::nullopt};
   if (pass.timing_begin) out.beginning_of_pass_write_index = writes->begin_index;
@@ -83,19 +83,21 @@ std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedP
 
 const gpu::TextureView& view_of(const FrameRecord& f, const PlannedAttachment& a) {
   const CineTargets& t = *f.state.view.targets;
-  const std::string_view n = a.target;
-  if (n == "image") return t.image(a.index);
-  if (n == "bloom") return t.bloom[a.index].view;
-  if (n == "cine glow") return t.glow.view;
-  if (n == "cine glow b") return t.glow_b.view;
-  if (n == "cine fog") return t.fog.view;
-  if (n == "cine fog b") return t.fog_b.view;
-  if (n == "cine linear depth") return t.linear_depth.view;
-  if (n == "cine vfx depth") return t.vfx_depth.view;
-  if (n == "cine depth") return t.depth.view;
-  if (n == "cine shadow") return t.shadow.view;
-  if (n == "inner open") return f.state.view.inner->targets.open.view;
-  if (n == "inner shaft") return f.state.view.inner->targets.shaft[a.index].view;
+  switch (a.target) {
+    case Target::Image: return t.image(a.index);
+    case Target::Bloom: return t.bloom[a.index].view;
+    case Target::Glow: return t.glow.view;
+    case Target::GlowB: return t.glow_b.view;
+    case Target::Fog: return t.fog.view;
+    case Target::FogB: return t.fog_b.view;
+    case Target::LinearDepth: return t.linear_depth.view;
+    case Target::VfxDepth: return t.vfx_depth.view;
+    case Target::Depth: return t.depth.view;
+    case Target::Shadow: return t.shadow.view;
+    case Target::InnerOpen: return f.state.view.inner->targets.open.view;
+    case Target::InnerShaft: return f.state.view.inner->targets.shaft[a.index].view;
+    case Target::Output: break;
+  }
   return f.output;
 }
 
@@ -635,7 +637,8 @@ void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optiona
   if (f.timer) f.timer->begin_frame();
   std::optional<gpu::PassTimestampWrites> skin_timing;
   if (f.timer) {
-    if (const auto writes = f.timer->pass_writes(11)) skin_timing = writes->both();
+    if (const auto writes = f.timer->pass_writes(static_cast<std::uint32_t>(TimingSlot::Skin)))
+      skin_timing = writes->both();
   }
   f.state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
   made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
