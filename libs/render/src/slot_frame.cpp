@@ -113,9 +113,21 @@ void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& enc
   if (dancers_ && stage_dance_) stage_dance_->drive(*dancers_, frame);
   cine::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
   gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
-  made(cine::visuals_frame({*slot.cine, *slot.cine_scene, *clock_}, gpu.device, gpu.queue, *cine_pipelines_, encoder, frame,
-                              cine_carry_, {}, width_, height_, scale_, slot.buffers.ldr.view, text, dancers, meshes_,
-                              timer));
+  made(cine::visuals_frame({.view = {*slot.cine, *slot.cine_scene, *clock_},
+                            .device = gpu.device,
+                            .queue = gpu.queue,
+                            .set = *cine_pipelines_,
+                            .encoder = encoder,
+                            .output = slot.buffers.ldr.view,
+                            .width = width_,
+                            .height = height_,
+                            .requested_scale = scale_,
+                            .music = frame,
+                            .carry = cine_carry_,
+                            .text = text,
+                            .dancers = dancers,
+                            .models = meshes_,
+                            .timer = timer}));
 }
 
 void RendererCore::classic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& encoder, SceneSlot& slot,

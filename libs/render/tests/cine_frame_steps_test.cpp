@@ -88,18 +88,18 @@ TEST(PassPlan, TheAlwaysRunningPassesInOrderWithTheirLoads) {
       "prefilter", "down", "down", "down", "down", "down", "up", "up", "up", "up", "up", "tonemap"};
   EXPECT_EQ(labels(plan), expected);
   const PlannedPass& glow = plan.passes[0];
-  EXPECT_EQ(glow.colour.front(), (PlannedAttachment{"cine glow", 0, Load::Clear})) << "cleared without a glow";
+  EXPECT_EQ(glow.colour.front(), (PlannedAttachment{Target::Glow, 0, Load::Clear})) << "cleared without a glow";
   const PlannedPass& geometry = plan.passes[1];
-  EXPECT_EQ(geometry.colour.front(), (PlannedAttachment{"image", 0, Load::Clear}));
-  EXPECT_EQ(geometry.depth, (PlannedAttachment{"cine depth", 0, Load::Clear}));
+  EXPECT_EQ(geometry.colour.front(), (PlannedAttachment{Target::Image, 0, Load::Clear}));
+  EXPECT_EQ(geometry.depth, (PlannedAttachment{Target::Depth, 0, Load::Clear}));
   const PlannedPass& resolve = plan.passes[2];
-  EXPECT_EQ(resolve.colour, (std::vector<PlannedAttachment>{{"image", 0, Load::Load}, {"cine linear depth", 0, Load::Clear}}));
+  EXPECT_EQ(resolve.colour, (std::vector<PlannedAttachment>{{Target::Image, 0, Load::Load}, {Target::LinearDepth, 0, Load::Clear}}));
   EXPECT_TRUE(plan.passes[3].timing_begin && !plan.passes[3].timing_end) << "the fog times its begin only";
   EXPECT_TRUE(!plan.passes[5].timing_begin && plan.passes[5].timing_end) << "the second blur its end";
-  EXPECT_EQ(plan.passes[7].colour.front(), (PlannedAttachment{"image", 2, Load::Clear}));
+  EXPECT_EQ(plan.passes[7].colour.front(), (PlannedAttachment{Target::Image, 2, Load::Clear}));
   const PlannedPass& last_up = plan.passes[19];
   EXPECT_EQ(last_up.level, 1u);
-  EXPECT_EQ(last_up.colour.front(), (PlannedAttachment{"bloom", 0, Load::Load}));
+  EXPECT_EQ(last_up.colour.front(), (PlannedAttachment{Target::Bloom, 0, Load::Load}));
   EXPECT_TRUE(last_up.timing_end && !last_up.timing_begin);
   EXPECT_EQ(plan.current, 2u) << "no effect moved the frame out of the history image";
   EXPECT_EQ(plan_passes({.history = 1}).current, 3u);
@@ -150,7 +150,7 @@ TEST(PassPlan, TheCurrentImageMovesThroughDofMotionBlurAndInnerLight) {
   const PassPlan inner = plan_passes({.inner_light = true, .shaft = 1});
   EXPECT_EQ(inner.current, 0u);
   EXPECT_EQ(inner.passes[position(inner, PassId::InnerShaft)].colour.front(),
-            (PlannedAttachment{"inner shaft", 1, Load::Transparent}));
+            (PlannedAttachment{Target::InnerShaft, 1, Load::Transparent}));
   EXPECT_EQ(plan_passes({.inner_light = true, .vfx_result = 0}).current, 1u);
 }
 

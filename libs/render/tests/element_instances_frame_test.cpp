@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cine_fixture.hpp"
+#include "cine_frame_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/prep/model_instances.hpp"
@@ -60,7 +60,7 @@ void add_items(vis::prep::CineScene& scene, const render::models::MeshData& cube
   }
 }
 
-class ElementInstancesFrameTest : public CineGpuTest {
+class ElementInstancesFrameTest : public CineFrameTest {
  protected:
   struct View {
     vis::CineResources resources;
@@ -82,8 +82,7 @@ class ElementInstancesFrameTest : public CineGpuTest {
     music.bar = 1.5f;
     auto encoder = device_.create_command_encoder("test frame");
     const gpu::TextureView target = view_of(output);
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kElemW,
-                            kElemH, 1, target, nullptr, nullptr, models, nullptr));
+    record_frame({view.resources, view.scene}, encoder, target, kElemW, kElemH, music, models);
     submit(encoder);
     return read_half(output);
   }

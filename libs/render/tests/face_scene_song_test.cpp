@@ -12,7 +12,7 @@
 #include <functional>
 #include <variant>
 
-#include "cine_fixture.hpp"
+#include "cine_frame_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "prep_faces.hpp"
 #include "render/detail/cine/elements/build.hpp"
@@ -57,7 +57,7 @@ core::features::MusicFrame song_at(float t, bool loud) {
   return music;
 }
 
-class FaceSceneSong : public CineGpuTest {
+class FaceSceneSong : public CineFrameTest {
  protected:
   void SetUp() override {
     CineGpuTest::SetUp();
@@ -80,8 +80,7 @@ class FaceSceneSong : public CineGpuTest {
   void frame(float t, bool loud) {
     auto encoder = device_.create_command_encoder("song frame");
     const gpu::TextureView target = view_of(output_);
-    must(vis::visuals_frame({*resources_, *scene_}, device_, queue_, set(), encoder, song_at(t, loud), {}, {}, kSongW,
-                            kSongH, 1, target, nullptr, nullptr, {}, nullptr));
+    record_frame({*resources_, *scene_}, encoder, target, kSongW, kSongH, song_at(t, loud));
     submit(encoder);
   }
 

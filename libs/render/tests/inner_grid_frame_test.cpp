@@ -4,7 +4,7 @@
 // renderer sets a scene and drawn by `visuals_frame`, against their goldens.
 #include <algorithm>
 
-#include "cine_fixture.hpp"
+#include "cine_frame_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/cine/state.hpp"
@@ -51,7 +51,7 @@ sc::Scene stage(bool lit, bool grid) {
   return frame_scenes::lit_floor_stage(std::move(elements));
 }
 
-class InnerGridFrameTest : public CineGpuTest {
+class InnerGridFrameTest : public CineFrameTest {
  protected:
   struct Drawn {
     std::vector<float> picture;
@@ -81,8 +81,7 @@ class InnerGridFrameTest : public CineGpuTest {
     const gpu::Texture output = make_target(kGridWidth, kGridHeight);
     const gpu::TextureView target = view_of(output);
     auto encoder = device_.create_command_encoder("test frame");
-    must(vis::visuals_frame({resources, *prepared}, device_, queue_, set(), encoder, music, {}, {}, kGridWidth,
-                            kGridHeight, 1, target, nullptr, nullptr, models, nullptr));
+    record_frame({resources, *prepared}, encoder, target, kGridWidth, kGridHeight, music, models);
     submit(encoder);
     return {read_half(output), resources.state->shaft, resources.state->grid_row.has_value()};
   }

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "cine_fixture.hpp"
+#include "cine_frame_fixture.hpp"
 #include "frame_scenes.hpp"
 #include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/scene_start.hpp"
@@ -73,7 +73,7 @@ core::features::MusicFrame music_at(float t) {
   return music;
 }
 
-class VisualsFrameTest : public CineGpuTest {
+class VisualsFrameTest : public CineFrameTest {
  protected:
   struct View {
     vis::CineResources resources;
@@ -89,8 +89,7 @@ class VisualsFrameTest : public CineGpuTest {
   void frame(View& view, const gpu::Texture& output, float t, base::Clock& clock = *base::system_clock()) {
     auto encoder = device_.create_command_encoder("test frame");
     const gpu::TextureView target = view_of(output);
-    must(vis::visuals_frame({view.resources, view.scene, clock}, device_, queue_, set(), encoder, music_at(t), {}, {},
-                            kVisW, kVisH, 1, target, nullptr, nullptr, {}, nullptr));
+    record_frame({view.resources, view.scene, clock}, encoder, target, kVisW, kVisH, music_at(t));
     submit(encoder);
   }
 };
@@ -310,8 +309,7 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
     // Another size: the targets and the effect groups are made again.
     auto encoder = device_.create_command_encoder("smaller frame");
     const gpu::Texture smaller = make_target(kVisW / 2, kVisH / 2);
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music_at(1.0f), {}, {},
-                            kVisW / 2, kVisH / 2, 1, view_of(smaller), nullptr, nullptr, {}, nullptr));
+    record_frame({view.resources, view.scene}, encoder, view_of(smaller), kVisW / 2, kVisH / 2, music_at(1.0f));
     submit(encoder);
     const std::vector<float> small = read_half(smaller);
     const std::size_t middle = (std::size_t{kVisH / 4} * (kVisW / 2) + kVisW / 4) * 4;
@@ -368,8 +366,7 @@ TEST_F(VisualsFrameTest, AFaceScenesEffectsDrawWithTheirLightsBeforeAndAfterTheD
     auto encoder = device_.create_command_encoder("face scene frame");
     core::features::MusicFrame music = music_at(2.1f);
     music.kick_strength.fill(1.0f);  // every beat heard: the storm flashes
-    must(vis::visuals_frame({view.resources, view.scene}, device_, queue_, set(), encoder, music, {}, {}, kVisW,
-                            kVisH, 1, view_of(output), nullptr, nullptr, {}, nullptr));
+    record_frame({view.resources, view.scene}, encoder, view_of(output), kVisW, kVisH, music);
     submit(encoder);
     const fx::VfxState& effects = *view.resources.state->visuals.vfx;
     // Flipbook, crown, laser, storm bank, then the twelve prisms in one run.

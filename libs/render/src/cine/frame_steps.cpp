@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/frame_timing.hpp"
+
 namespace render::cine {
 
 InternalSize internal_size(std::uint32_t width, std::uint32_t height, std::uint32_t requested_scale) {
@@ -51,8 +53,17 @@ bool wires_late(const PassConditions& c) {
 
 namespace {
 
-PlannedAttachment image(std::uint32_t k, Load load = Load::Clear) { return {"image", k, load}; }
-PlannedAttachment named(std::string_view target, Load load = Load::Clear) { return {target, 0, load}; }
+constexpr std::string_view timed_name(TimingSlot slot) { return kPassNames[static_cast<std::size_t>(slot)]; }
+static_assert(timed_name(TimingSlot::Shadow) == "shadow" && timed_name(TimingSlot::Geometry) == "geometry" &&
+              timed_name(TimingSlot::Splat) == "splat" && timed_name(TimingSlot::Resolve) == "resolve" &&
+              timed_name(TimingSlot::Fog) == "fog" && timed_name(TimingSlot::Compose) == "compose" &&
+              timed_name(TimingSlot::Taa) == "taa" && timed_name(TimingSlot::Dof) == "dof" &&
+              timed_name(TimingSlot::MotionBlur) == "mblur" && timed_name(TimingSlot::Bloom) == "bloom" &&
+              timed_name(TimingSlot::Tonemap) == "tonemap" && timed_name(TimingSlot::Skin) == "skin" &&
+              timed_name(TimingSlot::Vfx) == "vfx" && timed_name(TimingSlot::Inner) == "inner");
+
+PlannedAttachment image(std::uint32_t k, Load load = Load::Clear) { return {Target::Image, k, load}; }
+PlannedAttachment named(Target target, Load load = Load::Clear) { return {target, 0, load}; }
 
 struct Planner {
   PassPlan plan;
@@ -61,7 +72,7 @@ struct Planner {
     plan.passes.push_back({id, label, std::move(colour), std::nullopt, std::nullopt});
     return plan.passes.back();
   }
-  PlannedPass& timed(PassId id, std::string_view label, std::vector<PlannedAttachment> colour, std::uint32_t slot,
+  PlannedPass& timed(PassId id, std::string_view label, std::vector<PlannedAttachment> colour, TimingSlot slot,
                      bool begin = true, bool end = true) {
     PlannedPass& pass = add(id, label, std::move(colour));
     pass.timing = slot;
@@ -70,7 +81,7 @@ struct Planner {
     return pass;
   }
   void vfx(PassId id, std::optional<std::uint32_t> result) {
-    timed(id, "vfx", {}, 12);
+    timed(id, "vfx", {}, TimingSlot::Vfx);
     if (result) plan.current = *result;
   }
 };
@@ -80,68 +91,71 @@ struct Planner {
 PassPlan plan_passes(const PassConditions& c) {
   Planner p;
   if (c.shadow_light) {
-    p.timed(PassId::Shadow, "cine shadow", {}, 0).depth = named("cine shadow");
+    p.timed(PassId::Shadow, "cine shadow", {}, TimingSlot::Shadow).depth = named(Target::Shadow);
   }
   // The skin samples the glow target on every frame: without a glow the pass
   // only clears it, so the skin never reads memory no pass wrote or an
   // earlier frame's glow.
-  p.add(PassId::WireGlow, "cine wire glow", {named("cine glow")});
+  p.add(PassId::WireGlow, "cine wire glow", {named(Target::Glow)});
   if (glow_drawn(c)) {
-    p.add(PassId::GlowBlurH, "cine glow blur", {named("cine glow b")});
-    p.add(PassId::GlowBlurV, "cine glow blur", {named("cine glow")});
+    p.add(PassId::GlowBlurH, "cine glow blur", {named(Target::GlowB)});
+    p.add(PassId::GlowBlurV, "cine glow blur", {named(Target::Glow)});
   }
   const bool cut_front = !c.cut_front_off && c.model_draws && c.model_groups;
   if (cut_front) {
-    p.add(PassId::CutFront, "cine cut front", {image(0)}).depth = named("cine depth");
+    p.add(PassId::CutFront, "cine cut front", {image(0)}).depth = named(Target::Depth);
   }
   const Load geometry_load = cut_front ? Load::Load : Load::Clear;
-  p.timed(PassId::Geometry, "cine geometry", {image(0, geometry_load)}, 1).depth = named("cine depth", geometry_load);
-  if (c.particles > 0) p.timed(PassId::Splat, "cine splat", {}, 2);
+  p.timed(PassId::Geometry, "cine geometry", {image(0, geometry_load)}, TimingSlot::Geometry).depth =
+      named(Target::Depth, geometry_load);
+  if (c.particles > 0) p.timed(PassId::Splat, "cine splat", {}, TimingSlot::Splat);
   if (c.text_layer) p.add(PassId::TextParticles, "text particles", {});
   if (c.dancers) p.add(PassId::Dancers, "dancers", {});
-  p.timed(PassId::Resolve, "cine resolve", {image(0, Load::Load), named("cine linear depth")}, 3);
-  p.timed(PassId::Fog, "fog", {named("cine fog")}, 4, true, false);
-  p.add(PassId::FogBlurH, "fog blur h", {named("cine fog b")});
-  p.timed(PassId::FogBlurV, "fog blur v", {named("cine fog")}, 4, false, true);
-  p.timed(PassId::Compose, "compose", {image(1)}, 5);
+  p.timed(PassId::Resolve, "cine resolve", {image(0, Load::Load), named(Target::LinearDepth)}, TimingSlot::Resolve);
+  p.timed(PassId::Fog, "fog", {named(Target::Fog)}, TimingSlot::Fog, true, false);
+  p.add(PassId::FogBlurH, "fog blur h", {named(Target::FogB)});
+  p.timed(PassId::FogBlurV, "fog blur v", {named(Target::Fog)}, TimingSlot::Fog, false, true);
+  p.timed(PassId::Compose, "compose", {image(1)}, TimingSlot::Compose);
   const std::uint32_t h = c.history & 1u;
-  p.timed(PassId::Taa, "taa", {image(2 + h)}, 6);
+  p.timed(PassId::Taa, "taa", {image(2 + h)}, TimingSlot::Taa);
   p.plan.current = 2 + h;
   const bool aperture = c.aperture > 0.0f;
   if (aperture) {
-    p.add(PassId::DofSeed, "dof seed", {named("cine vfx depth")});
+    p.add(PassId::DofSeed, "dof seed", {named(Target::VfxDepth)});
     p.vfx(PassId::VfxEarly, c.vfx_result);
     const std::uint32_t target = p.plan.current == 0 ? 1 : 0;
-    p.timed(PassId::Dof, "dof", {image(target)}, 7);
+    p.timed(PassId::Dof, "dof", {image(target)}, TimingSlot::Dof);
     p.plan.current = target;
   }
   if (wires_late(c)) {
     p.add(PassId::WireLate, "cine wire late", {image(p.plan.current, Load::Load)}).depth =
-        named("cine depth", Load::Load);
+        named(Target::Depth, Load::Load);
   }
   if (c.motion_blur > 0.0f) {
     const std::uint32_t target = p.plan.current == 0 ? 1 : 0;
-    p.timed(PassId::MotionBlur, "mblur", {image(target)}, 8);
+    p.timed(PassId::MotionBlur, "mblur", {image(target)}, TimingSlot::MotionBlur);
     p.plan.current = target;
   }
   if (!aperture) p.vfx(PassId::VfxLate, c.vfx_result);
   if (c.inner_light) {
     const std::uint32_t target = p.plan.current != 0 ? 0 : 1;
-    p.timed(PassId::InnerOpen, "inner light", {named("inner open", Load::Transparent)}, 13, true, false);
-    p.add(PassId::InnerShaft, "inner light", {{"inner shaft", c.shaft & 1u, Load::Transparent}});
+    p.timed(PassId::InnerOpen, "inner light", {named(Target::InnerOpen, Load::Transparent)}, TimingSlot::Inner, true,
+            false);
+    p.add(PassId::InnerShaft, "inner light", {{Target::InnerShaft, c.shaft & 1u, Load::Transparent}});
     p.add(PassId::InnerComp, "inner light", {image(target, Load::Transparent)});
-    p.timed(PassId::InnerDust, "inner light", {image(target, Load::Load)}, 13, false, true);
+    p.timed(PassId::InnerDust, "inner light", {image(target, Load::Load)}, TimingSlot::Inner, false, true);
     p.plan.current = target;
   }
   const std::size_t levels = std::max<std::size_t>(c.bloom_levels, 1);
-  p.timed(PassId::Prefilter, "prefilter", {{"bloom", 0, Load::Clear}}, 9, true, levels == 1);
-  for (std::uint32_t k = 1; k < levels; ++k) p.add(PassId::Down, "down", {{"bloom", k, Load::Clear}}).level = k;
+  p.timed(PassId::Prefilter, "prefilter", {{Target::Bloom, 0, Load::Clear}}, TimingSlot::Bloom, true, levels == 1);
+  for (std::uint32_t k = 1; k < levels; ++k) p.add(PassId::Down, "down", {{Target::Bloom, k, Load::Clear}}).level = k;
   for (auto k = static_cast<std::uint32_t>(levels - 1); k >= 1; --k) {
-    PlannedPass& up = k == 1 ? p.timed(PassId::Up, "up", {{"bloom", k - 1, Load::Load}}, 9, false, true)
-                             : p.add(PassId::Up, "up", {{"bloom", k - 1, Load::Load}});
+    const PlannedAttachment below{Target::Bloom, k - 1, Load::Load};
+    PlannedPass& up = k == 1 ? p.timed(PassId::Up, "up", {below}, TimingSlot::Bloom, false, true)
+                             : p.add(PassId::Up, "up", {below});
     up.level = k;
   }
-  p.timed(PassId::Tonemap, "tonemap", {named("output")}, 10);
+  p.timed(PassId::Tonemap, "tonemap", {named(Target::Output)}, TimingSlot::Tonemap);
   return std::move(p.plan);
 }
 

@@ -73,7 +73,7 @@ struct FrameRecord {
 
 std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
   if (!f.timer || !pass.timing) return std::nullopt;
-  const auto writes = f.timer->pass_writes(*pass.timing);
+  const auto writes = f.timer->pass_writes(static_cast<std::uint32_t>(*pass.timing));
   if (!writes) return std::nullopt;
   gpu::PassTimestampWrites out{writes->query_set, std::nullopt, std::nullopt};
   if (pass.timing_begin) out.beginning_of_pass_write_index = writes->begin_index;
@@ -83,19 +83,21 @@ std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedP
 
 const gpu::TextureView& view_of(const FrameRecord& f, const PlannedAttachment& a) {
   const CineTargets& t = *f.state.view.targets;
-  const std::string_view n = a.target;
-  if (n == "image") return t.image(a.index);
-  if (n == "bloom") return t.bloom[a.index].view;
-  if (n == "cine glow") return t.glow.view;
-  if (n == "cine glow b") return t.glow_b.view;
-  if (n == "cine fog") return t.fog.view;
-  if (n == "cine fog b") return t.fog_b.view;
-  if (n == "cine linear depth") return t.linear_depth.view;
-  if (n == "cine vfx depth") return t.vfx_depth.view;
-  if (n == "cine depth") return t.depth.view;
-  if (n == "cine shadow") return t.shadow.view;
-  if (n == "inner open") return f.state.view.inner->targets.open.view;
-  if (n == "inner shaft") return f.state.view.inner->targets.shaft[a.index].view;
+  switch (a.target) {
+    case Target::Image: return t.image(a.index);
+    case Target::Bloom: return t.bloom[a.index].view;
+    case Target::Glow: return t.glow.view;
+    case Target::GlowB: return t.glow_b.view;
+    case Target::Fog: return t.fog.view;
+    case Target::FogB: return t.fog_b.view;
+    case Target::LinearDepth: return t.linear_depth.view;
+    case Target::VfxDepth: return t.vfx_depth.view;
+    case Target::Depth: return t.depth.view;
+    case Target::Shadow: return t.shadow.view;
+    case Target::InnerOpen: return f.state.view.inner->targets.open.view;
+    case Target::InnerShaft: return f.state.view.inner->targets.shaft[a.index].view;
+    case Target::Output: break;
+  }
   return f.output;
 }
 
@@ -501,193 +503,230 @@ void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::M
   made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, {}, nullptr}));
 }
 
+// 1, 2: the internal size, and the view's targets made for it.
+InternalSize fit_targets(FrameRecord& f, const CineFrame& in) {
+  const InternalSize size = internal_size(in.width, in.height, in.requested_scale);
+  if (made(f.state.view.ensure_targets(f.device, std::max(size.width, 1u), std::max(size.height, 1u)))) {
+    // New buffers hold whatever the memory held; the splat adds onto them and
+    // only the resolve clears them, so they start the first frame at zero.
+    for (const gpu::Buffer& accum : f.state.view.targets->accum) f.encoder.clear_buffer(accum);
+    vfx::drop_frame_groups(f.state.visuals.vfx);
+  }
+  f.state.last_size = size;
+  return size;
+}
+
+// 3, 4: the step time; the drive polls the director commands itself.
+Clock::time_point step_clock(CineState& state, base::Clock& clock) {
+  const Clock::time_point now = clock.now();
+  state.step_seconds = frame_step_seconds(state.previous_instant, now);
+  state.previous_instant = now;
+  return now;
+}
+
+// 5, 6: the face-scene drive, the travel of the world director and the
+// sparks; then the wire glow, before the frame uniform takes its blur radius.
+void drive_step(FrameRecord& f, std::span<const std::string> colours, Clock::time_point now, InternalSize size) {
+  CineState& state = f.state;
+  prep::CineScene& scene = f.scene;
+  drive_face_step(state, scene, f.music, colours, now);
+  std::optional<core::world_director::TravelState> travel;
+  if (scene.world_director) {
+    travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
+                                          scene.forced.world, f.music.beat);
+  }
+  scene.world_travel = travel ? travel->distance : 0.0f;
+  // The rows are still the last frame's, as is the camera the face block takes.
+  f.sparks = sparks_frame(state.visuals, state.second_sparks, scene,
+                          {travel, state.elems, state.view.previous_camera, f.music, size.width, size.height},
+                          f.queue);
+  wire_glow_step(state, scene, size.height);
+}
+
+// 7, 8: the camera history, camera and lights, with the quality, the glitch
+// and the text's visibility in the frame uniform.
+prep::FramePrep camera_step(FrameRecord& f, InternalSize size) {
+  CineState& state = f.state;
+  if (!camera_history_holds(state.previous_time, f.music.time_s)) state.view.previous_camera.reset();
+  state.previous_time = f.music.time_s;
+  prep::FramePrep prepared = prep::prep_camera_and_lights(f.scene, f.music, size.width, size.height, size.scale,
+                                                          state.view.previous_camera, true);
+  FrameU& frame = prepared.frame;
+  frame.flr2[3] = state.quality;
+  frame.flrc[3] = state.drive.glitch;
+  if (f.text && f.text->text() && f.text->visibility() > 0.0f) {
+    const float v = std::clamp(f.text->visibility(), 0.0f, 1.0f);
+    frame.pc[2] += v * (3.0f - frame.pc[2]);
+  }
+  return prepared;
+}
+
+// 9 to 12: scene preparation, emissions, effects, inner light, grid, world
+// passes and the eyes swarm.
+std::optional<swarm::SwarmContext> scene_step(FrameRecord& f, const elements::VocalBlock& carry, FrameU& frame,
+                                              InternalSize size) {
+  CineState& state = f.state;
+  prep::CineScene& scene = f.scene;
+  const core::features::MusicFrame& music = f.music;
+  prep::prep_cine_scene(scene, music, state.elems);
+  elements::emit_rows(scene, music, carry, state.emits);
+  // The splat scans this frame's rows, not the count scene preparation saw before them.
+  scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
+  frame.cnt[3] = static_cast<float>(scene.emitter_count);
+  vfx::vfx_step(state, scene, music, frame);
+  if (state.visuals.inner) {
+    f.inner = inner_light_frame(*state.visuals.inner, state.elems, scene, music,
+                                {state.drive.inner_leak, state.drive.inner_dust, state.quality, size.width, size.height});
+  }
+  // The renderer's face-FX state is the grid's placement mode.
+  state.drive.grid.placement = state.face_fx;
+  const float grid_share = drive::grid_swap_frame(state.drive.grid, music)[0];
+  frame.fog2[3] = 1.0f - grid_share * state.drive.awake;
+  state.grid_row = bg_grid_row(state.drive.grid, state.elems);
+  world_pass_rows(state.worlds, scene, music, state.elems);
+  return frame_swarm(state.swarm, state.visuals.swarm.crop.has_value(), scene, state.drive.eyes, state.look_cues, music,
+                     static_cast<float>(size.width) / static_cast<float>(std::max(size.height, 1u)), state.elems);
+}
+
+// 14: the uploads; a table that outgrew its buffer grows first, and the
+// groups binding it are built again before the first pass.
+void upload_step(FrameRecord& f, const FrameU& frame) {
+  CineResources& resources = f.resources;
+  CineState& state = f.state;
+  prep::CineScene& scene = f.scene;
+  const gpu::Device& device = f.device;
+  const gpu::Queue& queue = f.queue;
+  made(queue.write_buffer(resources.frame, 0, std::as_bytes(std::span(&frame, 1))), "cine frame");
+  bool regroup = upload(resources.elems, device, queue, 0, bytes_of(std::span<const ElemU>(state.elems)));
+  if (!state.emits.empty()) {
+    regroup |= upload(resources.emits, device, queue, 0, bytes_of(std::span<const EmitU>(state.emits)));
+  }
+  if (!scene.point_pool.empty()) {
+    regroup |= upload(resources.pool, device, queue, 0, std::as_bytes(std::span(scene.point_pool)));
+  }
+  // The wire list is a vertex buffer, bound at draw time: no group reads it.
+  if (!scene.wire_list.empty()) {
+    upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
+  }
+  elements::frame_element_instances(scene, f.music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
+                                    state.model_instances, state.model_item_rows);
+  if (*f.swarm) append_swarm_instances(state.swarm, (*f.swarm)->parts, state.model_instances);
+  if (!state.model_instances.empty()) {
+    upload(resources.model_instances, device, queue, 0,
+           bytes_of(std::span<const world::GInst>(state.model_instances)));
+  }
+  if (!scene.world_instances.empty()) {
+    upload(resources.instances, device, queue, 0, bytes_of(std::span<const world::GInst>(scene.world_instances)));
+  }
+  std::vector<world::GInst> rings;
+  for (std::size_t item = 0; item < scene.tunnel_items.size(); ++item) {
+    const std::uint32_t first = prep::tunnel_ring_instances(scene, f.music, item, rings);
+    upload(resources.instances, device, queue, std::uint64_t{first} * sizeof(world::GInst),
+           bytes_of(std::span<const world::GInst>(rings)));
+  }
+  for (const worlds::WorldRowInstances& rows : worlds::world_row_instances(scene, f.music)) {
+    upload(resources.instances, device, queue, rows.first * sizeof(world::GInst),
+           bytes_of(std::span<const world::GInst>(rows.rows)));
+  }
+  if (regroup) state.view.groups.reset();
+  made(state.view.ensure_groups(device, f.set, {&resources, nullptr}));
+}
+
+// 18, 19: the pass timer's frame and the skinning.
+void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optional<models::MeshGpu>> models) {
+  if (f.timer) f.timer->begin_frame();
+  std::optional<gpu::PassTimestampWrites> skin_timing;
+  if (f.timer) {
+    if (const auto writes = f.timer->pass_writes(static_cast<std::uint32_t>(TimingSlot::Skin)))
+      skin_timing = writes->both();
+  }
+  f.state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
+  made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
+}
+
+// 20: what decides the passes; a drawn inner light's uniform and targets
+// are made ready here, as only frames that draw it need them.
+void decide_passes(FrameRecord& f, const FrameU& frame) {
+  CineState& state = f.state;
+  const prep::CineScene& scene = f.scene;
+  PassConditions& c = f.conditions;
+  c.shadow_light = casts_shadow(scene);
+  c.wire_glow = state.wire_glow;
+  c.wires = {scene.wire_ranges[0], scene.wire_ranges[1], base::saturate_cast<std::uint32_t>(scene.wire_list.size())};
+  c.cut_front_off = state.cut_front_off;
+  c.model_draws = !f.items.empty();
+  c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();
+  for (const elements::Particles& p : scene.particle_systems) c.particles += p.count;
+  c.text_layer = f.text != nullptr && f.text->particles().updated;
+  c.dancers = f.dancers != nullptr && dancers::brings_dancers(state.world_name);
+  c.aperture = frame.pc[1];
+  c.motion_blur = frame.pc[0];
+  c.inner_light = f.inner && f.inner->on();
+  if (c.inner_light) {
+    c.dust = f.inner->dust;
+    c.dust_gain = f.inner->dust_gain;
+    made(f.queue.write_buffer(state.visuals.inner->uniform, 0, std::as_bytes(std::span(&f.inner->record, 1))),
+         "inner light");
+    made(state.view.ensure_inner_targets(f.device, f.set, inner_light_size(f.inner->record.s[0], f.inner->record.s[1]),
+                                         {&state.visuals.inner->uniform, &state.visuals.inner->blank.view}));
+  }
+  c.history = state.history;
+  c.shaft = state.shaft;
+  c.bloom_levels = state.view.targets->bloom.size();
+  // Wherever the plan puts the effects they find the frame in image 0 or
+  // outside the ping-pong pair (after the antialiasing or the motion blur
+  // into 0), so when they draw they leave it in image 0.
+  if (vfx::vfx_draws(state.visuals.vfx)) c.vfx_result = 0;
+}
+
+// 21 to 25: the planned passes in order, each CPU span lapped as the passes move on.
+void encode_passes(FrameRecord& f) {
+  const PassPlan plan = plan_passes(f.conditions);
+  std::string_view stage;
+  for (const PlannedPass& pass : plan.passes) {
+    const std::string_view next = span_of(pass.id);
+    if (next != stage && !stage.empty()) perf::lap(stage);
+    stage = next;
+    encode_pass(f, pass);
+    follow_current(f, pass);
+  }
+  if (f.timer) f.timer->resolve_timestamps(f.encoder);
+}
+
+// 26: the history flips, the shafts with a drawn inner light, and the
+// camera is kept for the next frame.
+void keep_history(FrameRecord& f, const prep::FramePrep& prepared) {
+  f.state.history ^= 1u;
+  if (f.conditions.inner_light) f.state.shaft ^= 1u;
+  f.state.view.previous_camera = prepared.vp_nj;
+}
+
 }  // namespace
 
-std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device& device, const gpu::Queue& queue,
-                                               const CinePipelines& set, gpu::CommandEncoder& encoder,
-                                               const core::features::MusicFrame& music, const elements::VocalBlock& carry,
-                                               std::span<const std::string> colours, std::uint32_t width,
-                                               std::uint32_t height, std::uint32_t requested_scale,
-                                               const gpu::TextureView& output, const text::TextLayer* text,
-                                               dancers::Dancers* dancers,
-                                               std::span<const std::optional<models::MeshGpu>> models,
-                                               gpu::PassTimer* timer) {
+std::expected<void, std::string> visuals_frame(const CineFrame& in) {
   return detail::guarded([&] {
-    CineResources& resources = view.resources;
-    CineState& state = *resources.state;
-    prep::CineScene& scene = view.scene;
-
-    // 1, 2: the internal size and the targets.
-    const InternalSize size = internal_size(width, height, requested_scale);
-    if (made(state.view.ensure_targets(device, std::max(size.width, 1u), std::max(size.height, 1u)))) {
-      // New buffers hold whatever the memory held; the splat adds onto them and
-      // only the resolve clears them, so they start the first frame at zero.
-      for (const gpu::Buffer& accum : state.view.targets->accum) encoder.clear_buffer(accum);
-      vfx::drop_frame_groups(state.visuals.vfx);
-    }
-    state.last_size = size;
-
-    // 3, 4: the step time; the drive polls the director commands itself.
-    const Clock::time_point now = view.clock.now();
-    state.step_seconds = frame_step_seconds(state.previous_instant, now);
-    state.previous_instant = now;
-
-    // 5, 6: the face-scene drive and the travel of the world director.
-    drive_face_step(state, scene, music, colours, now);
-    std::optional<core::world_director::TravelState> travel;
-    if (scene.world_director) {
-      travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
-                                            scene.forced.world, music.beat);
-    }
-    scene.world_travel = travel ? travel->distance : 0.0f;
-    // The rows are still the last frame's, as is the camera the face block takes.
-    const SparksDrawn sparks = sparks_frame(state.visuals, state.second_sparks, scene,
-                                            {travel, state.elems, state.view.previous_camera, music, size.width,
-                                             size.height},
-                                            queue);
-
-    // The wire glow, before the frame uniform takes its blur radius.
-    wire_glow_step(state, scene, size.height);
-
-    // 7, 8: the camera history, camera and lights.
-    if (!camera_history_holds(state.previous_time, music.time_s)) state.view.previous_camera.reset();
-    state.previous_time = music.time_s;
-    prep::FramePrep prepared = prep::prep_camera_and_lights(scene, music, size.width, size.height, size.scale,
-                                                            state.view.previous_camera, true);
-    FrameU& frame = prepared.frame;
-    frame.flr2[3] = state.quality;
-    frame.flrc[3] = state.drive.glitch;
-    if (text && text->text() && text->visibility() > 0.0f) {
-      const float v = std::clamp(text->visibility(), 0.0f, 1.0f);
-      frame.pc[2] += v * (3.0f - frame.pc[2]);
-    }
-
-    // 9 to 12: scene preparation, effects, inner light and grid.
-    prep::prep_cine_scene(scene, music, state.elems);
-    elements::emit_rows(scene, music, carry, state.emits);
-    // The splat scans this frame's rows, not the count scene preparation saw before them.
-    scene.emitter_count = base::saturate_cast<std::uint32_t>(state.emits.size());
-    frame.cnt[3] = static_cast<float>(scene.emitter_count);
-    vfx::vfx_step(state, scene, music, frame);
-    std::optional<InnerLightFrame> inner;
-    if (state.visuals.inner) {
-      inner = inner_light_frame(*state.visuals.inner, state.elems, scene, music,
-                                {state.drive.inner_leak, state.drive.inner_dust, state.quality, size.width, size.height});
-    }
-    // The renderer's face-FX state is the grid's placement mode.
-    state.drive.grid.placement = state.face_fx;
-    const float grid_share = drive::grid_swap_frame(state.drive.grid, music)[0];
-    frame.fog2[3] = 1.0f - grid_share * state.drive.awake;
-    state.grid_row = bg_grid_row(state.drive.grid, state.elems);
-    world_pass_rows(state.worlds, scene, music, state.elems);
-    const std::optional<swarm::SwarmContext> swarm =
-        frame_swarm(state.swarm, state.visuals.swarm.crop.has_value(), scene, state.drive.eyes, state.look_cues, music,
-                    static_cast<float>(size.width) / static_cast<float>(std::max(size.height, 1u)), state.elems);
-    perf::lap("scene");
-
-    // 14: the uploads; a table that outgrew its buffer grows first, and the
-    // groups binding it are built again before the first pass.
-    made(queue.write_buffer(resources.frame, 0, std::as_bytes(std::span(&frame, 1))), "cine frame");
-    bool regroup = upload(resources.elems, device, queue, 0, bytes_of(std::span<const ElemU>(state.elems)));
-    if (!state.emits.empty()) {
-      regroup |= upload(resources.emits, device, queue, 0, bytes_of(std::span<const EmitU>(state.emits)));
-    }
-    if (!scene.point_pool.empty()) {
-      regroup |= upload(resources.pool, device, queue, 0, std::as_bytes(std::span(scene.point_pool)));
-    }
-    // The wire list is a vertex buffer, bound at draw time: no group reads it.
-    if (!scene.wire_list.empty()) {
-      upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
-    }
-    elements::frame_element_instances(scene, music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
-                            state.model_instances, state.model_item_rows);
-    if (swarm) append_swarm_instances(state.swarm, swarm->parts, state.model_instances);
-    if (!state.model_instances.empty()) {
-      upload(resources.model_instances, device, queue, 0,
-             bytes_of(std::span<const world::GInst>(state.model_instances)));
-    }
-    if (!scene.world_instances.empty()) {
-      upload(resources.instances, device, queue, 0, bytes_of(std::span<const world::GInst>(scene.world_instances)));
-    }
-    std::vector<world::GInst> rings;
-    for (std::size_t item = 0; item < scene.tunnel_items.size(); ++item) {
-      const std::uint32_t first = prep::tunnel_ring_instances(scene, music, item, rings);
-      upload(resources.instances, device, queue, std::uint64_t{first} * sizeof(world::GInst),
-             bytes_of(std::span<const world::GInst>(rings)));
-    }
-    for (const worlds::WorldRowInstances& rows : worlds::world_row_instances(scene, music)) {
-      upload(resources.instances, device, queue, rows.first * sizeof(world::GInst),
-             bytes_of(std::span<const world::GInst>(rows.rows)));
-    }
-    if (regroup) state.view.groups.reset();
-    made(state.view.ensure_groups(device, set, {&resources, nullptr}));
-    perf::lap("upload");
-
-    // 16: the model material groups, built once over the targets.
-    FrameRecord f{set, resources, state, scene, device, queue, encoder, music, output, text, timer, {}, {}, {}, 0};
-    f.dancers = dancers;
+    CineState& state = *in.view.resources.state;
+    FrameRecord f{in.set,   in.view.resources, state,   in.view.scene, in.device, in.queue, in.encoder,
+                  in.music, in.output,         in.text, in.timer};
+    f.dancers = in.dancers;
+    const InternalSize size = fit_targets(f, in);
+    const Clock::time_point now = step_clock(state, in.view.clock);
+    drive_step(f, in.colours, now, size);
+    prep::FramePrep prepared = camera_step(f, size);
+    const std::optional<swarm::SwarmContext> swarm = scene_step(f, in.carry, prepared.frame, size);
     f.swarm = &swarm;
-    f.inner = inner;
-    f.sparks = sparks;
-    build_models(f, models);
-    ensure_model_groups(f, models);
+    perf::lap("scene");
+    upload_step(f, prepared.frame);
+    perf::lap("upload");
+    // 16: the model material groups, built once over the targets.
+    build_models(f, in.models);
+    ensure_model_groups(f, in.models);
     perf::lap("groups");
-
-    // 18, 19: the pass timer and the skinning.
-    if (timer) timer->begin_frame();
-    std::optional<gpu::PassTimestampWrites> skin_timing;
-    if (timer) {
-      if (const auto writes = timer->pass_writes(11)) skin_timing = writes->both();
-    }
-    state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
-    made(encode_skinning(encoder, device, queue, set, scene, models, music, state.skins, skin_timing));
+    skin_step(f, prepared.frame, in.models);
     perf::lap("skin");
-
-    // 20 to 25: the passes.
-    PassConditions& c = f.conditions;
-    c.shadow_light = casts_shadow(scene);
-    c.wire_glow = state.wire_glow;
-    c.wires = {scene.wire_ranges[0], scene.wire_ranges[1], base::saturate_cast<std::uint32_t>(scene.wire_list.size())};
-    c.cut_front_off = state.cut_front_off;
-    c.model_draws = !f.items.empty();
-    c.model_groups = c.model_draws && state.view.model_groups.size() == f.items.size();
-    for (const elements::Particles& p : scene.particle_systems) c.particles += p.count;
-    c.text_layer = text != nullptr && text->particles().updated;
-    c.dancers = dancers != nullptr && dancers::brings_dancers(state.world_name);
-    c.aperture = frame.pc[1];
-    c.motion_blur = frame.pc[0];
-    c.inner_light = inner && inner->on();
-    if (c.inner_light) {
-      c.dust = inner->dust;
-      c.dust_gain = inner->dust_gain;
-      // Drawn only on frames that draw it, over targets sized from its uniform.
-      made(queue.write_buffer(state.visuals.inner->uniform, 0, std::as_bytes(std::span(&inner->record, 1))),
-           "inner light");
-      made(state.view.ensure_inner_targets(device, set, inner_light_size(inner->record.s[0], inner->record.s[1]),
-                                           {&state.visuals.inner->uniform, &state.visuals.inner->blank.view}));
-    }
-    c.history = state.history;
-    c.shaft = state.shaft;
-    c.bloom_levels = state.view.targets->bloom.size();
-    // Wherever the plan puts the effects they find the frame in image 0 or
-    // outside the ping-pong pair (after the antialiasing or the motion blur
-    // into 0), so when they draw they leave it in image 0.
-    if (vfx::vfx_draws(state.visuals.vfx)) c.vfx_result = 0;
-    const PassPlan plan = plan_passes(c);
-    std::string_view stage;
-    for (const PlannedPass& pass : plan.passes) {
-      const std::string_view next = span_of(pass.id);
-      if (next != stage && !stage.empty()) perf::lap(stage);
-      stage = next;
-      encode_pass(f, pass);
-      follow_current(f, pass);
-    }
-    if (timer) timer->resolve_timestamps(encoder);
-
-    // 26: the history.
-    state.history ^= 1u;
-    if (c.inner_light) state.shaft ^= 1u;
-    state.view.previous_camera = prepared.vp_nj;
+    decide_passes(f, prepared.frame);
+    encode_passes(f);
+    keep_history(f, prepared);
   });
 }
 

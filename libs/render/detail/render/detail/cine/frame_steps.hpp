@@ -117,13 +117,50 @@ bool wires_late(const PassConditions& c);
 
 enum class Load : std::uint8_t { Clear, Load, Transparent };  // Transparent: clear to (0, 0, 0, 0)
 
-// A colour or depth attachment as a pass records it; `target` names it:
-// image 0..3, bloom level k, or a named target.
+// The targets a pass draws into: image 0..3 of the post chain, bloom level
+// k, the inner light's shaft k, one of the view's other targets or the
+// caller's output.
+enum class Target : std::uint8_t {
+  Image,
+  Bloom,
+  Glow,
+  GlowB,
+  Fog,
+  FogB,
+  LinearDepth,
+  VfxDepth,
+  Depth,
+  Shadow,
+  InnerOpen,
+  InnerShaft,
+  Output,
+};
+
+// A colour or depth attachment as a pass records it.
 struct PlannedAttachment {
-  std::string_view target;
-  std::uint32_t index = 0;  // the image or the bloom level
+  Target target = Target::Image;
+  std::uint32_t index = 0;  // the image, the bloom level or the shaft
   Load load = Load::Clear;
   bool operator==(const PlannedAttachment&) const = default;
+};
+
+// The GPU timing slots, in the order of the renderer's timed pass names
+// (render::kPassNames, which frame_steps.cpp checks against them).
+enum class TimingSlot : std::uint32_t {
+  Shadow,
+  Geometry,
+  Splat,
+  Resolve,
+  Fog,
+  Compose,
+  Taa,
+  Dof,
+  MotionBlur,
+  Bloom,
+  Tonemap,
+  Skin,
+  Vfx,
+  Inner,
 };
 
 struct PlannedPass {
@@ -131,7 +168,7 @@ struct PlannedPass {
   std::string_view label;  // the pass's label (for VFX and dancers the step's name)
   std::vector<PlannedAttachment> colour;
   std::optional<PlannedAttachment> depth;
-  std::optional<std::uint32_t> timing;  // the GPU slot
+  std::optional<TimingSlot> timing;  // the GPU slot
   bool timing_begin = false, timing_end = false;
   std::uint32_t level = 0;  // bloom level k of the down and up passes
 };

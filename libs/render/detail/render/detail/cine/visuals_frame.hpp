@@ -33,16 +33,30 @@ struct CineView {
   base::Clock& clock = *base::system_clock();
 };
 
+// One frame of one view: where it is recorded (the device, its queue, the
+// pipeline set, the caller's encoder and the output at its size) and what it
+// shows (the music, the vocal values, the scene's colours, the text layer,
+// the dancers and the loaded models), with the pass timer while timing is on.
+struct CineFrame {
+  CineView view;
+  const gpu::Device& device;
+  const gpu::Queue& queue;
+  const CinePipelines& set;
+  gpu::CommandEncoder& encoder;
+  const gpu::TextureView& output;
+  std::uint32_t width = 0, height = 0;  // the output's size
+  std::uint32_t requested_scale = 1;
+  const core::features::MusicFrame& music;
+  elements::VocalBlock carry{};
+  std::span<const std::string> colours;
+  const text::TextLayer* text = nullptr;
+  dancers::Dancers* dancers = nullptr;
+  std::span<const std::optional<models::MeshGpu>> models;
+  gpu::PassTimer* timer = nullptr;
+};
+
 // A device object that cannot be made comes back as the error; the frame is
 // then incomplete and the encoder should not be submitted.
-std::expected<void, std::string> visuals_frame(CineView view, const gpu::Device& device, const gpu::Queue& queue,
-                                               const CinePipelines& set, gpu::CommandEncoder& encoder,
-                                               const core::features::MusicFrame& music, const elements::VocalBlock& carry,
-                                               std::span<const std::string> colours, std::uint32_t width,
-                                               std::uint32_t height, std::uint32_t requested_scale,
-                                               const gpu::TextureView& output, const text::TextLayer* text,
-                                               dancers::Dancers* dancers,
-                                               std::span<const std::optional<models::MeshGpu>> models,
-                                               gpu::PassTimer* timer);
+std::expected<void, std::string> visuals_frame(const CineFrame& frame);
 
 }  // namespace render::cine
