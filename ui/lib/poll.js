@@ -1,9 +1,25 @@
 // Picture loops: asks for a frame newer than the last one, hands each new
 // one on, and asks again. The studio's long polls wait up to 200 ms for a new
 // picture themselves; `idleMs` spaces out commands that answer at once.
+// While the page is hidden (its window minimised, its view not shown) nobody
+// sees the pictures, so the loops ask for none until it shows again.
 import { call } from "./bridge.js";
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+const hidden = () => document.visibilityState === "hidden";
+
+// Resolves once the page shows again; a loop stopped meanwhile ends then.
+function shown() {
+  return new Promise((done) => {
+    const check = () => {
+      if (hidden()) return;
+      document.removeEventListener("visibilitychange", check);
+      done();
+    };
+    document.addEventListener("visibilitychange", check);
+  });
+}
 
 // Calls `command` with {after, ...args} until stopped; `decode(buffer)` gives
 // {seq, ...} or null, `show(decoded)` draws it. Gives the stop function.
@@ -12,6 +28,10 @@ export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onErr
   let after = 0;
   (async () => {
     while (running) {
+      if (hidden()) {
+        await shown();
+        continue;
+      }
       try {
         const decoded = decode(await call(command, { ...args, after }));
         if (!running) break;

@@ -2,7 +2,7 @@
 webcam (ZZ_TEST_WEBCAM: blue on its left half, red on its right), which a
 source without a webcam of its own shows: a second source is mirrored while
 the first is on air, then put on air, and the look's controls change what the
-live output shows."""
+live output shows; while the page is hidden the output asks for no pictures."""
 import unittest
 
 from studio_ui import SPLIT_LEFT, SPLIT_RIGHT, StudioTest, output_frames, shows_split
@@ -46,6 +46,60 @@ class LookTest(StudioTest):
         drawn = output_frames(studio)
         studio.wait("the zoomed output to be drawn", lambda: output_frames(studio) > drawn)
         self.assertTrue(shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+    def test_a_hidden_page_asks_for_no_pictures_and_draws_again_once_shown(self):
+        studio = self.studio
+        studio.wait("the webcam in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+        drawn = output_frames(studio)
+        studio.wait("the live output to go on drawing", lambda: output_frames(studio) > drawn + 5)
+
+        # The page as a minimised window sees it: hidden, told so by its event.
+        asked = studio.driver.execute_script(_HIDE)
+        # Ten new pictures later (fetched beside the page's loop) the loop has
+        # asked at most once more: the ask in flight when the page hid.
+        self.assertLessEqual(studio.driver.execute_async_script(_TEN_PICTURES), asked + 1)
+
+        studio.driver.execute_script(_SHOW)
+        drawn = output_frames(studio)
+        studio.wait("the live output to draw again", lambda: output_frames(studio) > drawn + 5)
+
+
+# Counts the page's asks for the live picture, then hides the page; gives the count so far.
+_HIDE = """
+if (!window.__fetch) {
+  window.__fetch = window.fetch;
+  window.__asks = 0;
+  window.fetch = (url, options) => {
+    if (String(url).endsWith("/ipc/preview_frame")) window.__asks++;
+    return window.__fetch(url, options);
+  };
+}
+Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+document.dispatchEvent(new Event("visibilitychange"));
+return window.__asks;
+"""
+# Waits for ten new live pictures outside the page's loop; gives the loop's asks by then.
+_TEN_PICTURES = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  let after = 0;
+  for (let made = 0; made < 10;) {
+    const answer = await window.__fetch("/ipc/preview_frame", {
+      method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify({ after }),
+    });
+    const bytes = await answer.arrayBuffer();
+    if (bytes.byteLength > 8) {
+      after = Number(new DataView(bytes).getBigUint64(0, true));
+      made++;
+    }
+  }
+  done(window.__asks);
+})();
+"""
+_SHOW = """
+delete document.visibilityState;
+document.dispatchEvent(new Event("visibilitychange"));
+"""
 
 
 if __name__ == "__main__":
