@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "base/thread.hpp"
+
 namespace app {
 namespace {
 
@@ -16,17 +18,20 @@ std::expected<help_app::media::Started, std::string> PretendShare::start(std::st
                                                                          help_app::media::OnEvent on_event) {
   stop();
   std::lock_guard lock(mutex_);
-  beats_ = std::jthread([this, on_event = std::move(on_event)](std::stop_token stopping) {
-    std::unique_lock held(mutex_);
-    while (true) {
-      // Wakes only when stopped or when the beat is due.
-      wake_.wait_for(held, stopping, kBeat, [] { return false; });
-      if (stopping.stop_requested()) return;
-      held.unlock();
-      on_event(help_app::media::media_event::Data{R"({"t":"hb"})"});
-      held.lock();
-    }
-  });
+  auto beats = base::spawn_stoppable_thread(
+      "pretend share", [this, on_event = std::move(on_event)](std::stop_token stopping) {
+        std::unique_lock held(mutex_);
+        while (true) {
+          // Wakes only when stopped or when the beat is due.
+          wake_.wait_for(held, stopping, kBeat, [] { return false; });
+          if (stopping.stop_requested()) return;
+          held.unlock();
+          on_event(help_app::media::media_event::Data{R"({"t":"hb"})"});
+          held.lock();
+        }
+      });
+  if (!beats) return std::unexpected(beats.error());
+  beats_ = std::move(*beats);
   return help_app::media::Started{"v=0\r\n", help_input::Rect{0, 0, 1280, 1024}};
 }
 

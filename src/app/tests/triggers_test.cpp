@@ -15,7 +15,15 @@ namespace {
 
 using namespace app_test;
 
+// The main window publishes the saved powers as items of its own when it
+// starts; the script waits for them so that their change is not heard as the
+// script's, and leaves them out of what it added.
 constexpr const char* kScript = R"(
+for (;;) {
+  const listed = await zarnell.invoke("trigger_list");
+  if (listed.some((item) => item.id.startsWith("power:"))) break;
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
 const heard = [];
 for (const name of ["trigger://changed", "trigger://fire", "trigger://fired", "live://beat_fx"])
   await zarnell.listen(name, ({ payload }) => heard.push([name, payload]));
@@ -39,9 +47,9 @@ await new Promise((resolve) => {
   const look = setInterval(() => { if (heard.length >= 8) { clearInterval(look); resolve(); } }, 50);
 });
 return {
-  live: start.every((i) => i.group === "live" && i.run.kind === "live"),
+  live: start.filter((i) => !i.id.startsWith("power:")).every((i) => i.group === "live" && i.run.kind === "live"),
   first: ids(start).slice(0, 3), noKind, longLabel, takenId, published, again,
-  added: ids(after).filter((id) => !id.startsWith("live:")), last: after[after.length - 1],
+  added: ids(after).filter((id) => !id.startsWith("live:") && !id.startsWith("power:")), last: after[after.length - 1],
   fired: [beatOn, beatOff, alias, unknown], heard,
 };
 )";
