@@ -133,10 +133,13 @@ TEST(StudioWeb, ThePagesCommandsReachTheWebServiceWithTheStoredToken) {
   // counted apart (the library's own is among them).
   const auto page_reads = std::erase(studio_requests, "GET /app/studio/v1/jobs?limit=50 Bearer tok");
   EXPECT_GE(page_reads, 2u);
-  // The support report and the unread watcher run on clocks of their own while signed in.
+  // The support report and the unread watcher run on clocks of their own while
+  // signed in; the main window reads the samples (which need no account) for the
+  // keypad's automatic layout when it starts.
   std::erase_if(studio_requests, [](const std::string& request) {
     return request == "POST /app/studio/v1/support/state Bearer tok" ||
-           request == "GET /app/studio/v1/support/unread Bearer tok";
+           request == "GET /app/studio/v1/support/unread Bearer tok" ||
+           request.starts_with("GET /app/studio/v1/samples ");
   });
   EXPECT_EQ(studio_requests, (std::vector<std::string>{
                                  "POST /app/studio/v1/generate Bearer tok",
