@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -65,6 +66,10 @@ std::expected<CineResources, std::string> CineResources::create(const gpu::Devic
         made(device.create_buffer({"cine frame", sizeof(cine::Frame), Uniform | CopyDst | CopySrc}), "cine frame");
     r.environment =
         made(device.create_buffer({"cine environment", sizeof(cine::EnvU), Uniform | CopyDst}), "cine environment");
+    // Every frame's group reads it, and new memory holds whatever it held
+    // before: it says "no environment" until a scene sets one.
+    const cine::EnvU none{};
+    made(device.get_queue().write_buffer(r.environment, 0, std::as_bytes(std::span(&none, 1))), "cine environment");
     r.elems = grow("cine elems", sizeof(cine::Elem) * 16, Storage);
     r.emits = grow("cine emits", sizeof(cine::Emit) * 8, Storage);
     r.instances = grow("cine instances", sizeof(cine::world::GInst) * 1024, Vertex);

@@ -1,6 +1,8 @@
 #include "render/detail/cine/targets.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "base/numeric.hpp"
 #include "render/detail/creation.hpp"
@@ -23,6 +25,17 @@ TargetSize halved(TargetSize s) { return at_least_one(s.width / 2, s.height / 2)
 GpuImage target(const gpu::Device& device, const std::string& label, TargetSize size, TextureFormat format,
                 gpu::TextureUsage usage = gpu::TextureUsageBit::TextureBinding | gpu::TextureUsageBit::RenderAttachment) {
   return detail::make_target(device, label, size.width, size.height, 1, format, usage);
+}
+
+// A one-channel half-float target that starts at zero.
+GpuImage zeroed_half_target(const gpu::Device& device, const std::string& label, TargetSize size) {
+  using enum gpu::TextureUsageBit;
+  GpuImage image = target(device, label, size, TextureFormat::R16Float, TextureBinding | RenderAttachment | CopyDst);
+  const std::vector<std::byte> zeros(std::size_t{size.width} * size.height * 2);
+  made(device.get_queue().write_texture({&image.texture}, zeros, {0, size.width * 2, std::nullopt},
+                                        {size.width, size.height, 1}),
+       label);
+  return image;
 }
 
 }  // namespace
@@ -93,8 +106,11 @@ std::expected<InnerTargets, std::string> InnerTargets::create(const gpu::Device&
     const InnerTargetSizes sizes = inner_target_sizes(size);
     InnerTargets t;
     t.open = target(device, "inner open", sizes.open, TextureFormat::Rg16Float);
-    t.shaft[0] = target(device, "inner shaft a", sizes.shaft, TextureFormat::R16Float);
-    t.shaft[1] = target(device, "inner shaft b", sizes.shaft, TextureFormat::R16Float);
+    // Each frame's shafts blend toward the other target's, the last frame's,
+    // so both start at none: new memory holds whatever it held before, and a
+    // not-a-number there would stay in every later frame.
+    t.shaft[0] = zeroed_half_target(device, "inner shaft a", sizes.shaft);
+    t.shaft[1] = zeroed_half_target(device, "inner shaft b", sizes.shaft);
     t.size = size;
     return t;
   });
