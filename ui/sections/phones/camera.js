@@ -17,6 +17,7 @@ const PAD_REFRESH_MS = 500;
 
 const sessions = new Map(); // lane → session entry
 let redraw = null; // the mounted view's redraw of one lane's card, or of all
+let rereadPairings = null; // the mounted view's new read of the paired phones
 
 const changed = (entry) => redraw?.(entry);
 
@@ -37,7 +38,10 @@ function carry(entry) {
     candidate: (msg) => call("phonecam_rtc_ice", present({ candidate: msg.candidate, sdpMid: msg.sdpMid, sdpMLineIndex: msg.sdpMLineIndex, lane })),
     bye: () => call("phonecam_rtc_close", { lane }),
     onPoll: (poll) => {
+      // A phone that joins is paired by it: the list shows it from then on.
+      const joined = poll.phone && poll.phone.pairingId !== entry.phone?.pairingId;
       entry.phone = poll.phone;
+      if (joined) rereadPairings?.();
       entry.problem = null;
       changed(entry);
     },
@@ -265,6 +269,7 @@ export function mountCamera() {
     else cards.querySelector(".list-empty")?.remove();
   };
   redraw = (entry) => (entry ? shown.get(entry.lane)?.update() : drawAll());
+  rereadPairings = () => refreshPairings().catch((failure) => note.error(failure));
   const ticker = setInterval(() => shown.forEach((card) => card.update()), 30000);
   drawAll();
   refreshPairings().catch((failure) => note.error(failure));
@@ -277,6 +282,7 @@ export function mountCamera() {
     element,
     stop: () => {
       redraw = null;
+      rereadPairings = null;
       clearInterval(ticker);
       shown.forEach((card) => card.stop());
     },

@@ -4,7 +4,9 @@ from the keyboard are in mixer.json, and the full mix this computer lacks is
 refused in the mixer's words. Against the loopback web service and supporter
 of support_desk.cpp, signed in through a Secret Service of the test's own:
 a phone camera session shows its code and a QR picture that a reader (Debian's
-zbarimg) reads as its join address, a paired phone is forgotten, and a podcast
+zbarimg) reads as its join address, a paired phone is forgotten, a test phone
+that joins with the page's code connects, is heard and appears among the
+paired phones (inside a network namespace of the test's own), and a podcast
 guest is invited, turned down, taken off air and removed; the streamer opens
 the support chat, writes and reads support's answer; the fix session that
 support starts once the chat is open asks in the main window while the
@@ -52,6 +54,10 @@ def stored_fader(studio, channel):
 def page_text(studio, element_id):
     """An element's whole text, also while it is hidden or clipped."""
     return studio.driver.execute_script(f"return document.getElementById('{element_id}').textContent")
+
+
+def meter_value(studio, element_id):
+    return studio.driver.execute_script(f"return document.getElementById('{element_id}').value")
 
 
 def decoded_qr(picture):
@@ -107,6 +113,9 @@ class SoundSupportTest(unittest.TestCase):
                                     text=True)
         env = json.loads(cls.desk.stdout.readline())
         env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        # Inside the test's own network namespace the phone lanes gather on its loopback.
+        if "ZZ_TEST_PHONE_ADDRESSES" in os.environ:
+            env["ZZ_TEST_PHONE_ADDRESSES"] = os.environ["ZZ_TEST_PHONE_ADDRESSES"]
         try:
             cls.studio = Studio(cls.__name__, environment=env)
         except BaseException:
@@ -184,6 +193,32 @@ class SoundSupportTest(unittest.TestCase):
                 png = Image.open(io.BytesIO(base64.b64decode(picture["png"].split(",", 1)[1])))
                 self.assertEqual(decoded_qr(png), text)
         self.assertIn("too long", drawn[-1].get("refused", ""))
+
+    def test_phone_joins_by_its_code_and_connects(self):
+        """A test phone joins with the code the page shows, sends its picture and tone, and is paired."""
+        if "ZZ_TEST_PHONE_ADDRESSES" not in os.environ:
+            self.skipTest("a network namespace of the test's own cannot be made here (own_network.sh); run as root")
+        studio = self.studio
+        studio.click("#tab-phones")
+        studio.click("#phone-start")
+        studio.wait_text("Waiting for the phone to join", "#phone-state-0")
+        self.desk.stdin.write(f"phone {studio.text('#phone-code-0')}\n")
+        self.desk.stdin.flush()
+        studio.wait_text("Test phone", "#phone-name-0")
+        studio.wait_text("Connected", "#phone-state-0")
+        self.assertEqual(studio.text("#phone-state-0"), "Connected")
+        # The pair the connection took: both ends are host candidates, on loopback, the only network here.
+        studio.wait_text("phone host)", "#phone-path-0")
+        self.assertIn("this computer host,", studio.text("#phone-path-0"))
+        # The phone's tone is heard on its lane.
+        studio.wait("the phone's microphone level", lambda: meter_value(studio, "phone-level-0") > 0)
+        studio.wait_text("Test phone", "#phone-pairings")
+        studio.wait_text("connected now", "#phone-pairings")
+
+        studio.click("#phone-stop-0")
+        studio.wait_text("No phone connected.", "#phone-cards")
+        studio.click("#pairing-forget-00000000000000000000000000000def")
+        studio.wait("the test phone forgotten", lambda: "Test phone" not in studio.text("#phone-pairings"))
 
     def test_phone_paired_by_its_code_and_qr_picture(self):
         studio = self.studio

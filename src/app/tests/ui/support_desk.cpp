@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,10 +24,13 @@
 #include "api/testing/fake_service.hpp"
 #include "help_app/testing/supporter.hpp"
 #include "json/json.hpp"
+#include "json/path.hpp"
+#include "offerer/offerer.hpp"
 
 namespace {
 
 using help_app::testing::Supporter;
+using phonecam::rtc::testing::Offerer;
 
 constexpr const char* kHost = "api.zarnell.app";
 // The music level the held change sets.
@@ -156,17 +160,31 @@ struct Desk {
   }
 };
 
-// The phone camera service: sessions with a join link of their own, a long
-// poll that holds a second when no phone is there, and one paired phone
-// that can be forgotten.
+// The phone camera service: sessions with a join link of their own, a paired
+// phone that can be forgotten, and a test phone that joins once the test
+// writes "phone CODE" with the code the page shows: it becomes the session's
+// paired phone, offers a test picture and a tone through the session's long
+// poll, takes the studio's answer and sends its candidates the same way. The
+// studio's own candidates are not needed: the phone's checks reach it, and it
+// answers them.
 struct Phones {
   std::mutex mutex;
+  std::condition_variable changed;
   int sessions = 0;
   bool paired = true;
+  // The joined phone and what it sent, for the session it joined; under mutex.
+  std::shared_ptr<Offerer> phone;
+  // Hands the phone's candidates on once it has gathered them.
+  std::jthread gatherer;
+  std::vector<std::string> from_phone;
+  bool phone_paired = false;
 
   std::string started() {
     std::lock_guard lock(mutex);
     ++sessions;
+    // A new session starts its positions again from 0, and no phone has joined it.
+    from_phone.clear();
+    phone.reset();
     return fmt::format(R"({{"sessionId":"{:032x}","joinUrl":"{}","expiresAt":601000,"serverNow":1000,"iceServers":[]}})",
                        sessions, join_url(sessions));
   }
@@ -181,16 +199,94 @@ struct Phones {
   }
   std::string pairings() {
     std::lock_guard lock(mutex);
-    if (!paired) return R"({"pairings":[]})";
-    return R"({"pairings":[{"pairingId":"00000000000000000000000000000abc","label":"Studio phone","lastSeenAt":0,"connected":false}]})";
+    json::Array list;
+    if (paired) list.push_back(pairing(kKeptPairing, "Studio phone", false));
+    if (phone_paired) list.push_back(pairing(kTestPairing, "Test phone", phone != nullptr));
+    json::Object reply;
+    reply.set("pairings", std::move(list));
+    return json::to_text(json::Value(std::move(reply)));
   }
-  void forget() {
+  void forget(const std::string& id) {
     std::lock_guard lock(mutex);
-    paired = false;
+    if (id == kKeptPairing) paired = false;
+    if (id == kTestPairing) phone_paired = false;
   }
+
+  // The phone joins with the code of the session's current link; false for any other code.
+  bool join(const std::string& code) {
+    std::unique_lock lock(mutex);
+    if (phone || join_url(sessions) != std::string(kJoinPrefix) + code) return false;
+    phone = std::make_shared<Offerer>();
+    phone_paired = true;
+    json::Object offer;
+    offer.set("type", "offer");
+    offer.set("sdp", phone->create_offer());
+    sent(std::move(offer));
+    return true;
+  }
+
+  // A poll of what the phone sent after position `after`, held a second when nothing is new.
+  std::string poll(std::uint64_t after) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, std::chrono::seconds(1), [&] { return from_phone.size() > after; });
+    std::string msgs;
+    for (std::size_t i = std::min<std::size_t>(after, from_phone.size()); i < from_phone.size(); ++i)
+      msgs += fmt::format(R"({}{{"seq":{},"msg":{}}})", msgs.empty() ? "" : ",", i + 1, from_phone[i]);
+    const std::string link = phone ? fmt::format(R"({{"pairingId":"{}","label":"Test phone","epoch":1}})", kTestPairing)
+                                   : "null";
+    return fmt::format(R"({{"seq":{},"msgs":[{}],"state":"{}","serverNow":1000,"phone":{}}})", from_phone.size(), msgs,
+                       phone ? "joined" : "waiting", link);
+  }
+
+  // What the studio sent the phone: its answer is applied, and the phone's
+  // candidates, gathered then, go back through the poll.
+  void received(const std::string& body) {
+    const auto value = json::parse(body);
+    const json::Value* sdp = value ? json::find(*value, {"msg", "sdp"}) : nullptr;
+    const json::Value* type = value ? json::find(*value, {"msg", "type"}) : nullptr;
+    if (!type || !type->if_string() || type->if_string()->view() != "answer" || !sdp || !sdp->if_string()) return;
+    std::unique_lock lock(mutex);
+    if (!phone) return;
+    phone->set_answer(std::string(sdp->if_string()->view()));
+    std::shared_ptr<Offerer> answered = phone;
+    // Unlocked first: an earlier session's gatherer is joined here and takes the lock as it ends.
+    lock.unlock();
+    // The gathering's own thread, so that the studio's send returns at once.
+    gatherer = std::jthread([this, answered] {
+      const bool gathered = answered->wait_gathered(std::chrono::seconds(20));
+      std::lock_guard lock(mutex);
+      if (phone != answered) return;
+      if (!gathered) std::cerr << "the test phone gathered no candidates\n";
+      for (const auto& found : answered->candidates()) {
+        json::Object ice;
+        ice.set("type", "ice");
+        ice.set("candidate", found.candidate);
+        ice.set("sdpMLineIndex", static_cast<std::uint64_t>(found.line_index));
+        sent(std::move(ice));
+      }
+    });
+  }
+
+  static constexpr const char* kJoinPrefix = "https://zarnell.app/studio/cam#t=";
+  static constexpr const char* kKeptPairing = "00000000000000000000000000000abc";
+  static constexpr const char* kTestPairing = "00000000000000000000000000000def";
+
   // The code of the n-th link: a type prefix and 43 characters, as the service makes them.
-  static std::string join_url(int n) {
-    return fmt::format("https://zarnell.app/studio/cam#t=cam_{:0>43}", fmt::format("Zq{}", n));
+  static std::string join_url(int n) { return fmt::format("{}cam_{:0>43}", kJoinPrefix, fmt::format("Zq{}", n)); }
+
+ private:
+  // Under mutex.
+  void sent(json::Object message) {
+    from_phone.push_back(json::to_text(json::Value(std::move(message))));
+    changed.notify_all();
+  }
+  static json::Value pairing(const char* id, const char* label, bool connected) {
+    json::Object row;
+    row.set("pairingId", id);
+    row.set("label", label);
+    row.set("lastSeenAt", std::uint64_t{0});
+    row.set("connected", connected);
+    return json::Value(std::move(row));
   }
 };
 
@@ -253,14 +349,16 @@ int main() {
   fake.route(kHost, "/app/studio/v1/phonecam/code", [&](const httplib::Request& request, httplib::Response& response) {
     response.set_content(phones.code(request.body), "application/json");
   });
-  fake.route(kHost, "/app/studio/v1/phonecam/signal", [](const httplib::Request& request, httplib::Response& response) {
-    // No phone comes: a poll is held a while, as the service holds it, then answers that nothing is new.
-    if (request.method == "GET") std::this_thread::sleep_for(std::chrono::seconds(1));
-    response.set_content(request.method == "GET" ? R"({"seq":0,"msgs":[],"state":"waiting","serverNow":1000,"phone":null})" : "{}",
-                         "application/json");
+  fake.route(kHost, "/app/studio/v1/phonecam/signal", [&](const httplib::Request& request, httplib::Response& response) {
+    if (request.method != "GET") {
+      phones.received(request.body);
+      return response.set_content("{}", "application/json");
+    }
+    const std::string after = request.get_param_value("after");
+    response.set_content(phones.poll(after.empty() ? 0 : std::stoull(after)), "application/json");
   });
   fake.route(kHost, "/app/studio/v1/phonecam/pairings", [&](const httplib::Request& request, httplib::Response& response) {
-    if (request.method == "DELETE") phones.forget();
+    if (request.method == "DELETE") phones.forget(request.get_param_value("pairingId"));
     response.set_content(request.method == "DELETE" ? "{}" : phones.pairings(), "application/json");
   });
   fake.route(kHost, "/app/studio/v1/help/signal", [&](const httplib::Request& request, httplib::Response& response) {
@@ -286,6 +384,7 @@ int main() {
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "offer") desk.allow();
     if (line == "view") desk.view();
+    if (line.starts_with("phone ") && !phones.join(line.substr(6))) std::cerr << "no session has the code " << line << "\n";
   }
   // The service's threads may still hold connections of the studio's that
   // never closed cleanly; nothing here needs an orderly stop but the folder.
