@@ -66,7 +66,7 @@ class BgGridProgramTest : public WorldGpuTest {
                                            gpu::RenderPassDepthAttachment{&depth_view}});
     pass.set_bind_group(0, bound.frame_group);
     pass.set_bind_group(1, bound.io_group);
-    pass.set_pipeline(set().pipeline("cine bg grid"));
+    pass.set_pipeline(set().pipeline(render::cine::Pipeline::BgGrid));
     pass.draw(kGridVerts, 1, 0, 1);
     pass.end();
     submit(encoder);

@@ -82,14 +82,14 @@ class CineGeomTest : public CineGpuTest {
         {"cine test", {{&colour_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}}, gpu::RenderPassDepthAttachment{&depth_view}});
     pass.set_bind_group(0, bound.frame_group);
     pass.set_bind_group(1, bound.io_group);
-    pass.set_pipeline(set().pipeline("cine geom"));
+    pass.set_pipeline(set().pipeline(render::cine::Pipeline::Geom));
     for (std::size_t i = 0; i < meshes.size(); ++i) {
       pass.set_vertex_buffer(0, buffers[2 * i]);
       pass.set_vertex_buffer(1, buffers[2 * i + 1]);
       pass.draw(static_cast<std::uint32_t>(meshes[i].vertices.size() / 6),
                 static_cast<std::uint32_t>(meshes[i].instances.size()));
     }
-    pass.set_pipeline(set().pipeline("cine sky"));
+    pass.set_pipeline(set().pipeline(render::cine::Pipeline::Sky));
     pass.draw(3);
     pass.end();
     submit(encoder);

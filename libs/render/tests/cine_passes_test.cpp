@@ -103,7 +103,7 @@ TEST_F(ModelDrawPassTest, DrawsWithTheModelsBuffersInThePipelinesSlots) {
                                          {{&colour_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {}}},
                                          gpu::RenderPassDepthAttachment{&depth_view},
                                          std::nullopt});
-  pass.set_pipeline(set().pipeline("cine geom model"));
+  pass.set_pipeline(set().pipeline(render::cine::Pipeline::GeomModel));
   pass.set_bind_group(0, bound.frame_group);
   render::cine::draw_models(pass, {models, items, {}, {}, {}}, instance_buffer, set().no_fx, groups);
   pass.end();

@@ -118,7 +118,7 @@ TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
     auto encoder = device_.create_command_encoder();
     gpu::RenderPassDescriptor pass_desc{label, {}, gpu::RenderPassDepthAttachment{&depth_view}};
     auto pass = encoder.begin_render_pass(pass_desc);
-    pass.set_pipeline(set().pipeline(label));
+    pass.set_pipeline(set().pipeline(cine::pipeline_labelled(label)));
     pass.set_bind_group(0, group0);
     pass.set_bind_group(1, group1);
     pass.set_vertex_buffer(0, vertices);

@@ -146,7 +146,7 @@ void CinePostTest::draw(const char* label, const CineRecords& records, const Inp
   const auto io = must(render::cine::create_frame_bind_group(device_, set(), nullptr, {a, b, c, shadow, &dummy, &dummy, &dummy}));
   const auto target_view = view_of(target);
   auto encoder = device_.create_command_encoder();
-  render::cine::full_screen_pass(encoder, bound.frame_group, target_view, set().pipeline(label), io, gpu::Color{});
+  render::cine::full_screen_pass(encoder, bound.frame_group, target_view, set().pipeline(render::cine::pipeline_labelled(label)), io, gpu::Color{});
   submit_and_wait(encoder);
 }
 

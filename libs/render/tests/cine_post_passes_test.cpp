@@ -341,7 +341,7 @@ class CinePostChainTest : public CinePostTest {
   // The fog pass alone, into the half-size fog target.
   void fog(gpu::CommandEncoder& encoder, const render::cine::CineViewTargets& view) {
     const render::cine::CineGroups& g = *view.groups;
-    render::cine::full_screen_pass(encoder, g.frame, view.targets->fog.view, set().pipeline("cine fog"), g.scene_io, gpu::Color{});
+    render::cine::full_screen_pass(encoder, g.frame, view.targets->fog.view, set().pipeline(render::cine::Pipeline::Fog), g.scene_io, gpu::Color{});
   }
 
   // Every pass of the chain in the frame driver's order, the tone map into `ldr`.
@@ -350,7 +350,7 @@ class CinePostChainTest : public CinePostTest {
     const render::cine::CineGroups& g = *view.groups;
     const auto pass = [&](const char* label, const gpu::TextureView& target, const gpu::BindGroup& io,
                           render::cine::PassLoad load = gpu::Color{}) {
-      render::cine::full_screen_pass(encoder, g.frame, target, set().pipeline(label), io, load);
+      render::cine::full_screen_pass(encoder, g.frame, target, set().pipeline(render::cine::pipeline_labelled(label)), io, load);
     };
     fog(encoder, view);
     pass("cine fog blur h", t.fog_b.view, g.fog);

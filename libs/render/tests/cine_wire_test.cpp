@@ -93,7 +93,7 @@ class CineWireTest : public CineGpuTest {
     pass.set_bind_group(1, bound.io_group);
     std::size_t buffer = 0;
     for (const Draw& d : draws) {
-      pass.set_pipeline(set().pipeline(d.pipeline));
+      pass.set_pipeline(set().pipeline(render::cine::pipeline_labelled(d.pipeline)));
       if (d.wires.empty()) {
         pass.draw(kEyeVertices, 2, 0, 1);  // the eyes of rows 1 and 2
         continue;

@@ -131,7 +131,7 @@ class InnerLightProgramTest : public CineGpuTest {
     p.set_bind_group(0, bound.frame_group);
     p.set_bind_group(1, bound.io_group);
     p.set_bind_group(2, inner);
-    p.set_pipeline(set().pipeline(pipeline));
+    p.set_pipeline(set().pipeline(render::cine::pipeline_labelled(pipeline)));
     draw(p);
     p.end();
     submit(encoder);

@@ -148,7 +148,7 @@ class ModelDrawTest : public CineGpuTest {
     auto pass = encoder.begin_render_pass({"model test", targets, gpu::RenderPassDepthAttachment{&depth_view}});
     pass.set_bind_group(0, bound.frame_group);
     pass.set_bind_group(1, io);
-    pass.set_pipeline(set().pipeline(shadow ? "cine shadow model" : "cine geom model"));
+    pass.set_pipeline(set().pipeline(shadow ? render::cine::Pipeline::ShadowModel : render::cine::Pipeline::GeomModel));
     pass.set_vertex_buffer(0, vb);
     pass.set_vertex_buffer(1, ib);
     pass.set_vertex_buffer(2, fb);

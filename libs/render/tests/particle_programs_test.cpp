@@ -154,7 +154,7 @@ class ParticleProgramTest : public CinePostTest {
           {&linear_view, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 0}}},
          std::nullopt,
          std::nullopt});
-    pass.set_pipeline(set().pipeline("cine resolve"));
+    pass.set_pipeline(set().pipeline(render::cine::Pipeline::Resolve));
     pass.set_bind_group(0, bound.frame_group);
     pass.set_bind_group(1, g.group);
     pass.draw(3, 1);

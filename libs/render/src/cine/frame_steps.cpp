@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/detail/cine/pass_table.hpp"
 #include "render/frame_timing.hpp"
 
 namespace render::cine {
@@ -62,26 +63,32 @@ static_assert(timed_name(TimingSlot::Shadow) == "shadow" && timed_name(TimingSlo
               timed_name(TimingSlot::Tonemap) == "tonemap" && timed_name(TimingSlot::Skin) == "skin" &&
               timed_name(TimingSlot::Vfx) == "vfx" && timed_name(TimingSlot::Inner) == "inner");
 
-PlannedAttachment image(std::uint32_t k, Load load = Load::Clear) { return {Target::Image, k, load}; }
-PlannedAttachment named(Target target, Load load = Load::Clear) { return {target, 0, load}; }
+// The pass as its table entry declares it: its label, its targets at image
+// or level 0 with their loads, and its timing marks.
+PlannedPass planned(PassId id) {
+  const PassEntry& entry = entry_of(id);
+  PlannedPass pass{id, entry.label, {}, std::nullopt, entry.timing};
+  for (const std::optional<TargetUse>& use : entry.colour) {
+    if (use) pass.colour.push_back({use->target, 0, use->load});
+  }
+  if (entry.depth) pass.depth = PlannedAttachment{entry.depth->target, 0, entry.depth->load};
+  pass.timing_begin = entry.timing && entry.marks != Marks::End;
+  pass.timing_end = entry.timing && entry.marks != Marks::Begin;
+  return pass;
+}
 
 struct Planner {
   PassPlan plan;
 
-  PlannedPass& add(PassId id, std::string_view label, std::vector<PlannedAttachment> colour) {
-    plan.passes.push_back({id, label, std::move(colour), std::nullopt, std::nullopt});
-    return plan.passes.back();
-  }
-  PlannedPass& timed(PassId id, std::string_view label, std::vector<PlannedAttachment> colour, TimingSlot slot,
-                     bool begin = true, bool end = true) {
-    PlannedPass& pass = add(id, label, std::move(colour));
-    pass.timing = slot;
-    pass.timing_begin = begin;
-    pass.timing_end = end;
+  PlannedPass& add(PassId id) { return plan.passes.emplace_back(planned(id)); }
+  // The pass drawing into image `k` (or bloom level or shaft `k`).
+  PlannedPass& into(PassId id, std::uint32_t k) {
+    PlannedPass& pass = add(id);
+    pass.colour.front().index = k;
     return pass;
   }
   void vfx(PassId id, std::optional<std::uint32_t> result) {
-    timed(id, "vfx", {}, TimingSlot::Vfx);
+    add(id);
     if (result) plan.current = *result;
   }
 };
@@ -90,72 +97,66 @@ struct Planner {
 
 PassPlan plan_passes(const PassConditions& c) {
   Planner p;
-  if (c.shadow_light) {
-    p.timed(PassId::Shadow, "cine shadow", {}, TimingSlot::Shadow).depth = named(Target::Shadow);
-  }
+  if (c.shadow_light) p.add(PassId::Shadow);
   // The skin samples the glow target on every frame: without a glow the pass
   // only clears it, so the skin never reads memory no pass wrote or an
   // earlier frame's glow.
-  p.add(PassId::WireGlow, "cine wire glow", {named(Target::Glow)});
+  p.add(PassId::WireGlow);
   if (glow_drawn(c)) {
-    p.add(PassId::GlowBlurH, "cine glow blur", {named(Target::GlowB)});
-    p.add(PassId::GlowBlurV, "cine glow blur", {named(Target::Glow)});
+    p.add(PassId::GlowBlurH);
+    p.add(PassId::GlowBlurV);
   }
   const bool cut_front = !c.cut_front_off && c.model_draws && c.model_groups;
-  if (cut_front) {
-    p.add(PassId::CutFront, "cine cut front", {image(0)}).depth = named(Target::Depth);
-  }
-  const Load geometry_load = cut_front ? Load::Load : Load::Clear;
-  p.timed(PassId::Geometry, "cine geometry", {image(0, geometry_load)}, TimingSlot::Geometry).depth =
-      named(Target::Depth, geometry_load);
-  if (c.particles > 0) p.timed(PassId::Splat, "cine splat", {}, TimingSlot::Splat);
-  if (c.text_layer) p.add(PassId::TextParticles, "text particles", {});
-  if (c.dancers) p.add(PassId::Dancers, "dancers", {});
-  p.timed(PassId::Resolve, "cine resolve", {image(0, Load::Load), named(Target::LinearDepth)}, TimingSlot::Resolve);
-  p.timed(PassId::Fog, "fog", {named(Target::Fog)}, TimingSlot::Fog, true, false);
-  p.add(PassId::FogBlurH, "fog blur h", {named(Target::FogB)});
-  p.timed(PassId::FogBlurV, "fog blur v", {named(Target::Fog)}, TimingSlot::Fog, false, true);
-  p.timed(PassId::Compose, "compose", {image(1)}, TimingSlot::Compose);
+  if (cut_front) p.add(PassId::CutFront);
+  PlannedPass& geometry = p.add(PassId::Geometry);
+  if (cut_front) geometry.colour.front().load = geometry.depth->load = Load::Load;
+  if (c.particles > 0) p.add(PassId::Splat);
+  if (c.text_layer) p.add(PassId::TextParticles);
+  if (c.dancers) p.add(PassId::Dancers);
+  p.add(PassId::Resolve);
+  p.add(PassId::Fog);
+  p.add(PassId::FogBlurH);
+  p.add(PassId::FogBlurV);
+  p.into(PassId::Compose, 1);
   const std::uint32_t h = c.history & 1u;
-  p.timed(PassId::Taa, "taa", {image(2 + h)}, TimingSlot::Taa);
+  p.into(PassId::Taa, 2 + h);
   p.plan.current = 2 + h;
   const bool aperture = c.aperture > 0.0f;
   if (aperture) {
-    p.add(PassId::DofSeed, "dof seed", {named(Target::VfxDepth)});
+    p.add(PassId::DofSeed);
     p.vfx(PassId::VfxEarly, c.vfx_result);
     const std::uint32_t target = p.plan.current == 0 ? 1 : 0;
-    p.timed(PassId::Dof, "dof", {image(target)}, TimingSlot::Dof);
+    p.into(PassId::Dof, target);
     p.plan.current = target;
   }
-  if (wires_late(c)) {
-    p.add(PassId::WireLate, "cine wire late", {image(p.plan.current, Load::Load)}).depth =
-        named(Target::Depth, Load::Load);
-  }
+  if (wires_late(c)) p.into(PassId::WireLate, p.plan.current);
   if (c.motion_blur > 0.0f) {
     const std::uint32_t target = p.plan.current == 0 ? 1 : 0;
-    p.timed(PassId::MotionBlur, "mblur", {image(target)}, TimingSlot::MotionBlur);
+    p.into(PassId::MotionBlur, target);
     p.plan.current = target;
   }
   if (!aperture) p.vfx(PassId::VfxLate, c.vfx_result);
   if (c.inner_light) {
     const std::uint32_t target = p.plan.current != 0 ? 0 : 1;
-    p.timed(PassId::InnerOpen, "inner light", {named(Target::InnerOpen, Load::Transparent)}, TimingSlot::Inner, true,
-            false);
-    p.add(PassId::InnerShaft, "inner light", {{Target::InnerShaft, c.shaft & 1u, Load::Transparent}});
-    p.add(PassId::InnerComp, "inner light", {image(target, Load::Transparent)});
-    p.timed(PassId::InnerDust, "inner light", {image(target, Load::Load)}, TimingSlot::Inner, false, true);
+    p.add(PassId::InnerOpen);
+    p.into(PassId::InnerShaft, c.shaft & 1u);
+    p.into(PassId::InnerComp, target);
+    p.into(PassId::InnerDust, target);
     p.plan.current = target;
   }
   const std::size_t levels = std::max<std::size_t>(c.bloom_levels, 1);
-  p.timed(PassId::Prefilter, "prefilter", {{Target::Bloom, 0, Load::Clear}}, TimingSlot::Bloom, true, levels == 1);
-  for (std::uint32_t k = 1; k < levels; ++k) p.add(PassId::Down, "down", {{Target::Bloom, k, Load::Clear}}).level = k;
+  // One slot spans the bloom: from the prefilter to the last up pass.
+  p.add(PassId::Prefilter).timing_end = levels == 1;
+  for (std::uint32_t k = 1; k < levels; ++k) p.into(PassId::Down, k).level = k;
   for (auto k = static_cast<std::uint32_t>(levels - 1); k >= 1; --k) {
-    const PlannedAttachment below{Target::Bloom, k - 1, Load::Load};
-    PlannedPass& up = k == 1 ? p.timed(PassId::Up, "up", {below}, TimingSlot::Bloom, false, true)
-                             : p.add(PassId::Up, "up", {below});
+    PlannedPass& up = p.into(PassId::Up, k - 1);
     up.level = k;
+    if (k != 1) {
+      up.timing.reset();
+      up.timing_end = false;
+    }
   }
-  p.timed(PassId::Tonemap, "tonemap", {named(Target::Output)}, TimingSlot::Tonemap);
+  p.add(PassId::Tonemap);
   return std::move(p.plan);
 }
 

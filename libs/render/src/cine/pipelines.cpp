@@ -37,6 +37,8 @@ gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding, gpu::ShaderStage 
 
 using detail::make_layout;
 
+std::string name(Pipeline pipeline) { return std::string(label_of(pipeline)); }
+
 gpu::PipelineLayout make_pipeline_layout(const gpu::Device& device, const std::string& label,
                                          std::vector<const gpu::BindGroupLayout*> groups) {
   return made(device.create_pipeline_layout({label, std::move(groups)}), "pipeline layout " + label);
@@ -143,9 +145,17 @@ const gpu::ShaderModule& CineModule::entry(std::string_view name) const {
   return *module;
 }
 
-const gpu::RenderPipeline& CinePipelines::pipeline(std::string_view label) const {
-  for (const auto& [name, pipeline] : render_pipelines) {
-    if (name == label) return pipeline;
+Pipeline pipeline_labelled(std::string_view label) {
+  for (std::size_t i = 0; i < kPipelineLabels.size(); ++i) {
+    if (kPipelineLabels[i] == label) return static_cast<Pipeline>(i);
+  }
+  base::panic(fmt::format("no cinematic pipeline {}", label));
+}
+
+const gpu::RenderPipeline& CinePipelines::pipeline(Pipeline name) const {
+  const std::string_view label = label_of(name);
+  for (const auto& [made_as, pipeline] : render_pipelines) {
+    if (made_as == label) return pipeline;
   }
   base::panic(fmt::format("no cinematic pipeline {}", label));
 }
@@ -247,9 +257,9 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
   set.vfx = make_pipeline_layout(device, "vfx", {&set.vfx_frame_layout, &set.vfx_atlas_layout});
   const CineModule* vfx = &set.vfx_module;
   make_rows(device, set,
-            {{"vfx draw", vfx, &set.vfx, "vs_quad", "fs_vfx", {},
+            {{name(Pipeline::VfxDraw), vfx, &set.vfx, "vs_quad", "fs_vfx", {},
               {{kHdr, cine::blend::premultiplied()}, {TextureFormat::R16Float, cine::blend::min()}}, std::nullopt},
-             {"vfx copy", vfx, &set.vfx, "vs_full", "fs_copy", {}, {{kHdr, std::nullopt}}, std::nullopt}});
+             {name(Pipeline::VfxCopy), vfx, &set.vfx, "vs_full", "fs_copy", {}, {{kHdr, std::nullopt}}, std::nullopt}});
   set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
 }
 
@@ -263,12 +273,12 @@ void make_inner(const gpu::Device& device, const CineSources& sources, CinePipel
   const CineModule* inner = &set.inner_module;
   const gpu::PipelineLayout* layout = &set.inner;
   make_rows(device, set,
-            {{"inner open", inner, layout, "vs_model", "fs_open", model_vertex_layout(),
+            {{name(Pipeline::InnerOpen), inner, layout, "vs_model", "fs_open", model_vertex_layout(),
               {{TextureFormat::Rg16Float, cine::blend::max()}}, std::nullopt},
-             {"inner shaft", inner, layout, "vs_il_full", "fs_shaft", {}, {{TextureFormat::R16Float, std::nullopt}},
+             {name(Pipeline::InnerShaft), inner, layout, "vs_il_full", "fs_shaft", {}, {{TextureFormat::R16Float, std::nullopt}},
               std::nullopt},
-             {"inner comp", inner, layout, "vs_il_full", "fs_comp", {}, {{kHdr, std::nullopt}}, std::nullopt},
-             {"inner dust", inner, layout, "vs_dust", "fs_dust", {}, {{kHdr, cine::blend::additive()}}, std::nullopt}});
+             {name(Pipeline::InnerComp), inner, layout, "vs_il_full", "fs_comp", {}, {{kHdr, std::nullopt}}, std::nullopt},
+             {name(Pipeline::InnerDust), inner, layout, "vs_dust", "fs_dust", {}, {{kHdr, cine::blend::additive()}}, std::nullopt}});
 }
 
 void make_geometry(const gpu::Device& device, CinePipelines& set) {
@@ -283,44 +293,44 @@ void make_geometry(const gpu::Device& device, CinePipelines& set) {
   const auto test = depth_state(false, CompareFunction::LessEqual);
   const auto overlay = depth_state(false, CompareFunction::Always);
   make_rows(device, set,
-            {{"cine shadow", geom, layout, "vs_shadow", std::nullopt, world_vertex_layout(), {}, shadow_depth()},
-             {"cine shadow model", geom, layout, "vs_shadow_model", std::nullopt, model_vertex_layout(), {}, shadow_depth()},
-             {"cine geom model", geom, layout, "vs_model", "fs_model", model_vertex_layout(), replace, write_less},
-             {"cine wire", geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, test}});
+            {{name(Pipeline::Shadow), geom, layout, "vs_shadow", std::nullopt, world_vertex_layout(), {}, shadow_depth()},
+             {name(Pipeline::ShadowModel), geom, layout, "vs_shadow_model", std::nullopt, model_vertex_layout(), {}, shadow_depth()},
+             {name(Pipeline::GeomModel), geom, layout, "vs_model", "fs_model", model_vertex_layout(), replace, write_less},
+             {name(Pipeline::Wire), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, test}});
   set.world_pipelines = made(collect_cine_items(device, set.geom_module, set.geometry));
   make_rows(device, set,
-            {{"cine bg grid", geom, layout, "vs_bggrid", "fs_bggrid", {}, additive, write_less_equal},
-             {"cine eyes", geom, layout, "vs_eye", "fs_eye", {}, replace, write_less},
-             {"cine wire xray", geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, overlay},
-             {"cine wire burst", geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, write_less_equal},
-             {"cine wire late", geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, test},
-             {"cine wire late xray", geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, overlay},
-             {"cine wire glow", geom, layout, "vs_wire", "fs_wire_glow", wire_vertex_layout(), additive, std::nullopt},
-             {"cine glow h", post, layout, "vs_full", "fs_glow_h", {}, replace, std::nullopt},
-             {"cine glow v", post, layout, "vs_full", "fs_glow_v", {}, replace, std::nullopt},
-             {"cine geom", geom, layout, "vs_geom", "fs_geom", world_vertex_layout(), replace, write_less},
-             {"cine sky", geom, layout, "vs_sky", "fs_sky", {}, replace, test}});
+            {{name(Pipeline::BgGrid), geom, layout, "vs_bggrid", "fs_bggrid", {}, additive, write_less_equal},
+             {name(Pipeline::Eyes), geom, layout, "vs_eye", "fs_eye", {}, replace, write_less},
+             {name(Pipeline::WireXray), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, overlay},
+             {name(Pipeline::WireBurst), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, write_less_equal},
+             {name(Pipeline::WireLate), geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, test},
+             {name(Pipeline::WireLateXray), geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, overlay},
+             {name(Pipeline::WireGlow), geom, layout, "vs_wire", "fs_wire_glow", wire_vertex_layout(), additive, std::nullopt},
+             {name(Pipeline::GlowH), post, layout, "vs_full", "fs_glow_h", {}, replace, std::nullopt},
+             {name(Pipeline::GlowV), post, layout, "vs_full", "fs_glow_v", {}, replace, std::nullopt},
+             {name(Pipeline::Geom), geom, layout, "vs_geom", "fs_geom", world_vertex_layout(), replace, write_less},
+             {name(Pipeline::Sky), geom, layout, "vs_sky", "fs_sky", {}, replace, test}});
   set.splat = made(device.create_compute_pipeline(
                        {"cine splat", &set.particles, &set.particles_module.entry("cs_splat"), "main"}),
                    "pipeline cine splat");
   const CineModule* particles = &set.particles_module;
-  std::vector<CinePipelineDesc> rows{{"cine resolve", particles, &set.particles, "vs_resolve", "fs_resolve", {},
+  std::vector<CinePipelineDesc> rows{{name(Pipeline::Resolve), particles, &set.particles, "vs_resolve", "fs_resolve", {},
                          {{kHdr, cine::blend::additive()}, {TextureFormat::R32Float, std::nullopt}}, std::nullopt}};
-  const std::pair<const char*, const char*> post_passes[] = {
-      {"cine fog", "fs_fog"},           {"cine fog blur h", "fs_fog_blur_h"}, {"cine fog blur v", "fs_fog_blur_v"},
-      {"cine compose", "fs_compose"},   {"cine taa", "fs_taa"},               {"cine dof", "fs_dof"}};
+  const std::pair<Pipeline, const char*> post_passes[] = {
+      {Pipeline::Fog, "fs_fog"},           {Pipeline::FogBlurH, "fs_fog_blur_h"}, {Pipeline::FogBlurV, "fs_fog_blur_v"},
+      {Pipeline::Compose, "fs_compose"},   {Pipeline::Taa, "fs_taa"},               {Pipeline::Dof, "fs_dof"}};
   for (const auto& [label, fragment] : post_passes) {
-    rows.push_back({label, post, layout, "vs_full", fragment, {}, replace, std::nullopt});
+    rows.push_back({name(label), post, layout, "vs_full", fragment, {}, replace, std::nullopt});
   }
-  rows.push_back({"cine dof seed", post, layout, "vs_full", "fs_dof_seed", {}, {{TextureFormat::R16Float, std::nullopt}},
+  rows.push_back({name(Pipeline::DofSeed), post, layout, "vs_full", "fs_dof_seed", {}, {{TextureFormat::R16Float, std::nullopt}},
                   std::nullopt});
-  const std::pair<const char*, const char*> tail[] = {
-      {"cine mblur", "fs_mblur"}, {"cine prefilter", "fs_prefilter"}, {"cine down", "fs_down"}};
+  const std::pair<Pipeline, const char*> tail[] = {
+      {Pipeline::MotionBlur, "fs_mblur"}, {Pipeline::Prefilter, "fs_prefilter"}, {Pipeline::Down, "fs_down"}};
   for (const auto& [label, fragment] : tail) {
-    rows.push_back({label, post, layout, "vs_full", fragment, {}, replace, std::nullopt});
+    rows.push_back({name(label), post, layout, "vs_full", fragment, {}, replace, std::nullopt});
   }
-  rows.push_back({"cine up", post, layout, "vs_full", "fs_up", {}, additive, std::nullopt});
-  rows.push_back({"cine tonemap", post, layout, "vs_full", "fs_tonemap", {}, replace, std::nullopt});
+  rows.push_back({name(Pipeline::Up), post, layout, "vs_full", "fs_up", {}, additive, std::nullopt});
+  rows.push_back({name(Pipeline::Tonemap), post, layout, "vs_full", "fs_tonemap", {}, replace, std::nullopt});
   make_rows(device, set, std::move(rows));
 }
 

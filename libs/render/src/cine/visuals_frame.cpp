@@ -1,5 +1,5 @@
 // One cinematic frame of one view: the steps in their fixed order, then the
-// passes `plan_passes` lists, each recorded with its pipeline and groups.
+// passes `plan_passes` lists, each recorded by its pass table entry.
 #include "render/detail/cine/visuals_frame.hpp"
 
 #include <algorithm>
@@ -9,10 +9,11 @@
 #include "base/log.hpp"
 #include "base/numeric.hpp"
 #include "render/detail/cine/elements/frame_instances.hpp"
-#include "render/detail/cine/eye_draws.hpp"
 #include "render/detail/cine/frame_fills.hpp"
+#include "render/detail/cine/frame_record.hpp"
 #include "render/detail/cine/frame_steps.hpp"
 #include "render/detail/cine/frame_swarm.hpp"
+#include "render/detail/cine/pass_table.hpp"
 #include "render/detail/cine/prep/cine_prep.hpp"
 #include "render/detail/cine/prep/frame_uniform.hpp"
 #include "render/detail/cine/prep/helpers.hpp"
@@ -43,361 +44,6 @@ bool upload(GrowBuffer& buffer, const gpu::Device& device, const gpu::Queue& que
   return grown;
 }
 
-gpu::Color clear_colour(Load load) {
-  return load == Load::Transparent ? gpu::Color{0, 0, 0, 0} : gpu::Color{0, 0, 0, 1};
-}
-
-// Everything the passes of one frame read, gathered by the steps.
-struct FrameRecord {
-  const CinePipelines& set;
-  CineResources& resources;
-  CineState& state;
-  prep::CineScene& scene;
-  const gpu::Device& device;
-  const gpu::Queue& queue;
-  gpu::CommandEncoder& encoder;
-  const core::features::MusicFrame& music;
-  const gpu::TextureView& output;
-  const text::TextLayer* text;
-  gpu::PassTimer* timer;
-  std::vector<CineModel> models;
-  std::vector<ModelItem> items;
-  PassConditions conditions;
-  std::uint32_t current = 0;
-  dancers::Dancers* dancers = nullptr;
-  const std::optional<swarm::SwarmContext>* swarm = nullptr;  // the face view the swarm copied
-  bool cut_front = false;  // the cut-front pass drew the front layers
-  std::optional<InnerLightFrame> inner;
-  SparksDrawn sparks;
-};
-
-std::optional<gpu::PassTimestampWrites> timing_of(FrameRecord& f, const PlannedPass& pass) {
-  if (!f.timer || !pass.timing) return std::nullopt;
-  const auto writes = f.timer->pass_writes(static_cast<std::uint32_t>(*pass.timing));
-  if (!writes) return std::nullopt;
-  gpu::PassTimestampWrites out{writes->query_set, std::nullopt, std::nullopt};
-  if (pass.timing_begin) out.beginning_of_pass_write_index = writes->begin_index;
-  if (pass.timing_end) out.end_of_pass_write_index = writes->end_index;
-  return out;
-}
-
-const gpu::TextureView& view_of(const FrameRecord& f, const PlannedAttachment& a) {
-  const CineTargets& t = *f.state.view.targets;
-  switch (a.target) {
-    case Target::Image: return t.image(a.index);
-    case Target::Bloom: return t.bloom[a.index].view;
-    case Target::Glow: return t.glow.view;
-    case Target::GlowB: return t.glow_b.view;
-    case Target::Fog: return t.fog.view;
-    case Target::FogB: return t.fog_b.view;
-    case Target::LinearDepth: return t.linear_depth.view;
-    case Target::VfxDepth: return t.vfx_depth.view;
-    case Target::Depth: return t.depth.view;
-    case Target::Shadow: return t.shadow.view;
-    case Target::InnerOpen: return f.state.view.inner->targets.open.view;
-    case Target::InnerShaft: return f.state.view.inner->targets.shaft[a.index].view;
-    case Target::Output: break;
-  }
-  return f.output;
-}
-
-gpu::RenderPassEncoder begin(FrameRecord& f, const PlannedPass& pass) {
-  gpu::RenderPassDescriptor desc{std::string(pass.label), {}, std::nullopt, timing_of(f, pass)};
-  for (const PlannedAttachment& a : pass.colour) {
-    desc.color_attachments.push_back({&view_of(f, a), nullptr,
-                                      a.load == Load::Load ? gpu::LoadOp::Load : gpu::LoadOp::Clear,
-                                      gpu::StoreOp::Store, clear_colour(a.load)});
-  }
-  if (pass.depth) {
-    gpu::RenderPassDepthAttachment depth{&view_of(f, *pass.depth)};
-    depth.depth_load_op = pass.depth->load == Load::Load ? gpu::LoadOp::Load : gpu::LoadOp::Clear;
-    depth.depth_clear_value = 1.0f;
-    desc.depth_attachment = depth;
-  }
-  return f.encoder.begin_render_pass(desc);
-}
-
-void full_screen(FrameRecord& f, const PlannedPass& pass, std::string_view pipeline, const gpu::BindGroup& io) {
-  auto encoder = begin(f, pass);
-  encoder.set_pipeline(f.set.pipeline(pipeline));
-  encoder.set_bind_group(0, f.state.view.groups->frame);
-  encoder.set_bind_group(1, io);
-  encoder.draw(3, 1);
-  encoder.end();
-}
-
-std::vector<WorldDraw> world_draws(const prep::CineScene& scene) {
-  std::vector<WorldDraw> draws;
-  for (const elements::DrawRange& range : scene.draw_ranges) {
-    draws.push_back({static_cast<std::uint64_t>(range.mesh), range.first, range.count});
-  }
-  return draws;
-}
-
-ModelDrawRequest model_request(const FrameRecord& f, std::function<bool(std::size_t)> filter = {}) {
-  return {f.models, f.items, f.scene.draw_classes, f.state.switches, std::move(filter)};
-}
-
-void shadow_pass(FrameRecord& f, const PlannedPass& pass) {
-  auto encoder = begin(f, pass);
-  const CineGroups& g = *f.state.view.groups;
-  encoder.set_pipeline(f.set.pipeline("cine shadow"));
-  encoder.set_bind_group(0, g.frame);
-  encoder.set_bind_group(1, g.shadowless_io);
-  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
-  if (!f.items.empty()) {
-    encoder.set_pipeline(f.set.pipeline("cine shadow model"));
-    draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx, {});
-  }
-  encoder.end();
-}
-
-void wire_draw(gpu::RenderPassEncoder& encoder, const FrameRecord& f, std::string_view pipeline, std::uint32_t from,
-               std::uint32_t to) {
-  if (from >= to) return;
-  encoder.set_pipeline(f.set.pipeline(pipeline));
-  encoder.set_vertex_buffer(0, f.resources.wire.buffer);
-  encoder.draw(6, to - from, 0, from);
-}
-
-// The worlds without a mesh, each from its element row and the vertex index.
-void draw_world_passes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
-  for (const worlds::WorldInstance& world : f.state.worlds.instances) {
-    const auto kind = static_cast<std::size_t>(world.kind);
-    if (kind >= f.set.world_pipelines.size()) continue;
-    encoder.set_pipeline(f.set.world_pipelines[kind]);
-    encoder.draw(world.verts, 1, 0, world.row);
-  }
-}
-
-// The eyes of every face whose eye rows the frame wrote, two instances each.
-void draw_eyes(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
-  const std::vector<EyeDraw> eyes = eye_draws(f.scene);
-  if (eyes.empty()) return;
-  encoder.set_pipeline(f.set.pipeline("cine eyes"));
-  for (const EyeDraw& eye : eyes) {
-    const bool own = eye.draw && *eye.draw < f.state.view.model_groups.size();
-    encoder.set_bind_group(1, own ? f.state.view.model_groups[*eye.draw] : f.state.view.groups->scene_io);
-    encoder.draw(kEyeVertices, 2, 0, eye.first_row);
-  }
-}
-
-// The eyes swarm: the face's crop once per pair in each part's material,
-// then every pair's eyes in the material of the face's first part.
-void draw_swarm(gpu::RenderPassEncoder& encoder, const FrameRecord& f) {
-  const std::optional<models::eyes_swarm::Crop>& crop = f.state.visuals.swarm.crop;
-  if (!crop) return;
-  const std::size_t parts = f.swarm && *f.swarm ? (*f.swarm)->parts.size() : 0;
-  const std::optional<SwarmDraws> draws = swarm_draws(f.state.swarm, crop->ranges, parts, f.scene.model_draws);
-  if (!draws) return;
-  const auto group = [&](std::optional<std::size_t> draw) -> const gpu::BindGroup& {
-    const bool own = draw && *draw < f.state.view.model_groups.size();
-    return own ? f.state.view.model_groups[*draw] : f.state.view.groups->scene_io;
-  };
-  encoder.set_pipeline(f.set.pipeline("cine geom model"));
-  encoder.set_vertex_buffer(0, crop->vertices);
-  encoder.set_vertex_buffer(1, f.resources.model_instances.buffer);
-  encoder.set_vertex_buffer(2, crop->effects);
-  encoder.set_index_buffer(crop->indices, gpu::IndexFormat::Uint32);
-  for (const SwarmPartDraw& part : draws->parts) {
-    encoder.set_bind_group(1, group(part.group));
-    const IndexedDraw& d = part.draw;
-    encoder.draw_indexed(d.index_count, d.instance_count, d.first_index, d.base_vertex, d.first_instance);
-  }
-  encoder.set_pipeline(f.set.pipeline("cine eyes"));
-  encoder.set_bind_group(1, group(draws->eyes_group));
-  encoder.draw(kEyeVertices, draws->eye_instances, 0, draws->first_eye_row);
-}
-
-// A sparks system uploaded this frame: a strip of four vertices per spark, over its own group.
-void draw_sparks(gpu::RenderPassEncoder& encoder, const classic::MorphParticles& sparks) {
-  encoder.set_pipeline(sparks.pipeline);
-  encoder.set_bind_group(0, sparks.bind_group);
-  encoder.set_vertex_buffer(0, sparks.points);
-  encoder.draw(4, sparks.point_count);
-}
-
-void geometry_pass(FrameRecord& f, const PlannedPass& pass) {
-  auto encoder = begin(f, pass);
-  const CineGroups& g = *f.state.view.groups;
-  const PassConditions& c = f.conditions;
-  encoder.set_pipeline(f.set.pipeline("cine geom"));
-  encoder.set_bind_group(0, g.frame);
-  encoder.set_bind_group(1, g.scene_io);
-  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
-  draw_world_passes(encoder, f);
-  const bool late = wires_late(c);
-  if (c.model_draws && c.model_groups) {
-    encoder.set_pipeline(f.set.pipeline("cine geom model"));
-    const auto back = [&f](std::size_t i) { return prep::back_class_filter(f.scene, f.cut_front, i); };
-    draw_models(encoder, model_request(f, back), f.resources.model_instances.buffer, f.set.no_fx,
-                f.state.view.model_groups);
-    draw_eyes(encoder, f);
-    draw_swarm(encoder, f);
-    encoder.set_bind_group(1, g.scene_io);
-    if (!late) wire_draw(encoder, f, f.scene.wire_depth ? "cine wire" : "cine wire xray", 0, c.wires.a);
-  }
-  if (f.text && f.state.switches.class2 && f.text->has_pipelines()) f.text->draw_text_geometry(encoder);
-  encoder.set_pipeline(f.set.pipeline("cine sky"));
-  encoder.draw(3, 1);
-  if (c.model_groups && c.wires.a < c.wires.n) {
-    if (!late) wire_draw(encoder, f, "cine wire", c.wires.a, c.wires.b);
-    wire_draw(encoder, f, "cine wire burst", c.wires.b, c.wires.n);
-  }
-  if (f.state.grid_row) {
-    encoder.set_pipeline(f.set.pipeline("cine bg grid"));
-    encoder.draw(27648, 1, 0, *f.state.grid_row);
-  }
-  if (f.sparks.first) draw_sparks(encoder, *f.state.visuals.travel_sparks);
-  if (f.sparks.second && f.state.switches.class2) draw_sparks(encoder, f.state.second_sparks->system);
-  encoder.end();
-}
-
-void splat_pass(FrameRecord& f, const PlannedPass& pass) {
-  auto compute = f.encoder.begin_compute_pass({std::string(pass.label), timing_of(f, pass)});
-  compute.set_pipeline(f.set.splat);
-  compute.set_bind_group(0, f.state.view.groups->frame);
-  compute.set_bind_group(1, f.state.view.groups->particles);
-  const auto groups = splat_workgroups(f.conditions.particles);
-  compute.dispatch_workgroups(groups[0], groups[1], groups[2]);
-  compute.end();
-}
-
-void resolve_pass(FrameRecord& f, const PlannedPass& pass) {
-  auto encoder = begin(f, pass);
-  encoder.set_pipeline(f.set.pipeline("cine resolve"));
-  encoder.set_bind_group(0, f.state.view.groups->frame);
-  encoder.set_bind_group(1, f.state.view.groups->particles);
-  encoder.draw(3, 1);
-  encoder.end();
-}
-
-// The dancers' light, in the lead and accent colours of the scene's palette
-// (its second and third, white where it is shorter).
-void dancers_pass(FrameRecord& f) {
-  const auto colour = [&](std::size_t i) {
-    return i < f.scene.palette.size() ? f.scene.palette[i] : std::array{1.0f, 1.0f, 1.0f};
-  };
-  made(upload_dancers(*f.dancers, f.queue, colour(1), colour(2)));
-  dispatch_dancers(*f.dancers, f.encoder, f.state.view.groups->frame, f.state.view.groups->particles);
-}
-
-// The inner light's passes: the open mask from the models, the shafts
-// gathered toward the centre, the composite onto the frame, the dust motes.
-void inner_pass(FrameRecord& f, const PlannedPass& pass) {
-  const CineGroups& g = *f.state.view.groups;
-  const InnerGroups& inner = f.state.view.inner->groups;
-  const std::uint32_t shaft = f.conditions.shaft & 1u;
-  auto encoder = begin(f, pass);
-  encoder.set_bind_group(0, g.frame);
-  encoder.set_bind_group(1, g.shadowless_io);
-  switch (pass.id) {
-    case PassId::InnerOpen:
-      encoder.set_pipeline(f.set.pipeline("inner open"));
-      encoder.set_bind_group(2, inner.open);
-      draw_models(encoder, model_request(f), f.resources.model_instances.buffer, f.set.no_fx, {});
-      break;
-    case PassId::InnerShaft:
-      encoder.set_pipeline(f.set.pipeline("inner shaft"));
-      encoder.set_bind_group(2, inner.shaft[shaft]);
-      encoder.draw(3, 1);
-      break;
-    case PassId::InnerComp:
-    case PassId::InnerDust: {
-      // The composite reads the frame's current image; the dust is drawn onto the composite.
-      encoder.set_bind_group(2, inner.composite[f.current][shaft]);
-      const bool comp = pass.id == PassId::InnerComp;
-      encoder.set_pipeline(f.set.pipeline(comp ? "inner comp" : "inner dust"));
-      if (comp) {
-        encoder.draw(3, 1);
-      } else if (f.inner->dust > 0 && f.inner->dust_gain > 0.0f) {
-        encoder.draw(6, f.inner->dust);
-      }
-      break;
-    }
-    default: break;
-  }
-  encoder.end();
-}
-
-// Passes 17 and 20a: the face-scene effects over the current image.
-void vfx_passes(FrameRecord& f, const PlannedPass& pass) {
-  const CineTargets& t = *f.state.view.targets;
-  const vfx::VfxTargets targets{{&t.image(0), &t.image(1), &t.image(2), &t.image(3)}, &t.linear_depth.view,
-                                &t.vfx_depth.view};
-  // The slot is taken only when the passes write it: a slot marked and left
-  // unwritten would be read back as that frame's time.
-  const auto timing = vfx::vfx_draws(f.state.visuals.vfx) ? timing_of(f, pass) : std::nullopt;
-  f.current = made(vfx::encode_vfx_passes(f.set, f.state.visuals.vfx, f.device, f.queue, f.encoder, targets, timing,
-                                          f.current));
-}
-
-void encode_pass(FrameRecord& f, const PlannedPass& pass) {
-  const CineGroups& g = *f.state.view.groups;
-  const PassConditions& c = f.conditions;
-  switch (pass.id) {
-    case PassId::Shadow: return shadow_pass(f, pass);
-    case PassId::WireGlow: {
-      auto encoder = begin(f, pass);
-      encoder.set_bind_group(0, g.frame);
-      encoder.set_bind_group(1, g.glow_b);
-      if (glow_drawn(c)) wire_draw(encoder, f, "cine wire glow", 0, c.wires.n);
-      encoder.end();
-      return;
-    }
-    case PassId::GlowBlurH: return full_screen(f, pass, "cine glow h", g.glow);
-    case PassId::GlowBlurV: return full_screen(f, pass, "cine glow v", g.glow_b);
-    case PassId::CutFront: {
-      auto encoder = begin(f, pass);
-      encoder.set_pipeline(f.set.pipeline("cine geom model"));
-      encoder.set_bind_group(0, g.frame);
-      encoder.set_bind_group(1, g.scene_io);
-      // Only the front layers, whose depth the coverage pass reads; the
-      // geometry pass leaves them out.
-      const auto front = [&f](std::size_t i) { return prep::front_class_filter(f.scene, i); };
-      draw_models(encoder, model_request(f, front), f.resources.model_instances.buffer, f.set.no_fx,
-                  f.state.view.model_groups);
-      encoder.end();
-      f.cut_front = true;
-      const CineTargets& t = *f.state.view.targets;
-      made(coverage_pass(f.state.view.coverage, f.device, f.encoder, t.depth.texture, t.width, t.height));
-      return;
-    }
-    case PassId::Geometry: return geometry_pass(f, pass);
-    case PassId::Splat: return splat_pass(f, pass);
-    case PassId::TextParticles:
-      return dispatch_text_particles(f.encoder, f.text->particles(), g.frame, g.particles);
-    case PassId::Dancers: return dancers_pass(f);
-    case PassId::Resolve: return resolve_pass(f, pass);
-    case PassId::Fog: return full_screen(f, pass, "cine fog", g.scene_io);
-    case PassId::FogBlurH: return full_screen(f, pass, "cine fog blur h", g.fog);
-    case PassId::FogBlurV: return full_screen(f, pass, "cine fog blur v", g.fog_b);
-    case PassId::Compose: return full_screen(f, pass, "cine compose", g.compose);
-    case PassId::Taa: return full_screen(f, pass, "cine taa", g.taa[c.history & 1u]);
-    case PassId::DofSeed: return full_screen(f, pass, "cine dof seed", g.scene_io);
-    case PassId::VfxEarly:
-    case PassId::VfxLate: return vfx_passes(f, pass);
-    case PassId::Dof: return full_screen(f, pass, "cine dof", g.image[f.current]);
-    case PassId::WireLate: {
-      auto encoder = begin(f, pass);
-      encoder.set_bind_group(0, g.frame);
-      encoder.set_bind_group(1, g.scene_io);
-      wire_draw(encoder, f, f.scene.wire_depth ? "cine wire late" : "cine wire late xray", 0, c.wires.b);
-      encoder.end();
-      return;
-    }
-    case PassId::MotionBlur: return full_screen(f, pass, "cine mblur", g.image[f.current]);
-    case PassId::InnerOpen:
-    case PassId::InnerShaft:
-    case PassId::InnerComp:
-    case PassId::InnerDust: return inner_pass(f, pass);
-    case PassId::Prefilter: return full_screen(f, pass, "cine prefilter", g.image[f.current]);
-    case PassId::Down: return full_screen(f, pass, "cine down", g.bloom[pass.level - 1]);
-    case PassId::Up: return full_screen(f, pass, "cine up", g.bloom[pass.level]);
-    case PassId::Tonemap: return full_screen(f, pass, "cine tonemap", g.tonemap[f.current]);
-  }
-}
-
 // The image each pass leaves current, as the plan says, so that later passes read it.
 void follow_current(FrameRecord& f, const PlannedPass& pass) {
   switch (pass.id) {
@@ -407,17 +53,6 @@ void follow_current(FrameRecord& f, const PlannedPass& pass) {
     case PassId::InnerDust: f.current = pass.colour.front().index; break;
     default: break;
   }
-}
-
-// The CPU span a pass's time counts to; the bloom and tone map to none.
-std::string_view span_of(PassId id) {
-  if (id <= PassId::GlowBlurV) return "shadow";
-  if (id <= PassId::Geometry) return "geom";
-  if (id <= PassId::Dancers) return "actors";
-  if (id <= PassId::Taa) return "post";
-  if (id <= PassId::VfxLate) return "vfx";
-  if (id <= PassId::InnerDust) return "inner";
-  return {};
 }
 
 // The face-scene drive's frame, with the world passes' cuts and the stage
@@ -684,10 +319,10 @@ void encode_passes(FrameRecord& f) {
   const PassPlan plan = plan_passes(f.conditions);
   std::string_view stage;
   for (const PlannedPass& pass : plan.passes) {
-    const std::string_view next = span_of(pass.id);
-    if (next != stage && !stage.empty()) perf::lap(stage);
-    stage = next;
-    encode_pass(f, pass);
+    const PassEntry& entry = entry_of(pass.id);
+    if (entry.cpu_span != stage && !stage.empty()) perf::lap(stage);
+    stage = entry.cpu_span;
+    entry.encode(f, pass);
     follow_current(f, pass);
   }
   if (f.timer) f.timer->resolve_timestamps(f.encoder);

@@ -77,7 +77,7 @@ void copy_pass(const CinePipelines& set, const VfxState& state, gpu::CommandEnco
                const gpu::TextureView& into, std::uint32_t from, std::optional<gpu::PassTimestampWrites> timing) {
   auto pass = encoder.begin_render_pass(
       {"cine vfx", {{&into, nullptr, gpu::LoadOp::Clear, gpu::StoreOp::Store, {0, 0, 0, 1}}}, std::nullopt, timing});
-  pass.set_pipeline(set.pipeline("vfx copy"));
+  pass.set_pipeline(set.pipeline(Pipeline::VfxCopy));
   pass.set_bind_group(0, *state.frame_groups[from]);
   pass.set_bind_group(1, *state.dummy_group);
   pass.draw(3, 1);
@@ -93,7 +93,7 @@ void effects_pass(const CinePipelines& set, const VfxState& state, gpu::CommandE
         {targets.dof_depth, nullptr, gpu::LoadOp::Load, gpu::StoreOp::Store, {}}},
        std::nullopt,
        timing});
-  pass.set_pipeline(set.pipeline("vfx draw"));
+  pass.set_pipeline(set.pipeline(Pipeline::VfxDraw));
   pass.set_bind_group(0, *state.frame_groups[choice.sampled]);
   for (const VfxDraw& draw : state.draws) {
     pass.set_bind_group(1, atlas_of(state, draw));

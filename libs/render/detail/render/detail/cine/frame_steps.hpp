@@ -52,7 +52,8 @@ struct WireGlow {
 };
 WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal_height);
 
-// Every pass the frame can record, in encoding order.
+// Every pass the frame can record, in encoding order; each has its entry,
+// at the same place, in the pass table (pass_table.hpp).
 enum class PassId : std::uint8_t {
   Shadow,
   WireGlow,
@@ -179,7 +180,8 @@ struct PassPlan {
 };
 
 // The passes of a frame under `c`, in encoding order, with the current
-// image each leaves behind.
+// image each leaves behind; each pass is its table entry with the image,
+// level or shaft and the loads this frame gives it.
 PassPlan plan_passes(const PassConditions& c);
 
 }  // namespace render::cine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gpu/objects.hpp"
+#include "render/detail/cine/pipeline_names.hpp"
 #include "render/detail/cine/sources.hpp"
 #include "render/detail/gpu_image.hpp"
 
@@ -137,8 +138,8 @@ struct CinePipelines {
   GpuImage dummy;                 // "cine dummy": 1x1 Rgba16Float
   GpuImage dummy_depth;           // "cine dummy depth": 1x1 Depth32Float
 
-  // The render pipeline labelled `label`; a label the set lacks is a fault of the caller.
-  const gpu::RenderPipeline& pipeline(std::string_view label) const;
+  // The render pipeline `name`; one the set lacks is a fault of the caller.
+  const gpu::RenderPipeline& pipeline(Pipeline name) const;
 };
 
 // Builds the set. A failure is a creation error of the GPU layer with the
