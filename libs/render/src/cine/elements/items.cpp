@@ -12,6 +12,7 @@
 
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
+#include "render/detail/cine/elements/math.hpp"
 #include "render/detail/cine/prep/model_instances.hpp"
 #include "render/detail/frame/prep.hpp"
 #include "render/detail/gear/place.hpp"
@@ -31,7 +32,6 @@ using Failure = std::unexpected<std::string>;
 constexpr std::uint64_t kGearSalt = 0x6EA56EA5;
 constexpr std::uint64_t kFlyersSalt = 0xF1F1E125;
 constexpr std::uint64_t kPhaseSalt = 0x0074538100000000;
-constexpr float kSmallestSize = 0.000001f;
 constexpr float kSmallestRadius = 1.0f;
 constexpr float kLargestRadius = 64.0f;
 constexpr std::uint32_t kMostSegments = 16;

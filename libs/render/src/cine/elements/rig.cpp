@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "core/splitmix.hpp"
+#include "render/detail/cine/elements/math.hpp"
 
 namespace render::cine::elements {
 namespace {
 
 constexpr std::uint64_t kRigSalt = 0xE1E3E1E3;
 constexpr std::uint64_t kGroupStride = 64;  // group ids of part p are p x 64 + sub-mesh index
-constexpr float kSmallestSize = 0.000001f;
 
 Point mean_position(const RigPart& part) {
   Point sum{};

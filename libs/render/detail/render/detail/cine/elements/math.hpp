@@ -7,6 +7,9 @@ namespace render::cine::elements {
 
 namespace math = frame::math;
 
+// The smallest size an element or a rig frame is scaled to.
+inline constexpr float kSmallestSize = 0.000001f;
+
 // (3 − 2y)·y² of y clamped to 0..1.
 inline float smoothstep(float y) {
   y = y < 0.0f ? 0.0f : y > 1.0f ? 1.0f : y;
