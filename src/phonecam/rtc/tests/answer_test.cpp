@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 
 #include <fmt/format.h>
@@ -55,7 +56,12 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     const auto failed = h.run(phonecam_rtc_answer(h.stack(), h.heard.emitter(), "v=0\r\n", std::nullopt, 1));
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), c.message);
-    EXPECT_EQ(h.heard.lines().back(), "phonecam answer failed: " + c.message);
+    // The decoder the earlier answer started says it is ready from its own
+    // thread, at any time: only the answer's lines count here.
+    auto lines = h.heard.lines();
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("phone decoder: "); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "phonecam answer failed: " + c.message);
     EXPECT_TRUE(previous->closed());
     EXPECT_FALSE(phone_decode::phone(1).last_frame());
     EXPECT_EQ(imp::LIVE[1], imp::GEN) << "the answer's own generation";
