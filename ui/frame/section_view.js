@@ -1,6 +1,6 @@
 // One section's place on a page: its root element, its header and its
 // content, mounted from the section's module and unmounted when it leaves.
-import { emptyState, h } from "../components/index.js";
+import { h } from "../components/index.js";
 
 // A section module exports mount(body, context) and gives back a function
 // that stops what it started (listeners, picture loops).
@@ -22,10 +22,6 @@ export class SectionView {
   async mount(context) {
     this.unmount();
     const generation = ++this.generation;
-    if (!this.section.load) {
-      this.body.append(emptyState(`${this.section.title} is on its way`, this.section.empty));
-      return;
-    }
     const module = await this.section.load();
     // Unmounted or mounted again while the module loaded.
     if (generation !== this.generation) return;

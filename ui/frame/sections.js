@@ -1,6 +1,6 @@
 // The sections of the studio in the order the main window lists them, with
-// the titles their pop-out windows carry. A section with `load` has a page;
-// the others show a short note until theirs lands. The sections after the
+// the titles their pop-out windows carry and the module of each one's page
+// (`load`). The sections after the
 // eleven have no window of their own (`popout: false`): the studio opens
 // pop-outs for those eleven only, the support chat's unread count reaches
 // the main window alone, and phones are paired and signalled from there.
