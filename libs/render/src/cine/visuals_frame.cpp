@@ -81,6 +81,8 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
                                             .err = lines});
+  // The subject the director's script asks for, as it stands after this frame's lines.
+  state.swap.request = subjects::director_request(scene.forced);
   std::istringstream written(std::move(lines).str());
   std::string line;
   while (std::getline(written, line)) base::log_info(line);
