@@ -62,7 +62,8 @@ std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std:
   }
   if (!placement || !(placement->scale > 0.0f)) placement = preload_.placement(key);
   if (!placement || !(placement->scale > 0.0f)) return {0, 0, 0, 1};
-  return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
+  // A head point goes into the posed model as (point - centre) * w.
+  return {placement->center[0], placement->center[1], placement->center[2], 1.0f / placement->scale};
 }
 
 void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFrame& frame, SceneSlot& slot) {

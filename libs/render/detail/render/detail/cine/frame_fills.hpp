@@ -105,7 +105,7 @@ struct SecondSparks {
   // sparks start from while it is set; else they start from the face.
   bool override_on = false;
   FaceBlock override_block{};
-  Vec4 vector{0, 0, 0, 1};  // the new head's frame, ending the face block
+  Vec4 vector{0, 0, 0, 1};  // the new head's centre and one over its scale, ending the face block
   std::uint64_t uploads = 0;
 };
 void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const SecondSparks& second,
