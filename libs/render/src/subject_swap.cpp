@@ -100,7 +100,8 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
     slot.cine->state->second_sparks = cine::SecondSparks{
         .system = detail::made(
             classic::create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt")),
-        .vector = frame_of_head};
+        .vector = frame_of_head,
+        .start_frame = pending.points->from_frame};
   }
   swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
   swapped_scene_ = std::move(pending.scene);
