@@ -24,6 +24,7 @@
 #include "render/detail/cine/vfx/passes.hpp"
 #include "render/detail/cine/worlds/pass_frame.hpp"
 #include "render/detail/creation.hpp"
+#include "render/detail/gear/rig.hpp"
 #include "render/frame_timing.hpp"
 
 namespace render::cine {
@@ -129,6 +130,9 @@ void build_models(FrameRecord& f, std::span<const std::optional<models::MeshGpu>
     f.items.push_back({draw.mesh, draw.part, at.first + static_cast<std::uint32_t>(draw.part) * at.instances,
                        at.instances});
   }
+  // The gear, facial element and flyer pieces after them, in the model program too.
+  for (const elements::PieceRows& piece : f.state.piece_rows)
+    f.items.push_back({piece.mesh, piece.sub_mesh, piece.first, piece.count});
 }
 
 void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::MeshGpu>> models) {
@@ -137,6 +141,7 @@ void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::M
   for (const auto& mesh : models) loaded.push_back(mesh ? &*mesh : nullptr);
   std::vector<ModelDraw> draws;
   for (const prep::ModelDraw& d : f.scene.model_draws) draws.push_back({d.mesh, d.part, d.part});
+  for (const elements::PieceRows& p : f.state.piece_rows) draws.push_back({p.mesh, p.sub_mesh, p.sub_mesh});
   made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, {}, nullptr}));
 }
 
@@ -167,6 +172,8 @@ void drive_step(FrameRecord& f, std::span<const std::string> colours, Clock::tim
   CineState& state = f.state;
   prep::CineScene& scene = f.scene;
   drive_face_step(state, scene, f.music, colours, now);
+  // The gear follows the director's commands of this frame and the quiet from here on.
+  gear::refresh_gear_rigs(scene.gear_rigs, scene.forced, state.drive.quiet, state.drive.eyes_share);
   std::optional<core::world_director::TravelState> travel;
   if (scene.world_director) {
     travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
@@ -246,7 +253,7 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
     upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
   }
   elements::frame_element_instances(scene, f.music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
-                                    state.model_instances, state.model_item_rows);
+                                    state.model_instances, state.model_item_rows, &state.piece_rows);
   if (*f.swarm) append_swarm_instances(state.swarm, (*f.swarm)->parts, state.model_instances);
   if (!state.model_instances.empty()) {
     upload(resources.model_instances, device, queue, 0,
