@@ -307,6 +307,12 @@ CinePipelineDesc desc_of(const CinePipelines& set, const PipelineRecipe& recipe)
   CinePipelineDesc desc{std::string(recipe.label), module_of(set, recipe.module), layout_of(set, recipe.layout),
                         std::string(recipe.vertex), std::nullopt, buffers_of(recipe.vertices), {},
                         depth_of(recipe.depth)};
+  // The set makes the pipelines in `Pipeline` order, in batches after the
+  // modules and layouts they need; a name placed before its batch is a
+  // programming fault.
+  if (desc.module->label.empty() || !*desc.layout) {
+    base::panic(fmt::format("pipeline {} is made before its shader module or layout", desc.label));
+  }
   if (!recipe.fragment.empty()) desc.fragment_entry = std::string(recipe.fragment);
   for (const std::optional<ColourOut>& out : recipe.colour) {
     if (out) desc.targets.push_back({format_of(out->format), blend_of(out->blend)});
