@@ -212,8 +212,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(show_out::gift_powers::start(app));
   tell(observe, "gift-powers");
 
-  stage->keep_show_output(stage::ShowOutputView{[show_output] { return show_out::running(*show_output); },
-                                                show_out::gift_powers::has_clip});
+  stage->keep_show_output(stage::ShowOutputView{
+      [show_output] { return show_out::running(*show_output); },
+      [gifts = show_out::gift_powers::gifts_of(app)](std::string_view gift) {
+        return show_out::gift_powers::has_clip(*gifts, gift);
+      }});
   stage->output().on_change([&app, weak_stage] {
     stage::announce(app);
     if (const auto stage = weak_stage.lock()) windows::monitor_wanted(app, stage->monitor());

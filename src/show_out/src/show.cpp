@@ -16,6 +16,7 @@
 #include "show_out/allowed.hpp"
 #include "show_out/app_sinks.hpp"
 #include "show_out/card/slots.hpp"
+#include "show_out/gift_powers.hpp"
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "show_trans/player/player.hpp"
@@ -95,7 +96,8 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
                         ++output.show.generation);
   {
     std::lock_guard lock(output.out.mutex);
-    output.out.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app));
+    output.out.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app),
+                           gift_powers::gifts_of(app));
   }
   showdirector::director::Director director = launch.make_director();
   card::forget_top();
