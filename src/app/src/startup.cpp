@@ -193,7 +193,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   const auto watcher = nowplaying::Watcher::start([weak_stage](const std::optional<nowplaying::Track>& track) {
     if (const auto stage = weak_stage.lock()) stage->set_now_playing(track);
   });
-  stage->on_now_playing_wanted([watcher](bool wanted) { watcher->set_wanted(wanted); });
+  // The app owns the watcher, so its last handle never goes from its worker
+  // (a publication that drops the last owner of the stage).
+  stage->on_now_playing_wanted(watcher->wanted_switch());
+  app.manage(watcher);
   tell(observe, "now-playing");
 
   livekeys::start(app);
