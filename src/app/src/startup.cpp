@@ -38,6 +38,7 @@
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
+#include "show/feed.hpp"
 #include "show/demo/practice.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/gift_choice.hpp"
@@ -89,7 +90,10 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
-  deps.neighbours.caption_place = [](const player::engine::SceneRef& scene) { caption_out::output().place(scene.get()); };
+  deps.neighbours.caption_place = [captions = caption_out::output_of(app)](const player::engine::SceneRef& scene) {
+    captions->place(scene.get());
+  };
+  deps.show_feed = show::feed_of(app);
   const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
   deps.neighbours.scene_stinger = [show_output](std::uint32_t ms) { return show_out::scene_stinger(*show_output, ms); };
   deps.neighbours.stinger_step = [show_output](show_trans::player::Sink& sink) {

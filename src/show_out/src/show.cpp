@@ -50,18 +50,18 @@ Launch current_launch(ShowOutput& output) {
 }
 
 // The step closure: the output's step under OUT, then the camera events.
-void step(ShowOutput& output, show::Time now, std::vector<Action> actions) {
+void step(ShowOutput& output, show::Feed& feed, show::Time now, std::vector<Action> actions) {
   {
     std::lock_guard lock(output.out.mutex);
     if (output.out.out) output.out.out->apply_tick(now, actions);
   }
-  for (auto& event : showcams::drain_events()) show::feed(std::move(event));
+  for (auto& event : showcams::drain_events()) show::feed(feed, std::move(event));
 }
 
 // Under SHOW.
 void stop_locked(shell::App& app, ShowOutput& output) {
   if (!output.show.host && !running(output)) return;
-  show::set_feed(std::nullopt);
+  show::set_feed(*show::feed_of(app), std::nullopt);
   output.show.host.reset();  // tells the thread to stop and joins it
   {
     std::lock_guard lock(output.out.mutex);
@@ -105,15 +105,18 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
       show::Core{.director = std::move(director),
                  .recorder = std::move(*recorder),
                  // The output lives with the app, past the show thread.
-                 .out = [&output](show::Time now, std::vector<Action> actions) { step(output, now, std::move(actions)); },
+                 .out = [&output, feed = show::feed_of(app)](show::Time now, std::vector<Action> actions) {
+                   step(output, *feed, now, std::move(actions));
+                 },
                  .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
       launch.step_clock());
   if (!host) {
     base::log_error(fmt::format("show: not started: {}", host.error()));
     return;
   }
-  show::set_feed(host->sender());
-  for (auto& event : showcams::snapshot()) show::feed(std::move(event));
+  show::Feed& feed = *show::feed_of(app);
+  show::set_feed(feed, host->sender());
+  for (auto& event : showcams::snapshot()) show::feed(feed, std::move(event));
   output.show.host.emplace(std::move(*host));
   livekeys::publish_show(app, true);
 }

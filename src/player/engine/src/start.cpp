@@ -61,11 +61,16 @@ compose::ShowFraming show_framing() {
 }
 
 // Hand gestures for the stage rules, and the show's hands while it runs.
-compose::BodyLink body_link() {
+compose::BodyLink body_link(std::shared_ptr<show::Feed> show) {
   compose::BodyLink body;
-  body.wanted = [] { return stagerules::hands() || show::ON.load(); };
-  body.feed = [](const compose::Hands& hands) {
-    stagerules::feed_hands(show::feed_hands, hands.speeds, hands.time, hands.view, hands.shoulder_width);
+  body.wanted = [show] { return stagerules::hands() || (show && show->on.load()); };
+  body.feed = [show](const compose::Hands& hands) {
+    stagerules::ShowHands to_show = [](float, float, stagerules::HandsDetector::Clock::time_point) {};
+    if (show)
+      to_show = [&show](float a, float b, stagerules::HandsDetector::Clock::time_point time) {
+        show::feed_hands(*show, a, b, time);
+      };
+    stagerules::feed_hands(to_show, hands.speeds, hands.time, hands.view, hands.shoulder_width);
   };
   return body;
 }
@@ -88,7 +93,7 @@ LaunchDeps LaunchDeps::standard() {
                                                             : gpu_compositor::SoftwareRenderer::refused);
     sources.start_screen = compose::display_feeds();
     sources.show = show_framing();
-    sources.body = body_link();
+    sources.body = body_link(shared.show_feed);
     return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
@@ -163,6 +168,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
   shared.profile = deps.profile;
   shared.phones = deps.phones;
+  shared.show_feed = deps.show_feed;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

@@ -93,12 +93,13 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
   auto log = std::make_shared<show_out::testing::SinkLog>();
   show_out::ShowOutput output;
   const auto gifts = std::make_shared<show_out::gift_powers::GiftLists>();
+  Feed into;
   {
     std::lock_guard lock(output.out.mutex);
     output.out.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log),
                            std::make_shared<show_switches::Flags>(), gifts);
   }
-  EXPECT_FALSE(show_event(output, *gifts, *read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
+  EXPECT_FALSE(show_event(output, into, *gifts, *read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
   {
     std::lock_guard lock(output.out.mutex);
     output.out.out->apply_tick(1000, {});
@@ -108,7 +109,7 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
 
   const auto event = read(R"({"kind":"gift","name":"  Comet Tail ","coins":30,"count":3,"id":98765})");
   ASSERT_TRUE(event);
-  EXPECT_FALSE(show_event(output, *gifts, *event));
+  EXPECT_FALSE(show_event(output, into, *gifts, *event));
   std::lock_guard lock(gifts->mutex);
   const auto& learned = gifts->lists.learned;
   ASSERT_FALSE(learned.empty());

@@ -32,6 +32,10 @@
 #include "player/engine/source_thumbs.hpp"
 #include "player/engine/state.hpp"
 
+namespace show {
+struct Feed;
+}
+
 namespace player::engine {
 
 class DeviceWatchThread;
@@ -64,6 +68,8 @@ struct PlayerShared {
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   // The phone lanes' GPU pictures, which the Composer draws; none: no lane holds one.
   std::shared_ptr<compose::PhoneLanes> phones;
+  // The show the hands of composed frames go to; `start_with` takes it from the launch pieces.
+  std::shared_ptr<show::Feed> show_feed;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();

@@ -43,6 +43,8 @@ struct LaunchDeps {
   Neighbours neighbours;
   // The phone lanes' GPU pictures; none: no lane holds one.
   std::shared_ptr<compose::PhoneLanes> phones;
+  // The show the hands of composed frames go to while it runs; none: no show.
+  std::shared_ptr<show::Feed> show_feed;
   // The webcam watcher's listing and the director's registry.
   DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.
