@@ -78,7 +78,7 @@ void tell(const Observer& observe, std::string_view name) {
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
 player::engine::LaunchDeps player_launch_deps(shell::App& app) {
-  auto deps = player::pool::webcams::launch_deps(studio_webcams());
+  auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app));
   deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));

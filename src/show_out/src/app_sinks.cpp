@@ -41,7 +41,7 @@ void AppOverlay::touch_stage() {
 }
 
 void ShowCams::cut(CamId cam, Framing framing, std::uint32_t /*hold_ms: the show cameras hold by themselves*/) {
-  showcams::cut(cam, framing);
+  cams_->cut(cam, framing);
 }
 
 std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mood, std::uint32_t ms) {
@@ -54,7 +54,8 @@ std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mo
 
 Sinks app_sinks(shell::App& app) {
   return Sinks{std::make_unique<AppPowers>(app_power_services(app)), std::make_unique<LinkLights>(),
-               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(), std::make_unique<ClipStingers>(output_of(app))};
+               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(cams_of(app)),
+               std::make_unique<ClipStingers>(output_of(app))};
 }
 
 }  // namespace show_out

@@ -50,12 +50,12 @@ Launch current_launch(ShowOutput& output) {
 }
 
 // The step closure: the output's step under OUT, then the camera events.
-void step(ShowOutput& output, show::Feed& feed, show::Time now, std::vector<Action> actions) {
+void step(ShowOutput& output, show::Feed& feed, showcams::Show& cams, show::Time now, std::vector<Action> actions) {
   {
     std::lock_guard lock(output.out.mutex);
     if (output.out.out) output.out.out->apply_tick(now, actions);
   }
-  for (auto& event : showcams::drain_events()) show::feed(feed, std::move(event));
+  for (auto& event : cams.drain_events()) show::feed(feed, std::move(event));
 }
 
 // Under SHOW.
@@ -105,8 +105,9 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
       show::Core{.director = std::move(director),
                  .recorder = std::move(*recorder),
                  // The output lives with the app, past the show thread.
-                 .out = [&output, feed = show::feed_of(app)](show::Time now, std::vector<Action> actions) {
-                   step(output, *feed, now, std::move(actions));
+                 .out = [&output, feed = show::feed_of(app), cams = cams_of(app)](show::Time now,
+                                                                                  std::vector<Action> actions) {
+                   step(output, *feed, *cams, now, std::move(actions));
                  },
                  .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
       launch.step_clock());
@@ -116,7 +117,7 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
   }
   show::Feed& feed = *show::feed_of(app);
   show::set_feed(feed, host->sender());
-  for (auto& event : showcams::snapshot()) show::feed(feed, std::move(event));
+  for (auto& event : cams_of(app)->snapshot()) show::feed(feed, std::move(event));
   output.show.host.emplace(std::move(*host));
   livekeys::publish_show(app, true);
 }
@@ -151,6 +152,7 @@ Launch Launch::standard() {
 }
 
 std::shared_ptr<ShowOutput> output_of(shell::App& app) { return app.state_or_make<ShowOutput>(); }
+std::shared_ptr<showcams::Show> cams_of(shell::App& app) { return app.state_or_make<showcams::Show>(); }
 
 Launch set_launch(shell::App& app, Launch launch) {
   ShowOutput& output = *output_of(app);

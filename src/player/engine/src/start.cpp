@@ -37,23 +37,23 @@ void idle_pool(const PoolRun& run) {
 
 namespace {
 
-// The show cameras' framing of the process-wide show.
-compose::ShowFraming show_framing() {
+// The framing of the show cameras' camera on air.
+compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
   compose::ShowFraming show;
-  show.mode = []() -> std::optional<std::uint8_t> {
-    const std::uint8_t mode = showcams::on_air_framing();
+  show.mode = [cams]() -> std::optional<std::uint8_t> {
+    const std::uint8_t mode = cams->on_air_framing();
     if (mode == showcams::kNoFraming) return std::nullopt;
     return mode;
   };
-  show.step = [](std::uint32_t width, std::uint32_t height,
-                 const compose::Sight& seen) -> std::optional<look::Window> {
+  show.step = [cams](std::uint32_t width, std::uint32_t height,
+                     const compose::Sight& seen) -> std::optional<look::Window> {
     showcams::framing::Sighting sighting;
     if (seen.face) {
       sighting.has_box = true;
       sighting.box = {seen.face->cx, seen.face->cy, seen.face->w, seen.face->h};
     }
     for (const auto& [x, y] : seen.points) sighting.points.push_back({x, y});
-    const auto crop = showcams::step(width, height, sighting);
+    const auto crop = cams->step(width, height, sighting);
     if (!crop) return std::nullopt;
     return look::Window{crop->x, crop->y, crop->w, crop->h};
   };
@@ -92,7 +92,7 @@ LaunchDeps LaunchDeps::standard() {
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
     sources.start_screen = compose::display_feeds();
-    sources.show = show_framing();
+    if (shared.show_cams) sources.show = show_framing(shared.show_cams);
     sources.body = body_link(shared.show_feed);
     return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
   };
@@ -169,6 +169,7 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.profile = deps.profile;
   shared.phones = deps.phones;
   shared.show_feed = deps.show_feed;
+  shared.show_cams = deps.show_cams;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

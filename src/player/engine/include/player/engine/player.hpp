@@ -35,6 +35,9 @@
 namespace show {
 struct Feed;
 }
+namespace showcams {
+class Show;
+}
 
 namespace player::engine {
 
@@ -70,6 +73,8 @@ struct PlayerShared {
   std::shared_ptr<compose::PhoneLanes> phones;
   // The show the hands of composed frames go to; `start_with` takes it from the launch pieces.
   std::shared_ptr<show::Feed> show_feed;
+  // The show cameras the compose loop frames by; from the launch pieces too.
+  std::shared_ptr<showcams::Show> show_cams;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();

@@ -45,6 +45,8 @@ struct LaunchDeps {
   std::shared_ptr<compose::PhoneLanes> phones;
   // The show the hands of composed frames go to while it runs; none: no show.
   std::shared_ptr<show::Feed> show_feed;
+  // The show cameras whose framing crops the camera on air; none: no framing.
+  std::shared_ptr<showcams::Show> show_cams;
   // The webcam watcher's listing and the director's registry.
   DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.
