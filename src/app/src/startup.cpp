@@ -94,6 +94,9 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     captions->place(scene.get());
   };
   deps.show_feed = show::feed_of(app);
+  deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
+    clip->mark(path);
+  };
   const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
   deps.neighbours.scene_stinger = [show_output](std::uint32_t ms) { return show_out::scene_stinger(*show_output, ms); };
   deps.neighbours.stinger_step = [show_output](show_trans::player::Sink& sink) {

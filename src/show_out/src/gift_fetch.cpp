@@ -74,7 +74,8 @@ struct InFlight {
 
 // Downloads one clip through its ".part" file; a file of another size than
 // the manifest's is deleted. The reason a clip was not saved, if any.
-asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const GiftClip& clip, const fs::path& folder) {
+asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const GiftClip& clip, const fs::path& folder,
+                                                      const library::CameraClip& on_camera) {
   const fs::path file = folder / (cache_id(clip.id) + ".mp4");
   const fs::path part = folder / (cache_id(clip.id) + ".part");
   if (has_size(file, clip.bytes)) co_return std::nullopt;
@@ -89,13 +90,14 @@ asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const
   }
   fs::rename(part, file, error);
   if (error) co_return error.message();
-  library::make_room(folder, file);
+  library::make_room(folder, file, on_camera);
   co_return std::nullopt;
 }
 
-asio::awaitable<void> download(std::shared_ptr<GiftLists> gifts, api::Api api, GiftClip clip, fs::path folder) {
+asio::awaitable<void> download(std::shared_ptr<GiftLists> gifts, api::Api api,
+                               std::shared_ptr<const library::CameraClip> on_camera, GiftClip clip, fs::path folder) {
   const InFlight flight{std::move(gifts), clip.id};
-  if (auto reason = co_await save_clip(api, clip, folder))
+  if (auto reason = co_await save_clip(api, clip, folder, *on_camera))
     base::log_error(fmt::format("show: gift clip {} not saved: {}", clip.id, *reason));
 }
 
@@ -171,7 +173,8 @@ void fetch_missing(shell::App& app, const std::vector<std::string>& clip_ids, co
     if (has_size(clips_dir / (clip_id + ".mp4"), listed->bytes)) continue;
     auto clip = claim(*gifts, listed->id);
     if (!clip) continue;
-    app.runtime().spawn(download(gifts, app.state<library::Zovuzo>().api, std::move(*clip), clips_dir));
+    const library::Zovuzo& studio = app.state<library::Zovuzo>();
+    app.runtime().spawn(download(gifts, studio.api, studio.camera_clip, std::move(*clip), clips_dir));
   }
 }
 
