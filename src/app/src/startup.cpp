@@ -94,6 +94,7 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     captions->place(scene.get());
   };
   deps.show_feed = show::feed_of(app);
+  deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);
   };

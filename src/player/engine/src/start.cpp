@@ -113,7 +113,7 @@ std::expected<SinkPtr, std::string> open_camera_sink(const LaunchDeps& deps) {
     return std::unexpected(std::string("This test profile does not play on the shared Zarnell Zovuzo camera"));
   auto sink = deps.open_device_sink();
   if (!sink) return sink;
-  return zqlink_tap::TeeSink::wrap(std::move(*sink));
+  return zqlink_tap::TeeSink::wrap(std::move(*sink), deps.frame_sender);
 }
 
 std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
