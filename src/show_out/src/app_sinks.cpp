@@ -27,12 +27,13 @@ void LinkLights::release(std::uint64_t seq) {
 }
 
 void AppOverlay::show(const std::string& text, const std::string& user) {
-  card::set(card::place(text, card::is_top(user), card::caption_band()), wall_ms());
+  card::Cards& cards = *cards_of(app_);
+  card::set(cards, card::place(text, card::is_top(cards, user), card::caption_band()), wall_ms());
   touch_stage();
 }
 
 void AppOverlay::clear() {
-  card::clear();
+  card::clear(*cards_of(app_));
   touch_stage();
 }
 

@@ -73,7 +73,7 @@ void stop_locked(shell::App& app, ShowOutput& output) {
     player = std::move(output.stinger.player);
   }
   player.reset();  // joins the player's workers outside STINGER
-  card::clear();
+  card::clear(*cards_of(app));
   livekeys::publish(app, "show", {});
 }
 
@@ -100,7 +100,7 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
                            gift_powers::gifts_of(app));
   }
   showdirector::director::Director director = launch.make_director();
-  card::forget_top();
+  card::forget_top(*cards_of(app));
   auto host = show::ShowHost::start(
       show::Core{.director = std::move(director),
                  .recorder = std::move(*recorder),
@@ -109,7 +109,8 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
                                                                                   std::vector<Action> actions) {
                    step(output, *feed, *cams, now, std::move(actions));
                  },
-                 .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
+                 .heard_gift = [cards = cards_of(app)](std::string_view user,
+                                                       std::uint64_t coins) { card::heard_gift(*cards, user, coins); }},
       launch.step_clock());
   if (!host) {
     base::log_error(fmt::format("show: not started: {}", host.error()));
@@ -153,6 +154,7 @@ Launch Launch::standard() {
 
 std::shared_ptr<ShowOutput> output_of(shell::App& app) { return app.state_or_make<ShowOutput>(); }
 std::shared_ptr<showcams::Show> cams_of(shell::App& app) { return app.state_or_make<showcams::Show>(); }
+std::shared_ptr<card::Cards> cards_of(shell::App& app) { return app.state_or_make<card::Cards>(); }
 
 Launch set_launch(shell::App& app, Launch launch) {
   ShowOutput& output = *output_of(app);

@@ -45,7 +45,9 @@ Layers studio_layers(shell::App& app) {
     const auto& picture = powers::effect::picture(app);
     return picture ? &*picture : nullptr;
   };
-  layers.card_shown = show_out::card::shown;
+  layers.card_shown = [cards = show_out::cards_of(app)](show_out::card::Slot slot, std::uint64_t now_ms) {
+    return show_out::card::shown(*cards, slot, now_ms);
+  };
   layers.card_paint = [](std::vector<std::uint8_t>& canvas, const show_out::card::Shown& shown, std::uint64_t now) {
     show_out::card::paint(canvas, kWidth, kHeight, shown.card, shown.set_ms, now, shown.fade);
   };

@@ -35,6 +35,9 @@ class App;
 namespace showcams {
 class Show;
 }
+namespace show_out::card {
+struct Cards;
+}
 
 namespace show_out {
 
@@ -101,6 +104,8 @@ struct ShowOutput {
 std::shared_ptr<ShowOutput> output_of(shell::App& app);
 // The show cameras of `app`, which its shows cut and the player frames by.
 std::shared_ptr<showcams::Show> cams_of(shell::App& app);
+// The overlay cards of `app`, which its shows set and the overlay painter draws.
+std::shared_ptr<card::Cards> cards_of(shell::App& app);
 
 // Replaces what the next shows of `app` start with; the previous launch is returned.
 Launch set_launch(shell::App& app, Launch launch);
