@@ -20,7 +20,7 @@ namespace msg = show_link::msg;
 using test_support::kNaN;
 
 // A show channel installed as the feed, and the messages the stage was sent.
-class Feed : public ::testing::Test {
+class FeedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     install_stage_send(show_, [this](const msg::Msg& message) -> std::expected<void, std::string> {
@@ -44,7 +44,7 @@ class Feed : public ::testing::Test {
   std::vector<msg::Msg> sent_;
 };
 
-TEST_F(Feed, OnlyWhileASenderIsInstalled) {
+TEST_F(FeedTest, OnlyWhileASenderIsInstalled) {
   EXPECT_FALSE(feed(show_, event::Drop{})) << "before the first start";
   set_feed(show_, Sender(channel_));
   EXPECT_TRUE(show_.on.load());
@@ -59,13 +59,13 @@ TEST_F(Feed, OnlyWhileASenderIsInstalled) {
       << "the stage is asked for beats, then told to stop, whatever it answers";
 }
 
-TEST_F(Feed, FalseOnceTheShowThreadIsGone) {
+TEST_F(FeedTest, FalseOnceTheShowThreadIsGone) {
   set_feed(show_, Sender(channel_));
   channel_->close();
   EXPECT_FALSE(feed(show_, event::Drop{}));
 }
 
-TEST_F(Feed, SetFeedResetsTheBeatStateButKeepsTheBar) {
+TEST_F(FeedTest, SetFeedResetsTheBeatStateButKeepsTheBar) {
   show_.beats.with([](BeatState& beats) { beats = {BeatMode::Following, 41, 128, true}; });
   set_feed(show_, Sender(channel_));
   show_.beats.with([](const BeatState& beats) {
@@ -84,7 +84,7 @@ TEST_F(Feed, SetFeedResetsTheBeatStateButKeepsTheBar) {
   });
 }
 
-TEST_F(Feed, HandsTakeTheLargerLevel) {
+TEST_F(FeedTest, HandsTakeTheLargerLevel) {
   struct Case {
     float a, b, level;
   };
@@ -98,7 +98,7 @@ TEST_F(Feed, HandsTakeTheLargerLevel) {
   }
 }
 
-TEST_F(Feed, OneHandsEventPerFrame) {
+TEST_F(FeedTest, OneHandsEventPerFrame) {
   const steady_clock::time_point first{std::chrono::seconds(5)};
   const steady_clock::time_point second = first + std::chrono::nanoseconds(1);
   feed_hands(show_, 1, 2, first);
