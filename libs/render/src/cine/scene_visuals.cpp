@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/log.hpp"
 #include "core/bggrid.hpp"
 #include "core/world_director.hpp"
 #include "render/detail/cine/elements/build.hpp"
@@ -277,6 +278,8 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
   drive::CommandFiles& files = state.drive.files;
   auto built = elements::build_elements(scene, dir, entries, density);
   if (!built) return std::unexpected(std::move(built.error()));
+  // The lights left out of the frame's twelve are named once per build.
+  if (built->light_warning) base::log_info(*built->light_warning);
   visuals.first_model = first_model_slot(scene, entries);
   keep_watch(files.director, command_file(dir, drive::kDirectorFile));
   if (auto effects = vfx::build_scene_effects(visuals.vfx, device, queue, scene, dir, texture_limit); !effects) {
