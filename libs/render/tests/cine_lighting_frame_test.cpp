@@ -264,8 +264,9 @@ TEST_F(CineLightingFrameTest, TheTiltedNormalMapMatchesItsGolden) {
 }
 
 // Thirteen lights where the frame has room for twelve: setting the scene
-// names the one left out, once, on the log.
-TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOut) {
+// names the one left out on the log, and setting it again (as a prewarmed
+// scene is) repeats nothing.
+TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOutOnce) {
   std::string lights;
   for (int i = 0; i < 13; ++i) {
     lights += R"({"type":"light","kind":"point","position":[0,2,0],"intensity":0.1)";
@@ -279,6 +280,7 @@ TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOut
   const auto stage = core::scene::read_scene(R"({"name":"many","seed":3,"palette":["#000000","#ffffff"],"elements":[)" +
                                              lights + "]}");
   ASSERT_TRUE(stage) << stage.error().message;
+  must(renderer_->set_scene(gpu(), *stage, assets_.path(), 0.0f));
   must(renderer_->set_scene(gpu(), *stage, assets_.path(), 0.0f));
   base::remove_log_sink(sink);
   EXPECT_EQ(lines, std::vector<std::string>{"lights over budget 13/12, dropped: rim (follow)"});
