@@ -840,11 +840,12 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
   expect_drawn(world_line(assets, "tunnel"), {0.0f, 30.0f});
 }
 
-// A cinematic world of every kind the element builder makes: a floor with
-// grid lines, two worlds, a tunnel, an attractor emitter, a particle cloud
-// and three lights. `geometry` and `particles` leave those elements out.
+// A cinematic world of every kind the element builder makes: a black floor
+// with grid lines (its cells stay dark under the lights), two worlds, a
+// tunnel, an attractor emitter, a particle cloud and three lights.
+// `geometry` and `particles` leave those elements out.
 std::string document_world(bool geometry, bool particles) {
-  std::string elements = R"({"type":"floor","color":1,"grid":0.5},)"
+  std::string elements = R"({"type":"floor","color":0,"grid":0.5},)"
                          R"({"type":"light","kind":"sun","position":[3,10,4],"shadow":true,"intensity":2},)"
                          R"({"type":"light","kind":"point","position":[-3,2,-4],"color":3},)"
                          R"({"type":"light","kind":"spot","position":[0,6,2],"target":[0,0,-6],"color":2})";

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "base/log.hpp"
 #include "base/numeric.hpp"
@@ -135,14 +139,39 @@ void build_models(FrameRecord& f, std::span<const std::optional<models::MeshGpu>
     f.items.push_back({piece.mesh, piece.sub_mesh, piece.first, piece.count});
 }
 
+// The face maps of a draw's model item (skin normal, then cavity) as its
+// material's texture names, with the textures the scene loaded for them.
+MaterialTextureNames face_maps(const prep::CineScene& scene, std::size_t item,
+                               const std::unordered_map<std::string, CachedTexture>& loaded,
+                               std::map<std::string, GpuImage, std::less<>>& textures) {
+  if (item >= scene.skin_maps.size()) return {};
+  const auto name = [&](const std::optional<std::filesystem::path>& file) -> std::optional<std::string> {
+    if (!file) return std::nullopt;
+    std::string path = file->string();
+    if (const auto found = loaded.find(path); found != loaded.end()) textures.emplace(path, found->second.texture);
+    return path;
+  };
+  const prep::SkinMaps& maps = scene.skin_maps[item];
+  return {name(maps.normal), name(maps.ao)};
+}
+
 void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::MeshGpu>> models) {
-  if (f.items.empty()) return;
+  if (f.items.empty() || !f.state.view.model_groups.empty()) return;
   std::vector<const models::MeshGpu*> loaded;
   for (const auto& mesh : models) loaded.push_back(mesh ? &*mesh : nullptr);
   std::vector<ModelDraw> draws;
-  for (const prep::ModelDraw& d : f.scene.model_draws) draws.push_back({d.mesh, d.part, d.part});
-  for (const elements::PieceRows& p : f.state.piece_rows) draws.push_back({p.mesh, p.sub_mesh, p.sub_mesh});
-  made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, {}, nullptr}));
+  std::vector<MaterialTextureNames> materials;
+  std::map<std::string, GpuImage, std::less<>> textures;
+  for (const prep::ModelDraw& d : f.scene.model_draws) {
+    draws.push_back({d.mesh, d.part, materials.size()});
+    materials.push_back(face_maps(f.scene, d.item, f.state.visuals.textures, textures));
+  }
+  // The pieces carry no face maps.
+  for (const elements::PieceRows& p : f.state.piece_rows) {
+    draws.push_back({p.mesh, p.sub_mesh, materials.size()});
+    materials.emplace_back();
+  }
+  made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, materials, &textures}));
 }
 
 // 1, 2: the internal size, and the view's targets made for it.
@@ -273,7 +302,9 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
            bytes_of(std::span<const world::GInst>(rows.rows)));
   }
   if (regroup) state.view.groups.reset();
-  made(state.view.ensure_groups(device, f.set, {&resources, nullptr}));
+  // The scene's baked environment lights the specular terms and the floor's reflections.
+  const std::optional<lighting::EnvTexture>& environment = state.visuals.environment;
+  made(state.view.ensure_groups(device, f.set, {&resources, environment ? &environment->view : nullptr}));
 }
 
 // 18, 19: the pass timer's frame and the skinning.
