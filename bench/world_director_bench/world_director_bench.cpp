@@ -2,10 +2,18 @@
 // from bar 0: the renderer settles its override chain, then asks the pick,
 // the flight, the world palette and the break. At bar 450 and at bar 4500
 // (three hours into a show at 100 beats a minute), with no command and with a
-// command link above a settled chain; the work grows with the bars.
+// command link above a settled chain; the work grows with the bars. Beside
+// them, the frame that applies a whole director file at its 256 KiB cap, one
+// kind of `world` line throughout: the chain it stacks settles in time
+// linear in its length. Target: such a frame stays within a frame's time
+// (16.7 ms at 60 frames a second).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/fx_forced.hpp"
 
 #include "core/world_breaks.hpp"
 #include "core/world_override.hpp"
@@ -54,6 +62,30 @@ void BM_FrameCommanded(benchmark::State& state) {
   for (auto _ : state) frame.ask(chain, beat);
 }
 BENCHMARK(BM_FrameCommanded)->Arg(450)->Arg(4500)->Unit(benchmark::kMicrosecond);
+
+// A director file at the renderer's cap of `line` lines.
+std::string file_of(std::string_view line) {
+  constexpr std::size_t kCap = 256 * 1024;
+  std::string text;
+  while (text.size() + line.size() <= kCap) text.append(line);
+  return text;
+}
+
+void BM_FrameApplyingAWholeFile(benchmark::State& state) {
+  const Frame frame;
+  constexpr std::string_view kLines[] = {"world nowhere\n", "world hold\n", "world next\n", "world face\nworld auto\n"};
+  const std::string text = file_of(kLines[state.range(0)]);
+  const float beat = 4.0f * static_cast<float>(state.range(1));
+  for (auto _ : state) {
+    core::fx_channels::Forced forced;
+    benchmark::DoNotOptimize(forced.apply(text, beat));
+    frame.ask(forced.world, beat);
+  }
+  state.SetLabel(std::string(kLines[state.range(0)].substr(0, kLines[state.range(0)].find('\n'))));
+}
+BENCHMARK(BM_FrameApplyingAWholeFile)
+    ->ArgsProduct({{0, 1, 2, 3}, {450, 4500}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,19 +5,9 @@
 #include "core/curves.hpp"
 #include "core/world_override.hpp"
 #include "director_walk.hpp"
+#include "override_walk.hpp"
 
 namespace core::world_director {
-namespace {
-
-// A flight at progress `x` that began at bar `first`.
-TravelState flying(float x, float first, float distance, bool from_face) {
-  const float wave = std::sin(std::numbers::pi_v<float> * x);
-  return {wave * wave, std::fmax(x, 0.000001f), 4.0f * first, distance, from_face};
-}
-
-TravelState resting(float distance) { return {.distance = distance}; }
-
-}  // namespace
 
 float travel_share(float x) {
   const float c = unit_clamp(x);
@@ -50,32 +40,7 @@ TravelState travel_at(const WorldDirector& director, std::uint64_t seed, const R
 
 TravelState travel(const WorldDirector& director, std::uint64_t seed, const Roster& roster, const Override& chain,
                    float beat) {
-  const float bars = bars_of(beat);
-  const Override* link = &chain;
-  while (link->command() != nullptr && link->command()->at > bars) link = link->command()->previous.get();
-
-  if (std::holds_alternative<Auto>(link->link)) return travel_at(director, seed, roster, beat);
-  if (const auto* settled = std::get_if<Settled>(&link->link)) return resting(settled->distance);
-  const Command& command = *link->command();
-  const float when = 4.0f * command.at;
-  const float base = travel(director, seed, roster, *command.previous, when).distance;
-
-  if (std::holds_alternative<Release>(link->link)) {
-    TravelState scheduled = travel_at(director, seed, roster, beat);
-    scheduled.distance = base - travel_at(director, seed, roster, when).distance + scheduled.distance;
-    return scheduled;
-  }
-  const std::optional<Jump> jump = jump_of(director, seed, roster, *link);
-  if (!jump || !jump->travel) return resting(base);
-  const float first = jump->travel_bar;
-  const float length = flight_bars(director.travel_bars);
-  if (bars < first) return resting(base);
-  if (bars < first + length) {
-    const float x = (bars - first) / length;
-    return flying(x, first, base + travel_share(x) * director.travel_distance,
-                  jump->from.kind == SegmentKind::Face);
-  }
-  return resting(base + director.travel_distance);
+  return ChainWalk(director, seed, roster, chain).flight(beat);
 }
 
 }  // namespace core::world_director

@@ -142,6 +142,17 @@ TEST(WorldCommands, AnUnknownNameChangesNothing) {
   EXPECT_FALSE(jump_of(show.director, kSeed, show.roster, show.chain));
 }
 
+TEST(WorldCommands, UnknownNamesInARowLeaveTheScheduleRunningAfterSettling) {
+  OverrideShow show;
+  show.command("nowhere", 40.0f);
+  show.command("elsewhere", 44.0f);
+  show.settle_now();
+  for (float beat = 44.0f; beat < 2000.0f; beat += 13.0f) {
+    EXPECT_EQ(show.pick(beat), show.scheduled(beat)) << beat;
+    EXPECT_EQ(show.flight(beat), travel_at(show.director, kSeed, show.roster, beat)) << beat;
+  }
+}
+
 TEST(WorldCommands, AutoAfterHoldFadesAcrossOrStraightWhenTheScheduleAgrees) {
   OverrideShow show;
   show.director.change_bars = {8, 8};

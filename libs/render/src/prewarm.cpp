@@ -18,6 +18,7 @@ std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
   if (!scratch) return std::unexpected(scratch.error());
   const core::features::MusicFrame silent{};
   std::expected<void, std::string> result;
+  prewarming_ = true;
   // With a fade asked for, the second set goes to the other slot whenever
   // the first one showed anything, so each slot draws the scene once.
   for (const core::scene::Scene& scene : scenes) {
@@ -35,6 +36,7 @@ std::expected<void, std::string> RendererCore::prewarm(const gpu::Gpu& gpu,
     if (!result) break;
   }
   clear_scenes();
+  prewarming_ = false;
   return result;
 }
 

@@ -113,6 +113,14 @@ void RendererCore::cinematic_frame(const gpu::Gpu& gpu, gpu::CommandEncoder& enc
   if (dancers_ && stage_dance_) stage_dance_->drive(*dancers_, frame);
   cine::dancers::Dancers* dancers = dancers_ && stage_dance_ ? &*dancers_ : nullptr;
   gpu::PassTimer* timer = index == shown_ && timing_ && timing_->timer() ? &*timing_->timer() : nullptr;
+  // The prewarm's frames are not the show's: they neither read the director
+  // file nor touch the show's record, so a command written meanwhile waits
+  // for the scene that goes live.
+  std::optional<cine::drive::LentDirector> director;
+  if (!prewarming_) {
+    cine::drive::DriveState& drive = slot.cine->state->drive;
+    director.emplace(director_, drive.files.director, drive.director_queue, slot.cine_scene->forced);
+  }
   made(cine::visuals_frame({.view = {*slot.cine, *slot.cine_scene, *clock_},
                             .device = gpu.device,
                             .queue = gpu.queue,

@@ -61,6 +61,28 @@ TEST_F(CommandFiles, TheDirectorFileIsEchoedTrimmedAndQueuedWhole) {
   }
 }
 
+TEST_F(CommandFiles, ADirectorFilePastTheCapIsNotReadAndSaysSo) {
+  struct Case {
+    std::size_t size;
+    bool queued;
+    std::string said;  // how the echo starts
+  } const cases[] = {
+      {drive::kCommandFileCap, true, "director.cmd: ###"},
+      {drive::kCommandFileCap + 1, false, "director.cmd: larger than 262144 bytes, not read\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    err.str("");
+    std::string text(c.size, '#');
+    text.front() = '\n';
+    rewrite(text);
+    std::vector<std::string> queue;
+    drive::poll_director(file, now, queue, err);
+    EXPECT_EQ(queue.size(), c.queued ? 1u : 0u);
+    EXPECT_TRUE(err.str().starts_with(c.said)) << err.str().substr(0, 80);
+  }
+}
+
 TEST_F(CommandFiles, AFileIsReadOnlyWhenItChangesAndAtMostEveryQuarterSecond) {
   write(path, "on aura", 1000);
   file = drive::watch_file(path);

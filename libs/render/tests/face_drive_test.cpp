@@ -1,8 +1,10 @@
 // The face-scene drive of a frame: the quiet level and gate, moments and
 // bursts, the palette table, beats in seconds, and the director file acting
 // on the forced channels within the frame.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -47,6 +49,19 @@ class FaceDrive : public ::testing::Test {
 };
 
 core::features::MusicFrame silent_at(float time) { return prep_music::music_at(time, 0.0f, 0.0f); }
+
+// A face whose effects run on channels, so the director can force them.
+prep::ModelItem channel_face(bool palettes) {
+  core::scene::Model model;
+  model.face.emplace();
+  core::face_fx::FxDirector& director = model.face->fx_director;
+  director.enabled = true;
+  director.channels.enabled = true;
+  director.channels.palettes.enabled = palettes;
+  prep::ModelItem item;
+  item.source = std::move(model);
+  return item;
+}
 
 TEST_F(FaceDrive, QuietRisesOverSixTenthsOfASecondAndFallsFaster) {
   float time = 0.0f;
@@ -216,6 +231,110 @@ TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
                                          .err = err});
   EXPECT_EQ(scene.world_override, (drive::WorldOverride{.lens = 24.0f, .start_beat = 3.0f}));
   EXPECT_EQ(scene.pose_block, pose);
+}
+
+// The camera's focus follows each model's head: its mesh's centre and size.
+TEST_F(FaceDrive, EveryModelsHeadIsAnchoredForTheFocus) {
+  scene.model_items.push_back(channel_face(false));
+  scene.model_items.push_back(channel_face(false));
+  scene.model_items[1].centre = {0.5f, 1.5f, -2.0f};
+  scene.model_items[1].scale = 0.75f;
+  frame(prep_music::music_at(1.0f, 1.0f));
+  ASSERT_EQ(scene.face_anchors.size(), 2u);
+  EXPECT_EQ(scene.face_anchors[1].centre, (std::array{0.5f, 1.5f, -2.0f}));
+  EXPECT_EQ(scene.face_anchors[1].size, 0.75f);
+  scene.model_items.pop_back();
+  frame(prep_music::music_at(1.1f, 1.0f));
+  EXPECT_EQ(scene.face_anchors.size(), 1u) << "a model gone takes its anchor along";
+}
+
+// Each "fire lasers" asks the face lasers for one on-demand fire in the
+// frame that applied it, and never again.
+TEST_F(FaceDrive, TheDirectorsLaserFiresAreCountedOnce) {
+  test_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / ".engine-cmd");
+  state.files = drive::command_files(dir.path());
+  const auto write = [&](const char* text) {
+    std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << text;
+    now += 1s;
+  };
+  write("fire lasers\nfire explode\nfire lasers 0.5\n");
+  frame(prep_music::music_at(1.0f, 2.0f));
+  EXPECT_EQ(scene.beam_memory.pending_fires, 2u);
+  scene.beam_memory.pending_fires = 0;  // the model rows use them up
+  frame(prep_music::music_at(1.1f, 2.0f));
+  EXPECT_EQ(scene.beam_memory.pending_fires, 0u) << "a paused clock does not fire them again";
+  write("fire lasers\n");
+  frame(prep_music::music_at(2.0f, 3.0f));
+  EXPECT_EQ(scene.beam_memory.pending_fires, 1u);
+
+  // A view that first meets the list fires only what this frame applied.
+  drive::DriveState other;
+  scene.beam_memory.pending_fires = 0;
+  drive::drive_face_scene(other, scene, {.music = prep_music::music_at(2.0f, 3.0f), .now = now, .pose = pose,
+                                         .err = err});
+  EXPECT_EQ(scene.beam_memory.pending_fires, 1u);
+}
+
+TEST(FiredMoments, OnlyTheEntriesAfterTheSeenTailAreNew) {
+  using core::fx_channels::FiredMoment;
+  using Kind = core::face_fx::MomentKind;
+  const FiredMoment a{1.0f, Kind::Lasers, 1.0f}, b{2.0f, Kind::Explode, 1.0f}, c{3.0f, Kind::Lasers, 1.0f};
+  struct Case {
+    std::vector<FiredMoment> before, now;
+    std::size_t fresh;
+  } const cases[] = {
+      {{}, {a, b}, 2}, {{a, b}, {a, b}, 0}, {{a, b}, {a, b, c}, 1}, {{a, b}, {b, c}, 1},
+      {{a}, {a, a}, 1}, {{a, b}, {c}, 1}, {{a, b, c}, {}, 0},
+  };
+  for (const Case& k : cases) EXPECT_EQ(drive::new_fired(k.before, k.now), k.fresh);
+}
+
+// The hover effects flare the orbit groups only while their channel runs,
+// and each run keeps one of the three shares of solid members.
+TEST_F(FaceDrive, TheHoverChannelSetsTheFlareAndItsMode) {
+  scene.model_items.push_back(channel_face(false));
+  frame(prep_music::music_at(4.0f, 4.0f));
+  EXPECT_EQ(state.vfx_light.flare, 0.0f);
+  EXPECT_EQ(state.vfx_light.flare_mode, 1.0f);
+
+  scene.forced.force(Channel::HoverFx, true, 0.8f, 0.0f);
+  frame(prep_music::music_at(8.0f, 8.0f));
+  EXPECT_GT(state.vfx_light.flare, 0.0f);
+  EXPECT_LE(state.vfx_light.flare, 0.8f);
+  EXPECT_THAT(state.vfx_light.flare_mode, testing::AnyOf(0.34f, 0.67f, 1.0f));
+
+  scene.forced.force(Channel::HoverFx, false, 1.0f, 32.0f);
+  frame(prep_music::music_at(60.0f, 60.0f));
+  EXPECT_EQ(state.vfx_light.flare, 0.0f);
+}
+
+// The eyes taking the stage (a run of the face effects' eyes channel, on
+// the director's cue) dim
+// the face and its glows; with the face's own palette rotating, they hide
+// the worlds as far as its prism share.
+TEST_F(FaceDrive, TheEyesDimTheFaceAndWithTheFacePaletteHideTheWorlds) {
+  for (const bool palettes : {false, true}) {
+    SCOPED_TRACE(palettes);
+    scene = {};
+    state = {};
+    scene.model_items.push_back(channel_face(palettes));
+    std::get<core::scene::Model>(scene.model_items[0].source).face->fx_director.channels.list.push_back(Channel::Eyes);
+    ASSERT_TRUE(scene.forced.apply("eyes look", 16.0f));
+    bool dimmed = false;
+    bool hid = false;
+    for (float bar = 4.0f; bar < 64.0f && !(dimmed && hid == palettes); bar += 0.25f) {
+      frame(prep_music::music_at(bar, bar));
+      EXPECT_EQ(scene.face_dim, std::clamp(state.eyes_level, 0.0f, 1.0f));
+      EXPECT_EQ(scene.glow_dim, std::clamp(state.eyes_share, 0.0f, 1.0f));
+      const float share = palettes ? std::clamp(state.palette_value, 0.0f, 0.9f) : 0.0f;
+      EXPECT_FLOAT_EQ(state.hidden, share * state.eyes_share) << bar;
+      dimmed = dimmed || scene.glow_dim > 0.0f;
+      hid = hid || state.hidden > 0.0f;
+    }
+    EXPECT_TRUE(dimmed);
+    EXPECT_EQ(hid, palettes);
+  }
 }
 
 TEST(EyesChannel, TheFirstSwarmOnPlansTheEyesUnderItsOwnSeed) {

@@ -57,7 +57,7 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   ASSERT_EQ(slot.cine_scene->element_rigs.size(), 1u);
   ASSERT_EQ(slot.cine_scene->flyers_rigs.size(), 1u);
   // The director's verb, which the frame hands to the flyers: three flyers from beat 0 on.
-  ASSERT_TRUE(slot.cine_scene->forced.apply("flyers on 3", 0.0f));
+  ASSERT_TRUE(renderer.director().forced.apply("flyers on 3", 0.0f));
 
   core::features::MusicFrame music;
   music.time_s = 40.0f;
@@ -99,7 +99,7 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   // flyer, a burst from bar 19 flies two of them.
   using Verb = core::flyers::Override::Verb;
   for (const Verb verb : {Verb::Auto, Verb::Off, Verb::Burst}) {
-    slot.cine_scene->forced.flyers = {verb, 2, 76.0f};
+    renderer.director().forced.flyers = {verb, 2, 76.0f};
     must(renderer.render(gpu(), music, view_of(target)));
     // A full-HD frame takes lavapipe seconds under the sanitizers: longer
     // than the fixture's closing wait allows for a queue of them.

@@ -108,6 +108,31 @@ TEST(FaceRowsTest, TheGlitchSeedFollowsTheModelIndex) {
   EXPECT_EQ(model_row(planned, scene, 2).gx[0], 0.0f);
 }
 
+// The face pieces jump while the face effects' glitch channel runs, and at
+// least as far as the glitch of the model's own effect channel.
+TEST(FaceRowsTest, TheGlitchChannelAndTheModelsOwnChannelJumpThePieces) {
+  FaceLook directed;
+  directed.fx_director.enabled = true;
+  directed.fx_director.channels.enabled = true;
+  CineScene scene = scene_of({face_item(directed), face_item()});
+  const auto glitch_of = [&](std::size_t item) {
+    return model_row(prepared(scene, music_at(1.0f, 4.0f)), scene, item).dw[3];
+  };
+  EXPECT_EQ(glitch_of(0), 0.0f);
+  EXPECT_EQ(glitch_of(1), 0.0f);
+
+  scene.forced.force(core::fx_channels::Channel::Glitch, true, 0.6f, 0.0f);
+  EXPECT_GT(glitch_of(0), 0.0f);
+  EXPECT_LE(glitch_of(0), 0.6f);
+  EXPECT_EQ(glitch_of(1), 0.0f) << "a face without effects does not glitch";
+
+  scene.effect_channels = prep::EffectChannels{};
+  scene.effect_channels->channels[3].glitch = 0.9f;
+  scene.effect_channels->items = {{true, 3}, {true, 3}};
+  EXPECT_FLOAT_EQ(glitch_of(0), 0.9f);
+  EXPECT_FLOAT_EQ(glitch_of(1), 0.9f);
+}
+
 FaceLook wired() {
   FaceLook face;
   face.wire = "cage.json";

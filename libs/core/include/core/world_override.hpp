@@ -6,7 +6,10 @@
 // it and reads it only at its own time (`at`, in bars), so any beat can be
 // asked in any order. The caller owns the chain; only `Override::parse` and
 // `settle` change it, and neither may run while another call reads it.
-// Every answer replays the schedule from bar 0 and allocates nothing.
+// Every answer replays the schedule from bar 0 and allocates nothing for a
+// settled chain. A command file stacks a link per line, so no walk over the
+// chain recurses per link: answers, settling and freeing all take time
+// linear in the chain's length and a fixed depth of stack.
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -32,10 +35,17 @@ struct TravelState {
 
 struct Override;
 
+// Frees a chain link by link from the top, so a long chain does not free
+// itself by one nested call per link.
+struct ChainDeleter {
+  void operator()(Override* link) const;
+};
+using ChainLink = std::unique_ptr<Override, ChainDeleter>;
+
 // A command link: its bar, at least 0, and the chain below it.
 struct Command {
   float at = 0.0f;
-  std::unique_ptr<Override> previous;
+  ChainLink previous;
 };
 
 struct Auto {};
@@ -89,7 +99,8 @@ std::optional<Jump> jump_of(const WorldDirector& director, std::uint64_t seed, c
 // between a world and the face, each adding `travel_distance` when over.
 TravelState travel_at(const WorldDirector& director, std::uint64_t seed, const Roster& roster, float beat);
 
-// The flight at `beat` under the chain; links after `beat` are not yet there.
+// The flight at `beat` under the chain; links after `beat` are not yet
+// there, and a name the roster does not hold has no flight of its own.
 TravelState travel(const WorldDirector& director, std::uint64_t seed, const Roster& roster, const Override& chain,
                    float beat);
 
@@ -97,9 +108,11 @@ TravelState travel(const WorldDirector& director, std::uint64_t seed, const Rost
 // distance covered at progress `x`, starting and ending with zero slope.
 float travel_share(float x);
 
-// Collapses everything below the top command link into a Settled link with
-// the same answers; afterwards at most one command sits above an Auto or a
-// Settled. `beat` is not used.
+// Collapses the chain into one with the same answers: links below the top
+// that name no roster world are dropped, and everything below the topmost
+// link that names one (or is another command) becomes a Settled link.
+// Afterwards at most one command, under an unknown name on top, sits above
+// an Auto or a Settled. `beat` is not used.
 void settle(const WorldDirector& director, std::uint64_t seed, const Roster& roster, Override& chain, float beat);
 
 }  // namespace core::world_director

@@ -22,6 +22,7 @@
 #include "core/text.hpp"
 #include "gpu/gpu.hpp"
 #include "render/detail/cine/dancers/dancers.hpp"
+#include "render/detail/cine/drive/show_director.hpp"
 #include "render/detail/cine/elements/emit_rows.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
@@ -190,6 +191,8 @@ class RendererCore {
   std::uint32_t shown() const { return shown_; }
   SceneSlot& slot(std::uint32_t index) { return slots_[index]; }
   const SceneFade& fade() const { return fade_; }
+  // The show director's record, which every scene's frame reads.
+  cine::drive::ShowDirector& director() { return director_; }
   std::vector<std::optional<models::MeshGpu>>& meshes() { return meshes_; }
   classic::ScenePipelines& pipelines() { return pipelines_; }
   const std::optional<cine::text::TextLayer>& text_layer() const { return text_; }
@@ -274,6 +277,8 @@ class RendererCore {
   std::uint32_t scale_ = 1;
   float density_ = 1.0f;
   std::shared_ptr<base::Clock> clock_ = base::system_clock();
+  cine::drive::ShowDirector director_;  // the director's overrides for the whole show
+  bool prewarming_ = false;
   std::uint32_t width_ = 1;
   std::uint32_t height_ = 1;
   Preload preload_;

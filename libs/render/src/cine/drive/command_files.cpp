@@ -13,8 +13,11 @@
 namespace render::cine::drive {
 namespace {
 
-std::optional<std::string> read_utf8(const std::filesystem::path& path) {
+// The file's text; nothing when it cannot be read, is larger than the cap
+// (then `too_large` is set) or is not UTF-8.
+std::optional<std::string> read_utf8(const std::filesystem::path& path, bool* too_large = nullptr) {
   auto text = base::read_capped(path, kCommandFileCap);
+  if (!text && too_large) *too_large = text.error().too_large;
   if (!text || !base::is_valid_utf8(*text)) return std::nullopt;
   return std::move(*text);
 }
@@ -51,7 +54,10 @@ std::string director_echo(std::string_view text) {
 
 void poll_director(std::optional<WatchedFile>& file, hotreload::Watch::Clock::time_point now,
                    std::vector<std::string>& queue, std::ostream& err) {
-  std::optional<std::string> text = changed_text(file, now);
+  if (!file || !file->watch.changed(now)) return;
+  bool too_large = false;
+  std::optional<std::string> text = read_utf8(file->path, &too_large);
+  if (too_large) err << kDirectorFile << ": larger than " << kCommandFileCap << " bytes, not read\n";
   if (!text) return;
   err << kDirectorFile << ": " << director_echo(*text) << '\n';
   queue.push_back(std::move(*text));

@@ -24,6 +24,10 @@ constexpr float kQuietFall = 0.3f;
 constexpr float kLongestGateStep = 0.25f;
 constexpr float kShortestMoment = 0.25f;
 constexpr float kBurstChannelBeats = 2.0f;
+// The face's own palette hides the worlds by at most this much.
+constexpr float kMostPaletteShare = 0.9f;
+// How many of an orbit group's solid members a flare keeps, by flare mode.
+constexpr std::array<float, 3> kFlareModeWeights{0.34f, 0.67f, 1.0f};
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
@@ -151,10 +155,46 @@ void step_levels(DriveState& state, const prep::CineScene& scene, const Active& 
                      .orbit = gain(Channel::Orbit) * faded,
                      .particles = gain(Channel::Particles) * faded,
                      .palette_value = state.palette_value};
+  // The hover effects flare the orbit groups while their channel runs; each
+  // run picks, from its seed, how many solid members the flare keeps.
+  const core::fx_channels::ChannelState* hover = active ? active->channel(Channel::HoverFx) : nullptr;
+  if (hover && hover->level > 0.0f) {
+    state.vfx_light.flare = gain(Channel::HoverFx) * faded;
+    state.vfx_light.flare_mode = kFlareModeWeights[hover->hash % kFlareModeWeights.size()];
+  }
   const float leak = active ? active->inner_leak() * (1.0f - e) : 1.0f - e;
   state.inner_leak = std::max(leak * awake, 0.0f);
   state.inner_dust =
       std::max((std::min(gain(Channel::Particles) * (1.0f - e), 1.0f) + 1.0f) * faded, 0.0f);
+}
+
+// A "fire lasers" from the director fires the face lasers on demand, once,
+// in the frame that applied it: a view that first sees the list later (the
+// other scene of a crossfade starts with it) takes only this beat's fires.
+void count_laser_fires(DriveState& state, prep::CineScene& scene, float beat) {
+  const std::vector<core::fx_channels::FiredMoment>& fired = scene.forced.moments;
+  const std::size_t fresh = new_fired(state.fired, fired);
+  for (std::size_t i = fired.size() - fresh; i < fired.size(); ++i)
+    if (fired[i].kind == core::face_fx::MomentKind::Lasers && fired[i].beat == beat)
+      ++scene.beam_memory.pending_fires;
+  state.fired = fired;
+}
+
+// Where each model's head sits for the camera's focus to follow: its
+// mesh's centre and size in model units, before the model's motion.
+void place_face_anchors(prep::CineScene& scene) {
+  scene.face_anchors.clear();
+  for (const prep::ModelItem& item : scene.model_items) scene.face_anchors.push_back({item.centre, item.scale});
+}
+
+// How far the eyes dim the face and its glows, and how far the face's own
+// palette hides the worlds (which the world passes read on the next frame).
+void step_shares(DriveState& state, prep::CineScene& scene) {
+  const float p =
+      prep::face_palette_on(scene) ? std::fmin(std::fmax(state.palette_value, 0.0f), kMostPaletteShare) : 0.0f;
+  scene.face_dim = clamp01(state.eyes_level);
+  scene.glow_dim = clamp01(state.eyes_share);
+  state.hidden = std::fmin(std::fmax(p * state.eyes_share, 0.0f), 1.0f);
 }
 
 }  // namespace
@@ -224,6 +264,16 @@ void note_burst_channel(DriveState& state, const core::fx_channels::ChannelState
   }
 }
 
+std::size_t new_fired(const std::vector<core::fx_channels::FiredMoment>& before,
+                      const std::vector<core::fx_channels::FiredMoment>& now) {
+  // The longest tail of `before` that `now` starts with was already seen.
+  for (std::size_t kept = std::min(before.size(), now.size()); kept > 0; --kept) {
+    if (std::equal(before.end() - static_cast<std::ptrdiff_t>(kept), before.end(), now.begin()))
+      return now.size() - kept;
+  }
+  return now.size();
+}
+
 void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFrame& frame) {
   const float beat = frame.music.beat;
   step_quiet(state, frame.music, frame.dt);
@@ -232,6 +282,7 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   apply_director_queue(state.director_queue, scene.forced, beat, frame.err);
   // The flyers take the director's verb as it stands after this frame's commands.
   scene.flyers_verb = scene.forced.flyers;
+  count_laser_fires(state, scene, beat);
   take_outside_colours(state, frame);
   world_director_frame(state.director, scene.forced, state.worlds, beat);
   const WorldOverride cut = frame_override(frame.passes, state.hidden, frame.music);
@@ -245,12 +296,14 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   scene.world_override = cut;
   scene.set_pose(frame.pose);
   rest_faces(state, scene);
+  place_face_anchors(scene);
   const Active active = step_moments(state, scene, frame);
   if (frame.inner.ramp)
     poll_burst(state.files.burst, frame.now, frame.inner.strength > 0.0f, *frame.inner.ramp, frame.inner.default_ramp_s);
   note_burst_channel(state, active ? active->channel(Channel::InnerBurst) : nullptr, frame.music.tempo_bpm,
                      frame.inner);
   step_levels(state, scene, active, beat);
+  step_shares(state, scene);
   state.glitch = space_glitch(scene, active, frame.music);
 }
 

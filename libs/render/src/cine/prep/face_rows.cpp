@@ -116,15 +116,28 @@ void write_beat_effects(ElemU& row, const FaceContext& c, std::size_t index,
   row.n[2] = row.n[3] = 0.0f;
 }
 
-// The deformers of the frame, the piece sides' colour and glow.
+// How far the face pieces jump: the face effects' glitch channel while it
+// runs, 0 without it.
+float effect_glitch(const core::face_fx::FaceDeform& fx) {
+  const core::fx_channels::ChannelState* glitch =
+      fx.active ? fx.active->channel(core::fx_channels::Channel::Glitch) : nullptr;
+  return glitch ? std::clamp(glitch->level * glitch->intensity, 0.0f, 1.0f) : 0.0f;
+}
+
+// The deformers of the frame, the piece sides' colour and glow. A model's
+// own effect channel raises its shatter and its glitch.
 void write_deformers(ElemU& row, const FaceContext& c, std::size_t index, const core::face_fx::FaceDeform& fx) {
   const core::face_fx::Deform& deform = c.face.deform;
   float shatter = fx.shatter;
-  if (const ChannelAmounts* channel = assigned_channel(c.scene, index)) shatter = std::max(shatter, channel->shatter);
+  float glitch = effect_glitch(fx);
+  if (const ChannelAmounts* channel = assigned_channel(c.scene, index)) {
+    shatter = std::max(shatter, channel->shatter);
+    glitch = std::max(glitch, channel->glitch);
+  }
   float model_off = fx.model_off;
   if (c.scene.deform_cap) model_off = std::min(model_off, std::clamp(*c.scene.deform_cap, 0.0f, 1.0f));
   row.dv = {fx.explode * deform.distance, deform.spin, fx.extrude * std::max(deform.depth, 0.0f), fx.breathe};
-  row.dw = {fx.twist, fx.ripple, shatter, 0.0f};
+  row.dw = {fx.twist, fx.ripple, shatter, glitch};
   row.dx = {fx.sweep_phase, fx.sweep_dir, fx.sweep, std::max(deform.sweep_width, 0.01f)};
   row.dz = {std::clamp(deform.sweep_break, 0.0f, 1.0f), deform.pieces ? 1.0f : 0.0f, model_off, fx.model_off_dir};
   row.dt = {std::clamp(deform.explode_xy, 0.0f, 1.0f), std::max(deform.distance, 0.001f), fx.transition_envelope,

@@ -118,6 +118,8 @@ std::uint64_t rotation_key(std::uint64_t value, std::uint64_t scene_seed) {
   return core::splitmix64(core::rotl32(value) ^ scene_seed);
 }
 
+bool face_palette_on(const CineScene& scene) { return face_schedule(scene).has_value(); }
+
 float scene_palette_at(CineScene& scene, float beat) {
   std::optional<Choice> choice = face_schedule(scene);
   if (!choice) choice = scene_schedule(scene);

@@ -27,8 +27,10 @@ inline constexpr std::chrono::nanoseconds kCommandPoll{250'000'000};
 // Only this many characters of a trigger file are read.
 inline constexpr std::size_t kTriggerScalars = 4096;
 // A command file larger than this is not read at all: far more than an
-// operator types or a tool writes between two polls.
-inline constexpr std::uint64_t kCommandFileCap = 1 << 20;
+// operator types or a tool writes between two polls, and small enough that
+// a director file of this size (some 20,000 commands) applies within a
+// frame.
+inline constexpr std::uint64_t kCommandFileCap = 256 * 1024;
 
 // One watched file; its first stamp is taken when it is made, so a file that
 // is already there is read only once it changes.
@@ -48,7 +50,8 @@ std::optional<std::string> changed_text(std::optional<WatchedFile>& file, hotrel
 std::string director_echo(std::string_view text);
 
 // Queues a changed director file's whole text after echoing it on `err` as
-// "director.cmd: {}".
+// "director.cmd: {}"; a file past kCommandFileCap is not read, and `err`
+// says so on a "director.cmd: " line.
 void poll_director(std::optional<WatchedFile>& file, hotreload::Watch::Clock::time_point now,
                    std::vector<std::string>& queue, std::ostream& err);
 

@@ -92,6 +92,7 @@ struct DriveState {
   float inner_dust = 1.0f;
   float glitch = 0.0f;  // the space-glitch level handed to the frame
   PaletteTable palette{};
+  std::vector<core::fx_channels::FiredMoment> fired;  // the director's fired moments as last seen
   std::vector<std::string> director_queue;
   CommandFiles files;
   // Of the scene set, replaced with the next one.
@@ -140,6 +141,11 @@ void note_burst_channel(DriveState& state, const core::fx_channels::ChannelState
 std::optional<core::fx_channels::ChannelState> eyes_channel(const prep::CineScene& scene,
                                                             const std::optional<core::face_fx::FxActive>& active,
                                                             float beat);
+
+// How many of `now`'s fired moments are new since `before`: the list only
+// grows at its end and drops its oldest entries.
+std::size_t new_fired(const std::vector<core::fx_channels::FiredMoment>& before,
+                      const std::vector<core::fx_channels::FiredMoment>& now);
 
 // Runs the drive's steps for the frame, in order.
 void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFrame& frame);

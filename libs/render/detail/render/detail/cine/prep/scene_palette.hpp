@@ -23,4 +23,7 @@ std::uint64_t rotation_key(std::uint64_t value, std::uint64_t scene_seed);
 // the face world active the scene's rotation only gives the share.
 float scene_palette_at(CineScene& scene, float beat);
 
+// Whether the rotation `scene_palette_at` follows is a face model's own.
+bool face_palette_on(const CineScene& scene);
+
 }  // namespace render::cine::prep
