@@ -84,9 +84,9 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::engine::SinkPtr(std::move(*sink));
   };
-  deps.neighbours.scene_changes = [] { return scenes::generation(); };
-  deps.neighbours.find_scene = [](const std::string& scene_id) -> player::engine::SceneRef {
-    auto scene = scenes::shown(scene_id);
+  deps.neighbours.scene_changes = [store = scenes::store_of(app)] { return store->generation(); };
+  deps.neighbours.find_scene = [store = scenes::store_of(app)](const std::string& scene_id) -> player::engine::SceneRef {
+    auto scene = store->shown(scene_id);
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
