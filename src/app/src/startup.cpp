@@ -117,7 +117,9 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "remote");
   builder.manage(live_setup_state());
   tell(observe, "live-setup");
-  builder.manage(std::make_shared<mixer::commands::Mixer>());
+  auto chat_out = std::make_shared<mixer::ChatOut>();
+  builder.manage(chat_out);
+  builder.manage(std::make_shared<mixer::commands::Mixer>(mixer::commands::real_engine(std::move(chat_out))));
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");

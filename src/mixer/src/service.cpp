@@ -8,8 +8,11 @@
 
 namespace mixer::commands {
 
-EngineLinks real_engine() {
-  return {mixer::note_chat_out, run::stop_on, run::set_faders, mic_list::platform::endpoints,
+EngineLinks real_engine(std::shared_ptr<ChatOut> chat_out) {
+  auto note = [chat_out = std::move(chat_out)](std::optional<std::string_view> device_id) {
+    mixer::note_chat_out(*chat_out, device_id);
+  };
+  return {std::move(note), run::stop_on, run::set_faders, mic_list::platform::endpoints,
           settings::write_atomically};
 }
 
