@@ -118,8 +118,11 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   builder.manage(live_setup_state());
   tell(observe, "live-setup");
   auto chat_out = std::make_shared<mixer::ChatOut>();
+  auto mix_runner = std::make_shared<mixer::run::Runner>();
   builder.manage(chat_out);
-  builder.manage(std::make_shared<mixer::commands::Mixer>(mixer::commands::real_engine(std::move(chat_out))));
+  builder.manage(mix_runner);
+  builder.manage(std::make_shared<mixer::commands::Mixer>(
+      mixer::commands::real_engine(std::move(chat_out), std::move(mix_runner))));
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");
@@ -182,7 +185,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
-  podcast_voice::use_mixer(voice_mixer());
+  podcast_voice::use_mixer(voice_mixer(mixer::run::runner_of(app)));
   podcast_voice::use_seats(podcast_guests::seats);
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
@@ -342,7 +345,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "phone-lanes");
   // The mixer's threads are joined here, so that they never run into static destruction.
   if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
-  mixer::run::shutdown();
+  if (const auto runner = app.try_state<mixer::run::Runner>()) runner->shutdown();
   tell(observe, "mixer");
   base::log_info("exit teardown done");
 }
