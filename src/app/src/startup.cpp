@@ -185,8 +185,13 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
-  podcast_voice::use_mixer(voice_mixer(mixer::run::runner_of(app)));
-  podcast_voice::use_seats(podcast_guests::seats);
+  const std::shared_ptr<podcast_voice::Voices> voice = podcast_voice::voices_of(app);
+  voice->use_mixer(voice_mixer(mixer::run::runner_of(app)));
+  // Weak: the guests hold the voices, which must not hold them back.
+  voice->use_seats([guests = std::weak_ptr(podcast_guests::guests_of(app))] {
+    const auto held = guests.lock();
+    return held ? podcast_guests::seats(*held) : std::vector<podcast_voice::Seat>{};
+  });
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
 
