@@ -8,6 +8,7 @@
 #include <boost/asio/use_future.hpp>
 
 #include "base/thread_keeper.hpp"
+#include "mixer/run.hpp"
 #include "phone_decode/h264_decoder.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
 
@@ -44,7 +45,10 @@ std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
       [&runtime, options = std::move(options)] {
         return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
       },
-      runtime.executor()});
+      runtime.executor(),
+      [mix = mixer::run::runner_of(app)](unsigned lane, std::span<const float> samples, unsigned channels) {
+        mix->push_phone_pcm(lane, samples, channels);
+      }});
 }
 
 void close_phone_lanes(shell::App& app) {

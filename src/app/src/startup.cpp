@@ -84,9 +84,9 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::engine::SinkPtr(std::move(*sink));
   };
-  deps.neighbours.scene_changes = [] { return scenes::generation(); };
-  deps.neighbours.find_scene = [](const std::string& scene_id) -> player::engine::SceneRef {
-    auto scene = scenes::shown(scene_id);
+  deps.neighbours.scene_changes = [store = scenes::store_of(app)] { return store->generation(); };
+  deps.neighbours.find_scene = [store = scenes::store_of(app)](const std::string& scene_id) -> player::engine::SceneRef {
+    auto scene = store->shown(scene_id);
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
@@ -117,7 +117,12 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "remote");
   builder.manage(live_setup_state());
   tell(observe, "live-setup");
-  builder.manage(std::make_shared<mixer::commands::Mixer>());
+  auto chat_out = std::make_shared<mixer::ChatOut>();
+  auto mix_runner = std::make_shared<mixer::run::Runner>();
+  builder.manage(chat_out);
+  builder.manage(mix_runner);
+  builder.manage(std::make_shared<mixer::commands::Mixer>(
+      mixer::commands::real_engine(std::move(chat_out), std::move(mix_runner))));
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");
@@ -180,8 +185,13 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
-  podcast_voice::use_mixer(voice_mixer());
-  podcast_voice::use_seats(podcast_guests::seats);
+  const std::shared_ptr<podcast_voice::Voices> voice = podcast_voice::voices_of(app);
+  voice->use_mixer(voice_mixer(mixer::run::runner_of(app)));
+  // Weak: the guests hold the voices, which must not hold them back.
+  voice->use_seats([guests = std::weak_ptr(podcast_guests::guests_of(app))] {
+    const auto held = guests.lock();
+    return held ? podcast_guests::seats(*held) : std::vector<podcast_voice::Seat>{};
+  });
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
 
@@ -340,7 +350,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "phone-lanes");
   // The mixer's threads are joined here, so that they never run into static destruction.
   if (const auto mixer = app.try_state<mixer::commands::Mixer>()) mixer->join_start();
-  mixer::run::shutdown();
+  if (const auto runner = app.try_state<mixer::run::Runner>()) runner->shutdown();
   tell(observe, "mixer");
   base::log_info("exit teardown done");
 }

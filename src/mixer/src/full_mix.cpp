@@ -41,11 +41,11 @@ Faders faders_of(const Live& live) {
   return faders;
 }
 
-void mix_mics(OnEnds& ends, people::PhoneBus& phone, core::Block bus) {
+void mix_mics(OnEnds& ends, people::PhoneBus& phone, const people::Tables& people, core::Block bus) {
   if (ends.main_mic) {
     read_fresh(*ends.main_mic, bus);
     ends.meter.energy[0] += energy(bus);
-    if (const auto gain = people::MIC_GAIN.get(0))
+    if (const auto gain = people.mic_gain.get(0))
       for (float& x : bus) x *= *gain;
     // A real microphone is chosen, so the streamer's phone is not used as one.
     Buffer guests{};
@@ -60,20 +60,20 @@ void mix_mics(OnEnds& ends, people::PhoneBus& phone, core::Block bus) {
     float gain = 1.0f;
     if (k <= 2) {
       ends.meter.energy[k + 1] += energy(extra);
-      gain = people::MIC_GAIN.get(k + 1).value_or(1.0f);
+      gain = people.mic_gain.get(k + 1).value_or(1.0f);
     }
     for (std::size_t i = 0; i < kBlockSamples; ++i) bus[i] += extra[i] * gain;
   }
 }
 
-void meter(Meter& meter) {
+void meter(Meter& meter, people::Tables& people) {
   if (++meter.blocks < kMeterBlocks) return;
   const auto samples = static_cast<float>(meter.blocks * kBlockSamples);
   for (std::size_t cell = 0; cell < meter.energy.size(); ++cell)
-    people::MIC_LEVEL[cell].store(std::min(std::sqrt(meter.energy[cell] / samples), 1.0f));
+    people.mic_level[cell].store(std::min(std::sqrt(meter.energy[cell] / samples), 1.0f));
   meter.energy.fill(0.0f);
   meter.blocks = 0;
-  people::MIC_AT.store(people::now_ms());
+  people.mic_at.store(people::now_ms());
 }
 
 // Reads the chat source, holding its backlog near a small low point.
@@ -124,13 +124,13 @@ void write_outputs(OnEnds& ends, const Buffer& chat, const Buffer& stage, core::
 
 }  // namespace
 
-void mix_block(OnEnds& ends, people::PhoneBus& phone, Live& live, core::Block mixed) {
+void mix_block(OnEnds& ends, people::PhoneBus& phone, Live& live, people::Tables& people, core::Block mixed) {
   const Faders faders = faders_of(live);
   const duck::Ducking switches{live.voice_music.load(), live.voice_effects.load(), live.effects_music.load()};
   Buffer mic{}, music{}, effects{}, chat{}, stage{};
 
-  mix_mics(ends, phone, mic);
-  meter(ends.meter);
+  mix_mics(ends, phone, people, mic);
+  meter(ends.meter, people);
   read_fresh(ends.music, music);
   read_fresh(ends.effects, effects);
   read_chat(ends.chat, ends.chat_drift, chat);
@@ -152,7 +152,7 @@ void mix_block(OnEnds& ends, people::PhoneBus& phone, Live& live, core::Block mi
 
 void OnEndsMix::block(vmic::Ring& ring, people::PhoneBus& phone, Live& live) {
   std::array<float, kBlockSamples> mixed;
-  mix_block(ends_, phone, live, mixed);
+  mix_block(ends_, phone, live, people_, mixed);
   ring.write(mixed);
 }
 

@@ -14,13 +14,6 @@ constexpr std::uint64_t kFreshMs = 250;
 constexpr std::uint64_t kSendingMs = 2'000;
 }  // namespace
 
-GainTable GUEST_GAIN;
-GainTable MIC_GAIN;
-std::array<std::atomic<float>, 4> GUEST_LEVEL{0.0f, 0.0f, 0.0f, 0.0f};
-std::array<std::atomic<std::uint64_t>, 4> GUEST_AT{0, 0, 0, 0};
-std::array<std::atomic<float>, 4> MIC_LEVEL{0.0f, 0.0f, 0.0f, 0.0f};
-std::atomic<std::uint64_t> MIC_AT{0};
-
 void GainTable::set(std::size_t index, float gain) { cells_.at(index).store(std::bit_cast<std::uint32_t>(gain)); }
 
 void GainTable::unset(std::size_t index) { cells_.at(index).store(kUnset); }
@@ -37,14 +30,14 @@ std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(since.count()) + 1;
 }
 
-std::array<std::optional<float>, 4> guest_levels(std::uint64_t now) {
+std::array<std::optional<float>, 4> guest_levels(const Tables& tables, std::uint64_t now) {
   std::array<std::optional<float>, 4> levels;
   for (std::size_t lane = 0; lane < levels.size(); ++lane) {
-    const std::uint64_t at = GUEST_AT[lane].load();
+    const std::uint64_t at = tables.guest_at[lane].load();
     if (at == 0) continue;
     const std::uint64_t age = now > at ? now - at : 0;
     if (age >= kSendingMs) continue;
-    levels[lane] = age < kFreshMs ? GUEST_LEVEL[lane].load() : 0.0f;
+    levels[lane] = age < kFreshMs ? tables.guest_level[lane].load() : 0.0f;
   }
   return levels;
 }

@@ -8,22 +8,11 @@
 #include "base/thread.hpp"
 #include "mixer/mix_stream.hpp"
 #include "mixer/soft_clip.hpp"
+#include "shell/app.hpp"
 
 namespace mixer::run {
-namespace {
-using namespace std::chrono_literals;
 
-using core::kBlockSamples;
-constexpr std::size_t kBlockFrames = kBlockSamples / 2;
-constexpr std::size_t kLaneCapacity = 38'400;  // 400 ms of stereo
-constexpr std::size_t kLeadInSamples = 5'760;  // 60 ms of stereo
-// A tap that falls this far behind is cut back to its newest audio.
-constexpr std::uint64_t kTapBacklog = 3'840;
-constexpr std::uint64_t kTapKeep = 1'920;
-constexpr auto kFreshLevel = 250ms;
-constexpr auto kWake = 5ms;
-
-// What a running engine leaves with the state: dropping it stops the engine.
+// Dropping it stops the engine.
 struct Running {
   std::vector<ring::Writer> lanes;
   std::optional<Plan> plan;
@@ -37,16 +26,18 @@ struct Running {
   }
 };
 
-struct State {
-  std::mutex mutex;
-  std::unique_ptr<Running> running;
-  Settings settings;
-};
+namespace {
+using namespace std::chrono_literals;
 
-State& state() {
-  static State instance;
-  return instance;
-}
+using core::kBlockSamples;
+constexpr std::size_t kBlockFrames = kBlockSamples / 2;
+constexpr std::size_t kLaneCapacity = 38'400;  // 400 ms of stereo
+constexpr std::size_t kLeadInSamples = 5'760;  // 60 ms of stereo
+// A tap that falls this far behind is cut back to its newest audio.
+constexpr std::uint64_t kTapBacklog = 3'840;
+constexpr std::uint64_t kTapKeep = 1'920;
+constexpr auto kFreshLevel = 250ms;
+constexpr auto kWake = 5ms;
 
 std::uint64_t ms_since(std::chrono::steady_clock::time_point start, base::Clock& clock) {
   const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(clock.now() - start).count();
@@ -75,7 +66,7 @@ void mix_phone(vmic::Ring& ring, Engine& engine, std::uint64_t due) {
   }
 }
 
-std::unique_ptr<Running> start_phone_mix(const Settings& settings) {
+std::unique_ptr<Running> start_phone_mix(const Settings& settings, const people::GainTable& gains) {
   std::optional<vmic::Ring> ring = settings.open_ring();
   if (!ring) return nullptr;
   auto live = std::make_shared<Live>(settings.clock->now());
@@ -92,7 +83,7 @@ std::unique_ptr<Running> start_phone_mix(const Settings& settings) {
     Engine engine;
   };
   auto job =
-      std::make_shared<Job>(Job{std::move(*ring), Engine{people::PhoneBus(std::move(lanes), people::GUEST_GAIN), live,
+      std::make_shared<Job>(Job{std::move(*ring), Engine{people::PhoneBus(std::move(lanes), gains), live,
                                                          nullptr, std::nullopt, settings.clock, settings.idle_limit}});
   auto thread = base::spawn_thread("mixer-mix", [job]() mutable {
     run(job->ring, job->engine);
@@ -163,40 +154,44 @@ void run(vmic::Ring& ring, Engine& engine) {
   live.ended.store(true);
 }
 
-void configure(Settings settings) {
-  std::lock_guard lock(state().mutex);
-  state().settings = std::move(settings);
+Runner::Runner() = default;
+
+Runner::~Runner() { shutdown(); }
+
+std::shared_ptr<Runner> runner_of(shell::App& app) { return app.state_or_make<Runner>(); }
+
+void Runner::configure(Settings settings) {
+  std::lock_guard lock(mutex_);
+  settings_ = std::move(settings);
 }
 
-std::vector<std::optional<float>> mic_levels() {
-  std::lock_guard lock(state().mutex);
-  const auto& running = state().running;
-  if (!running || !running->plan) return {};
-  const bool fresh = people::now_ms() - std::min(people::now_ms(), people::MIC_AT.load()) <
+std::vector<std::optional<float>> Runner::mic_levels() {
+  std::lock_guard lock(mutex_);
+  if (!running_ || !running_->plan) return {};
+  const bool fresh = people::now_ms() - std::min(people::now_ms(), people_.mic_at.load()) <
                      static_cast<std::uint64_t>(kFreshLevel.count());
   std::vector<std::optional<float>> levels;
-  if (running->plan->main_mic) levels.push_back(fresh ? people::MIC_LEVEL[0].load() : 0.0f);
-  for (std::size_t k = 0; k < running->plan->extra_mics; ++k)
-    levels.push_back(fresh && k <= 2 ? people::MIC_LEVEL[k + 1].load() : 0.0f);
+  if (running_->plan->main_mic) levels.push_back(fresh ? people_.mic_level[0].load() : 0.0f);
+  for (std::size_t k = 0; k < running_->plan->extra_mics; ++k)
+    levels.push_back(fresh && k <= 2 ? people_.mic_level[k + 1].load() : 0.0f);
   return levels;
 }
 
-std::optional<Status> status() {
-  std::lock_guard lock(state().mutex);
-  const auto& running = state().running;
-  if (!running || !running->plan) return std::nullopt;
-  return Status{running->plan->devices, false};
+std::optional<Status> Runner::status() {
+  std::lock_guard lock(mutex_);
+  if (!running_ || !running_->plan) return std::nullopt;
+  return Status{running_->plan->devices, false};
 }
 
-void stop_on() {
-  std::lock_guard lock(state().mutex);
-  if (state().running && state().running->plan) state().running.reset();
+void Runner::stop_on() {
+  std::lock_guard lock(mutex_);
+  if (running_ && running_->plan) running_.reset();
 }
 
-void set_faders(const Faders& faders, const Ducking& ducking) {
-  std::lock_guard lock(state().mutex);
-  if (!state().running) return;
-  Live& live = *state().running->live;
+void Runner::set_faders(const Faders& faders, const Ducking& ducking) {
+  std::lock_guard lock(mutex_);
+  if (!running_) return;
+  Live& live = *running_->live;
   for (std::size_t i = 0; i < faders.size(); ++i) {
     live.faders[i].level.store(faders[i].level);
     live.faders[i].muted.store(faders[i].muted);
@@ -206,28 +201,27 @@ void set_faders(const Faders& faders, const Ducking& ducking) {
   live.effects_music.store(ducking.effects_music);
 }
 
-void shutdown() {
-  std::lock_guard lock(state().mutex);
-  state().running.reset();
+void Runner::shutdown() {
+  std::lock_guard lock(mutex_);
+  running_.reset();
 }
 
-void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels) {
+void Runner::push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels) {
   if (lane > 3) return;
   double energy = 0.0;
   for (const float x : samples) energy += static_cast<double>(x) * x;
   const double rms = samples.empty() ? 0.0 : std::sqrt(energy / static_cast<double>(samples.size()));
-  people::GUEST_LEVEL[lane].store(static_cast<float>(std::min(rms, 1.0)));
-  people::GUEST_AT[lane].store(people::now_ms());
+  people_.guest_level[lane].store(static_cast<float>(std::min(rms, 1.0)));
+  people_.guest_at[lane].store(people::now_ms());
 
-  auto& state = run::state();
-  std::lock_guard lock(state.mutex);
-  if (state.running && !state.running->plan && state.running->live->ended.load()) state.running.reset();
-  if (!state.running) {
-    state.running = start_phone_mix(state.settings);
-    if (!state.running) return;
+  std::lock_guard lock(mutex_);
+  if (running_ && !running_->plan && running_->live->ended.load()) running_.reset();
+  if (!running_) {
+    running_ = start_phone_mix(settings_, people_.guest_gain);
+    if (!running_) return;
   }
-  queue(state.running->lanes[lane], samples, channels);
-  Running& running = *state.running;
+  queue(running_->lanes[lane], samples, channels);
+  Running& running = *running_;
   running.live->last_packet.store(ms_since(running.live->start, *running.clock));
 }
 

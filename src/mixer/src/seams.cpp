@@ -1,21 +1,18 @@
 #include "mixer/seams.hpp"
 
+#include "shell/app.hpp"
+
 namespace mixer::seams {
 
-Seams& SEAMS() {
-  static Seams* const seams = new Seams();  // never freed: producers may outlive static destruction
-  return *seams;
-}
+std::shared_ptr<Seams> seams_of(shell::App& app) { return app.state_or_make<Seams>(); }
 
-bool push_stage(std::span<const float> samples) {
-  Seams& seams = SEAMS();
+bool push_stage(Seams& seams, std::span<const float> samples) {
   std::lock_guard lock(seams.mutex);
   if (!seams.stage) return false;
   return seams.stage->write(samples.first(samples.size() & ~std::size_t{1}));
 }
 
-void detach() {
-  Seams& seams = SEAMS();
+void detach(Seams& seams) {
   std::lock_guard lock(seams.mutex);
   ++seams.detach_count;
   seams.first_input.reset();
@@ -27,13 +24,9 @@ void detach() {
 
 namespace mixer {
 
-ChatOut& CHAT_OUT() {
-  static ChatOut chat_out;
-  return chat_out;
-}
+std::shared_ptr<ChatOut> chat_out_of(shell::App& app) { return app.state_or_make<ChatOut>(); }
 
-void note_chat_out(std::optional<std::string_view> device_id) {
-  ChatOut& chat_out = CHAT_OUT();
+void note_chat_out(ChatOut& chat_out, std::optional<std::string_view> device_id) {
   std::lock_guard lock(chat_out.mutex);
   if (chat_out.device_id == device_id) return;
   chat_out.device_id = device_id ? std::optional<std::string>(*device_id) : std::nullopt;

@@ -8,8 +8,13 @@
 
 namespace mixer::commands {
 
-EngineLinks real_engine() {
-  return {mixer::note_chat_out, run::stop_on, run::set_faders, mic_list::platform::endpoints,
+EngineLinks real_engine(std::shared_ptr<ChatOut> chat_out, std::shared_ptr<run::Runner> runner) {
+  auto note = [chat_out = std::move(chat_out)](std::optional<std::string_view> device_id) {
+    mixer::note_chat_out(*chat_out, device_id);
+  };
+  auto stop_on = [runner] { runner->stop_on(); };
+  auto set_faders = [runner](const Faders& faders, const duck::Ducking& ducking) { runner->set_faders(faders, ducking); };
+  return {std::move(note), std::move(stop_on), std::move(set_faders), mic_list::platform::endpoints,
           settings::write_atomically};
 }
 

@@ -91,26 +91,28 @@ class PhoneMix : public testing::Test, protected HeldTime {
     driver_.emplace(dir_ / "vmic.ring");
   }
   ~PhoneMix() override {
-    shutdown();
-    configure({});
+    runner_.shutdown();
+    runner_.configure({});
     reset_people();
   }
   // For engines started from now on.
   void use_idle_limit(std::chrono::milliseconds limit) {
-    configure({[path = dir_.path()] { return vmic::open_in(path); }, clock, limit});
+    runner_.configure({[path = dir_.path()] { return vmic::open_in(path); }, clock, limit});
   }
-  static void reset_people() {
+  void reset_people() {
     for (std::size_t lane = 0; lane < 4; ++lane) {
-      people::GUEST_GAIN.unset(lane);
-      people::GUEST_AT[lane] = 0;
-      people::GUEST_LEVEL[lane] = 0.0f;
+      runner_.people().guest_gain.unset(lane);
+      runner_.people().guest_at[lane] = 0;
+      runner_.people().guest_level[lane] = 0.0f;
     }
   }
-  static void push(unsigned lane, std::size_t count, float value, unsigned channels = 2) {
-    mixer::run::push_phone_pcm(lane, std::vector<float>(count, value), channels);
+  void push(unsigned lane, std::size_t count, float value, unsigned channels = 2) {
+    runner_.push_phone_pcm(lane, std::vector<float>(count, value), channels);
   }
 
   test_support::TempDir dir_;
+  // After the folder: it ends its engine before the ring file goes.
+  Runner runner_;
   std::optional<DriverSide> driver_;
 };
 
@@ -118,8 +120,8 @@ TEST_F(PhoneMix, LaneFourChangesNothing) {
   push(4, 480, 0.5f);
   EXPECT_EQ(driver_->magic(), 0x11111111u) << "no engine attached";
   for (std::size_t lane = 0; lane < 4; ++lane) {
-    EXPECT_EQ(people::GUEST_AT[lane], 0u);
-    EXPECT_EQ(people::GUEST_LEVEL[lane], 0.0f);
+    EXPECT_EQ(runner_.people().guest_at[lane], 0u);
+    EXPECT_EQ(runner_.people().guest_level[lane], 0.0f);
   }
 }
 
@@ -129,7 +131,7 @@ TEST_F(PhoneMix, AnEmptyPacketStartsTheEngineWithSixtyMillisecondsOfSilence) {
   EXPECT_EQ(driver_->magic(), vmic::kMagic);
   EXPECT_EQ(driver_->frame(kLeadIn - 8), std::make_pair(0.0f, 0.0f));
   EXPECT_NE(driver_->frame(kLeadIn).first, 0.0f) << "nothing past the lead-in while no time passes";
-  EXPECT_EQ(people::guest_levels(people::GUEST_AT[0])[0], 0.0f);
+  EXPECT_EQ(people::guest_levels(runner_.people(), runner_.people().guest_at[0])[0], 0.0f);
 }
 
 TEST_F(PhoneMix, IdleStopSilencesTheRingAndTheNextPacketStartsAfresh) {
@@ -166,7 +168,7 @@ TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
   push(0, 36'410, 0.1f);  // 1,990 free: room for two chunks of 960, not for the third of 80
   std::vector<float> mono(1'000);
   for (std::size_t k = 0; k < mono.size(); ++k) mono[k] = 0.2f + static_cast<float>(k) / 10'000;
-  mixer::run::push_phone_pcm(0, mono, 1);
+  runner_.push_phone_pcm(0, mono, 1);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
   advance(200ms);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 9'600 * 8));
@@ -178,7 +180,7 @@ TEST_F(PhoneMix, MonoPacketGoesInChunkByChunk) {
 TEST_F(PhoneMix, ManyChannelsKeepTheirFirstTwo) {
   std::vector<float> quad;
   for (int frame = 0; frame < 1'920; ++frame) quad.insert(quad.end(), {0.1f, 0.2f, 0.7f, 0.8f});
-  mixer::run::push_phone_pcm(0, quad, 4);
+  runner_.push_phone_pcm(0, quad, 4);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
   advance(40ms);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn + 1'920 * 8));
@@ -187,7 +189,7 @@ TEST_F(PhoneMix, ManyChannelsKeepTheirFirstTwo) {
 }
 
 TEST_F(PhoneMix, LaneZeroAndAGuestComeOutMixedAndSoftClipped) {
-  people::GUEST_GAIN.set(1, 0.64f);  // as the voice switcher sets an invited guest
+  runner_.people().guest_gain.set(1, 0.64f);  // as the voice switcher sets an invited guest
   push(0, 9'600, 0.5f);
   push(1, 9'600, 0.6f);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
@@ -197,7 +199,8 @@ TEST_F(PhoneMix, LaneZeroAndAGuestComeOutMixedAndSoftClipped) {
   EXPECT_NEAR(mixed, 0.7f + 0.3f * std::tanh(0.184f / 0.3f), 1e-6);
   for (std::uint32_t frame = 0; frame < 2'400; frame += 239)
     EXPECT_EQ(driver_->frame(kLeadIn + frame * 8), std::make_pair(mixed, mixed)) << frame;
-  const auto levels = people::guest_levels(std::max(people::GUEST_AT[0].load(), people::GUEST_AT[1].load()));
+  const people::Tables& tables = runner_.people();
+  const auto levels = people::guest_levels(tables, std::max(tables.guest_at[0].load(), tables.guest_at[1].load()));
   EXPECT_FLOAT_EQ(*levels[0], 0.5f);
   EXPECT_FLOAT_EQ(*levels[1], 0.6f);
 
@@ -206,24 +209,24 @@ TEST_F(PhoneMix, LaneZeroAndAGuestComeOutMixedAndSoftClipped) {
 }
 
 TEST_F(PhoneMix, LevelsAreTheRmsOfEachPacket) {
-  mixer::run::push_phone_pcm(2, std::vector<float>{0.6f, -0.6f, 0.6f, -0.6f}, 2);
-  const std::uint64_t at = people::GUEST_AT[2];
-  EXPECT_FLOAT_EQ(*people::guest_levels(at)[2], 0.6f);
-  EXPECT_EQ(people::guest_levels(at + 300)[2], 0.0f);
-  EXPECT_EQ(people::guest_levels(at + 2'000)[2], std::nullopt);
+  runner_.push_phone_pcm(2, std::vector<float>{0.6f, -0.6f, 0.6f, -0.6f}, 2);
+  const std::uint64_t at = runner_.people().guest_at[2];
+  EXPECT_FLOAT_EQ(*people::guest_levels(runner_.people(), at)[2], 0.6f);
+  EXPECT_EQ(people::guest_levels(runner_.people(), at + 300)[2], 0.0f);
+  EXPECT_EQ(people::guest_levels(runner_.people(), at + 2'000)[2], std::nullopt);
   push(3, 4, 2.0f);
-  EXPECT_EQ(people::GUEST_LEVEL[3], 1.0f) << "capped";
+  EXPECT_EQ(runner_.people().guest_level[3], 1.0f) << "capped";
 }
 
 TEST_F(PhoneMix, ControlsWithoutAFullMix) {
-  set_faders({}, {});  // no engine: nothing to change, nothing started
+  runner_.set_faders({}, {});  // no engine: nothing to change, nothing started
   EXPECT_EQ(driver_->magic(), 0x11111111u);
   push(0, 0, 0.0f);
   ASSERT_TRUE(driver_->wait_for_index(kLeadIn));
-  stop_on();
-  set_faders({}, {});
-  EXPECT_TRUE(mic_levels().empty());
-  EXPECT_FALSE(status());
+  runner_.stop_on();
+  runner_.set_faders({}, {});
+  EXPECT_TRUE(runner_.mic_levels().empty());
+  EXPECT_FALSE(runner_.status());
   advance(10ms);
   EXPECT_TRUE(driver_->wait_for_index(kLeadIn + 480 * 8)) << "the phone mix kept running";
 }
@@ -232,7 +235,7 @@ TEST_F(PhoneMix, NoRingFileNoEngine) {
   fs::remove(dir_ / "driver");
   push(1, 960, 0.25f);
   EXPECT_EQ(driver_->magic(), 0x11111111u);
-  EXPECT_FLOAT_EQ(people::GUEST_LEVEL[1], 0.25f) << "the level is kept all the same";
+  EXPECT_FLOAT_EQ(runner_.people().guest_level[1], 0.25f) << "the level is kept all the same";
 }
 
 // The mix loop run directly on an engine the test makes.

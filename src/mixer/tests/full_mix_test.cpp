@@ -57,12 +57,12 @@ class FullMixTest : public ::testing::Test {
                         .tap_on = tap_on});
     (void)stage_w;
     for (auto& fader : live.faders) fader.level.store(100);
-    people::MIC_LEVEL[0].store(0.0f);
-    people::MIC_LEVEL[1].store(0.0f);
-    people::MIC_AT.store(0);
+    tables.mic_level[0].store(0.0f);
+    tables.mic_level[1].store(0.0f);
+    tables.mic_at.store(0);
   }
 
-  void block() { mix_block(*ends, phone, live, mixed); }
+  void block() { mix_block(*ends, phone, live, tables, mixed); }
   void set_fader(Channel channel, std::uint8_t level, bool muted) {
     live.faders[static_cast<std::size_t>(channel)].level.store(level);
     live.faders[static_cast<std::size_t>(channel)].muted.store(muted);
@@ -75,6 +75,7 @@ class FullMixTest : public ::testing::Test {
   std::optional<OnEnds> ends;
   people::GainTable gains;
   people::PhoneBus phone{silent_lanes(), gains};
+  people::Tables tables;
   Live live{std::chrono::steady_clock::now()};
   std::array<float, core::kBlockSamples> mixed{};
 };
@@ -226,12 +227,12 @@ TEST_F(FullMixTest, MicLevelsEveryTenBlocks) {
     ASSERT_TRUE(extra->write(block_of(0.25f)));
     block();
     if (b < 10) {
-      ASSERT_EQ(people::MIC_AT.load(), 0u) << b;
+      ASSERT_EQ(tables.mic_at.load(), 0u) << b;
     }
   }
-  EXPECT_GT(people::MIC_AT.load(), 0u);
-  EXPECT_FLOAT_EQ(people::MIC_LEVEL[0].load(), 0.5f);
-  EXPECT_FLOAT_EQ(people::MIC_LEVEL[1].load(), 0.25f);
+  EXPECT_GT(tables.mic_at.load(), 0u);
+  EXPECT_FLOAT_EQ(tables.mic_level[0].load(), 0.5f);
+  EXPECT_FLOAT_EQ(tables.mic_level[1].load(), 0.25f);
 }
 
 TEST_F(FullMixTest, PeaksRiseAndNeverFall) {

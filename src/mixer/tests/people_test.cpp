@@ -105,21 +105,22 @@ TEST(PhoneBus, SkipLaneZeroAndSilentGuests) {
 
 TEST(GuestLevels, FreshStaleAndGone) {
   const std::uint64_t now = 100'000;
-  GUEST_LEVEL[0] = 0.7f;
-  GUEST_AT[0] = now - 100;
-  GUEST_LEVEL[1] = 0.7f;
-  GUEST_AT[1] = now - 300;
-  GUEST_LEVEL[2] = 0.7f;
-  GUEST_AT[2] = now - 2'000;
-  GUEST_AT[3] = 0;
-  const auto levels = guest_levels(now);
+  Tables tables;
+  tables.guest_level[0] = 0.7f;
+  tables.guest_at[0] = now - 100;
+  tables.guest_level[1] = 0.7f;
+  tables.guest_at[1] = now - 300;
+  tables.guest_level[2] = 0.7f;
+  tables.guest_at[2] = now - 2'000;
+  tables.guest_at[3] = 0;
+  const auto levels = guest_levels(tables, now);
   EXPECT_EQ(levels[0], 0.7f);
   EXPECT_EQ(levels[1], 0.0f);
   EXPECT_EQ(levels[2], std::nullopt);
   EXPECT_EQ(levels[3], std::nullopt);
-  EXPECT_EQ(guest_levels(now - 500)[0], 0.7f) << "a time in the future counts as age 0";
-  for (auto& at : GUEST_AT) at = 0;
-  for (auto& level : GUEST_LEVEL) level = 0.0f;
+  EXPECT_EQ(guest_levels(tables, now - 500)[0], 0.7f) << "a time in the future counts as age 0";
+  for (auto& at : tables.guest_at) at = 0;
+  for (auto& level : tables.guest_level) level = 0.0f;
 }
 
 TEST(GainTable, UnsetIsAllOnes) {

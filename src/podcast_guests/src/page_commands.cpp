@@ -20,7 +20,8 @@ using phonecam::phone_answer;
 // The guest commands' view of the studio: the phone camera context and the
 // phone lanes, whose answers emit through the application.
 Context guest_context(shell::App& a, library::Zovuzo& s, const phonecam::rtc::Stack& stack) {
-  return Context{{s, a.runtime().blocking_executor(), {}}, phone_lanes(stack, phonecam::rtc::imp::emitter(a))};
+  return Context{{s, a.runtime().blocking_executor(), {}}, phone_lanes(stack, phonecam::rtc::imp::emitter(a)),
+                 system_entropy, guests_of(a)};
 }
 
 // Runs the guest command `Body(context, arguments…)`.
@@ -47,7 +48,8 @@ std::vector<Command> page_commands() {
       arg<Text>("guestId"), arg<Text>("offer"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
   t.push_back(main_command(
       "podcast_guests", Windows::Main,
-      []() -> Result { return Output{json::to_value(podcast_guests::podcast_guests())}; }));
+      [](shell::App& a) -> Result { return Output{json::to_value(podcast_guests::podcast_guests(*guests_of(a)))}; },
+      app));
   t.push_back(task_command(
       "podcast_invite", Windows::Main,
       [](std::optional<std::string> name, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
@@ -56,8 +58,8 @@ std::vector<Command> page_commands() {
       opt<Text>("name"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
   t.push_back(main_command(
       "podcast_link", Windows::Main,
-      [](std::string id, bool up) { return phone_answer(podcast_guests::podcast_link(id, up)); },
-      arg<Text>("guestId"), arg<Bool>("up")));
+      [](std::string id, bool up, shell::App& a) { return phone_answer(podcast_guests::podcast_link(*guests_of(a), id, up)); },
+      arg<Text>("guestId"), arg<Bool>("up"), app));
   t.push_back(task_command(
       "podcast_new_link", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s, std::shared_ptr<phonecam::rtc::Stack> stack) {
@@ -85,12 +87,16 @@ std::vector<Command> page_commands() {
       arg<Text>("guestId"), arg<Json>("msg"), app, ::library::studio_param, ::phonecam::rtc::stack_param));
   t.push_back(main_command(
       "podcast_set_live", Windows::Main,
-      [](std::string id, bool live) { return phone_answer(podcast_guests::podcast_set_live(id, live)); },
-      arg<Text>("guestId"), arg<Bool>("live")));
+      [](std::string id, bool live, shell::App& a) {
+        return phone_answer(podcast_guests::podcast_set_live(*guests_of(a), id, live));
+      },
+      arg<Text>("guestId"), arg<Bool>("live"), app));
   t.push_back(main_command(
       "podcast_set_volume", Windows::Main,
-      [](std::string id, std::uint8_t volume) { return phone_answer(podcast_guests::podcast_set_volume(id, volume)); },
-      arg<Text>("guestId"), arg<U8>("volume")));
+      [](std::string id, std::uint8_t volume, shell::App& a) {
+        return phone_answer(podcast_guests::podcast_set_volume(*guests_of(a), id, volume));
+      },
+      arg<Text>("guestId"), arg<U8>("volume"), app));
   return t;
 }
 

@@ -1,5 +1,7 @@
 #include "podcast_guests/registry.hpp"
 
+#include "shell/app.hpp"
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -128,11 +130,10 @@ void Registry::remove(std::string_view id) {
   if (const auto found = std::ranges::find(guests_, id, &Guest::id); found != guests_.end()) guests_.erase(found);
 }
 
-Held registry() {
-  // Made on first use and never destroyed, so no exit order can reach a dead registry.
-  static std::mutex* const mutex = new std::mutex;
-  static Registry* const guests = new Registry;
-  return Held(*mutex, *guests);
+std::shared_ptr<Guests> guests_of(shell::App& app) {
+  if (auto made = app.try_state<Guests>()) return made;
+  (void)app.manage(std::make_shared<Guests>(podcast_voice::voices_of(app)));
+  return app.try_state<Guests>();
 }
 
 std::uint64_t now() {
@@ -141,15 +142,15 @@ std::uint64_t now() {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - first).count());
 }
 
-Expected<Guest> guest_of(std::string_view id) {
-  auto held = registry();
+Expected<Guest> guest_of(Guests& guests, std::string_view id) {
+  auto held = guests.hold();
   const Guest* guest = held->find(id);
   if (!guest) return std::unexpected(not_found());
   return *guest;
 }
 
-void hear(const Guest& guest) {
-  podcast_voice::set_person("guest:" + std::to_string(guest.lane), guest.volume, guest.live);
+void hear(const Guests& guests, const Guest& guest) {
+  podcast_voice::set_person(guests.voice(), "guest:" + std::to_string(guest.lane), guest.volume, guest.live);
 }
 
 phonecam::records::Poll ended(GuestState state) {

@@ -5,10 +5,10 @@
 
 namespace podcast_guests {
 
-std::vector<podcast_voice::Seat> seats() {
+std::vector<podcast_voice::Seat> seats(Guests& guests) {
   std::vector<podcast_voice::Seat> out;
   {
-    auto held = registry();
+    auto held = guests.hold();
     for (const Guest& guest : held->guests())
       out.push_back({.lane = guest.lane, .live = guest.state == GuestState::Joined && guest.live});
   }

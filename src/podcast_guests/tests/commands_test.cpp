@@ -90,7 +90,7 @@ class GuestCommands : public api::testing::ServiceTest {
               return l->peers.contains(lane);
             },
     };
-    return Context{{*studio, runtime.blocking_executor(), {}}, std::move(phone), entropy};
+    return Context{{*studio, runtime.blocking_executor(), {}}, std::move(phone), entropy, clean.guests};
   }
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
@@ -109,15 +109,15 @@ class GuestCommands : public api::testing::ServiceTest {
   // A guest put straight into the registry on `lane`, its session id ending in `session`.
   std::string guest_on(std::uint32_t lane, char session, std::optional<std::string> phone = std::nullopt) {
     const std::string id = id_of(static_cast<char>('0' + lane));
-    auto held = registry();
+    auto held = clean.guests->hold();
     EXPECT_TRUE(held->add(id, "Ann", lane, testing::session_of(id_of(session)), now()));
     if (phone) {
       EXPECT_TRUE(held->seen(id, phonecam::records::PhoneLink{*phone, "", 1}));
     }
     return id;
   }
-  GuestState state_of(const std::string& id) { return guest_of(id).value().state; }
-  void set_state(const std::string& id, GuestState state) { registry()->find(id)->state = state; }
+  GuestState state_of(const std::string& id) { return guest_of(*clean.guests, id).value().state; }
+  void set_state(const std::string& id, GuestState state) { clean.guests->hold()->find(id)->state = state; }
 
   testing::CleanRegistry clean;
   std::shared_ptr<testing::GainMixer>& mixer = clean.mixer;
@@ -157,7 +157,7 @@ TEST_F(GuestCommands, InviteOpensASessionOnTheFreeLaneAndIsHeard) {
   EXPECT_EQ(log.take(), "podcast guest invited lane=2\n");
   EXPECT_FLOAT_EQ(mixer->guest_gain[2].value(), 0.64f);
 
-  const Guest guest = guest_of(invite->guestId).value();
+  const Guest guest = guest_of(*clean.guests, invite->guestId).value();
   EXPECT_EQ(guest.name, "Zoë Ann");
   EXPECT_EQ(guest.session_id, id_of('e'));
   EXPECT_EQ(guest.state, GuestState::Invited);
@@ -197,10 +197,10 @@ TEST_F(GuestCommands, OfTwoInvitationsRacingForALaneTheLoserStopsItsSession) {
   EXPECT_EQ(lost.error().code, "no_room");
   const auto& invite = *outcomes[outcomes[0] ? 0 : 1];
   EXPECT_EQ(invite.lane, 2u);
-  const std::string kept = guest_of(invite.guestId).value().session_id;
+  const std::string kept = guest_of(*clean.guests, invite.guestId).value().session_id;
   const std::string dropped = kept == id_of('d') ? id_of('f') : id_of('d');
   EXPECT_EQ(sent().back(), "DELETE " + kPrefix + "/session?sessionId=" + dropped + " ");
-  EXPECT_EQ(registry()->guests().size(), 3u);
+  EXPECT_EQ(clean.guests->hold()->guests().size(), 3u);
 }
 
 TEST_F(GuestCommands, AnEntropyFailureStopsTheNewSession) {
@@ -210,7 +210,7 @@ TEST_F(GuestCommands, AnEntropyFailureStopsTheNewSession) {
   EXPECT_EQ(refused.error().code, "no_random");
   EXPECT_EQ(sent(), (std::vector<std::string>{"POST " + kPrefix + R"(/session {"lane":1})",
                                                "DELETE " + kPrefix + "/session?sessionId=" + id_of('e') + " "}));
-  EXPECT_TRUE(registry()->guests().empty());
+  EXPECT_TRUE(clean.guests->hold()->guests().empty());
   EXPECT_EQ(log.take(), "");
 }
 
@@ -244,7 +244,7 @@ TEST_F(GuestCommands, PollRecordsTheFirstPhoneAndRefusesAnother) {
   EXPECT_EQ(json::to_text(json::to_value(*other)), R"({"seq":5,"msgs":[],"state":"paired","serverNow":9,"phone":null})");
   EXPECT_EQ(log.take(), "podcast guest lane=2 refused another phone\n");
   EXPECT_EQ(state_of(id), GuestState::Away);
-  EXPECT_EQ(guest_of(id)->pairing_id, id_of('5'));
+  EXPECT_EQ(guest_of(*clean.guests, id)->pairing_id, id_of('5'));
 }
 
 TEST_F(GuestCommands, PollOfAnEndedSessionExpiresAGuestWithoutAPhone) {
@@ -253,7 +253,7 @@ TEST_F(GuestCommands, PollOfAnEndedSessionExpiresAGuestWithoutAPhone) {
     std::string body;
   } endings[] = {{404, R"({"code":"not_found","message":"gone"})"}, {200, R"({"seq":0,"state":"left","serverNow":9})"}};
   for (const auto& ending : endings) {
-    testing::CleanRegistry::clear();
+    clean.clear();
     const auto id = guest_on(1, 'a');
     route("/signal", ending.status, ending.body);
     const auto poll = run(podcast_poll(context(), id, 0, 10));
@@ -276,9 +276,9 @@ TEST_F(GuestCommands, PollOfAnEndedSessionWithAPhoneWaitsOnANewSessionOfTheLane)
   ASSERT_TRUE(poll) << poll.error().debug_text();
   EXPECT_EQ(json::to_text(json::to_value(*poll)), R"({"seq":0,"msgs":[],"state":"waiting","serverNow":0,"phone":null})");
   EXPECT_EQ(sent().back(), "POST " + kPrefix + R"(/session {"lane":3})");
-  const Guest guest = guest_of(id).value();
+  const Guest guest = guest_of(*clean.guests, id).value();
   EXPECT_EQ(guest.session_id, id_of('7'));
-  EXPECT_EQ(podcast_guests().at(0).state, "away");
+  EXPECT_EQ(podcast_guests(*clean.guests).at(0).state, "away");
   // The same phone with a new epoch brings the guest back.
   route("/signal", 200, R"({"seq":1,"state":"paired","serverNow":9,"phone":{"pairingId":")" + id_of('5') + R"(","epoch":2}})");
   ASSERT_TRUE(run(podcast_poll(context(), id, 0, 10)));
@@ -288,7 +288,7 @@ TEST_F(GuestCommands, PollOfAnEndedSessionWithAPhoneWaitsOnANewSessionOfTheLane)
 TEST_F(GuestCommands, PollOfAGuestRemovedWhileWaitingFailsNotFound) {
   const auto id = guest_on(1, 'a');
   fake.route("api.zarnell.app", kPrefix + "/signal", [&](const httplib::Request&, httplib::Response& response) {
-    registry()->remove(id);
+    clean.guests->hold()->remove(id);
     response.set_content(R"({"seq":1,"state":"paired","serverNow":9})", "application/json");
   });
   EXPECT_EQ(run(podcast_poll(context(), id, 0, 10)).error().code, "not_found");
@@ -297,7 +297,7 @@ TEST_F(GuestCommands, PollOfAGuestRemovedWhileWaitingFailsNotFound) {
 TEST_F(GuestCommands, NewLinkRenewsAnUnusedLinkOnTheSameLane) {
   route("/code", 200, R"({"sessionId":")" + id_of('a') + R"(","joinUrl":")" + kJoin + R"(","expiresAt":70,"serverNow":50})");
   for (const auto state : {GuestState::Invited, GuestState::Expired}) {
-    testing::CleanRegistry::clear();
+    clean.clear();
     const auto id = guest_on(2, 'a');
     set_state(id, state);
     const auto invite = run(podcast_new_link(context(), id));
@@ -306,7 +306,7 @@ TEST_F(GuestCommands, NewLinkRenewsAnUnusedLinkOnTheSameLane) {
     EXPECT_EQ(invite->joinUrl, kJoin + "&mic=1&guest=1&n=Ann");
     EXPECT_EQ(invite->expiresAt, 70u);
     EXPECT_EQ(state_of(id), GuestState::Invited);
-    EXPECT_EQ(guest_of(id)->expires_at, 70u);
+    EXPECT_EQ(guest_of(*clean.guests, id)->expires_at, 70u);
     EXPECT_EQ(sent().back(), "POST " + kPrefix + R"(/code {"sessionId":")" + id_of('a') + R"("})");
   }
 }
@@ -319,13 +319,13 @@ TEST_F(GuestCommands, NewLinkOpensANewSessionWhenTheServiceForgotTheOld) {
   ASSERT_TRUE(invite) << invite.error().debug_text();
   EXPECT_EQ(invite->expiresAt, 90u);
   EXPECT_EQ(invite->serverNow, 30u);
-  EXPECT_EQ(guest_of(id)->session_id, id_of('7'));
+  EXPECT_EQ(guest_of(*clean.guests, id)->session_id, id_of('7'));
   EXPECT_EQ(sent().back(), "POST " + kPrefix + R"(/session {"lane":1})");
 }
 
 TEST_F(GuestCommands, NewLinkRefusesAGuestWhosePhoneJoinedAndRenewalsOfAnotherSession) {
   for (const auto state : {GuestState::Joined, GuestState::Away}) {
-    testing::CleanRegistry::clear();
+    clean.clear();
     const auto id = guest_on(1, 'a', id_of('5'));
     set_state(id, state);
     const auto refused = run(podcast_new_link(context(), id));
@@ -339,7 +339,7 @@ TEST_F(GuestCommands, NewLinkRefusesAGuestWhosePhoneJoinedAndRenewalsOfAnotherSe
 TEST_F(GuestCommands, RemoveStopsForgetsSilencesAndClosesTheLane) {
   const auto id = guest_on(2, 'a', id_of('5'));
   const auto other = guest_on(1, 'b');
-  hear(guest_of(id).value());
+  hear(*clean.guests, guest_of(*clean.guests, id).value());
   {
     std::lock_guard lock(lanes->mutex);
     lanes->peers.insert(2);
@@ -351,8 +351,8 @@ TEST_F(GuestCommands, RemoveStopsForgetsSilencesAndClosesTheLane) {
   EXPECT_EQ(sent(), (std::vector<std::string>{"DELETE " + kPrefix + "/session?sessionId=" + id_of('a') + " ",
                                                "DELETE " + kPrefix + "/pairings?pairingId=" + id_of('5') + " "}));
   EXPECT_EQ(log.take(), "podcast guest forget failed: server\npodcast guest removed lane=2\n");
-  EXPECT_EQ(registry()->guests().size(), 1u);
-  EXPECT_EQ(registry()->guests().front().id, other);
+  EXPECT_EQ(clean.guests->hold()->guests().size(), 1u);
+  EXPECT_EQ(clean.guests->hold()->guests().front().id, other);
   EXPECT_EQ(mixer->guest_gain[2], 0.0f);
   EXPECT_EQ(lanes->closed, std::vector<std::size_t>{2});
   EXPECT_FALSE(lanes->peers.contains(2));
@@ -363,7 +363,7 @@ TEST_F(GuestCommands, RemoveKeepsTheGuestWhenTheStopFails) {
   const auto id = guest_on(1, 'a');
   route("/session", 500, R"({"code":"server","message":"down"})");
   EXPECT_EQ(run(podcast_remove(context(), id)).error().code, "server");
-  EXPECT_TRUE(guest_of(id));
+  EXPECT_TRUE(guest_of(*clean.guests, id));
   EXPECT_TRUE(lanes->closed.empty());
 }
 
@@ -404,40 +404,40 @@ TEST_F(GuestCommands, AnswerFailuresArePlainTexts) {
 TEST_F(GuestCommands, AtOnceCommandsChangeTheGuestOrTheHost) {
   const auto id = guest_on(1, 'a');
   const auto joined = guest_on(2, 'b', id_of('5'));
-  ASSERT_TRUE(podcast_link(id, false));
+  ASSERT_TRUE(podcast_link(*clean.guests, id, false));
   EXPECT_EQ(state_of(id), GuestState::Invited);
-  ASSERT_TRUE(podcast_link(joined, false));
+  ASSERT_TRUE(podcast_link(*clean.guests, joined, false));
   EXPECT_EQ(state_of(joined), GuestState::Away);
-  ASSERT_TRUE(podcast_link(joined, true));
+  ASSERT_TRUE(podcast_link(*clean.guests, joined, true));
   EXPECT_EQ(state_of(joined), GuestState::Joined);
 
-  ASSERT_TRUE(podcast_set_volume(id, 250));
-  EXPECT_EQ(guest_of(id)->volume, 100);
+  ASSERT_TRUE(podcast_set_volume(*clean.guests, id, 250));
+  EXPECT_EQ(guest_of(*clean.guests, id)->volume, 100);
   EXPECT_FLOAT_EQ(mixer->guest_gain[1].value(), 1.0f);
-  ASSERT_TRUE(podcast_set_volume(id, 50));
+  ASSERT_TRUE(podcast_set_volume(*clean.guests, id, 50));
   EXPECT_FLOAT_EQ(mixer->guest_gain[1].value(), 0.25f);
-  ASSERT_TRUE(podcast_set_live(id, false));
-  EXPECT_FALSE(guest_of(id)->live);
+  ASSERT_TRUE(podcast_set_live(*clean.guests, id, false));
+  EXPECT_FALSE(guest_of(*clean.guests, id)->live);
   EXPECT_EQ(mixer->guest_gain[1], 0.0f);
 
-  ASSERT_TRUE(podcast_set_volume("host", 50));
+  ASSERT_TRUE(podcast_set_volume(*clean.guests, "host", 50));
   EXPECT_FLOAT_EQ(mixer->host_gain.value(), 0.25f);
-  ASSERT_TRUE(podcast_set_live("host", false));
+  ASSERT_TRUE(podcast_set_live(*clean.guests, "host", false));
   EXPECT_EQ(mixer->host_gain, 0.0f);
-  podcast_voice::set_host(100, true);
+  clean.voice->set_host(100, true);
 
-  for (const auto& failed : {podcast_link(id_of('9'), true), podcast_set_live(id_of('9'), true),
-                             podcast_set_volume(id_of('9'), 1), podcast_set_live("Host", true)})
+  for (const auto& failed : {podcast_link(*clean.guests, id_of('9'), true), podcast_set_live(*clean.guests, id_of('9'), true),
+                             podcast_set_volume(*clean.guests, id_of('9'), 1), podcast_set_live(*clean.guests, "Host", true)})
     EXPECT_EQ(failed.error().code, "not_found");
 }
 
 TEST_F(GuestCommands, TheListLapsesAnInviteWhoseDeadlineHasPassed) {
   {
-    auto held = registry();
+    auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('1'), "", 1, testing::session_of(id_of('a'), 30, 40), now()));
     ASSERT_TRUE(held->add(id_of('2'), "", 2, testing::session_of(id_of('b'), 600'000, 0), now()));
   }
-  const auto views = podcast_guests();
+  const auto views = podcast_guests(*clean.guests);
   EXPECT_EQ(views.at(0).state, "expired");
   EXPECT_EQ(views.at(0).expiresInMs, 0u);
   EXPECT_EQ(views.at(1).state, "invited");

@@ -1,6 +1,6 @@
 #pragma once
 // What the podcast guest tests share: a voice mixer that records the gains,
-// an empty registry for every test, and sessions as the web service gives them.
+// an empty registry of every test's own, and sessions as the web service gives them.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -26,24 +26,19 @@ class GainMixer : public podcast_voice::Mixer {
   void set_guest_gain(std::size_t index, float gain) override { guest_gain.at(index) = gain; }
 };
 
-// Empties the process's registry while it lives, and listens to the voices.
+// A studio's empty registry of the test's own, whose voices it listens to.
 class CleanRegistry {
  public:
-  CleanRegistry() {
-    clear();
-    podcast_voice::use_mixer(mixer);
-  }
-  ~CleanRegistry() {
-    podcast_voice::use_mixer(nullptr);
-    clear();
-  }
+  CleanRegistry() { voice->use_mixer(mixer); }
   CleanRegistry(const CleanRegistry&) = delete;
   CleanRegistry& operator=(const CleanRegistry&) = delete;
 
   std::shared_ptr<GainMixer> mixer = std::make_shared<GainMixer>();
+  std::shared_ptr<podcast_voice::Voices> voice = std::make_shared<podcast_voice::Voices>();
+  std::shared_ptr<Guests> guests = std::make_shared<Guests>(voice);
 
-  static void clear() {
-    auto held = registry();
+  void clear() {
+    auto held = guests->hold();
     while (!held->guests().empty()) held->remove(held->guests().front().id);
   }
 };

@@ -66,8 +66,8 @@ class LiveGuest : public api::testing::ServiceTest {
           return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
                                         {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends});
         },
-        runtime.executor()};
-    return Context{{*studio, runtime.blocking_executor(), {}}, phone_lanes(stack, heard.emitter())};
+        runtime.executor(), [](unsigned, std::span<const float>, unsigned) {}};
+    return Context{{*studio, runtime.blocking_executor(), {}}, phone_lanes(stack, heard.emitter()), system_entropy, clean.guests};
   }
 
   testing::CleanRegistry clean;

@@ -219,24 +219,24 @@ using Voices = testing::WithRegistry;
 
 TEST_F(Voices, ANewGuestIsHeardAtPointSixFourAndSilencedOffAir) {
   {
-    auto held = registry();
+    auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('2'), "", 2, session_of(id_of('s')), 0));
   }
-  hear(*guest_of(id_of('2')));
+  hear(*clean.guests, *guest_of(*clean.guests, id_of('2')));
   EXPECT_FLOAT_EQ(mixer->guest_gain[2].value(), 0.64f);
-  ASSERT_TRUE(podcast_set_live(id_of('2'), false));
+  ASSERT_TRUE(podcast_set_live(*clean.guests, id_of('2'), false));
   EXPECT_EQ(mixer->guest_gain[2], 0.0f);
-  EXPECT_EQ(guest_of(id_of('9')).error().code, "not_found");
+  EXPECT_EQ(guest_of(*clean.guests, id_of('9')).error().code, "not_found");
 }
 
 TEST_F(Voices, SeatsAreJoinedAndLiveGuestsInRegistryOrder) {
   {
-    auto held = registry();
+    auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('3'), "", 3, session_of(id_of('s')), 0));
     ASSERT_TRUE(held->add(id_of('1'), "", 1, session_of(id_of('t')), 0));
     ASSERT_TRUE(held->seen(id_of('1'), phonecam::records::PhoneLink{id_of('p'), "", 1}));
   }
-  const auto got = seats();
+  const auto got = seats(*clean.guests);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].lane, 3u);
   EXPECT_FALSE(got[0].live);

@@ -19,7 +19,7 @@ using testing::id_of;
 TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   testing::CleanRegistry clean;
   {
-    auto held = registry();
+    auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('2'), "", 2, testing::session_of(id_of('a')), now()));
     ASSERT_TRUE(held->seen(id_of('2'), phonecam::records::PhoneLink{id_of('5'), "", 1}));
     ASSERT_TRUE(held->add(id_of('3'), "", 3, testing::session_of(id_of('b')), now()));
@@ -33,14 +33,14 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   podcast_voice::SwitchLoop loop({.podcast = [] { return true; },
                                   .clock = clock,
                                   .host_live = [] { return true; },
-                                  .seats = seats,
+                                  .seats = [&] { return seats(*clean.guests); },
                                   .levels = [] { return podcast_voice::Levels{}; },
                                   .on_shot = [&](const scenes::Shot& shot) { shots.push_back(shot); }});
   loop.step();
   // The invited guest on lane 3 is neither heard nor shown.
   EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{"", "phone3"}}));
 
-  registry()->remove(id_of('2'));
+  clean.guests->hold()->remove(id_of('2'));
   clock->advance(std::chrono::milliseconds(50));
   loop.step();
   EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{""}}));

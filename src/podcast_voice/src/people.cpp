@@ -5,21 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "shell/app.hpp"
+
 namespace podcast_voice {
 namespace {
 
 constexpr std::size_t kMostIndex = 3;
-
-std::mutex g_mixer_lock;
-std::shared_ptr<Mixer> g_mixer;
-
-std::shared_ptr<Mixer> mixer() {
-  std::lock_guard lock(g_mixer_lock);
-  return g_mixer;
-}
-
-std::mutex HOST_SET_LOCK;
-HostSettings HOST_SET;
 
 // A decimal number with at most one leading '+'; nothing on anything else or on overflow.
 std::optional<std::uint64_t> number_of(std::string_view text) {
@@ -33,19 +24,53 @@ std::optional<std::uint64_t> number_of(std::string_view text) {
 
 }  // namespace
 
-void use_mixer(std::shared_ptr<Mixer> m) {
-  std::lock_guard lock(g_mixer_lock);
-  g_mixer = std::move(m);
+void Voices::use_mixer(std::shared_ptr<Mixer> mixer) {
+  std::lock_guard lock(hooks_mutex_);
+  mixer_ = std::move(mixer);
 }
+
+std::shared_ptr<Mixer> Voices::mixer() const {
+  std::lock_guard lock(hooks_mutex_);
+  return mixer_;
+}
+
+void Voices::use_seats(std::function<std::vector<Seat>()> seats) {
+  std::lock_guard lock(hooks_mutex_);
+  seats_ = std::move(seats);
+}
+
+std::vector<Seat> Voices::seats() const {
+  std::function<std::vector<Seat>()> seats;
+  {
+    std::lock_guard lock(hooks_mutex_);
+    seats = seats_;
+  }
+  // Read outside the lock: the seats take the guest registry's own.
+  return seats ? seats() : std::vector<Seat>{};
+}
+
+void Voices::set_host(std::optional<std::uint8_t> level, std::optional<bool> live) {
+  std::lock_guard lock(host_mutex_);
+  if (level) host_.level = std::min<std::uint8_t>(*level, 100);
+  if (live) host_.live = *live;
+  set_person(*this, "host", host_.level, host_.live);
+}
+
+HostSettings Voices::host() const {
+  std::lock_guard lock(host_mutex_);
+  return host_;
+}
+
+std::shared_ptr<Voices> voices_of(shell::App& app) { return app.state_or_make<Voices>(); }
 
 float level_of(float peak) {
   if (!(peak > 0)) return 0;
   return std::clamp((20 * std::log10(peak) + 60) / 60, 0.0f, 1.0f);
 }
 
-Levels levels() {
+Levels levels(const Voices& voice) {
   Levels out;
-  const auto m = mixer();
+  const auto m = voice.mixer();
   if (!m) return out;
   const auto mics = m->mic_levels();
   const auto lanes = m->guest_levels();
@@ -60,16 +85,16 @@ Levels levels() {
   return out;
 }
 
-std::vector<PersonLevel> podcast_levels() {
+std::vector<PersonLevel> podcast_levels(const Voices& voice) {
   std::vector<PersonLevel> out;
-  for (auto& [person, level] : levels()) out.push_back({std::move(person), level});
+  for (auto& [person, level] : levels(voice)) out.push_back({std::move(person), level});
   return out;
 }
 
-bool set_person(std::string_view name, std::uint8_t level, bool on) {
+bool set_person(const Voices& voice, std::string_view name, std::uint8_t level, bool on) {
   const float share = static_cast<float>(std::min<std::uint8_t>(level, 100)) / 100;
   const float gain = on ? share * share : 0.0f;
-  const auto m = mixer();
+  const auto m = voice.mixer();
   if (name == "host") {
     if (m) m->set_mic_gain(0, gain), m->set_guest_gain(0, gain);
     return true;
@@ -81,18 +106,6 @@ bool set_person(std::string_view name, std::uint8_t level, bool on) {
   if (!n || *n < 1 || *n > kMostIndex || (kind != "mic" && kind != "guest")) return false;
   if (m) kind == "mic" ? m->set_mic_gain(*n, gain) : m->set_guest_gain(*n, gain);
   return true;
-}
-
-void set_host(std::optional<std::uint8_t> level, std::optional<bool> live) {
-  std::lock_guard lock(HOST_SET_LOCK);
-  if (level) HOST_SET.level = std::min<std::uint8_t>(*level, 100);
-  if (live) HOST_SET.live = *live;
-  set_person("host", HOST_SET.level, HOST_SET.live);
-}
-
-HostSettings host_settings() {
-  std::lock_guard lock(HOST_SET_LOCK);
-  return HOST_SET;
 }
 
 }  // namespace podcast_voice

@@ -20,7 +20,6 @@ constexpr auto kIdlePoll = 250ms;
 std::mutex g_worker_lock;
 std::stop_source g_stop;
 std::thread g_worker;
-std::function<std::vector<Seat>()> g_seats;
 
 }  // namespace
 
@@ -43,22 +42,17 @@ void SwitchLoop::run(std::stop_token stop) {
   while (!stop.stop_requested()) parts_.clock->sleep_for(step(), stop);
 }
 
-void use_seats(std::function<std::vector<Seat>()> seats) {
-  std::lock_guard lock(g_worker_lock);
-  g_seats = std::move(seats);
-}
-
 void start(shell::App& app) {
+  const std::shared_ptr<Voices> voice = voices_of(app);
   WorkerParts parts{
       .podcast = [] { return showmode::current() == showmode::Mode::Podcast; },
-      .host_live = [] { return host_settings().live; },
-      .seats = [] { return std::vector<Seat>{}; },
-      .levels = levels,
+      .host_live = [voice] { return voice->host().live; },
+      .seats = [voice] { return voice->seats(); },
+      .levels = [voice] { return levels(*voice); },
       .on_shot = [&app](const scenes::Shot& s) { showmode::on_shot(app, s); },
   };
   std::lock_guard lock(g_worker_lock);
   if (g_worker.joinable()) return;
-  if (g_seats) parts.seats = g_seats;
   g_stop = std::stop_source();
   auto thread = base::spawn_thread("podcast-switch", [loop = SwitchLoop(std::move(parts)),
                                                       stop = g_stop.get_token()]() mutable { loop.run(stop); });

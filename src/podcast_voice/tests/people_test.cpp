@@ -23,9 +23,9 @@ class FakeMixer : public Mixer {
 
 class WithMixer : public ::testing::Test {
  protected:
-  WithMixer() { use_mixer(mixer); }
-  ~WithMixer() override { use_mixer(nullptr); }
+  WithMixer() { voice.use_mixer(mixer); }
   std::shared_ptr<FakeMixer> mixer = std::make_shared<FakeMixer>();
+  Voices voice;
 };
 
 TEST(People, CamerasOfTheLanes) {
@@ -59,40 +59,40 @@ TEST(LevelScale, DecibelsToMeter) {
 TEST_F(WithMixer, LevelsInOrderWithTheHostFromLaneZeroWhenNeeded) {
   mixer->mics = {std::nullopt, 1.0f, std::nullopt, 0.1f};
   mixer->lanes = {1.0f, std::nullopt, 0.001f, 1.0f};
-  const Levels got = levels();
+  const Levels got = levels(voice);
   const Levels want = {{"host", 1.0f}, {"mic:1", 1.0f}, {"mic:3", level_of(0.1f)}, {"guest:2", 0.0f}, {"guest:3", 1.0f}};
   EXPECT_EQ(got, want);
   mixer->mics = {0.5f};
-  EXPECT_EQ(levels().front(), (Levels::value_type{"host", level_of(0.5f)}));
+  EXPECT_EQ(levels(voice).front(), (Levels::value_type{"host", level_of(0.5f)}));
 }
 
 TEST_F(WithMixer, SetPersonNamesAndGains) {
-  EXPECT_FALSE(set_person("mic:0", 50, true));
-  EXPECT_FALSE(set_person("guest:4", 50, true));
-  EXPECT_FALSE(set_person("guest", 50, true));
-  EXPECT_FALSE(set_person("guest:2x", 50, true));
-  EXPECT_FALSE(set_person("guest:++2", 50, true));
-  EXPECT_FALSE(set_person("guest:99999999999999999999", 50, true));
-  EXPECT_FALSE(set_person("cam:1", 50, true));
+  EXPECT_FALSE(set_person(voice, "mic:0", 50, true));
+  EXPECT_FALSE(set_person(voice, "guest:4", 50, true));
+  EXPECT_FALSE(set_person(voice, "guest", 50, true));
+  EXPECT_FALSE(set_person(voice, "guest:2x", 50, true));
+  EXPECT_FALSE(set_person(voice, "guest:++2", 50, true));
+  EXPECT_FALSE(set_person(voice, "guest:99999999999999999999", 50, true));
+  EXPECT_FALSE(set_person(voice, "cam:1", 50, true));
   EXPECT_EQ(mixer->guest_gain, (std::array<std::optional<float>, 4>{}));
 
-  EXPECT_TRUE(set_person("guest:+2", 50, true));
+  EXPECT_TRUE(set_person(voice, "guest:+2", 50, true));
   EXPECT_FLOAT_EQ(*mixer->guest_gain[2], 0.25f);
-  EXPECT_TRUE(set_person("mic:3", 80, false));
+  EXPECT_TRUE(set_person(voice, "mic:3", 80, false));
   EXPECT_FLOAT_EQ(*mixer->mic_gain[3], 0.0f);
-  EXPECT_TRUE(set_person("host", 150, true));
+  EXPECT_TRUE(set_person(voice, "host", 150, true));
   EXPECT_FLOAT_EQ(*mixer->mic_gain[0], 1.0f);
   EXPECT_FLOAT_EQ(*mixer->guest_gain[0], 1.0f);
 }
 
 TEST_F(WithMixer, HostSettingsAreStoredThenApplied) {
-  set_host(std::uint8_t{200}, std::nullopt);
-  EXPECT_EQ(host_settings().level, 100);
-  set_host(std::uint8_t{50}, false);
+  voice.set_host(std::uint8_t{200}, std::nullopt);
+  EXPECT_EQ(voice.host().level, 100);
+  voice.set_host(std::uint8_t{50}, false);
   EXPECT_FLOAT_EQ(*mixer->mic_gain[0], 0.0f);
-  set_host(std::nullopt, true);
+  voice.set_host(std::nullopt, true);
   EXPECT_FLOAT_EQ(*mixer->mic_gain[0], 0.25f);
-  set_host(100, true);
+  voice.set_host(100, true);
 }
 
 }  // namespace

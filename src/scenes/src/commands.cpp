@@ -68,21 +68,23 @@ bool store_file(const fs::path& stored, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 Answer scenes_load(shell::App& app) {
-  const auto held = lock_file();
+  Store& store = *store_of(app);
+  const auto held = store.lock_file();
   const auto path = file(app);
   if (!path) return std::unexpected(path.error());
   SceneList list = load_from(*path);
   json::Value answer = json::to_value(list);
-  publish(std::move(list));
+  store.publish(std::move(list));
   return answer;
 }
 
 Answer scenes_save(shell::App& app, SceneList list) {
-  const auto held = lock_file();
+  Store& store = *store_of(app);
+  const auto held = store.lock_file();
   const auto path = file(app);
   if (!path) return std::unexpected(path.error());
   if (auto saved = save_to(*path, std::move(list)); !saved) return std::unexpected(std::move(saved.error()));
-  publish(load_from(*path));
+  store.publish(load_from(*path));
   return json::Value();
 }
 
@@ -97,7 +99,8 @@ Answer scenes_media_add(shell::App& app, const shell::Body& body) {
 }
 
 Answer scenes_show_look(shell::App& app) {
-  const auto held = lock_file();
+  Store& store = *store_of(app);
+  const auto held = store.lock_file();
   const auto path = file(app);
   if (!path) return std::unexpected(path.error());
   SceneList list = load_from(*path);
@@ -105,7 +108,7 @@ Answer scenes_show_look(shell::App& app) {
   if (id.empty()) return fail(kNoRoomForShow);
   if (changed)
     if (auto saved = save_to(*path, std::move(list)); !saved) return std::unexpected(std::move(saved.error()));
-  publish(load_from(*path));
+  store.publish(load_from(*path));
   return json::Value(json::Array{json::Value(std::move(id)), json::Value(changed)});
 }
 

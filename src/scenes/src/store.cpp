@@ -22,39 +22,6 @@ namespace {
 
 constexpr std::string_view kMarker = "last-account";
 
-// The process-wide state lives as long as the process: never destroyed, so no
-// thread can meet it half torn down at exit.
-struct CurrentCell {
-  std::mutex mutex;
-  Current value;
-};
-CurrentCell& current_cell() {
-  static CurrentCell& cell = *new CurrentCell;
-  return cell;
-}
-
-struct ShownCell {
-  std::mutex mutex;
-  std::uint64_t generation = 0;
-  SceneList list;
-};
-ShownCell& shown_cell() {
-  static ShownCell& cell = *new ShownCell;
-  return cell;
-}
-
-Current copy_current() {
-  CurrentCell& cell = current_cell();
-  const std::lock_guard lock(cell.mutex);
-  return cell.value;
-}
-
-void set_current(Current value) {
-  CurrentCell& cell = current_cell();
-  const std::lock_guard lock(cell.mutex);
-  cell.value = std::move(value);
-}
-
 fs::path scenes_dir(const fs::path& data_dir) { return data_dir / "scenes"; }
 
 std::string normalised(std::string_view text) { return base::lowercase_unicode(base::trim_unicode(text)); }
@@ -114,7 +81,7 @@ fs::path file_in(const fs::path& data_dir, const Current& current) {
 std::expected<fs::path, std::string> file(shell::App& app) {
   const auto data_dir = app.app_data_dir();
   if (!data_dir) return std::unexpected(std::string(kSaveFailed));
-  return file_in(*data_dir, copy_current());
+  return file_in(*data_dir, store_of(app)->current());
 }
 
 SceneList load_from(const fs::path& path) {
@@ -135,29 +102,40 @@ std::expected<void, std::string> save_to(const fs::path& path, SceneList list) {
   return {};
 }
 
-void publish(SceneList list) {
-  ShownCell& cell = shown_cell();
+std::shared_ptr<Store> store_of(shell::App& app) { return app.state_or_make<Store>(); }
+
+Current Store::current() const {
+  const std::lock_guard lock(current_mutex_);
+  return current_;
+}
+
+void Store::set_current(Current value) {
+  const std::lock_guard lock(current_mutex_);
+  current_ = std::move(value);
+}
+
+void Store::publish(SceneList list) {
   {
-    const std::lock_guard lock(cell.mutex);
-    ++cell.generation;
-    cell.list.swap(list);
+    const std::lock_guard lock(shown_mutex_);
+    ++generation_;
+    shown_.swap(list);
   }
   // The list replaced is freed here, outside the lock.
 }
 
-std::uint64_t generation() {
-  ShownCell& cell = shown_cell();
-  const std::lock_guard lock(cell.mutex);
-  return cell.generation;
+std::uint64_t Store::generation() const {
+  const std::lock_guard lock(shown_mutex_);
+  return generation_;
 }
 
-std::optional<Scene> shown(std::string_view id) {
-  ShownCell& cell = shown_cell();
-  const std::lock_guard lock(cell.mutex);
-  const auto found = std::ranges::find(cell.list, id, &Scene::id);
-  if (found == cell.list.end()) return std::nullopt;
+std::optional<Scene> Store::shown(std::string_view id) const {
+  const std::lock_guard lock(shown_mutex_);
+  const auto found = std::ranges::find(shown_, id, &Scene::id);
+  if (found == shown_.end()) return std::nullopt;
   return *found;
 }
+
+std::unique_lock<std::mutex> Store::lock_file() { return std::unique_lock(file_mutex_); }
 
 void follow(shell::App& app, const std::optional<Account>& signed_in) {
   const std::optional<std::string> key = signed_in ? std::optional(account_key(*signed_in)) : std::nullopt;
@@ -167,9 +145,10 @@ void follow(shell::App& app, const std::optional<Account>& signed_in) {
     if (!key) fs::remove(marker, ignored);
     else if (base::create_private_dirs(marker.parent_path())) (void)base::write_file_atomic(marker, *key);
   }
-  set_current(key ? Current(*key) : Current(Guest{}));
-  const auto held = lock_file();
-  if (const auto path = file(app)) publish(load_from(*path));
+  Store& store = *store_of(app);
+  store.set_current(key ? Current(*key) : Current(Guest{}));
+  const auto held = store.lock_file();
+  if (const auto path = file(app)) store.publish(load_from(*path));
 }
 
 void sign_out(shell::App& app) {
@@ -177,12 +156,7 @@ void sign_out(shell::App& app) {
     std::error_code ignored;
     fs::remove(scenes_dir(*data_dir) / kMarker, ignored);
   }
-  set_current(Guest{});
-}
-
-std::unique_lock<std::mutex> lock_file() {
-  static std::mutex& mutex = *new std::mutex;
-  return std::unique_lock(mutex);
+  store_of(app)->set_current(Guest{});
 }
 
 }  // namespace scenes

@@ -35,25 +35,25 @@ constexpr std::string_view kPicture = "not really a PNG";
 constexpr std::string_view kPictureDigest = "9d243875ccf8e0cf70d797323c36fd79dc5d0e4a369fa3d29940f598636f3fb5";
 
 TEST_F(SceneCommands, LoadWithoutAFileGivesAndPublishesTheEmptyList) {
-  scenes::publish({{.id = "stale"}});
+  scenes::store_of(app())->publish({{.id = "stale"}});
   EXPECT_EQ(text_of(scenes::scenes_load(app())), "[]");
-  EXPECT_FALSE(scenes::shown("stale"));
+  EXPECT_FALSE(scenes::store_of(app())->shown("stale"));
 }
 
 TEST_F(SceneCommands, SaveStoresTheCleanedListAndPublishesIt) {
-  const std::uint64_t before = scenes::generation();
+  const std::uint64_t before = scenes::store_of(app())->generation();
   EXPECT_EQ(text_of(scenes::scenes_save(app(), list_of(R"([{"id":"a","name":"one"},{"id":"a","name":"two"}])"))),
             "null");
-  EXPECT_EQ(scenes::generation(), before + 1);
-  EXPECT_EQ(scenes::shown("a")->name, "one");
+  EXPECT_EQ(scenes::store_of(app())->generation(), before + 1);
+  EXPECT_EQ(scenes::store_of(app())->shown("a")->name, "one");
   EXPECT_EQ(text_of(scenes::scenes_load(app())), R"([{"id":"a","name":"one","items":[]}])");
 }
 
 TEST_F(SceneCommands, ShowLookMakesTheShowSceneOnceAndNeedsRoom) {
   EXPECT_EQ(text_of(scenes::scenes_show_look(app())), R"(["show",true])");
   EXPECT_EQ(text_of(scenes::scenes_show_look(app())), R"(["show",false])");
-  ASSERT_TRUE(scenes::shown("show"));
-  EXPECT_EQ(scenes::shown("show")->items.size(), 4u);
+  ASSERT_TRUE(scenes::store_of(app())->shown("show"));
+  EXPECT_EQ(scenes::store_of(app())->shown("show")->items.size(), 4u);
 
   SceneList full;
   for (int i = 0; i < 50; ++i) full.push_back({.id = fmt::format("s{}", i)});

@@ -70,27 +70,27 @@ TEST_F(StoreFiles, FollowingAnAccountMarksItAndPublishesItsScenes) {
   const std::string key = scenes::account_key({"ann@example.com", ""});
   const fs::path account_file = data_dir() / "scenes" / (key + ".json");
   write_text(account_file, R"([{"id":"mine","name":"Mine"}])");
-  const std::uint64_t before = scenes::generation();
+  const std::uint64_t before = scenes::store_of(app())->generation();
 
   scenes::follow(app(), scenes::Account{" ANN@example.com ", ""});
   EXPECT_EQ(base::read_file(data_dir() / "scenes" / "last-account"), key);
   EXPECT_EQ(scenes::file(app()), account_file);
-  EXPECT_EQ(scenes::generation(), before + 1);
-  ASSERT_TRUE(scenes::shown("mine"));
-  EXPECT_EQ(scenes::shown("mine")->name, "Mine");
+  EXPECT_EQ(scenes::store_of(app())->generation(), before + 1);
+  ASSERT_TRUE(scenes::store_of(app())->shown("mine"));
+  EXPECT_EQ(scenes::store_of(app())->shown("mine")->name, "Mine");
 
   scenes::follow(app(), std::nullopt);  // a signed-out status
   EXPECT_FALSE(fs::exists(data_dir() / "scenes" / "last-account"));
   EXPECT_EQ(scenes::file(app()), guest_file());
-  EXPECT_FALSE(scenes::shown("mine"));
+  EXPECT_FALSE(scenes::store_of(app())->shown("mine"));
 
   scenes::follow(app(), scenes::Account{"ann@example.com", ""});
-  const std::uint64_t followed = scenes::generation();
+  const std::uint64_t followed = scenes::store_of(app())->generation();
   scenes::sign_out(app());  // switches without publishing
   EXPECT_FALSE(fs::exists(data_dir() / "scenes" / "last-account"));
   EXPECT_EQ(scenes::file(app()), guest_file());
-  EXPECT_EQ(scenes::generation(), followed);
-  EXPECT_TRUE(scenes::shown("mine"));
+  EXPECT_EQ(scenes::store_of(app())->generation(), followed);
+  EXPECT_TRUE(scenes::store_of(app())->shown("mine"));
 }
 
 TEST_F(StoreFiles, WithoutADataFolderNothingIsSaved) {
@@ -169,13 +169,13 @@ TEST_F(StoreFiles, AnUnreadableFileIsKeptAsideBeforeASaveReplacesIt) {
 }
 
 TEST_F(StoreFiles, PublishingRaisesTheGenerationAndShownGivesACopy) {
-  const std::uint64_t before = scenes::generation();
-  scenes::publish({{.id = "a", .name = "first"}, {.id = "b"}, {.id = "a", .name = "second"}});
-  EXPECT_EQ(scenes::generation(), before + 1);
-  EXPECT_EQ(scenes::shown("a")->name, "first");
-  EXPECT_FALSE(scenes::shown("A"));
-  scenes::publish({});
-  EXPECT_FALSE(scenes::shown("a"));
+  const std::uint64_t before = scenes::store_of(app())->generation();
+  scenes::store_of(app())->publish({{.id = "a", .name = "first"}, {.id = "b"}, {.id = "a", .name = "second"}});
+  EXPECT_EQ(scenes::store_of(app())->generation(), before + 1);
+  EXPECT_EQ(scenes::store_of(app())->shown("a")->name, "first");
+  EXPECT_FALSE(scenes::store_of(app())->shown("A"));
+  scenes::store_of(app())->publish({});
+  EXPECT_FALSE(scenes::store_of(app())->shown("a"));
 }
 
 // Show-mode edits racing each other and the page: no edit is lost, and no
@@ -188,7 +188,7 @@ TEST_F(StoreFiles, EditsFromTwoThreadsAreNeverLost) {
   const auto add_items = [&](std::string scene_id) {
     for (int i = 0; i < 30; ++i) {
       const auto edited = scenes::edit_file(app(), [&](SceneList& list) {
-        for (const Scene& scene : list) EXPECT_EQ(scenes::shown(scene.id), scene) << "published as the file holds it";
+        for (const Scene& scene : list) EXPECT_EQ(scenes::store_of(app())->shown(scene.id), scene) << "published as the file holds it";
         Scene& mine = *std::ranges::find(list, scene_id, &Scene::id);
         mine.items.push_back({.id = fmt::format("{}{}", scene_id, i), .kind = "text"});
         return std::pair(i, true);
@@ -204,8 +204,8 @@ TEST_F(StoreFiles, EditsFromTwoThreadsAreNeverLost) {
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(stored[0].items.size(), 30u);
   EXPECT_EQ(stored[1].items.size(), 30u);
-  EXPECT_EQ(scenes::shown("a"), stored[0]);
-  EXPECT_EQ(scenes::shown("b"), stored[1]);
+  EXPECT_EQ(scenes::store_of(app())->shown("a"), stored[0]);
+  EXPECT_EQ(scenes::store_of(app())->shown("b"), stored[1]);
 }
 
 }  // namespace

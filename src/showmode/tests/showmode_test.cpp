@@ -137,22 +137,22 @@ TEST_F(ShowModeTest, ShotsAreLaidOutOnceEachAndOnlyInPodcastMode) {
   run_player();
   ASSERT_TRUE(show_mode_set(*app, Mode::Podcast));
   const scenes::Shot shot = scenes::Speaker{"phone", {""}};
-  const std::uint64_t before = scenes::generation();
+  const std::uint64_t before = scenes::store_of(*app)->generation();
   on_shot(*app, shot);
   on_shot(*app, shot);
-  EXPECT_EQ(scenes::generation(), before + 1) << "the same shot twice edits the file once";
+  EXPECT_EQ(scenes::store_of(*app)->generation(), before + 1) << "the same shot twice edits the file once";
   on_shot(*app, scenes::Grid{{"", "phone"}});
-  EXPECT_EQ(scenes::generation(), before + 2);
+  EXPECT_EQ(scenes::store_of(*app)->generation(), before + 2);
 
   ASSERT_TRUE(show_mode_set(*app, Mode::Podcast));
-  const std::uint64_t after_set = scenes::generation();
+  const std::uint64_t after_set = scenes::store_of(*app)->generation();
   on_shot(*app, scenes::Grid{{"", "phone"}});
-  EXPECT_EQ(scenes::generation(), after_set + 1) << "laid out again after the mode was set";
+  EXPECT_EQ(scenes::store_of(*app)->generation(), after_set + 1) << "laid out again after the mode was set";
 
   ASSERT_TRUE(show_mode_set(*app, Mode::Solo));
-  const std::uint64_t solo = scenes::generation();
+  const std::uint64_t solo = scenes::store_of(*app)->generation();
   on_shot(*app, shot);
-  EXPECT_EQ(scenes::generation(), solo) << "ignored outside podcast mode";
+  EXPECT_EQ(scenes::store_of(*app)->generation(), solo) << "ignored outside podcast mode";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "player/scene/feed.hpp"
 #include "player/transition/transition.hpp"
 #include "powers/powers.hpp"
+#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
@@ -33,7 +34,7 @@ class StudioRuleLinks final : public RuleLinks {
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
     player::transition::set_next(source, ms, kind);
-    auto live = player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(), source);
+    auto live = player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(scenes::store_of(app_)), source);
     if (!live) return std::unexpected(std::move(live.error()));
     return std::expected<void, api::ApiError>{};
   }

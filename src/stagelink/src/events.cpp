@@ -142,7 +142,7 @@ void start_sound_once(Link& link) {
     base::log_error("stage link: no sound, GK address unknown");
     return;
   }
-  if (auto sound = start_sound(*stage, link.sound_port, link.show)) {
+  if (auto sound = start_sound(*stage, link.sound_port, link.show, link.mixer)) {
     std::lock_guard lock(link.sound_mutex);
     link.sound = std::move(*sound);
   }

@@ -50,6 +50,7 @@ Running start(StartDeps deps) {
   link->clock = deps.clock;
   link->sound_port = deps.sound_port;
   link->show = deps.show;
+  link->mixer = deps.mixer;
   link->client.emplace(std::move(client));
 
   (*deps.emit)("stage-link://status", status_payload(LinkState::Finding, ""));

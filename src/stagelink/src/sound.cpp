@@ -53,7 +53,7 @@ class Player {
 
  private:
   bool push(std::span<const float> samples) {
-    return hearing_.push ? hearing_.push(samples) : push_stage_sound(*hearing_.show, samples);
+    return hearing_.push ? hearing_.push(samples) : push_stage_sound(*hearing_.show, *hearing_.mixer, samples);
   }
 
   const Hearing& hearing_;
@@ -98,9 +98,9 @@ show_link::net::Address with_port(const show_link::net::Address& stage, std::uin
 
 }  // namespace
 
-bool push_stage_sound(show::Feed& show, std::span<const float> samples) {
+bool push_stage_sound(show::Feed& show, mixer::seams::Seams& mixer, std::span<const float> samples) {
   if (show.on.load()) meter_level(show, samples);
-  return mixer::seams::push_stage(samples);
+  return mixer::seams::push_stage(mixer, samples);
 }
 
 media::Inlet receive(media::Inlet inlet, std::stop_token stop,
@@ -142,7 +142,7 @@ std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::stop
 }
 
 std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
-                                      std::shared_ptr<show::Feed> show) {
+                                      std::shared_ptr<show::Feed> show, std::shared_ptr<mixer::seams::Seams> mixer) {
   auto inlet = media::Inlet::open(with_port(stage, port));
   if (!inlet) {
     base::log_error(fmt::format("stage link: no sound socket: {}", inlet.error()));
@@ -155,6 +155,7 @@ std::optional<StageSound> start_sound(const show_link::net::Address& stage, std:
   Hearing hearing;
   hearing.send_ask = [](const media::MediaAsk& ask) { return send_msg(show_link::msg::Msg{ask}); };
   hearing.show = std::move(show);
+  hearing.mixer = std::move(mixer);
   auto thread = hear_stage(std::move(*inlet), sound.stop.get_token(), std::move(hearing));
   if (!thread) return std::nullopt;
   sound.thread = std::move(*thread);

@@ -57,12 +57,14 @@ struct LinkService : ::testing::Test {
   std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
   std::shared_ptr<show::Feed> show_feed = std::make_shared<show::Feed>();
+  std::shared_ptr<mixer::seams::Seams> mixer_seams = std::make_shared<mixer::seams::Seams>();
 
   void start(const FakeStage& stage, std::optional<std::filesystem::path> path = std::nullopt) {
     follow_with(true, [&] {
       auto deps = testing::deps_to(stage.address(), secrets, testing::recording(events));
       deps.path = std::move(path);
       deps.show = show_feed;
+      deps.mixer = mixer_seams;
       return deps;
     });
   }
@@ -221,8 +223,8 @@ TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietly
   using show_link::media::MediaAsk;
   auto [writer, reader] = mixer::ring::ring(4096);
   {
-    std::lock_guard lock(mixer::seams::SEAMS().mutex);
-    mixer::seams::SEAMS().stage = std::move(writer);
+    std::lock_guard lock(mixer_seams->mutex);
+    mixer_seams->stage = std::move(writer);
   }
   FakeStage stage({.static_secret = secret(6)});
   start(stage);
@@ -244,7 +246,7 @@ TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietly
   std::vector<float> heard(block.size());
   EXPECT_EQ(reader.read(heard), block.size());
   EXPECT_EQ(heard, block);
-  mixer::seams::detach();
+  mixer::seams::detach(*mixer_seams);
 
   stage.drop();
   EXPECT_TRUE(wait_sound_threads(0)) << "the link went down";

@@ -119,9 +119,10 @@ struct Listening {
       if (take_asks) return {};
       return std::unexpected(std::string("Stage not connected"));
     };
-    hearing.push = [seen = seen, record_pushes_only, show = hearing.show](std::span<const float> samples) {
+    hearing.push = [seen = seen, record_pushes_only, show = hearing.show,
+                    mixer = hearing.mixer](std::span<const float> samples) {
       seen->add_push(samples);
-      return record_pushes_only || push_stage_sound(*show, samples);
+      return record_pushes_only || push_stage_sound(*show, *mixer, samples);
     };
     hearing.clock = clock;
     hearing.report = [seen = seen](std::string_view line) { seen->add_line(line); };
@@ -266,12 +267,13 @@ TEST(StageLevel, RisesQuicklyFallsSlowlyAndIsStamped) {
 
 TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
   show::Feed feed;
+  mixer::seams::Seams mixer;
   feed.level_at.store(0);
   feed.on.store(false);
-  EXPECT_FALSE(push_stage_sound(feed, stereo(48, 0.3F, 0.3F))) << "no full mix takes stage sound";
+  EXPECT_FALSE(push_stage_sound(feed, mixer, stereo(48, 0.3F, 0.3F))) << "no full mix takes stage sound";
   EXPECT_EQ(feed.level_at.load(), 0u);
   feed.on.store(true);
-  (void)push_stage_sound(feed, stereo(48, 0.3F, 0.3F));
+  (void)push_stage_sound(feed, mixer, stereo(48, 0.3F, 0.3F));
   feed.on.store(false);
   EXPECT_NE(feed.level_at.load(), 0u);
 }
@@ -323,9 +325,10 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   constexpr float kAmplitude = 0.3F;
 
   auto [writer, reader] = mixer::ring::ring(1 << 20);
+  const auto seams = std::make_shared<mixer::seams::Seams>();
   {
-    std::lock_guard lock(mixer::seams::SEAMS().mutex);
-    mixer::seams::SEAMS().stage = std::move(writer);
+    std::lock_guard lock(seams->mutex);
+    seams->stage = std::move(writer);
   }
   const auto feed = std::make_shared<show::Feed>();
   feed->level.with([](float& level) { level = 0; });
@@ -338,6 +341,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   std::stop_source stop;
   Hearing hearing;  // the studio's own steps, as the link starts the thread
   hearing.show = feed;
+  hearing.mixer = seams;
   hearing.send_ask = [](const media::MediaAsk&) -> std::expected<void, std::string> { return {}; };
   auto loop = std::async(std::launch::async, [&, inlet = std::make_shared<media::Inlet>(std::move(*inlet))] {
     return receive(std::move(*inlet), stop.get_token(), std::nullopt, hearing);
@@ -388,7 +392,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   stop.request_stop();
   const media::Inlet done = loop.get();
   feed->on.store(false);
-  mixer::seams::detach();
+  mixer::seams::detach(*seams);
 
   EXPECT_EQ(done.inbox().track(1).counters,
             (media::Counters{.delivered = kBlocks - 2, .lost = 2, .late = 1, .duplicate = 8, .bad = 0, .abandoned = 0}));

@@ -56,18 +56,20 @@ struct OnEnds {
 
 // One 5 ms block from the ends into `mixed`, the virtual microphone's block;
 // the chat output, monitor and tap are written, the meter and `live`'s peak
-// cells updated. Reads the faders and switches from `live` first. Allocates
+// cells updated. Reads the faders and switches from `live` first, the
+// microphones' gains from `people`, where it leaves their levels. Allocates
 // nothing.
-void mix_block(OnEnds& ends, people::PhoneBus& phone, Live& live, core::Block mixed);
+void mix_block(OnEnds& ends, people::PhoneBus& phone, Live& live, people::Tables& people, core::Block mixed);
 
 // The engine's full mix over its capture ends.
 class OnEndsMix final : public FullMix {
  public:
-  explicit OnEndsMix(OnEnds ends) : ends_(std::move(ends)) {}
+  OnEndsMix(OnEnds ends, people::Tables& people) : ends_(std::move(ends)), people_(people) {}
   void block(vmic::Ring& ring, people::PhoneBus& phone, Live& live) override;
 
  private:
   OnEnds ends_;
+  people::Tables& people_;
 };
 
 }  // namespace mixer::run

@@ -1,7 +1,8 @@
 #pragma once
 // The people of the phone mix: the streamer's phone on lane 0 and up to three
 // podcast guests on lanes 1 to 3, with the gains the voice switcher sets and
-// the levels it reads. All cells are atomics used without a lock.
+// the levels it reads. All cells are atomics used without a lock; one studio's
+// tables belong to its mix runner (mixer/run.hpp).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -26,18 +27,20 @@ class GainTable {
   std::array<std::atomic<std::uint32_t>, 4> cells_{kUnset, kUnset, kUnset, kUnset};
 };
 
-// Index: phone lane.
-extern GainTable GUEST_GAIN;
-// Index: microphone number (0 the main one); read by the full mix.
-extern GainTable MIC_GAIN;
+struct Tables {
+  // Index: phone lane.
+  GainTable guest_gain;
+  // Index: microphone number (0 the main one); read by the full mix.
+  GainTable mic_gain;
 
-// The level of each lane's last packet (RMS, at most 1) and its time by
-// `now_ms` (0: never heard).
-extern std::array<std::atomic<float>, 4> GUEST_LEVEL;
-extern std::array<std::atomic<std::uint64_t>, 4> GUEST_AT;
-// The microphones' levels and their one time, written by the full mix.
-extern std::array<std::atomic<float>, 4> MIC_LEVEL;
-extern std::atomic<std::uint64_t> MIC_AT;
+  // The level of each lane's last packet (RMS, at most 1) and its time by
+  // `now_ms` (0: never heard).
+  std::array<std::atomic<float>, 4> guest_level{0.0f, 0.0f, 0.0f, 0.0f};
+  std::array<std::atomic<std::uint64_t>, 4> guest_at{0, 0, 0, 0};
+  // The microphones' levels and their one time, written by the full mix.
+  std::array<std::atomic<float>, 4> mic_level{0.0f, 0.0f, 0.0f, 0.0f};
+  std::atomic<std::uint64_t> mic_at{0};
+};
 
 // Whole milliseconds since the first use of this clock, plus one, so that a
 // stored time is never 0.
@@ -45,7 +48,7 @@ std::uint64_t now_ms();
 
 // Per lane: nothing when the lane has not sent for 2 s (or never); 0.0 when its
 // last packet is 250 ms old or more; else that packet's level.
-std::array<std::optional<float>, 4> guest_levels(std::uint64_t now = now_ms());
+std::array<std::optional<float>, 4> guest_levels(const Tables& tables, std::uint64_t now = now_ms());
 
 struct Lane {
   ring::Reader reader;

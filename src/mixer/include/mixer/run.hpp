@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -22,6 +23,10 @@
 #include "mixer/ring.hpp"
 #include "vmic/attach.hpp"
 #include "vmic/ring.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace mixer::run {
 
@@ -93,35 +98,63 @@ struct Settings {
   // Quiet for longer than this ends the phone mix.
   std::chrono::milliseconds idle_limit{29'999};
 };
-// Applies to engines started from now on.
-void configure(Settings settings);
-
-// One level per microphone of a full mix; empty without one.
-std::vector<std::optional<float>> mic_levels();
 
 struct Status {
   std::vector<std::string> devices;
   bool problem = false;
 };
-// The full mix's devices; nothing without a full mix.
-std::optional<Status> status();
 
-// Stops a full mix; a phone mix keeps running.
-void stop_on();
+// What a running engine leaves with its runner (run.cpp).
+struct Running;
 
-// Hands the settings' faders and ducking switches to the running engine, if
-// any.
-void set_faders(const Faders& faders, const Ducking& ducking);
+// One studio's mixing: the engine that runs (at most one), the settings new
+// engines start with, and the people tables they read and fill. Kept with the
+// app's state (`runner_of`); the phone lanes, the voice switcher and the mixer
+// service are handed it at start-up. Its end stops the engine and joins it.
+class Runner {
+ public:
+  Runner();
+  ~Runner();
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
 
-// Stops whatever engine runs and joins its thread; at exit, so that nothing
-// mixes during static destruction.
-void shutdown();
+  people::Tables& people() { return people_; }
+  const people::Tables& people() const { return people_; }
 
-// Takes one decoded phone microphone packet for `lane` (0 the streamer's
-// phone, 1 to 3 guests): interleaved 48 kHz samples with `channels` channels.
-// Records the lane's level, starts the engine when none runs, and queues the
-// packet (as stereo) on the lane; audio that does not fit is dropped. Never
-// fails toward the caller.
-void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels);
+  // Applies to engines started from now on.
+  void configure(Settings settings);
+
+  // One level per microphone of a full mix; empty without one.
+  std::vector<std::optional<float>> mic_levels();
+
+  // The full mix's devices; nothing without a full mix.
+  std::optional<Status> status();
+
+  // Stops a full mix; a phone mix keeps running.
+  void stop_on();
+
+  // Hands the settings' faders and ducking switches to the running engine, if
+  // any.
+  void set_faders(const Faders& faders, const Ducking& ducking);
+
+  // Stops whatever engine runs and joins its thread; at exit, so that nothing
+  // mixes while the studio's state goes.
+  void shutdown();
+
+  // Takes one decoded phone microphone packet for `lane` (0 the streamer's
+  // phone, 1 to 3 guests): interleaved 48 kHz samples with `channels` channels.
+  // Records the lane's level, starts the engine when none runs, and queues the
+  // packet (as stereo) on the lane; audio that does not fit is dropped. Never
+  // fails toward the caller.
+  void push_phone_pcm(unsigned lane, std::span<const float> samples, unsigned channels);
+
+ private:
+  // Declared first: the engine's thread reads the tables until it is joined.
+  people::Tables people_;
+  std::mutex mutex_;
+  std::unique_ptr<Running> running_;
+  Settings settings_;
+};
+std::shared_ptr<Runner> runner_of(shell::App& app);
 
 }  // namespace mixer::run

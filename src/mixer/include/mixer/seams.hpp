@@ -1,7 +1,9 @@
 #pragma once
 // Where producers outside the mixer find a ring writer of the running full
-// mix (stage sound above all), and the chosen chat output device. Each record
-// has one lock, held only for the operation.
+// mix (stage sound above all), and the chosen chat output device. One studio
+// keeps each record with the app's state (`seams_of`, `chat_out_of`) and hands
+// it to whoever produces or records; each test makes its own. Each record has
+// one lock, held only for the operation.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -14,6 +16,10 @@
 
 #include "mixer/ring.hpp"
 
+namespace shell {
+class App;
+}
+
 namespace mixer::seams {
 
 struct Seams {
@@ -24,15 +30,15 @@ struct Seams {
   std::optional<std::pair<ring::Writer, std::shared_ptr<std::atomic<bool>>>> flagged_input;
 };
 
-// The process-wide record, made empty on first use.
-Seams& SEAMS();
+// The studio's record, made empty on first use.
+std::shared_ptr<Seams> seams_of(shell::App& app);
 
 // Queues 48 kHz stereo stage sound for the full mix (an odd last sample is
 // dropped); false when no full mix takes stage sound or it has no room.
-bool push_stage(std::span<const float> samples);
+bool push_stage(Seams& seams, std::span<const float> samples);
 
 // Empties the slots when a full mix stops.
-void detach();
+void detach(Seams& seams);
 
 }  // namespace mixer::seams
 
@@ -42,9 +48,9 @@ struct ChatOut {
   std::mutex mutex;
   std::optional<std::string> device_id;
 };
-ChatOut& CHAT_OUT();
+std::shared_ptr<ChatOut> chat_out_of(shell::App& app);
 
 // Records the chat output device's id (or none).
-void note_chat_out(std::optional<std::string_view> device_id);
+void note_chat_out(ChatOut& chat_out, std::optional<std::string_view> device_id);
 
 }  // namespace mixer

@@ -15,6 +15,8 @@
 
 #include "api/api_error.hpp"
 #include "mic_list/endpoint.hpp"
+#include "mixer/run.hpp"
+#include "mixer/seams.hpp"
 #include "mixer/settings.hpp"
 
 namespace mixer::commands {
@@ -35,15 +37,16 @@ struct EngineLinks {
   std::function<mic_list::Listing()> endpoints;  // the input devices
   settings::WriteFile write_file;
 };
-// The running engine, the chat-output slot, the system's input devices and the disk.
-EngineLinks real_engine();
+// The studio's engine, the chat-output record, the system's input devices and the disk.
+EngineLinks real_engine(std::shared_ptr<ChatOut> chat_out, std::shared_ptr<run::Runner> runner);
 
 // "Could not save the mixer settings."
 api::ApiError settings_error();
 
 class Mixer {
  public:
-  explicit Mixer(EngineLinks engine = real_engine()) : engine_(std::move(engine)) {}
+  explicit Mixer(EngineLinks engine = real_engine(std::make_shared<ChatOut>(), std::make_shared<run::Runner>()))
+      : engine_(std::move(engine)) {}
   // Waits for the start-up pass when it still runs.
   ~Mixer() { join_start(); }
   Mixer(const Mixer&) = delete;

@@ -71,7 +71,7 @@ asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::str
   if (!created) co_return std::unexpected(std::move(created.error()));
   std::shared_ptr<Peer> peer = std::move(*created);
 
-  PeerHandlers handlers = wire(emit, peer, lane, gen, stack.tasks);
+  PeerHandlers handlers = wire(emit, peer, lane, gen, stack.tasks, stack.mic);
   if (auto refused = store_peer(lane, gen, peer)) co_await refused->close();
   auto after_answer = std::make_shared<std::atomic<bool>>(false);
   handlers.local_candidate = trickle(emit, after_answer, lane, gen);

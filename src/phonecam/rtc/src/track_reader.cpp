@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "mixer/run.hpp"
 #include "phonecam/rtc/h264_depacketizer.hpp"
 
 namespace phonecam::rtc::imp {
@@ -121,7 +120,7 @@ asio::awaitable<void> read_mic(std::shared_ptr<Track> track, Emitter emit, std::
 }
 
 asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
-                                 std::size_t lane, Gen gen) {
+                                 std::size_t lane, Gen gen, PcmSink mic) {
   switch (track_kind(track->mime_type())) {
     case TrackKind::Video: {
       auto decoder = phone_decode::H264Decoder::spawn(
@@ -133,7 +132,7 @@ asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std
       break;
     }
     case TrackKind::Microphone:
-      co_await read_mic(std::move(track), std::move(emit), lane, gen, &mixer::run::push_phone_pcm);
+      co_await read_mic(std::move(track), std::move(emit), lane, gen, std::move(mic));
       break;
     case TrackKind::Other: break;
   }

@@ -67,7 +67,7 @@ std::optional<Path> path(std::string_view pair) {
 }
 
 PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,
-                  asio::any_io_executor tasks) {
+                  asio::any_io_executor tasks, PcmSink mic) {
   const std::weak_ptr<Peer> weak = peer;
   PeerHandlers handlers;
   handlers.data_channel = [emit, lane, gen](std::shared_ptr<DataChannel> channel) {
@@ -97,8 +97,8 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
                  {"gen", json::Value(gen)},
                  {"lane", json::Value(lane)}}));
   };
-  handlers.track = [emit, weak, lane, gen, tasks](std::shared_ptr<Track> track) {
-    asio::co_spawn(tasks, read_track(std::move(track), emit, weak, lane, gen), asio::detached);
+  handlers.track = [emit, weak, lane, gen, tasks, mic = std::move(mic)](std::shared_ptr<Track> track) {
+    asio::co_spawn(tasks, read_track(std::move(track), emit, weak, lane, gen, mic), asio::detached);
   };
   peer->set_handlers(handlers);
   return handlers;

@@ -39,7 +39,7 @@ class LaneHarness {
                    if (engine_error) return std::unexpected(*engine_error);
                    return engine;
                  },
-                 context.get_executor()};
+                 context.get_executor(), [](unsigned, std::span<const float>, unsigned) {}};
   }
 
   template <typename T>

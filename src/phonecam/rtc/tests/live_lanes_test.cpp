@@ -58,7 +58,10 @@ class LiveLanes : public ::testing::Test {
 
   Stack stack() {
     return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends}); },
-            runtime.executor()};
+            runtime.executor(),
+            [mix = mix](unsigned lane, std::span<const float> samples, unsigned channels) {
+              mix->push_phone_pcm(lane, samples, channels);
+            }};
   }
 
   // Answers `phone`'s offer on the lane, gives it the answer and hands its
@@ -81,7 +84,9 @@ class LiveLanes : public ::testing::Test {
     return *result.find("gen")->if_unsigned();
   }
 
-  // Declared first, so that it outlives the peers and joins their pipelines' ends.
+  // The mixer the phones' sound goes to; it outlives the track readers.
+  std::shared_ptr<mixer::run::Runner> mix = std::make_shared<mixer::run::Runner>();
+  // Declared early, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
   shell::Runtime runtime{2, 2};
   Heard heard;
@@ -156,7 +161,7 @@ std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared&
 
 TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
   test_support::TempDir ring_folder;
-  mixer::run::configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
+  mix->configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
   auto& store = phone_decode::phone(1);
   const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
   auto phone = std::make_unique<Offerer>(320, 240);
@@ -182,7 +187,7 @@ TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
   ASSERT_TRUE(heard.wait([](const auto& events) {
     return std::ranges::count_if(events, [](auto& e) { return e.name == "phone-mic-level"; }) >= 5;
   }));
-  const auto levels = mixer::people::guest_levels();
+  const auto levels = mixer::people::guest_levels(mix->people());
   ASSERT_TRUE(levels[1]);
   EXPECT_GT(*levels[1], 0.01f);
   for (const auto& event : heard.events()) {
@@ -205,8 +210,8 @@ TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
 
   run(phonecam_rtc_close(1));
   phone.reset();
-  mixer::run::shutdown();
-  mixer::run::configure({});
+  mix->shutdown();
+  mix->configure({});
 }
 
 }  // namespace

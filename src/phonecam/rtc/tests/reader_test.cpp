@@ -161,7 +161,7 @@ TEST_F(VideoReader, EndsWithItsTrackAndLetsTheDecoderGo) {
 TEST_F(VideoReader, AVp8TrackIsLeftUnread) {
   auto vp8 = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/VP8", 3);
   vp8->push(RtpPacket{1, 0, true, test::key_unit(), t0});
-  h.run(imp::read_track(vp8, h.heard.emitter(), {}, 0, 1));
+  h.run(imp::read_track(vp8, h.heard.emitter(), {}, 0, 1, [](unsigned, std::span<const float>, unsigned) {}));
   EXPECT_TRUE(h.run(vp8->next_packet())) << "its packet is still there";
   track = vp8;  // ended by the tear-down
 }
@@ -171,7 +171,7 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   const imp::Gen gen = imp::LIVE[3];
   h.heard.forget();
   track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
-  auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen));
+  auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
   h.settle();

@@ -11,10 +11,10 @@ setup::Emit setup_emit(shell::App& app) {
   return [app = &app](std::string_view event, const json::Value& payload) { app->emit(event, json::to_text(payload)); };
 }
 
-setup::LiveLinks live_links() {
+setup::LiveLinks live_links(std::shared_ptr<const scenes::Store> scenes) {
   setup::LiveLinks links;
-  links.scene_name = [](std::string_view scene_id) -> std::optional<std::string> {
-    auto scene = scenes::shown(scene_id);
+  links.scene_name = [scenes = std::move(scenes)](std::string_view scene_id) -> std::optional<std::string> {
+    auto scene = scenes->shown(scene_id);
     if (!scene) return std::nullopt;
     return std::move(scene->name);
   };

@@ -13,6 +13,7 @@
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
+#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "webcam/v4l2.hpp"
@@ -207,7 +208,7 @@ std::vector<Command> page_commands() {
       "source_live", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(), id);
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(scenes::store_of(app)), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });

@@ -42,6 +42,7 @@ struct Context {
   phonecam::Context phone;
   Lanes lanes;
   Entropy entropy = system_entropy;
+  std::shared_ptr<Guests> guests;
 };
 
 Outcome<Invite> podcast_invite(Context context, std::optional<std::string> name);
@@ -54,11 +55,11 @@ boost::asio::awaitable<std::expected<json::Value, std::string>> podcast_answer(C
                                                                                std::string offer);
 
 // Answered at once.
-Expected<void> podcast_link(std::string_view guest_id, bool up);
+Expected<void> podcast_link(Guests& guests, std::string_view guest_id, bool up);
 // "host" is the streamer.
-Expected<void> podcast_set_live(std::string_view guest_id, bool live);
-Expected<void> podcast_set_volume(std::string_view guest_id, std::uint8_t volume);
+Expected<void> podcast_set_live(Guests& guests, std::string_view guest_id, bool live);
+Expected<void> podcast_set_volume(Guests& guests, std::string_view guest_id, std::uint8_t volume);
 // Invites whose deadline passed lapse first.
-std::vector<GuestView> podcast_guests();
+std::vector<GuestView> podcast_guests(Guests& guests);
 
 }  // namespace podcast_guests

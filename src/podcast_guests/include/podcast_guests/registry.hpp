@@ -4,7 +4,7 @@
 // registry hands out the lanes, keeps each guest's phone camera session of the
 // web service, follows whether the guest's phone joined, dropped or never
 // came, and keeps the guest's on-air flag and volume. It lives in memory only,
-// one per process, behind one lock.
+// one per studio (`Guests`, kept with the app's state), behind one lock.
 //
 // Lock order: the registry first, the phone peer table (through the lane busy
 // test of `pick_lane`) inside it. The lock is never held across a web call, an
@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -26,7 +27,12 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 #include "phonecam/records/records.hpp"
+#include "podcast_voice/people.hpp"
 #include "podcast_voice/switcher.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace podcast_guests {
 
@@ -110,32 +116,48 @@ class Registry {
   std::vector<Guest> guests_;
 };
 
-// The process's registry, held for as long as the value lives.
+// A studio's registry, held for as long as the value lives.
 class Held {
  public:
   Registry* operator->() { return &registry_; }
   Registry& operator*() { return registry_; }
 
  private:
-  friend Held registry();
+  friend class Guests;
   Held(std::mutex& mutex, Registry& registry) : lock_(mutex), registry_(registry) {}
   std::unique_lock<std::mutex> lock_;
   Registry& registry_;
 };
-Held registry();
+
+// One studio's guests: the registry behind its lock, and the voices they are
+// heard through. Kept with the app's state (`guests_of`); the guest commands
+// and the voice switcher's seats are given it; each test makes its own.
+class Guests {
+ public:
+  explicit Guests(std::shared_ptr<podcast_voice::Voices> voice) : voice_(std::move(voice)) {}
+  Held hold() { return Held(mutex_, registry_); }
+  podcast_voice::Voices& voice() const { return *voice_; }
+
+ private:
+  std::mutex mutex_;
+  Registry registry_;
+  std::shared_ptr<podcast_voice::Voices> voice_;
+};
+// Made on first use with the studio's voices (`podcast_voice::voices_of`).
+std::shared_ptr<Guests> guests_of(shell::App& app);
 
 // Milliseconds since the first call, on the monotonic clock.
 std::uint64_t now();
 
 // A whole copy of the guest, taken under the lock.
-Expected<Guest> guest_of(std::string_view id);
+Expected<Guest> guest_of(Guests& guests, std::string_view id);
 
 // One seat per guest in registry order: joined and live, and whether its lane
 // had a picture less than a second ago (read after the lock is released).
-std::vector<podcast_voice::Seat> seats();
+std::vector<podcast_voice::Seat> seats(Guests& guests);
 
 // The guest's voice on its lane: (volume / 100)² when live, else silent.
-void hear(const Guest& guest);
+void hear(const Guests& guests, const Guest& guest);
 
 // An empty poll: "left" for an expired guest, "waiting" otherwise.
 phonecam::records::Poll ended(GuestState state);

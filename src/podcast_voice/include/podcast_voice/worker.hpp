@@ -45,11 +45,8 @@ class SwitchLoop {
   std::optional<std::pair<Switcher, Program>> running_;
 };
 
-// Where the worker reads the podcast guests' seats from (set by start-up
-// before `start`; none: no guests).
-void use_seats(std::function<std::vector<Seat>()> seats);
-
-// Starts the worker for the studio (after the saved show mode was loaded); a
+// Starts the worker for the studio (after the saved show mode was loaded),
+// reading the studio's voices (`voices_of`); a
 // thread that cannot start is reported on standard error and the studio runs
 // on without it.
 void start(shell::App& app);

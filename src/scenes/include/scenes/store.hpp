@@ -3,15 +3,17 @@
 // in the application data folder) and a guest file while nobody is signed
 // in, and the list last published to the compose loop.
 //
-// Two short locks guard the process-wide state: which file is current, and
-// the published list with its generation; they are never held together. A
-// third lock serialises the writers of the scene file (the commands, the show
-// modes' edits and the account switch): each loads, changes, saves and
-// publishes under it, so no list older than one already published is ever
-// published.
+// One studio's store state is a `Store` kept with the app's state
+// (`store_of`); the compose loop and the live switch are handed it. Two short
+// locks guard it: which file is current, and the published list with its
+// generation; they are never held together. A third lock serialises the
+// writers of the scene file (the commands, the show modes' edits and the
+// account switch): each loads, changes, saves and publishes under it, so no
+// list older than one already published is ever published.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -66,12 +68,32 @@ SceneList load_from(const std::filesystem::path& path);
 // the user). A file that did not read as a list is kept aside first.
 std::expected<void, std::string> save_to(const std::filesystem::path& path, SceneList list);
 
-// Replaces the published list and raises the generation.
-void publish(SceneList list);
-// Grows with every publish.
-std::uint64_t generation();
-// A copy of the published scene with this id.
-std::optional<Scene> shown(std::string_view id);
+// Which file is current and the list last published, for one studio.
+class Store {
+ public:
+  Current current() const;
+  void set_current(Current value);
+
+  // Replaces the published list and raises the generation.
+  void publish(SceneList list);
+  // Grows with every publish.
+  std::uint64_t generation() const;
+  // A copy of the published scene with this id.
+  std::optional<Scene> shown(std::string_view id) const;
+
+  // The lock every writer of the scene file holds around its load, change,
+  // save and publish.
+  std::unique_lock<std::mutex> lock_file();
+
+ private:
+  mutable std::mutex current_mutex_;
+  Current current_;
+  mutable std::mutex shown_mutex_;
+  std::uint64_t generation_ = 0;
+  SceneList shown_;
+  std::mutex file_mutex_;
+};
+std::shared_ptr<Store> store_of(shell::App& app);
 
 // Switches to the account's file (or the guest's for nothing), keeps or
 // deletes the "last-account" marker, then loads and publishes the file.
@@ -79,24 +101,21 @@ void follow(shell::App& app, const std::optional<Account>& signed_in);
 // Deletes the marker and switches to the guest file without loading it.
 void sign_out(shell::App& app);
 
-// The lock every writer of the scene file holds around its load, change,
-// save and publish.
-std::unique_lock<std::mutex> lock_file();
-
 // Loads the current file, runs `edit` on the list (it gives its result and
 // whether it changed the list), saves a changed list, then loads and
 // publishes the file; all under the file's lock.
 template <typename Edit>
 auto edit_file(shell::App& app, Edit&& edit)
     -> std::expected<typename std::invoke_result_t<Edit&, SceneList&>::first_type, std::string> {
-  const auto held = lock_file();
+  Store& store = *store_of(app);
+  const auto held = store.lock_file();
   auto path = file(app);
   if (!path) return std::unexpected(std::move(path.error()));
   SceneList list = load_from(*path);
   auto [result, changed] = edit(list);
   if (changed)
     if (auto saved = save_to(*path, std::move(list)); !saved) return std::unexpected(std::move(saved.error()));
-  publish(load_from(*path));
+  store.publish(load_from(*path));
   return std::move(result);
 }
 

@@ -23,6 +23,7 @@
 #include "base/clock.hpp"
 #include "show_link/driver/client.hpp"
 #include "show_link/media/ask.hpp"
+#include "mixer/seams.hpp"
 #include "show/feed.hpp"
 #include "show_link/msg/msg.hpp"
 #include "stagelink/targets.hpp"
@@ -59,6 +60,8 @@ struct Link {
   std::uint16_t sound_port = kSoundPort;
   // The studio's show: the beats and the sound level go to it while it runs.
   std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
+  // The mixer's stage input, which the Stage's sound goes into.
+  std::shared_ptr<mixer::seams::Seams> mixer = std::make_shared<mixer::seams::Seams>();
 
   std::mutex client_mutex;
   std::optional<show_link::driver::Client> client;  // emptied when the link stops

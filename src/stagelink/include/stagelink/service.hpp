@@ -69,6 +69,7 @@ struct StartDeps {
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
   std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
+  std::shared_ptr<mixer::seams::Seams> mixer = std::make_shared<mixer::seams::Seams>();
 };
 
 // Starts a link when `signed_in` and none runs (`deps` is asked only then);

@@ -20,6 +20,7 @@
 #include "show_link/media/ask.hpp"
 #include "show_link/media/inlet.hpp"
 #include "show_link/net/address.hpp"
+#include "mixer/seams.hpp"
 #include "show/feed.hpp"
 #include "stagelink/link.hpp"
 
@@ -30,14 +31,15 @@ using SendAsk = std::function<std::expected<void, std::string>(const show_link::
 
 // The level step (while a show runs), then the mixer's stage input; false
 // when the mixer refuses the block.
-bool push_stage_sound(show::Feed& show, std::span<const float> samples);
+bool push_stage_sound(show::Feed& show, mixer::seams::Seams& mixer, std::span<const float> samples);
 
 // What the thread does besides receiving; the studio's own apart from the
 // ask and the show, which the starter gives.
 struct Hearing {
   SendAsk send_ask;
   std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
-  // 48 kHz stereo; none: `push_stage_sound` into `show`.
+  std::shared_ptr<mixer::seams::Seams> mixer = std::make_shared<mixer::seams::Seams>();
+  // 48 kHz stereo; none: `push_stage_sound` into `show` and `mixer`.
   std::function<bool(std::span<const float>)> push;
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::function<void(std::string_view line)> report;  // none: standard error
@@ -59,6 +61,6 @@ std::expected<std::thread, std::string> hear_stage(show_link::media::Inlet inlet
 // `port`, asking through `send_msg`; none when it does not run (the reason is
 // written to standard error).
 std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
-                                      std::shared_ptr<show::Feed> show);
+                                      std::shared_ptr<show::Feed> show, std::shared_ptr<mixer::seams::Seams> mixer);
 
 }  // namespace stagelink

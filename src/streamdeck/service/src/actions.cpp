@@ -12,6 +12,7 @@
 #include "player/engine/live_switch.hpp"
 #include "player/engine/player.hpp"
 #include "remote/app_output.hpp"
+#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service/start.hpp"
 
@@ -68,7 +69,7 @@ bool switch_source(shell::App& app, const std::string& source) {
   const auto player = app.try_state<player::engine::Player>();
   if (!player || !player->shared().ctl) return false;
   const auto switched =
-      player::setup::switch_live(*player->shared().ctl, player::engine::setup_emit(app), player::engine::live_links(), source);
+      player::setup::switch_live(*player->shared().ctl, player::engine::setup_emit(app), player::engine::live_links(scenes::store_of(app)), source);
   if (switched) return true;
   base::log_error(fmt::format("stream deck source switch failed: {}", switched.error().message));
   return false;

@@ -19,11 +19,12 @@
 
 namespace phonecam::rtc {
 
-// Where the answers' peers come from: a fresh engine for every answer, and the
-// runtime the peers' tasks run on.
+// Where the answers' peers come from: a fresh engine for every answer, the
+// runtime the peers' tasks run on, and where their microphones' sound goes.
 struct Stack {
   std::function<std::expected<std::shared_ptr<Engine>, std::string>()> engine;
   boost::asio::any_io_executor tasks;
+  imp::PcmSink mic;
 };
 
 struct Answer {

@@ -24,6 +24,7 @@
 
 #include "json/value.hpp"
 #include "phonecam/rtc/engine.hpp"
+#include "phonecam/rtc/mic.hpp"
 
 namespace phonecam::rtc {
 
@@ -116,9 +117,10 @@ std::optional<Path> path(std::string_view pair);
 
 // Installs the handlers of a new peer of (lane, gen): control channel, peer
 // connection state, ICE state, selected pair and tracks, whose tasks run on
-// `tasks`. Returns the handlers it installed, for the answer to add its own.
+// `tasks` (a microphone track's sound goes to `mic`). Returns the handlers it
+// installed, for the answer to add its own.
 PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,
-                  boost::asio::any_io_executor tasks);
+                  boost::asio::any_io_executor tasks, PcmSink mic);
 
 // Stores the answer's peer, only while `gen` is still the lane's live
 // generation: a close or a later answer that came between wins. Returns the
@@ -134,9 +136,9 @@ boost::asio::awaitable<void> close(std::size_t lane);
 // else the stack's answer.
 boost::asio::awaitable<std::expected<void, std::string>> ice(std::size_t lane, RemoteCandidate candidate);
 
-// A track of (lane, gen), read to its end.
+// A track of (lane, gen), read to its end; a microphone's sound goes to `mic`.
 boost::asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
-                                        std::size_t lane, Gen gen);
+                                        std::size_t lane, Gen gen, PcmSink mic);
 
 }  // namespace imp
 

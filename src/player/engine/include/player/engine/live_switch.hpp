@@ -2,7 +2,9 @@
 // The studio's neighbours of a live switch, for every caller of
 // `player::setup::switch_live` (the page's commands, the show mode, the stage
 // rules): events go to every window, and a scene going live is named to the
-// show link.
+// show link; the scene's name comes from the studio's scene store.
+#include <memory>
+
 #include "player/setup/commands.hpp"
 #include "player/setup/live_commands.hpp"
 
@@ -10,9 +12,13 @@ namespace shell {
 class App;
 }
 
+namespace scenes {
+class Store;
+}
+
 namespace player::engine {
 
 setup::Emit setup_emit(shell::App& app);
-setup::LiveLinks live_links();
+setup::LiveLinks live_links(std::shared_ptr<const scenes::Store> scenes);
 
 }  // namespace player::engine
