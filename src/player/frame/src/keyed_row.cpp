@@ -155,6 +155,25 @@ void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restr
     cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
 }
 
+// `coverage_words` sixteen at a time on 32-bit lanes, the same integer
+// steps; at full opacity (k + 127) / 255 of k = alpha x 255 is alpha itself,
+// so only the spreading is left. Gives how many it did.
+__attribute__((target("avx512f"))) std::size_t coverage_words_avx512(const std::uint8_t* alpha, std::uint32_t* cover,
+                                                                     std::size_t n, unsigned opacity) {
+  const __m512i spread = _mm512_set1_epi32(0x00010101), opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i times = _mm512_set1_epi32(static_cast<int>(opacity)), half = _mm512_set1_epi32(128);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+    if (opacity != 255) {
+      const __m512i t = _mm512_add_epi32(_mm512_mullo_epi32(a, times), half);
+      a = _mm512_srli_epi32(_mm512_add_epi32(t, _mm512_srli_epi32(t, 8)), 8);
+    }
+    _mm512_storeu_si512(cover + i, _mm512_or_si512(_mm512_mullo_epi32(a, spread), opaque));
+  }
+  return i;
+}
+
 }  // namespace
 
 KeyedRow::KeyedRow(std::span<const std::uint32_t> runs, std::size_t distinct, std::uint8_t opacity, KeyMemo* key,
@@ -174,7 +193,10 @@ void KeyedRow::key_row() {
   } else {
     for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
-  coverage_words(run_alpha_.data(), run_cover_.data(), run_alpha_.size(), opacity_);
+  const std::size_t n = run_alpha_.size();
+  const std::size_t done =
+      build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_) : 0;
+  coverage_words(run_alpha_.data() + done, run_cover_.data() + done, n - done, opacity_);
 }
 
 void KeyedRow::draw(std::uint8_t* out) const {
