@@ -4,7 +4,8 @@
 // (user and system, all its threads) taken over a minute once the webcam's
 // picture shows. Beside it: the busiest threads, the webcam path's own share
 // (the compose loop and the camera threads; the rest is mostly the main
-// window drawing its live preview) and the camera daemon's time.
+// window drawing its live preview), the camera daemon's time and that of the
+// web views' processes, which the studio's own figure leaves out.
 // Target: the studio at most 0.08 of a core at 30 frames a second.
 // Usage: studio_cpu_bench [seconds, default 60]; needs DISPLAY.
 #include <signal.h>
@@ -57,6 +58,32 @@ std::optional<double> stat_seconds(const fs::path& stat) {
 }
 
 std::optional<double> cpu_seconds(pid_t pid) { return stat_seconds(fs::path("/proc") / std::to_string(pid) / "stat"); }
+
+struct Child {
+  std::string name;
+  double seconds;
+};
+// The processes the studio started (its web views' processes among them), by
+// their id, with their name and time so far.
+std::map<pid_t, Child> children_seconds(pid_t parent) {
+  std::map<pid_t, Child> by_pid;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::ifstream in(entry.path() / "stat");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(text.substr(name_end + 2));
+    std::string state;
+    pid_t ppid = 0;
+    if (!(fields >> state >> ppid) || ppid != parent) continue;
+    if (const auto seconds = stat_seconds(entry.path() / "stat"))
+      by_pid[std::stoi(name)] = {text.substr(text.find('(') + 1, name_end - text.find('(') - 1), *seconds};
+  }
+  return by_pid;
+}
 
 // The time of each thread of a process, by its name (threads of one name summed).
 std::map<std::string, double> thread_seconds(pid_t pid) {
@@ -173,6 +200,7 @@ int main(int argc, char** argv) {
   const auto daemon = camhost::daemon_pid(studio.socket(), 2s);
   const auto threads_from = thread_seconds(studio.pid());
   const auto studio_from = cpu_seconds(studio.pid());
+  const auto children_from = children_seconds(studio.pid());
   const auto daemon_from = daemon ? cpu_seconds(*daemon) : std::nullopt;
   const auto from = Clock::now();
   const auto until = from + std::chrono::duration<double>(seconds);
@@ -185,6 +213,7 @@ int main(int argc, char** argv) {
   const double wall = std::chrono::duration<double>(Clock::now() - from).count();
   const auto studio_to = cpu_seconds(studio.pid());
   const auto threads_to = thread_seconds(studio.pid());
+  const auto children_to = children_seconds(studio.pid());
   const auto daemon_to = daemon ? cpu_seconds(*daemon) : std::nullopt;
   if (!studio_from || !studio_to) return fail("the studio ended while it was measured");
 
@@ -204,6 +233,13 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < std::min<std::size_t>(busiest.size(), 6); ++i)
     std::printf(" %s %.3f", busiest[i].second.c_str(), busiest[i].first);
   std::printf("\nthe webcam path (compose and camera threads) %.3f core\n", path);
+  // The web views' processes (they decode and draw the pages' pictures),
+  // counted over the same time; the camera daemon is counted on its own.
+  std::printf("the processes the studio started (core):");
+  for (const auto& [child, now] : children_to)
+    if (const auto before = children_from.find(child); before != children_from.end() && (!daemon || child != *daemon))
+      std::printf(" %s %.3f", now.name.c_str(), (now.seconds - before->second.seconds) / wall);
+  std::printf("\n");
   if (daemon_from && daemon_to)
     std::printf("over %.0f s: %.1f frames a second read, camera daemon %.3f core\n", wall, fps,
                 (*daemon_to - *daemon_from) / wall);

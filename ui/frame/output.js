@@ -4,7 +4,7 @@
 // pop-out that switched it off on closing would blank the main window.
 import { h } from "../components/index.js";
 import { call, failureText } from "../lib/bridge.js";
-import { decodeFrame, paint, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
+import { decodeJpegFrame, paintPicture, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
 import { pollFrames } from "../lib/poll.js";
 
 const RETRY_MS = 5000;
@@ -19,10 +19,13 @@ export function mountOutput(root, { owner = false, label = "Live camera output" 
   let retry = null;
   let stopped = false;
 
+  // As JPEG files: the raw pixels, thirty times a second, cost the studio
+  // more to carry to the page than making the whole frame does.
   const stopFrames = pollFrames("preview_frame", {
-    decode: (buffer) => decodeFrame(buffer),
-    show: ({ pixels }) => {
-      paint(canvas, pixels);
+    args: { form: "jpeg" },
+    decode: decodeJpegFrame,
+    show: ({ picture }) => {
+      paintPicture(canvas, picture);
       frames++;
       element.dataset.frames = String(frames);
       if (frames === 1) caption.textContent = "Live output";

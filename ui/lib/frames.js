@@ -16,6 +16,20 @@ export function decodeFrame(buffer, width = PREVIEW_WIDTH, height = PREVIEW_HEIG
   return { seq: sequenceOf(new DataView(buffer)), pixels: new Uint8ClampedArray(buffer, 8, size) };
 }
 
+// {seq, picture} of a preview answer asked for with {form: "jpeg"} (the
+// sequence number, then a JPEG file), the picture decoded into an
+// ImageBitmap; a studio that answered with the pixels themselves gives them
+// as the picture. Null when it holds no picture.
+export async function decodeJpegFrame(buffer) {
+  const raw = decodeFrame(buffer);
+  if (raw) return { seq: raw.seq, picture: new ImageData(raw.pixels, PREVIEW_WIDTH, PREVIEW_HEIGHT) };
+  if (!(buffer instanceof ArrayBuffer) || buffer.byteLength <= 8) return null;
+  const file = new Blob([new Uint8Array(buffer, 8)], { type: "image/jpeg" });
+  // The colours as the studio made them, as the pixel form draws them.
+  const picture = await createImageBitmap(file, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+  return { seq: sequenceOf(new DataView(buffer)), picture };
+}
+
 // {seq, tiles: [{id, pixels}]} of a tile strip; null when empty or cut short.
 export function decodeTiles(buffer, tile = WALL_TILE) {
   if (!(buffer instanceof ArrayBuffer) || buffer.byteLength < 12) return null;
@@ -34,6 +48,16 @@ export function decodeTiles(buffer, tile = WALL_TILE) {
     at += 1 + idLength + size;
   }
   return { seq: sequenceOf(view), tiles };
+}
+
+// Draws a picture of `decodeJpegFrame` onto a canvas of its size and lets it go.
+export function paintPicture(canvas, picture) {
+  if (canvas.width !== picture.width) canvas.width = picture.width;
+  if (canvas.height !== picture.height) canvas.height = picture.height;
+  const context = canvas.getContext("2d");
+  if (picture instanceof ImageData) return context.putImageData(picture, 0, 0);
+  context.drawImage(picture, 0, 0);
+  picture.close();
 }
 
 // Draws RGBA pixels of `width` x `height` onto a canvas of that size.

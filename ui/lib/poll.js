@@ -22,7 +22,7 @@ function shown() {
 }
 
 // Calls `command` with {after, ...args} until stopped; `decode(buffer)` gives
-// {seq, ...} or null, `show(decoded)` draws it. Gives the stop function.
+// {seq, ...} or null (or a promise of it), `show(decoded)` draws it. Gives the stop function.
 export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onError = () => {} }) {
   let running = true;
   let after = 0;
@@ -33,7 +33,7 @@ export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onErr
         continue;
       }
       try {
-        const decoded = decode(await call(command, { ...args, after }));
+        const decoded = await decode(await call(command, { ...args, after }));
         if (!running) break;
         if (decoded) {
           after = decoded.seq;

@@ -2,10 +2,11 @@
 webcam (ZZ_TEST_WEBCAM: blue on its left half, red on its right), which a
 source without a webcam of its own shows: a second source is mirrored while
 the first is on air, then put on air, and the look's controls change what the
-live output shows; while the page is hidden the output asks for no pictures."""
+live output shows; while the page is hidden the output asks for no pictures;
+the live picture asked for as a JPEG file decodes to the same halves."""
 import unittest
 
-from studio_ui import SPLIT_LEFT, SPLIT_RIGHT, StudioTest, output_frames, shows_split
+from studio_ui import SPLIT_LEFT, SPLIT_RIGHT, CommandFailed, StudioTest, near, output_frames, shows_split
 
 
 class LookTest(StudioTest):
@@ -63,6 +64,48 @@ class LookTest(StudioTest):
         drawn = output_frames(studio)
         studio.wait("the live output to draw again", lambda: output_frames(studio) > drawn + 5)
 
+    def test_the_live_picture_as_a_jpeg_file_shows_the_same_halves(self):
+        studio = self.studio
+        studio.wait("the webcam in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+        answer = studio.driver.execute_async_script(_JPEG_PICTURE)
+        self.assertEqual(answer["start"], [0xFF, 0xD8])
+        self.assertEqual(answer["end"], [0xFF, 0xD9])
+        self.assertEqual(answer["size"], [270, 480])
+        self.assertLess(answer["bytes"], 270 * 480 * 4 // 10)
+        self.assertTrue(near(answer["left"], SPLIT_LEFT, 24), answer["left"])
+        self.assertTrue(near(answer["right"], SPLIT_RIGHT, 24), answer["right"])
+
+        # Only the JPEG form is asked for by name, and the scene preview has none.
+        for args in ({"after": 0, "form": "png"}, {"after": 0, "form": "jpeg", "which": "scene"}):
+            with self.assertRaises(CommandFailed) as refused:
+                studio.invoke("preview_frame", args)
+            self.assertEqual(refused.exception.failure.get("code"), "bad_form", args)
+
+
+# A live picture asked for as a JPEG file: its first and last two bytes after
+# the sequence number, and the picture decoded as the page decodes it, with
+# the colours at the middle of its left and right quarters.
+_JPEG_PICTURE = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  for (;;) {
+    const buffer = await zarnell.invoke("preview_frame", { after: 0, form: "jpeg" });
+    if (buffer.byteLength <= 8) continue;
+    const bytes = new Uint8Array(buffer);
+    const picture = await createImageBitmap(new Blob([bytes.subarray(8)], { type: "image/jpeg" }),
+                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const canvas = document.createElement("canvas");
+    canvas.width = picture.width;
+    canvas.height = picture.height;
+    const context = canvas.getContext("2d");
+    context.drawImage(picture, 0, 0);
+    const at = (fx) => Array.from(context.getImageData(Math.round(picture.width * fx), picture.height / 2, 1, 1).data.slice(0, 3));
+    done({ start: [bytes[8], bytes[9]], end: Array.from(bytes.subarray(bytes.length - 2)), bytes: bytes.length - 8,
+           size: [picture.width, picture.height], left: at(0.25), right: at(0.75) });
+    return;
+  }
+})();
+"""
 
 # Counts the page's asks for the live picture, then hides the page; gives the count so far.
 _HIDE = """

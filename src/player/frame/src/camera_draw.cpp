@@ -189,6 +189,13 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
   else run.template operator()<false, false>();
 }
 
+bool CameraRows::rows_alone() const {
+  const bool backdrop = keyed_ && cache_->backdrop.size() == kBgraBytes;
+  return Visible{x0_, x1_, y0_, y1_}.whole() && !over_backdrop_ && !backdrop;
+}
+
+std::size_t CameraRows::source_row(std::uint32_t y) const { return cache_->rows[y - y0_]; }
+
 void draw_camera(std::span<std::uint8_t> out, const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer,
                  bool over_backdrop, RowBuild build) {
   CameraRows(camera, layer, over_backdrop, build).draw(OutRows::packed(out), 0, vcam_core::kOutputSize.height);

@@ -57,7 +57,19 @@ std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, fra
   return true;
 }
 
+void FrameLayers::draw_camera_under_clip(const OutRows& out, std::uint32_t first, std::uint32_t end) {
+  for (std::uint32_t y = first; y < end; ++y) {
+    // An enlarged camera repeats its rows: a repeated one is still in the row of its own.
+    if (const std::size_t source = camera_->source_row(y); source != camera_source_) {
+      camera_->draw({camera_row_.data(), 0}, y, y + 1);
+      camera_source_ = source;
+    }
+    clip_->draw_row_over(out.row(y), camera_row_.data(), y);
+  }
+}
+
 void FrameLayers::draw(const OutRows& out, std::uint8_t* nv12) {
+  camera_source_ = kNoRow;  // the camera's pixels are this frame's
   const bool has_back = in_.back.size() == kBgraBytes;
   const bool scene = in_.scene.size() == kBgraBytes, overlay = in_.overlay.size() == kBgraBytes;
   constexpr std::uint32_t width = vcam_core::kOutputSize.width, height = vcam_core::kOutputSize.height;
@@ -66,11 +78,15 @@ void FrameLayers::draw(const OutRows& out, std::uint8_t* nv12) {
     // Every pixel is written first: back, camera, card or black.
     if (has_back)
       for (std::uint32_t y = first; y < end; ++y) std::memcpy(out.row(y), in_.back.data() + y * kRowBytes, kRowBytes);
-    if (camera_) camera_->draw(out, first, end);
-    else if (card_) card_->draw(out, first, end);
-    else if (!has_back)
-      for (std::uint32_t y = first; y < end; ++y) fill_opaque_black(out.row_span(y));
-    if (clip_) clip_->draw(out, first, end);
+    if (camera_ && clip_ && camera_->rows_alone() && clip_->mixes()) {
+      draw_camera_under_clip(out, first, end);
+    } else {
+      if (camera_) camera_->draw(out, first, end);
+      else if (card_) card_->draw(out, first, end);
+      else if (!has_back)
+        for (std::uint32_t y = first; y < end; ++y) fill_opaque_black(out.row_span(y));
+      if (clip_) clip_->draw(out, first, end);
+    }
     if (scene)
       for (std::uint32_t y = first; y < end; ++y) blend_bgra_over(out.row_span(y), in_.scene.subspan(y * kRowBytes, kRowBytes));
     if (overlay) blend_overlay(out, in_, first, end);

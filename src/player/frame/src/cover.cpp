@@ -58,19 +58,40 @@ std::expected<CoverRows, std::string> CoverRows::make(const vcam_core::DecodedFr
   return CoverRows(frame, opacity, mode);
 }
 
-void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row) {
+const std::uint8_t* CoverRows::next_row(std::uint32_t y, bool& repeat) {
   const std::size_t stride = std::size_t{frame_->width} * 4;
+  const std::uint32_t source_row = map_.row(y);
+  repeat = source_row == previous_;  // an enlarged picture repeats its rows
+  previous_ = source_row;
+  // Each source row once: an enlarged picture's repeated row was fetched with the row before.
+  if (const std::uint32_t ahead = y + kPrefetchRows;
+      ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1))
+    prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
+  return frame_->data.data() + source_row * stride;
+}
+
+void CoverRows::key_row(const std::uint8_t* src_row) {
+  std::uint32_t* px = keyed_.source_pixels();
+  if (contiguous_)  // a picture no wider than the output: every source column in order
+    std::memcpy(px, src_row + std::size_t{sources_.front()} * 4, sources_.size() * 4);
+  else
+    for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
+  keyed_.key_row();
+}
+
+void CoverRows::draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y) {
+  bool repeat = false;
+  const std::uint8_t* src_row = next_row(y, repeat);
+  if (!repeat) key_row(src_row);  // else the row above read the same source row
+  keyed_.draw_over(out, under);
+}
+
+void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row) {
   const std::uint32_t* cols = map_.columns().data();
   for (std::uint32_t y = first_row; y < end_row; ++y) {
-    const std::uint32_t source_row = map_.row(y);
-    const bool repeat = source_row == previous_;  // an enlarged picture repeats its rows
-    previous_ = source_row;
-    const std::uint8_t* src_row = frame_->data.data() + source_row * stride;
+    bool repeat = false;
+    const std::uint8_t* src_row = next_row(y, repeat);
     std::uint8_t* out = dst.row(y);
-    // Each source row once: an enlarged picture's repeated row was fetched with the row before.
-    if (const std::uint32_t ahead = y + kPrefetchRows;
-        ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1))
-      prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
     if (mode_ == CoverMode::LightOnBlack) {
       draw_light_on_black(out, src_row);
     } else if (mode_ == CoverMode::Plain && opacity_ == 255) {  // the common opaque case: a gather of whole pixels
@@ -82,14 +103,7 @@ void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t 
       for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x)
         store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
     } else {
-      if (!repeat) {  // else the row above read the same source row
-        std::uint32_t* px = keyed_.source_pixels();
-        if (contiguous_)  // a picture no wider than the output: every source column in order
-          std::memcpy(px, src_row + std::size_t{sources_.front()} * 4, sources_.size() * 4);
-        else
-          for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
-        keyed_.key_row();
-      }
+      if (!repeat) key_row(src_row);  // else the row above read the same source row
       keyed_.draw(out);
     }
   }

@@ -9,6 +9,28 @@
 #include "player/frame/yuv.hpp"
 
 namespace player::frame {
+namespace {
+
+// The JPEG file of `width` x `height` packed pixels in `format`.
+std::expected<std::vector<std::uint8_t>, std::string> compress(const std::uint8_t* pixels, std::uint32_t width,
+                                                               std::uint32_t height, TJPF format, TJSAMP chroma,
+                                                               int quality) {
+  std::unique_ptr<void, decltype(&tjDestroy)> tj(tjInitCompress(), &tjDestroy);
+  if (!tj) return std::unexpected(std::string(tjGetErrorStr2(nullptr)));
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  if (tjCompress2(tj.get(), pixels, static_cast<int>(width), 0, static_cast<int>(height), format, &jpeg, &size,
+                  chroma, quality, TJFLAG_FASTDCT) != 0) {
+    std::string error = tjGetErrorStr2(tj.get());
+    tjFree(jpeg);
+    return std::unexpected(std::move(error));
+  }
+  std::vector<std::uint8_t> out(jpeg, jpeg + size);
+  tjFree(jpeg);
+  return out;
+}
+
+}  // namespace
 
 std::expected<std::vector<std::uint8_t>, std::string> bgra_jpeg(std::span<const std::uint8_t> bgra,
                                                                 std::uint32_t width, std::uint32_t height,
@@ -26,19 +48,7 @@ std::expected<std::vector<std::uint8_t>, std::string> bgra_jpeg(std::span<const 
       o[0] = p[2], o[1] = p[1], o[2] = p[0];
     }
   }
-  std::unique_ptr<void, decltype(&tjDestroy)> tj(tjInitCompress(), &tjDestroy);
-  if (!tj) return std::unexpected(std::string(tjGetErrorStr2(nullptr)));
-  unsigned char* jpeg = nullptr;
-  unsigned long size = 0;
-  if (tjCompress2(tj.get(), rgb.data(), static_cast<int>(w), 0, static_cast<int>(h), TJPF_RGB, &jpeg, &size,
-                  TJSAMP_420, quality, TJFLAG_FASTDCT) != 0) {
-    std::string error = tjGetErrorStr2(tj.get());
-    tjFree(jpeg);
-    return std::unexpected(std::move(error));
-  }
-  std::vector<std::uint8_t> out(jpeg, jpeg + size);
-  tjFree(jpeg);
-  return out;
+  return compress(rgb.data(), w, h, TJPF_RGB, TJSAMP_420, quality);
 }
 
 std::expected<std::string, std::string> preview_jpeg_base64(std::span<const std::uint8_t> nv12,
@@ -51,6 +61,14 @@ std::expected<std::string, std::string> preview_jpeg_base64(std::span<const std:
   auto jpeg = bgra_jpeg(small, width / step, height / step, 1, 70);
   if (!jpeg) return std::unexpected(jpeg.error());
   return base::base64_encode(*jpeg);
+}
+
+std::expected<std::vector<std::uint8_t>, std::string> rgba_jpeg(std::span<const std::uint8_t> rgba,
+                                                                std::uint32_t width, std::uint32_t height,
+                                                                int quality) {
+  const std::size_t need = std::size_t{width} * height * 4;
+  if (rgba.size() < need) return std::unexpected(fmt::format("short RGBA picture: {} < {}", rgba.size(), need));
+  return compress(rgba.data(), width, height, TJPF_RGBX, TJSAMP_444, quality);
 }
 
 }  // namespace player::frame

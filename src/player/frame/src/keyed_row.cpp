@@ -16,17 +16,18 @@ enum class Onto : std::uint8_t {
 };
 
 // Each output pixel takes its run's pixel and coverage and goes onto `out` byte by byte.
+// `under` is what the pixels go over (Out only; it may be `out` itself).
 template <Onto How>
-void draw_pixels(std::uint8_t* out, const std::uint32_t* runs, std::size_t n, const std::uint32_t* run_px,
-                 const std::uint32_t* run_cover) {
-  for (std::size_t i = 0; i < n; ++i, out += 4) {
+void draw_pixels(std::uint8_t* out, const std::uint8_t* under, const std::uint32_t* runs, std::size_t n,
+                 const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+  for (std::size_t i = 0; i < n; ++i, out += 4, under += 4) {
     const std::uint32_t s = run_px[runs[i]];
     if constexpr (How == Onto::Cover) {
       store32(out, s | 0xFF000000u);
     } else {
       const std::uint32_t a = run_cover[runs[i]];
       for (int c = 0; c < 4; ++c)
-        out[c] = mix((s >> 8 * c) & 0xFF, How == Onto::Black ? (c == 3 ? 255 : 0) : out[c], (a >> 8 * c) & 0xFF);
+        out[c] = mix((s >> 8 * c) & 0xFF, How == Onto::Black ? (c == 3 ? 255 : 0) : under[c], (a >> 8 * c) & 0xFF);
     }
   }
 }
@@ -41,12 +42,13 @@ __attribute__((target("avx2"), always_inline)) inline __m256i mix16(__m256i s, _
 // the runs of eight neighbouring columns lie within eight words from the
 // first one's: one load and one lane permutation gather them.
 template <Onto How>
-__attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
+__attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const std::uint8_t* under,
+                                                       const std::uint32_t* runs, std::size_t n,
                                                        const std::uint32_t* run_px, const std::uint32_t* run_cover) {
   const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi32(-1);
   const __m256i black = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0x00FFFFFF);
   std::size_t i = 0;
-  for (; i + 8 <= n; i += 8, out += 32) {
+  for (; i + 8 <= n; i += 8, out += 32, under += 32) {
     const std::uint32_t first = runs[i];
     const __m256i lanes = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(runs + i)),
                                            _mm256_set1_epi32(static_cast<int>(first)));
@@ -62,7 +64,7 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
       continue;
     }
-    const __m256i d = How == Onto::Black ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i d = How == Onto::Black ? black : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under));
     if (_mm256_testz_si256(a, colours)) {  // none covers (a keyed-out wall): what is there, made opaque
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(d, black));
       continue;
@@ -79,7 +81,7 @@ __attribute__((target("avx2"))) void draw_pixels_avx2(std::uint8_t* out, const s
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(lo, hi));
   }
-  draw_pixels<How>(out, runs + i, n - i, run_px, run_cover);
+  draw_pixels<How>(out, under, runs + i, n - i, run_px, run_cover);
 }
 
 #define ZZ_AVX512 __attribute__((target("avx512f,avx512bw")))
@@ -92,12 +94,12 @@ ZZ_AVX512 inline __m512i div255_epi16x32(__m512i x) {
 // twice the lanes; the runs of sixteen neighbouring columns lie within
 // sixteen words. Gives how many pixels it did.
 template <Onto How>
-ZZ_AVX512 std::size_t draw_pixels_avx512(std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
-                                         const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+ZZ_AVX512 std::size_t draw_pixels_avx512(std::uint8_t* out, const std::uint8_t* under, const std::uint32_t* runs,
+                                         std::size_t n, const std::uint32_t* run_px, const std::uint32_t* run_cover) {
   const __m512i zero = _mm512_setzero_si512(), ones = _mm512_set1_epi32(-1), full = _mm512_set1_epi16(255);
   const __m512i black = _mm512_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm512_set1_epi32(0x00FFFFFF);
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16, out += 64) {
+  for (; i + 16 <= n; i += 16, out += 64, under += 64) {
     const std::uint32_t first = runs[i];
     const __m512i lanes = _mm512_sub_epi32(_mm512_loadu_si512(runs + i), _mm512_set1_epi32(static_cast<int>(first)));
     const __m512i s = _mm512_permutexvar_epi32(lanes, _mm512_loadu_si512(run_px + first));
@@ -110,7 +112,7 @@ ZZ_AVX512 std::size_t draw_pixels_avx512(std::uint8_t* out, const std::uint32_t*
       _mm512_storeu_si512(out, s);
       continue;
     }
-    const __m512i d = How == Onto::Black ? black : _mm512_loadu_si512(out);
+    const __m512i d = How == Onto::Black ? black : _mm512_loadu_si512(under);
     if (_mm512_test_epi32_mask(a, colours) == 0) {  // none covers: what is there, made opaque
       _mm512_storeu_si512(out, _mm512_or_si512(d, black));
       continue;
@@ -137,11 +139,12 @@ ZZ_AVX512 std::size_t draw_pixels_avx512(std::uint8_t* out, const std::uint32_t*
 
 // The widest form the build allows, then the narrower ones for the rest.
 template <Onto How>
-void draw_pixels_as(RowBuild build, std::uint8_t* out, const std::uint32_t* runs, std::size_t n,
-                    const std::uint32_t* run_px, const std::uint32_t* run_cover) {
-  if (build == RowBuild::Portable) return draw_pixels<How>(out, runs, n, run_px, run_cover);
-  const std::size_t done = build == RowBuild::Avx512 ? draw_pixels_avx512<How>(out, runs, n, run_px, run_cover) : 0;
-  draw_pixels_avx2<How>(out + done * 4, runs + done, n - done, run_px, run_cover);
+void draw_pixels_as(RowBuild build, std::uint8_t* out, const std::uint8_t* under, const std::uint32_t* runs,
+                    std::size_t n, const std::uint32_t* run_px, const std::uint32_t* run_cover) {
+  if (build == RowBuild::Portable) return draw_pixels<How>(out, under, runs, n, run_px, run_cover);
+  const std::size_t done =
+      build == RowBuild::Avx512 ? draw_pixels_avx512<How>(out, under, runs, n, run_px, run_cover) : 0;
+  draw_pixels_avx2<How>(out + done * 4, under + done * 4, runs + done, n - done, run_px, run_cover);
 }
 
 // Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
@@ -153,6 +156,25 @@ void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restr
                     unsigned opacity) {
   for (std::size_t i = 0; i < n; ++i)
     cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
+}
+
+// `coverage_words` sixteen at a time on 32-bit lanes, the same integer
+// steps; at full opacity (k + 127) / 255 of k = alpha x 255 is alpha itself,
+// so only the spreading is left. Gives how many it did.
+__attribute__((target("avx512f"))) std::size_t coverage_words_avx512(const std::uint8_t* alpha, std::uint32_t* cover,
+                                                                     std::size_t n, unsigned opacity) {
+  const __m512i spread = _mm512_set1_epi32(0x00010101), opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m512i times = _mm512_set1_epi32(static_cast<int>(opacity)), half = _mm512_set1_epi32(128);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+    if (opacity != 255) {
+      const __m512i t = _mm512_add_epi32(_mm512_mullo_epi32(a, times), half);
+      a = _mm512_srli_epi32(_mm512_add_epi32(t, _mm512_srli_epi32(t, 8)), 8);
+    }
+    _mm512_storeu_si512(cover + i, _mm512_or_si512(_mm512_mullo_epi32(a, spread), opaque));
+  }
+  return i;
 }
 
 }  // namespace
@@ -174,19 +196,24 @@ void KeyedRow::key_row() {
   } else {
     for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
-  coverage_words(run_alpha_.data(), run_cover_.data(), run_alpha_.size(), opacity_);
+  const std::size_t n = run_alpha_.size();
+  const std::size_t done =
+      build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_) : 0;
+  coverage_words(run_alpha_.data() + done, run_cover_.data() + done, n - done, opacity_);
 }
 
-void KeyedRow::draw(std::uint8_t* out) const {
-  draw_pixels_as<Onto::Out>(build_, out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+void KeyedRow::draw(std::uint8_t* out) const { draw_over(out, out); }
+
+void KeyedRow::draw_over(std::uint8_t* out, const std::uint8_t* under) const {
+  draw_pixels_as<Onto::Out>(build_, out, under, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_over_black(std::uint8_t* out) const {
-  draw_pixels_as<Onto::Black>(build_, out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
+  draw_pixels_as<Onto::Black>(build_, out, out, runs_.data(), runs_.size(), run_px_.data(), run_cover_.data());
 }
 
 void KeyedRow::draw_opaque(std::uint8_t* out) const {
-  draw_pixels_as<Onto::Cover>(build_, out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
+  draw_pixels_as<Onto::Cover>(build_, out, out, runs_.data(), runs_.size(), run_px_.data(), nullptr);
 }
 
 }  // namespace player::frame

@@ -287,9 +287,10 @@ TEST_F(ComposeClip, ClipOpacityAndKeyModes) {
   }
 }
 
-// The frame is made in bands of rows, layer after layer; an enlarged camera
-// (keyed or not) repeats rows, also across the start of a band, and the clip
-// mixes over each band before the next is drawn. The result is the whole
+// The frame is made in bands of rows; an enlarged camera (keyed or not)
+// repeats rows, also across the start of a band, and a clip mixed over a
+// camera that fills its rows is mixed over each camera row as it is made,
+// else over each band before the next is drawn. The result is the whole
 // camera with the whole clip over it.
 TEST_F(ComposeClip, BandsOfACameraUnderAKeyedClipAreTheWholeLayers) {
   player::look::Look keyed;
@@ -298,21 +299,34 @@ TEST_F(ComposeClip, BandsOfACameraUnderAKeyedClipAreTheWholeLayers) {
   player::look::Look graded = keyed;
   graded.green.on = false;
   graded.saturation = 30;
-  struct Case {
+  player::look::Look small = keyed;  // black shows around it
+  small.rect = {100, 300, 700, 1200};
+  struct Look {
     const char* name;
     player::look::Look look;
   };
-  for (const Case& c : {Case{"keyed", keyed}, Case{"graded, not keyed", graded}, Case{"as it is", {}}}) {
-    layer.set(c.look);
-    const auto camera = coords(1281, 719), clip = coords(641, 361);  // odd sizes, enlarged
-    ASSERT_EQ(compose({.camera = &camera, .clip = {&clip, 200, frame::ClipKey::Green}}), true) << c.name;
-    std::vector<std::uint8_t> want(kBgraBytes);
-    frame::draw_camera(want, camera, layer);
-    ASSERT_TRUE(frame::draw_cover(want, clip, 200, true));
-    const auto i = static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
-    EXPECT_EQ(i, kBgraBytes / 4) << c.name << ": first differing pixel " << i % vcam_core::kOutputSize.width << ","
-                                 << i / vcam_core::kOutputSize.width;
-  }
+  struct Clip {
+    const char* name;
+    std::uint8_t opacity;
+    frame::ClipKey key;
+  };
+  for (const Look& l : {Look{"keyed", keyed}, Look{"graded, not keyed", graded}, Look{"as it is", {}},
+                        Look{"keyed, not filling the frame", small}})
+    for (const Clip& c : {Clip{"keyed clip at 200", 200, frame::ClipKey::Green},
+                          Clip{"keyed clip", 255, frame::ClipKey::Green},
+                          Clip{"clip at 128", 128, frame::ClipKey::None},
+                          Clip{"opaque clip", 255, frame::ClipKey::None}}) {
+      layer.set(l.look);
+      const auto camera = coords(1281, 719), clip = coords(641, 361);  // odd sizes, enlarged
+      ASSERT_EQ(compose({.camera = &camera, .clip = {&clip, c.opacity, c.key}}), true) << l.name << ", " << c.name;
+      std::vector<std::uint8_t> want(kBgraBytes);
+      frame::draw_camera(want, camera, layer);
+      ASSERT_TRUE(frame::draw_cover(want, clip, c.opacity, c.key == frame::ClipKey::Green));
+      const auto i =
+          static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
+      EXPECT_EQ(i, kBgraBytes / 4) << l.name << ", " << c.name << ": first differing pixel "
+                                   << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width;
+    }
 }
 
 TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {

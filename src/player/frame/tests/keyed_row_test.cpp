@@ -24,8 +24,9 @@ std::uint8_t mixed(unsigned s, unsigned d, unsigned a) { return static_cast<std:
 // vector lanes and a tail of five, with runs of one and two columns.
 const std::vector<std::uint32_t> kRuns{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8, 9, 9, 10, 11, 11, 12, 12};
 
-// Draws the row keyed from `sources` over a patterned row and over black,
-// and checks every byte against the straight formulas.
+// Draws the row keyed from `sources` over a patterned row (in place and
+// from another row) and over black, and checks every byte against the
+// straight formulas.
 void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed,
                 const std::vector<std::uint32_t>& runs = kRuns) {
   const std::string what = std::string(player::frame::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
@@ -38,6 +39,10 @@ void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsig
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
   const std::vector<std::uint8_t> before = out;
   row.draw(out.data());
+  // Over a row elsewhere: the same bytes as in place.
+  std::vector<std::uint8_t> apart(out.size(), 7);
+  row.draw_over(apart.data(), before.data());
+  ASSERT_EQ(apart, out) << what << ": over a row elsewhere";
   // Over black the row is the same as over a black picture, whatever was there.
   std::vector<std::uint8_t> black_row(out.size(), 99);
   row.draw_over_black(black_row.data());

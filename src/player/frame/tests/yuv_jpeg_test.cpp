@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
 #include "base/base64.hpp"
 #include "player/frame/jpeg.hpp"
 #include "player/frame/yuv.hpp"
@@ -122,6 +126,61 @@ TEST(Jpeg, PreviewIsTheWholeFrameSampledAndEncoded) {
 
 TEST(Jpeg, RefusesShortInput) {
   EXPECT_EQ(frame::bgra_jpeg(std::vector<std::uint8_t>(15), 2, 2, 1, 90).error(), "short BGRA frame: 15 < 16");
+  EXPECT_EQ(frame::rgba_jpeg(std::vector<std::uint8_t>(15), 2, 2, 90).error(), "short RGBA picture: 15 < 16");
+}
+
+// An RGBA picture whose pixel (x, y) is `colour(x, y)` as {r, g, b}, its alpha bytes left at 0.
+template <typename Colour>
+std::vector<std::uint8_t> rgba_picture(std::uint32_t w, std::uint32_t h, Colour colour) {
+  std::vector<std::uint8_t> px(std::size_t{w} * h * 4, 0);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const std::array<std::uint8_t, 3> c = colour(x, y);
+      std::copy(c.begin(), c.end(), px.begin() + (std::size_t{y} * w + x) * 4);
+    }
+  return px;
+}
+
+// The live preview's JPEG form looks like the picture: flat colours come back
+// within a few steps, hard coloured edges (text over the picture) within a
+// little more on average, and the alpha bytes, which the output never uses,
+// do not matter.
+TEST(Jpeg, RgbaPictureComesBackNearlyAsItWas) {
+  using Rgb = std::array<std::uint8_t, 3>;
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> picture;
+    int worst;         // largest difference of any byte
+    double mean;       // largest mean difference
+    std::size_t most;  // largest JPEG file
+  };
+  const Case cases[] = {
+      {"two flat halves", rgba_picture(270, 480, [](std::uint32_t x, std::uint32_t) {
+         return x < 135 ? Rgb{0x30, 0x50, 0xC0} : Rgb{0xC0, 0x50, 0x30};
+       }), 8, 1.0, 270 * 480 * 4 / 50},
+      {"coloured checks three pixels wide", rgba_picture(270, 480, [](std::uint32_t x, std::uint32_t y) {
+         return (x / 3 + y / 5) % 2 ? Rgb{250, 250, 40} : Rgb{200, 20, 120};
+       }), 48, 8.0, 270 * 480 * 4},
+  };
+  for (const Case& c : cases) {
+    auto jpeg = frame::rgba_jpeg(c.picture, 270, 480, 90);
+    ASSERT_TRUE(jpeg) << c.name;
+    EXPECT_LE(jpeg->size(), c.most) << c.name;
+    EXPECT_EQ(jpeg_size(*jpeg), (std::pair{270, 480})) << c.name;
+    std::vector<std::uint8_t> back(c.picture.size());
+    tjhandle tj = tjInitDecompress();
+    ASSERT_EQ(tjDecompress2(tj, jpeg->data(), jpeg->size(), back.data(), 270, 0, 480, TJPF_RGBX, 0), 0) << c.name;
+    tjDestroy(tj);
+    int worst = 0;
+    double sum = 0;
+    for (std::size_t i = 0; i < back.size(); ++i) {
+      if (i % 4 == 3) continue;
+      const int d = std::abs(int{back[i]} - int{c.picture[i]});
+      worst = std::max(worst, d), sum += d;
+    }
+    EXPECT_LE(worst, c.worst) << c.name;
+    EXPECT_LE(sum / (back.size() / 4 * 3), c.mean) << c.name;
+  }
 }
 
 }  // namespace

@@ -43,12 +43,19 @@ engine::FrameSlot* preview_slot(const std::optional<std::string>& which, const e
 }
 
 // The newest preview picture newer than `after`, waited for on the blocking
-// pool; "scene" in `which` asks for the scene editor's preview.
-Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, shell::App& app,
-                        std::shared_ptr<engine::Player> player) {
+// pool; "scene" in `which` asks for the scene editor's preview. "jpeg" in
+// `form` asks for the live preview's pixels as a JPEG file (see jpeg_wire).
+Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, std::optional<std::string> form,
+                        shell::App& app, std::shared_ptr<engine::Player> player) {
+  if (form && (*form != "jpeg" || which))
+    co_return std::unexpected(Failure(api::ApiError::local(
+        "bad_form", "the preview comes as \"jpeg\" or as its pixels, and the scene preview only as its pixels")));
   engine::FrameSlot* slot = preview_slot(which, *player);
-  auto body = co_await app.runtime().blocking(
-      [slot, after] { return setup_preview::preview_frame(*slot, after, slot->published); });
+  const bool jpeg = form.has_value();
+  auto body = co_await app.runtime().blocking([slot, after, jpeg] {
+    auto wire = setup_preview::preview_frame(*slot, after, slot->published);
+    return jpeg ? engine::jpeg_wire(std::move(wire)) : wire;
+  });
   co_return Output{std::move(body)};
 }
 
@@ -87,7 +94,7 @@ std::vector<Command> page_commands() {
       [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
   t.push_back(task_command(
       "preview_frame", Windows::App,
-      preview_frame_task, arg<U64>("after"), opt<Text>("which"), app, ::player::engine::player_param));
+      preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "preview_visible", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },

@@ -74,6 +74,26 @@ TEST(FrameAfter, DiffersNotGreater) {
   EXPECT_TRUE(frame_after(slot, 0x9999)) << "a larger number still differs";
 }
 
+// The JPEG form keeps the picture's number in front and carries a JPEG file a
+// small part of the pixels' size; what is not a whole preview (nothing newer,
+// a picture of another size) is given back untouched.
+TEST(PreviewFrame, TheJpegFormKeepsTheNumberAndShrinksOnlyWholePreviews) {
+  engine::FrameSlot slot;
+  std::vector<std::uint8_t> pixels(engine::kPreviewBytes);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : i / 4 / 270);
+  slot.set({0x0102, pixels});
+  const auto wire = engine::jpeg_wire(*frame_after(slot, 0));
+  ASSERT_GT(wire.size(), 12u);
+  EXPECT_EQ(std::vector<std::uint8_t>(wire.begin(), wire.begin() + 10),
+            (std::vector<std::uint8_t>{2, 1, 0, 0, 0, 0, 0, 0, 0xFF, 0xD8}));  // the number, then a JPEG's start
+  EXPECT_EQ(std::vector<std::uint8_t>(wire.end() - 2, wire.end()), (std::vector<std::uint8_t>{0xFF, 0xD9}));
+  EXPECT_LT(wire.size(), engine::kPreviewBytes / 10);
+
+  EXPECT_TRUE(engine::jpeg_wire({}).empty());
+  slot.set({7, {1, 2, 3, 4}});
+  EXPECT_EQ(engine::jpeg_wire(*frame_after(slot, 0)), *frame_after(slot, 0));
+}
+
 TEST(PreviewFrame, WaitsForTheNextPictureOrGivesNothing) {
   engine::FrameSlot slot;
   base::Notify published;

@@ -31,6 +31,15 @@ struct FrameSlot : Locked<SeqBytes> {
 // the composer.
 using OverlaySlot = compose::OverlaySlot;
 
+// The preview's wire form (its 8-byte sequence number, then its RGBA pixels)
+// with the pixels as a JPEG file instead: a small part of the bytes for a page
+// to carry, at full colour resolution and a quality where it looks the same
+// at its size.
+// Anything that is not a whole preview (the empty "nothing newer") is given
+// back as it is.
+inline constexpr int kPreviewJpegQuality = 90;
+std::vector<std::uint8_t> jpeg_wire(std::vector<std::uint8_t> wire);
+
 // Publishes a 270 x 480 RGBA preview under `seq` and wakes the slot's readers.
 // Bytes of any other length change nothing and wake nobody.
 void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes);

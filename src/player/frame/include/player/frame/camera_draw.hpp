@@ -29,6 +29,13 @@ class CameraRows {
   // Draws the output rows [first_row, end_row) of `out`.
   void draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row);
 
+  // Whether every output row is the camera's alone: it covers the whole row
+  // and nothing behind it shows through (no backdrop, no picture behind), so
+  // a row can be drawn apart from the output.
+  bool rows_alone() const;
+  // The camera row output row `y` shows: rows that show the same one are the same.
+  std::size_t source_row(std::uint32_t y) const;
+
  private:
   const vcam_core::DecodedFrame* camera_;
   const LayerCache* cache_;

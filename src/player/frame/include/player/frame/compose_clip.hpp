@@ -54,7 +54,16 @@ class FrameLayers {
   void draw(const OutRows& out, std::uint8_t* nv12);
 
  private:
+  // A camera that fills every row under a clip mixed over it: each camera
+  // row is made in a row of its own, still in the nearest cache when the
+  // clip is mixed over it into the output, so the output row is written
+  // once and a repeated camera row is not made again.
+  void draw_camera_under_clip(const OutRows& out, std::uint32_t first, std::uint32_t end);
+
+  static constexpr std::size_t kNoRow = SIZE_MAX;
   FrameInputs in_;
+  std::vector<std::uint8_t> camera_row_ = std::vector<std::uint8_t>(kRowBytes);
+  std::size_t camera_source_ = kNoRow;  // the camera row in camera_row_
   std::optional<CameraRows> camera_;
   std::optional<CoverRows> card_;
   std::optional<CoverRows> clip_;

@@ -46,8 +46,21 @@ class CoverRows {
   // Draws the output rows [first_row, end_row) of `dst`.
   void draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row);
 
+  // Whether each row is mixed over what is under it by the key or an opacity
+  // (not a plain opaque cover, nor light over black), so that `draw_row_over`
+  // can take what is under it from elsewhere.
+  bool mixes() const { return mode_ == CoverMode::Keyed || (mode_ == CoverMode::Plain && opacity_ != 255); }
+  // Output row `y` mixed over the row `under` into `out`, as `draw` would
+  // over `under`; rows in order, top to bottom, and only where `mixes()`.
+  void draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y);
+
  private:
   CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);
+  // The source row of output row `y`, its pixels a few rows ahead fetched;
+  // `repeat` when the row before read the same one.
+  const std::uint8_t* next_row(std::uint32_t y, bool& repeat);
+  // The source row's pixels of the distinct columns, keyed.
+  void key_row(const std::uint8_t* src_row);
   void draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const;
 
   const vcam_core::DecodedFrame* frame_;

@@ -30,6 +30,8 @@ class KeyedRow {
   // Mixes the row made by the last `key_row` over `out`; a repeated source
   // row calls this alone.
   void draw(std::uint8_t* out) const;
+  // The same over the row `under` (as long as `out`), written into `out`.
+  void draw_over(std::uint8_t* out, const std::uint8_t* under) const;
   // The same over opaque black, whatever `out` holds.
   void draw_over_black(std::uint8_t* out) const;
   // The source pixels as they are, made opaque, over whatever `out` holds:
