@@ -121,8 +121,11 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");
+  // The show link's service is shared by the rules' cue sink and the app.
+  auto stage_link = std::make_shared<stagelink::Service>();
+  builder.manage(stage_link);
   auto live = std::make_shared<stagerules::Live>();
-  live->set_sink(std::make_shared<stagelink::StageLinkSink>());
+  live->set_sink(std::make_shared<stagelink::StageLinkSink>(std::move(stage_link)));
   builder.manage(std::move(live));
   tell(observe, "stage-rules");
 }
@@ -327,7 +330,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "show");
   // The show link's threads end before the process does; the Stage sees the
   // connection end, as it would without the studio's help.
-  stagelink::end_at_exit();
+  stagelink::end_at_exit(*stagelink::service_of(app));
   tell(observe, "stage-link");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();

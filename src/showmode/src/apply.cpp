@@ -44,7 +44,9 @@ std::expected<void, std::string> show_scene(shell::App& app, player::setup::Came
   if (scene->id.empty()) return std::unexpected(std::string("no room for the scene"));
   auto source = ctl.add_scene(scene->id, scene->name);
   if (!source) return std::unexpected(std::move(source.error().text));
-  if (auto live = player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(), *source); !live)
+  if (auto live =
+          player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(app), *source);
+      !live)
     return std::unexpected(live.error().message);
   return {};
 }

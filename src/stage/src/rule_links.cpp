@@ -33,7 +33,8 @@ class StudioRuleLinks final : public RuleLinks {
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
     player::transition::set_next(source, ms, kind);
-    auto live = player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(), source);
+    auto live =
+        player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(app_), source);
     if (!live) return std::unexpected(std::move(live.error()));
     return std::expected<void, api::ApiError>{};
   }

@@ -13,6 +13,7 @@ class App;
 namespace player::engine {
 
 setup::Emit setup_emit(shell::App& app);
-setup::LiveLinks live_links();
+// The scene names come from the scene store; the live scene goes to the app's show link.
+setup::LiveLinks live_links(shell::App& app);
 
 }  // namespace player::engine
