@@ -94,6 +94,7 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     captions->place(scene.get());
   };
   deps.show_feed = show::feed_of(app);
+  deps.hands = app.state_or_make<stagerules::Hands>();
   deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);
@@ -193,11 +194,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   auto stage_dir = app.app_data_dir();
   if (!stage_dir) return std::unexpected(std::move(stage_dir.error()));
-  app.manage(stage::Stage::open(*stage_dir));
+  app.manage(stage::Stage::open(*stage_dir, app.state_or_make<stagerules::Hands>()));
   const auto stage = app.try_state<stage::Stage>();
   tell(observe, "stage");
 
-  stagerules::set_hands(stagerules::hands_wanted(stage->stage_rules()));
+  stagerules::set_hands(*stage->hands(), stagerules::hands_wanted(stage->stage_rules()));
   tell(observe, "hands-switch");
 
   const std::weak_ptr<stage::Stage> weak_stage = stage;
@@ -213,7 +214,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   livekeys::start(app);
   tell(observe, "live-keys");
 
-  stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::event::Hands{}); });
+  stagerules::set_hands_hook(*stage->hands(), [&app] { stage::stage_link_event(app, stagerules::event::Hands{}); });
   tell(observe, "hands-hook");
 
   install_stage_link(app);
