@@ -180,8 +180,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.manage(player::engine::start(std::move(hooks), player_launch_deps(app)));
   tell(observe, "player");
 
-  if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
-  showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
+  const auto mode = showmode::current_of(app);
+  if (auto saved = showmode::path(app)) showmode::set_current(*mode, showmode::read_saved(*saved));
+  showmode::on_mode_change(*mode, [](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
   podcast_voice::use_mixer(voice_mixer());

@@ -127,7 +127,7 @@ TEST_F(StartupTest, SetUpEmptiesTheAdminCacheAndRestoresTheShowMode) {
   build();
   EXPECT_FALSE(fs::exists(data_dir() / "clips" / "admin"));
   EXPECT_TRUE(fs::exists(data_dir() / "clips" / "keep.mp4"));
-  EXPECT_EQ(showmode::current(), showmode::Mode::Battle);
+  EXPECT_EQ(showmode::current(*showmode::current_of(*app)), showmode::Mode::Battle);
 }
 
 TEST_F(StartupTest, TheUsersOwnOpenDataFolderIsMadePrivateAndTheStudioStarts) {

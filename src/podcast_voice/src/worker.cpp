@@ -50,7 +50,7 @@ void use_seats(std::function<std::vector<Seat>()> seats) {
 
 void start(shell::App& app) {
   WorkerParts parts{
-      .podcast = [] { return showmode::current() == showmode::Mode::Podcast; },
+      .podcast = [mode = showmode::current_of(app)] { return showmode::current(*mode) == showmode::Mode::Podcast; },
       .host_live = [] { return host_settings().live; },
       .seats = [] { return std::vector<Seat>{}; },
       .levels = levels,

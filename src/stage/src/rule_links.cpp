@@ -20,7 +20,9 @@ class StudioRuleLinks final : public RuleLinks {
  public:
   explicit StudioRuleLinks(shell::App& app) : app_(app) {}
 
-  bool podcast() const override { return showmode::current() == showmode::Mode::Podcast; }
+  bool podcast() const override {
+    return showmode::current(*showmode::current_of(app_)) == showmode::Mode::Podcast;
+  }
   bool alerts_on() override { return show_switches::on(app_, show_switches::Switch::Alerts); }
   void feed_scene(const stagerules::Event& event, const std::filesystem::path& gift_folder) override {
     player::scene::feed(event, gift_folder);
