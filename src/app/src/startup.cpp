@@ -159,9 +159,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   app.state<powers::board::State>().connect(power_links(app));
   const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
-  show_switches::connect({.director_running = [show_output] { return show_out::running(*show_output); },
-                          .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
-                          .sync = [&app] { show_out::sync(app); }});
+  show_switches::connect(app, {.director_running = [show_output] { return show_out::running(*show_output); },
+                               .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
+                               .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
   player::engine::Hooks hooks;
