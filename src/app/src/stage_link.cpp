@@ -15,11 +15,16 @@ namespace {
 
 class LinkCues final : public livekeys::CueLink {
  public:
+  explicit LinkCues(std::shared_ptr<stagelink::Service> service) : service_(std::move(service)) {}
+
   std::expected<std::uint64_t, std::string> send_cue_seq(std::string cue_id, std::optional<std::uint32_t> hold_ms,
                                                          std::optional<show_link::msg::At> at,
                                                          std::optional<std::string> source) override {
-    return stagelink::send_cue_seq(cue_id, hold_ms, at, std::move(source));
+    return stagelink::send_cue_seq(*service_, cue_id, hold_ms, at, std::move(source));
   }
+
+ private:
+  std::shared_ptr<stagelink::Service> service_;
 };
 
 // A rule's live key fires the stage rule at once.
@@ -31,7 +36,8 @@ class RuleKeys final : public livekeys::RuleFiring {
 }  // namespace
 
 void install_stage_link(shell::App& app) {
-  stagelink::connect({
+  auto service = stagelink::service_of(app);
+  stagelink::connect(app, {
       .on_ack = [output = show_out::output_of(app)](std::uint64_t seq, bool ok) { show_out::on_ack(*output, seq, ok); },
       .stage_key = [&app](std::string key) { stage::stage_key(app, std::move(key)); },
       .rule_event = [&app](stagerules::Event event) { stage::stage_link_event(app, std::move(event)); },
@@ -39,10 +45,11 @@ void install_stage_link(shell::App& app) {
         app.emit(event, json::to_text(payload));
       },
   });
-  show::install_stage_send(*show::feed_of(app),
-                           [](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
+  show::install_stage_send(*show::feed_of(app), [service](const show_link::msg::Msg& message) {
+    return stagelink::send_msg(*service, message);
+  });
   // Registered as the live keys look them up: under their interfaces.
-  app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>()));
+  app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>(service)));
   app.manage(std::shared_ptr<livekeys::RuleFiring>(std::make_shared<RuleKeys>()));
 }
 

@@ -94,6 +94,7 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     captions->place(scene.get());
   };
   deps.show_feed = show::feed_of(app);
+  deps.hands = app.state_or_make<stagerules::Hands>();
   deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);
@@ -126,8 +127,11 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");
+  // The show link's service is shared by the rules' cue sink and the app.
+  auto stage_link = std::make_shared<stagelink::Service>();
+  builder.manage(stage_link);
   auto live = std::make_shared<stagerules::Live>();
-  live->set_sink(std::make_shared<stagelink::StageLinkSink>());
+  live->set_sink(std::make_shared<stagelink::StageLinkSink>(std::move(stage_link)));
   builder.manage(std::move(live));
   tell(observe, "stage-rules");
 }
@@ -160,9 +164,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   app.state<powers::board::State>().connect(power_links(app));
   const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
-  show_switches::connect({.director_running = [show_output] { return show_out::running(*show_output); },
-                          .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
-                          .sync = [&app] { show_out::sync(app); }});
+  show_switches::connect(app, {.director_running = [show_output] { return show_out::running(*show_output); },
+                               .practice = [&app](std::optional<bool> on) { return show::demo::show_demo(app, on); },
+                               .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
   player::engine::Hooks hooks;
@@ -181,8 +185,9 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.manage(player::engine::start(std::move(hooks), player_launch_deps(app)));
   tell(observe, "player");
 
-  if (auto saved = showmode::path(app)) showmode::set_current(showmode::read_saved(*saved));
-  showmode::on_mode_change([](shell::App& a) { show_out::sync(a); });
+  const auto mode = showmode::current_of(app);
+  if (auto saved = showmode::path(app)) showmode::set_current(*mode, showmode::read_saved(*saved));
+  showmode::on_mode_change(*mode, [](shell::App& a) { show_out::sync(a); });
   tell(observe, "show-mode");
 
   const std::shared_ptr<podcast_voice::Voices> voice = podcast_voice::voices_of(app);
@@ -200,11 +205,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
 
   auto stage_dir = app.app_data_dir();
   if (!stage_dir) return std::unexpected(std::move(stage_dir.error()));
-  app.manage(stage::Stage::open(*stage_dir));
+  app.manage(stage::Stage::open(*stage_dir, app.state_or_make<stagerules::Hands>()));
   const auto stage = app.try_state<stage::Stage>();
   tell(observe, "stage");
 
-  stagerules::set_hands(stagerules::hands_wanted(stage->stage_rules()));
+  stagerules::set_hands(*stage->hands(), stagerules::hands_wanted(stage->stage_rules()));
   tell(observe, "hands-switch");
 
   const std::weak_ptr<stage::Stage> weak_stage = stage;
@@ -220,7 +225,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   livekeys::start(app);
   tell(observe, "live-keys");
 
-  stagerules::set_hands_hook([&app] { stage::stage_link_event(app, stagerules::event::Hands{}); });
+  stagerules::set_hands_hook(*stage->hands(), [&app] { stage::stage_link_event(app, stagerules::event::Hands{}); });
   tell(observe, "hands-hook");
 
   install_stage_link(app);
@@ -337,7 +342,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   tell(observe, "show");
   // The show link's threads end before the process does; the Stage sees the
   // connection end, as it would without the studio's help.
-  stagelink::end_at_exit();
+  stagelink::end_at_exit(*stagelink::service_of(app));
   tell(observe, "stage-link");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
   podcast_voice::stop();

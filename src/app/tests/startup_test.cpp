@@ -113,8 +113,9 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   ASSERT_TRUE(cues);
   EXPECT_EQ(cues->send_cue_seq("strobe", std::nullopt, show_link::msg::At::Now, "deck"),
             std::unexpected(std::string("Stage not connected")));
-  EXPECT_TRUE(stagerules::hands_hook_installed());
-  EXPECT_FALSE(stagerules::hands());  // no stored rule asks for hands
+  const auto& hands = *app->try_state<stage::Stage>()->hands();
+  EXPECT_TRUE(stagerules::hands_hook_installed(hands));
+  EXPECT_FALSE(stagerules::hands(hands));  // no stored rule asks for hands
 }
 
 TEST_F(StartupTest, SetUpEmptiesTheAdminCacheAndRestoresTheShowMode) {
@@ -126,7 +127,7 @@ TEST_F(StartupTest, SetUpEmptiesTheAdminCacheAndRestoresTheShowMode) {
   build();
   EXPECT_FALSE(fs::exists(data_dir() / "clips" / "admin"));
   EXPECT_TRUE(fs::exists(data_dir() / "clips" / "keep.mp4"));
-  EXPECT_EQ(showmode::current(), showmode::Mode::Battle);
+  EXPECT_EQ(showmode::current(*showmode::current_of(*app)), showmode::Mode::Battle);
 }
 
 TEST_F(StartupTest, TheUsersOwnOpenDataFolderIsMadePrivateAndTheStudioStarts) {

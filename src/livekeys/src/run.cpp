@@ -30,8 +30,9 @@ bool toggle(shell::App& app, const std::optional<std::string>& source, Toggle to
 }
 
 bool flip_beat_fx(shell::App& app) {
-  bool was = BEAT_FX.load();
-  while (!BEAT_FX.compare_exchange_weak(was, !was)) {
+  std::atomic<bool>& on = beat_effects_of(app)->on;
+  bool was = on.load();
+  while (!on.compare_exchange_weak(was, !was)) {
   }
   json::Object payload;
   payload.append("beat_fx.on", json::Value(!was));
@@ -40,6 +41,8 @@ bool flip_beat_fx(shell::App& app) {
 }
 
 }  // namespace
+
+std::shared_ptr<BeatEffects> beat_effects_of(shell::App& app) { return app.state_or_make<BeatEffects>(); }
 
 bool run(shell::App& app, triggers::LiveAction action) {
   struct Run {
@@ -86,7 +89,7 @@ bool key_on(shell::App& app, std::string_view id) {
     const auto on = switches(g->source);
     return on && on->second;
   }
-  return std::holds_alternative<triggers::live::BeatFx>(live->action) && BEAT_FX.load();
+  return std::holds_alternative<triggers::live::BeatFx>(live->action) && beat_effects_of(app)->on.load();
 }
 
 }  // namespace livekeys

@@ -44,7 +44,6 @@ std::vector<std::string> ids(const triggers::Triggers& registry) {
 class LiveKeys : public ::testing::Test {
  protected:
   void SetUp() override {
-    BEAT_FX.store(false);
     ctl->update([](player::setup::CameraSetup& setup) {
       setup.settings.sources = {{.id = "cam", .name = "Desk"}, {.id = "side", .name = "Side"}};
       setup.settings.live = "cam";

@@ -45,7 +45,7 @@ void SwitchLoop::run(std::stop_token stop) {
 void start(shell::App& app) {
   const std::shared_ptr<Voices> voice = voices_of(app);
   WorkerParts parts{
-      .podcast = [] { return showmode::current() == showmode::Mode::Podcast; },
+      .podcast = [mode = showmode::current_of(app)] { return showmode::current(*mode) == showmode::Mode::Podcast; },
       .host_live = [voice] { return voice->host().live; },
       .seats = [voice] { return voice->seats(); },
       .levels = [voice] { return levels(*voice); },

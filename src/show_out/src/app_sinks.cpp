@@ -18,11 +18,11 @@ namespace show_out {
 
 std::expected<std::uint64_t, std::string> LinkLights::cue(const std::string& cue_id, Quantize at,
                                                           std::optional<std::uint32_t> hold_ms) {
-  return stagelink::send_cue_seq(cue_id, hold_ms, at, "show");
+  return stagelink::send_cue_seq(*link_, cue_id, hold_ms, at, "show");
 }
 
 void LinkLights::release(std::uint64_t seq) {
-  if (auto sent = stagelink::send_msg(show_link::msg::Msg{show_link::msg::Msg::Release{seq}}); !sent)
+  if (auto sent = stagelink::send_msg(*link_, show_link::msg::Msg{show_link::msg::Msg::Release{seq}}); !sent)
     base::log_error(fmt::format("show: release {} not sent: {}", seq, sent.error()));
 }
 
@@ -54,7 +54,8 @@ std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mo
 }
 
 Sinks app_sinks(shell::App& app) {
-  return Sinks{std::make_unique<AppPowers>(app_power_services(app)), std::make_unique<LinkLights>(),
+  return Sinks{std::make_unique<AppPowers>(app_power_services(app)),
+               std::make_unique<LinkLights>(stagelink::service_of(app)),
                std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(cams_of(app)),
                std::make_unique<ClipStingers>(output_of(app))};
 }

@@ -181,7 +181,7 @@ void sync(shell::App& app) {
     stop_locked(app, output);
     return;
   }
-  const showmode::Mode mode = showmode::current();
+  const showmode::Mode mode = showmode::current(*showmode::current_of(app));
   std::lock_guard lock(output.show.mutex);
   if (mode == showmode::Mode::Podcast) {
     stop_locked(app, output);

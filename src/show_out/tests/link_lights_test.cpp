@@ -13,7 +13,8 @@ namespace {
 namespace msg = show_link::msg;
 
 TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
-  LinkLights lights;
+  auto link = std::make_shared<stagelink::Service>();
+  LinkLights lights(link);
   EXPECT_EQ(lights.cue("strobe", Quantize::Now, 1500), std::unexpected(std::string("Stage not connected")));
   test_support::capture_log();
   lights.release(7);
@@ -23,7 +24,7 @@ TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
   stage_secret.fill(0x21);
   show_link::testing::FakeStage stage({.static_secret = stage_secret});
   auto events = std::make_shared<stagelink::testing::RecordedEvents>();
-  stagelink::follow_with(true, [&] {
+  stagelink::follow_with(*link, true, [&] {
     return stagelink::testing::deps_to(stage.address(), std::make_shared<stagelink::testing::MemorySecrets>(),
                                        stagelink::testing::recording(events));
   });
@@ -35,7 +36,7 @@ TEST(LinkLights, CuesAndReleasesGoThroughTheLinkedStage) {
       return std::holds_alternative<msg::Msg::Release>(m.body);
     });
   }));
-  stagelink::follow_with(false, {});
+  stagelink::follow_with(*link, false, {});
 
   std::vector<msg::Msg> sent;
   const auto seen = stage.seen();

@@ -95,14 +95,14 @@ class ShowSync : public ::testing::Test {
   }
   void TearDown() override {
     shutdown(*app);
-    showmode::set_current(Mode::Solo);
+    showmode::set_current(*showmode::current_of(*app), Mode::Solo);
     app.reset();
   }
 
   void set(bool allowed, bool director, Mode mode) {
     allow(*app, allowed);
     ASSERT_TRUE(show_switches::switches_of(*app)->set(show_switches::Switch::Director, director, std::nullopt));
-    showmode::set_current(mode);
+    showmode::set_current(*showmode::current_of(*app), mode);
     sync(*app);
   }
 

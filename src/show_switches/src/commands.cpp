@@ -18,12 +18,16 @@ constexpr std::array<std::pair<std::string_view, Switch>, 4> kNames{{
     {"director", Switch::Director},
 }};
 
-std::mutex show_mutex;
-Show connected;  // guarded by show_mutex
+// The show one studio's switches ask, kept with the app's state.
+struct Connected {
+  std::mutex mutex;
+  Show show;  // guarded by mutex
+};
 
-Show connected_show() {
-  std::lock_guard lock(show_mutex);
-  return connected;
+Show connected_show(shell::App& app) {
+  auto connected = app.state_or_make<Connected>();
+  std::lock_guard lock(connected->mutex);
+  return connected->show;
 }
 
 }  // namespace
@@ -60,9 +64,10 @@ std::optional<std::filesystem::path> path(shell::App& app) {
   return *data_dir / "show" / "switches.json";
 }
 
-void connect(Show show) {
-  std::lock_guard lock(show_mutex);
-  connected = std::move(show);
+void connect(shell::App& app, Show show) {
+  auto connected = app.state_or_make<Connected>();
+  std::lock_guard lock(connected->mutex);
+  connected->show = std::move(show);
 }
 
 std::shared_ptr<Flags> switches_of(shell::App& app) { return app.state_or_make<Flags>(); }
@@ -79,10 +84,10 @@ Flags& loaded(shell::App& app) {
 
 bool on(shell::App& app, Switch which) { return loaded(app).on(which); }
 
-SwitchState state(shell::App& app) { return state(loaded(app), connected_show()); }
+SwitchState state(shell::App& app) { return state(loaded(app), connected_show(app)); }
 
 std::expected<SwitchState, std::string> switch_set(shell::App& app, std::string_view name, bool on) {
-  auto changed = set(loaded(app), connected_show(), path(app), name, on);
+  auto changed = set(loaded(app), connected_show(app), path(app), name, on);
   if (changed) app.emit("show://switches", json::write(*changed));
   return changed;
 }

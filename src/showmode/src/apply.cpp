@@ -16,13 +16,6 @@
 namespace showmode {
 namespace {
 
-std::mutex g_sync_lock;
-std::function<void(shell::App&)> g_sync_output;
-
-// The last shot laid out in the Podcast scene; cleared by every mode change.
-std::mutex g_shot_lock;
-std::optional<scenes::Shot> SHOT;
-
 // The camera control of a running player; null when no player runs.
 std::shared_ptr<player::setup::CameraCtl> running_camera(shell::App& app) {
   const auto p = app.try_state<player::engine::Player>();
@@ -44,19 +37,21 @@ std::expected<void, std::string> show_scene(shell::App& app, player::setup::Came
   if (scene->id.empty()) return std::unexpected(std::string("no room for the scene"));
   auto source = ctl.add_scene(scene->id, scene->name);
   if (!source) return std::unexpected(std::move(source.error().text));
-  if (auto live = player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(scenes::store_of(app)), *source); !live)
+  if (auto live =
+          player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(app), *source);
+      !live)
     return std::unexpected(live.error().message);
   return {};
 }
 
 }  // namespace
 
-void on_mode_change(std::function<void(shell::App&)> sync_output) {
-  std::lock_guard lock(g_sync_lock);
-  g_sync_output = std::move(sync_output);
+void on_mode_change(Current& current, std::function<void(shell::App&)> sync_output) {
+  std::lock_guard lock(current.sync_mutex);
+  current.sync_output = std::move(sync_output);
 }
 
-State show_mode_get() { return state_of(current()); }
+State show_mode_get(const Current& current) { return state_of(showmode::current(current)); }
 
 std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode) {
   const auto file = path(app);
@@ -65,14 +60,15 @@ std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode) {
     base::log_error(fmt::format("show mode not saved: {}", written.error()));
     return std::unexpected(std::string("That did not save. Try again."));
   }
-  set_current(mode);
+  Current& now = *current_of(app);
+  set_current(now, mode);
   {
-    std::lock_guard lock(g_shot_lock);
-    SHOT.reset();  // the next podcast shot is laid out anew
+    std::lock_guard lock(now.shot_mutex);
+    now.shot.reset();  // the next podcast shot is laid out anew
   }
   {
-    std::lock_guard lock(g_sync_lock);
-    if (g_sync_output) g_sync_output(app);
+    std::lock_guard lock(now.sync_mutex);
+    if (now.sync_output) now.sync_output(app);
   }
   if (const auto ctl = running_camera(app))
     (void)ctl->change(false, {.rev = true, .save = false}, [](player::setup::Settings&) { return true; });
@@ -92,11 +88,12 @@ void put_on(shell::App& app, Kind kind) {
 }
 
 void on_shot(shell::App& app, const scenes::Shot& shot) {
-  if (current() != Mode::Podcast) return;
+  Current& now = *current_of(app);
+  if (current(now) != Mode::Podcast) return;
   {
-    std::lock_guard lock(g_shot_lock);
-    if (SHOT == shot) return;
-    SHOT = shot;  // kept even when laying it out fails, so the same shot is not retried
+    std::lock_guard lock(now.shot_mutex);
+    if (now.shot == shot) return;
+    now.shot = shot;  // kept even when laying it out fails, so the same shot is not retried
   }
   if (auto laid = scenes::edit_file(app, scenes::SpeakerEdit{shot}); !laid)
     base::log_error(fmt::format("podcast speaker not shown: {}", laid.error()));

@@ -12,7 +12,9 @@ using namespace router::kinds;
 std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(main_command(
-      "show_mode_get", Windows::App, []() -> Result { return Output{json::to_value(showmode::show_mode_get())}; }));
+      "show_mode_get", Windows::App,
+      [](shell::App& a) -> Result { return Output{json::to_value(showmode::show_mode_get(*showmode::current_of(a)))}; },
+      app));
   t.push_back(main_command(
       "show_mode_set", Windows::App,
       [](showmode::Mode mode, shell::App& a) -> Result {

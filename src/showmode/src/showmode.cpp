@@ -13,8 +13,6 @@ namespace {
 constexpr std::array<std::pair<Mode, std::string_view>, 3> kNames = {
     {{Mode::Podcast, "podcast"}, {Mode::Solo, "solo"}, {Mode::Battle, "battle"}}};
 
-std::atomic<Mode> MODE{Mode::Solo};
-
 }  // namespace
 
 std::atomic<bool> IN_BATTLE{false};
@@ -49,7 +47,9 @@ Mode read_saved(const std::filesystem::path& file) {
   return saved ? saved->mode : Mode::Solo;
 }
 
-void set_current(Mode mode) { MODE.store(mode); }
-Mode current() { return MODE.load(); }
+std::shared_ptr<Current> current_of(shell::App& app) { return app.state_or_make<Current>(); }
+
+void set_current(Current& current, Mode mode) { current.mode.store(mode); }
+Mode current(const Current& current) { return current.mode.load(); }
 
 }  // namespace showmode

@@ -52,13 +52,13 @@ class ShowModeTest : public ::testing::Test {
     auto built = shell::Builder().build_headless(config);
     ASSERT_TRUE(built) << built.error();
     app = std::move(*built);
-    on_mode_change([this](shell::App&) { ++syncs; });
-    set_current(Mode::Solo);
+    on_mode_change(*current_of(*app), [this](shell::App&) { ++syncs; });
+    set_current(*current_of(*app), Mode::Solo);
     IN_BATTLE.store(false);
   }
   void TearDown() override {
-    on_mode_change(nullptr);
-    set_current(Mode::Solo);
+    on_mode_change(*current_of(*app), nullptr);
+    set_current(*current_of(*app), Mode::Solo);
     IN_BATTLE.store(false);
     app.reset();
   }
@@ -88,7 +88,7 @@ TEST_F(ShowModeTest, SettingSavesStoresAndSyncsWithoutAPlayer) {
   auto state = show_mode_set(*app, Mode::Podcast);
   ASSERT_TRUE(state) << state.error();
   EXPECT_EQ(state->mode, Mode::Podcast);
-  EXPECT_EQ(json::write(show_mode_get()), json::write(state_of(Mode::Podcast)));
+  EXPECT_EQ(json::write(show_mode_get(*current_of(*app))), json::write(state_of(Mode::Podcast)));
   EXPECT_EQ(base::read_file(*path(*app)), R"({"mode":"podcast"})");
   EXPECT_EQ(read_saved(*path(*app)), Mode::Podcast) << "what a restart reads";
   EXPECT_EQ(syncs, 1);
@@ -99,7 +99,7 @@ TEST_F(ShowModeTest, AWriteFailureChangesNothing) {
   auto state = show_mode_set(*app, Mode::Battle);
   ASSERT_FALSE(state);
   EXPECT_EQ(state.error(), "That did not save. Try again.");
-  EXPECT_EQ(current(), Mode::Solo);
+  EXPECT_EQ(current(*current_of(*app)), Mode::Solo);
   EXPECT_EQ(syncs, 0);
   EXPECT_NE(log.take().find("show mode not saved: "), std::string::npos);
 }

@@ -69,7 +69,7 @@ std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, s
             gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
           },
       .note_gifter = [&stage](const stage::battle::Gift& gift) { stage.gifters()->note(gift); },
-      .mode = showmode::current,
+      .mode = [mode = showmode::current_of(app)] { return showmode::current(*mode); },
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
   };
   return stage_battle(stage, std::move(battle), test, hooks);

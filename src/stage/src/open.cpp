@@ -52,21 +52,23 @@ json::Value default_settings() {
   return std::move(*parsed);
 }
 
-std::shared_ptr<Stage> Stage::open(const fs::path& data_dir) {
+std::shared_ptr<Stage> Stage::open(const fs::path& data_dir, std::shared_ptr<stagerules::Hands> hands) {
   Cache cache = load(data_dir / "stage.json");
   std::optional<std::string> display = read_display_file(data_dir / "stage-display-id.txt");
   const bool legacy = !display;
   if (legacy) display = read_display_file(data_dir / "stage-display.txt");
-  return std::shared_ptr<Stage>(new Stage(data_dir, std::move(cache), std::move(display), legacy));
+  return std::shared_ptr<Stage>(new Stage(data_dir, std::move(cache), std::move(display), legacy, std::move(hands)));
 }
 
-Stage::Stage(fs::path dir, Cache cache, std::optional<std::string> display, bool display_legacy)
+Stage::Stage(fs::path dir, Cache cache, std::optional<std::string> display, bool display_legacy,
+             std::shared_ptr<stagerules::Hands> hands)
     : dir_(std::move(dir)),
       output_(assets_folder(dir_)),
       cache_(std::move(cache)),
       display_(std::move(display)),
       gifts_(assets_folder(dir_) / "gifts"),
       gifters_(recent_gifters::RecentGifters::open(dir_ / "recent-gifters.json")),
-      display_legacy_(display_legacy) {}
+      display_legacy_(display_legacy),
+      hands_(std::move(hands)) {}
 
 }  // namespace stage

@@ -21,7 +21,9 @@ class StudioRuleLinks final : public RuleLinks {
  public:
   explicit StudioRuleLinks(shell::App& app) : app_(app) {}
 
-  bool podcast() const override { return showmode::current() == showmode::Mode::Podcast; }
+  bool podcast() const override {
+    return showmode::current(*showmode::current_of(app_)) == showmode::Mode::Podcast;
+  }
   bool alerts_on() override { return show_switches::on(app_, show_switches::Switch::Alerts); }
   void feed_scene(const stagerules::Event& event, const std::filesystem::path& gift_folder) override {
     player::scene::feed(event, gift_folder);
@@ -34,7 +36,8 @@ class StudioRuleLinks final : public RuleLinks {
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
     player::transition::set_next(source, ms, kind);
-    auto live = player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(scenes::store_of(app_)), source);
+    auto live =
+        player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(app_), source);
     if (!live) return std::unexpected(std::move(live.error()));
     return std::expected<void, api::ApiError>{};
   }

@@ -142,7 +142,7 @@ bool Stage::migrate_display(std::span<const stage_overlay::display::Connected> d
 }
 
 void Stage::touch() {
-  stagerules::set_hands(stagerules::hands_wanted(stage_rules()));
+  stagerules::set_hands(*hands_, stagerules::hands_wanted(stage_rules()));
   {
     std::lock_guard lock(changes_mutex_);
     ++changes_;

@@ -137,10 +137,10 @@ TEST_F(ChangeTest, PowersAndOfferedIds) {
 TEST_F(ChangeTest, TouchFollowsTheHandsRule) {
   const auto stage = open();
   ASSERT_TRUE(stage->change(parse(R"({"stageRules":[{"id":"wave","on":true,"when":{"kind":"hands"},"power":{"id":"p"}}]})")));
-  EXPECT_TRUE(stagerules::hands());
+  EXPECT_TRUE(stagerules::hands(*stage->hands()));
   EXPECT_EQ(stage->stage_rules().size(), 1u);
   ASSERT_TRUE(stage->change(parse(R"({"stageRules":[{"id":"wave","on":false,"when":{"kind":"hands"},"power":{"id":"p"}},7]})")));
-  EXPECT_FALSE(stagerules::hands());
+  EXPECT_FALSE(stagerules::hands(*stage->hands()));
   EXPECT_EQ(stage->stage_rules().size(), 1u);  // the entry that is not a rule is skipped
 }
 

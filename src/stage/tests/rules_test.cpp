@@ -250,7 +250,7 @@ std::vector<stagerules::Rule> follow_rules(int count, const std::function<void(s
 
 TEST_F(RulesTest, StoringRulesIsAllOrNothing) {
   store(R"([{"id":"kept","when":{"kind":"hands"},"power":{"id":"p"}}])");
-  stagerules::set_hands(true);
+  stagerules::set_hands(*stage->hands(), true);
   const std::string before = json::to_text(stage_rules_get(*stage));
 
   const auto refused = [&](const std::vector<stagerules::Rule>& rules, std::string_view what) {
@@ -275,13 +275,13 @@ TEST_F(RulesTest, StoringRulesIsAllOrNothing) {
                                          }).back()));
   rules.back().when = stagerules::when::ChatWord{"gg"};
   EXPECT_EQ(json::to_text(stage_rules_get(*stage)), json::to_text(stagerules::rules_value(rules)));
-  EXPECT_FALSE(stagerules::hands());
+  EXPECT_FALSE(stagerules::hands(*stage->hands()));
 
   // An empty list is stored as one.
-  stagerules::set_hands(true);
+  stagerules::set_hands(*stage->hands(), true);
   ASSERT_TRUE(store_rules(*stage, {}));
   EXPECT_EQ(json::to_text(*json::find(stage->stored_settings(), {"stageRules"})), "[]");
-  EXPECT_FALSE(stagerules::hands());
+  EXPECT_FALSE(stagerules::hands(*stage->hands()));
 }
 
 TEST_F(RulesTest, StoredListsThatAreNotListsGiveNoRules) {

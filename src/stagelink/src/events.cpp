@@ -142,7 +142,7 @@ void start_sound_once(Link& link) {
     base::log_error("stage link: no sound, GK address unknown");
     return;
   }
-  if (auto sound = start_sound(*stage, link.sound_port, link.show, link.mixer)) {
+  if (auto sound = start_sound(*stage, link)) {
     std::lock_guard lock(link.sound_mutex);
     link.sound = std::move(*sound);
   }
@@ -173,8 +173,8 @@ std::optional<LinkState> on_hello(Link& link, Secrets& secrets, const msg::Hello
   link.allow.store(false);
   const bool was_connected = link.connected.exchange(true);
   {
-    std::lock_guard lock(SCENE.mutex);
-    if (SCENE.name && !was_connected) (void)link.send(msg::Msg{msg::Msg::Scene{*SCENE.name}});
+    std::lock_guard lock(link.scene->mutex);
+    if (link.scene->name && !was_connected) (void)link.send(msg::Msg{msg::Msg::Scene{*link.scene->name}});
   }
   if (link.show->on.load()) (void)link.send(msg::Msg{msg::Msg::Want{true}});
   if (was_connected) return std::nullopt;
@@ -236,10 +236,10 @@ json::Value status_payload(LinkState state, std::string_view name) {
   return payload;
 }
 
-json::Value status() {
-  std::lock_guard lock(LINK.mutex);
-  if (!LINK.running) return status_payload(LinkState::Off, "");
-  Link& link = *LINK.running->link;
+json::Value status(Service& service) {
+  std::lock_guard lock(service.link.mutex);
+  if (!service.link.running) return status_payload(LinkState::Off, "");
+  Link& link = *service.link.running->link;
   std::string name;
   {
     std::lock_guard name_lock(link.name_mutex);

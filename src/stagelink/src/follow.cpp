@@ -14,15 +14,18 @@
 namespace stagelink {
 namespace {
 
-std::mutex routes_mutex;
-Routes routes;  // guarded by routes_mutex
+// How one studio follows its account, kept with the app's state.
+struct Following {
+  std::mutex routes_mutex;
+  Routes routes;  // guarded by routes_mutex
 
-std::atomic<bool> wanted{false};
-std::mutex later_mutex;  // one waiting follow applies `wanted` at a time
+  std::atomic<bool> wanted{false};
+  std::mutex later_mutex;  // one waiting follow applies `wanted` at a time
+};
 
-Routes installed_routes() {
-  std::lock_guard lock(routes_mutex);
-  return routes;
+Routes installed_routes(Following& following) {
+  std::lock_guard lock(following.routes_mutex);
+  return following.routes;
 }
 
 const json::Value* member(const json::Value& value, std::string_view key) {
@@ -50,28 +53,30 @@ Emit event_sink(Routes to) {
   };
 }
 
-void connect(Routes given) {
-  std::lock_guard lock(routes_mutex);
-  routes = std::move(given);
+void connect(shell::App& app, Routes given) {
+  auto following = app.state_or_make<Following>();
+  std::lock_guard lock(following->routes_mutex);
+  following->routes = std::move(given);
 }
 
 void follow(shell::App& app, bool signed_in) {
-  follow_with(signed_in, [&app] {
+  follow_with(*service_of(app), signed_in, [&app] {
     StartDeps deps;
     if (auto dir = app.app_data_dir()) deps.path = *dir / kRememberedFile;
     deps.secrets = std::make_shared<Keyring>();
     deps.show = show::feed_of(app);
     deps.mixer = mixer::seams::seams_of(app);
-    deps.emit = std::make_shared<const Emit>(event_sink(installed_routes()));
+    deps.emit = std::make_shared<const Emit>(event_sink(installed_routes(*app.state_or_make<Following>())));
     return deps;
   });
 }
 
 void follow_later(shell::App& app, bool signed_in) {
-  wanted.store(signed_in);
-  boost::asio::post(app.runtime().blocking_executor(), [&app] {
-    std::lock_guard lock(later_mutex);
-    follow(app, wanted.load());
+  auto following = app.state_or_make<Following>();
+  following->wanted.store(signed_in);
+  boost::asio::post(app.runtime().blocking_executor(), [&app, following] {
+    std::lock_guard lock(following->later_mutex);
+    follow(app, following->wanted.load());
   });
 }
 

@@ -9,7 +9,10 @@ using namespace router::kinds;
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
-  t.push_back(main_command("stage_link_status", Windows::App, [] { return Result{Output{::stagelink::status()}}; }));
+  t.push_back(main_command(
+      "stage_link_status", Windows::App,
+      [](std::shared_ptr<Service> service) { return Result{Output{::stagelink::status(*service)}}; },
+      state<Service>("stageLink")));
   return t;
 }
 

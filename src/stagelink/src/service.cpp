@@ -2,22 +2,15 @@
 
 #include "base/thread.hpp"
 #include "profile/profile.hpp"
+#include "shell/app.hpp"
 #include "show_link/rendezvous/noise/identity.hpp"
 #include "stagelink/events.hpp"
 
 namespace stagelink {
 
-constinit LinkSlot LINK;
-constinit SceneSlot SCENE;
-
 namespace {
 
 using show_link::rendezvous::noise::Identity;
-
-// One follow at a time, so that a stopped link's threads are joined before
-// the next start.
-std::mutex FOLLOW;
-bool closed = false;  // guarded by FOLLOW: the exit ended the link for good
 
 Identity identity(Secrets& secrets) {
   if (const auto stored = secrets.get(kIdentityAccount))
@@ -28,7 +21,7 @@ Identity identity(Secrets& secrets) {
   return made;
 }
 
-Running start(StartDeps deps) {
+Running start(StartDeps deps, std::shared_ptr<SceneSlot> scene) {
   auto finder = std::make_shared<FinderSlot>();
   if (auto browser = deps.browse()) finder->browser.emplace(std::move(*browser));
 
@@ -51,6 +44,7 @@ Running start(StartDeps deps) {
   link->sound_port = deps.sound_port;
   link->show = deps.show;
   link->mixer = deps.mixer;
+  link->scene = std::move(scene);
   link->client.emplace(std::move(client));
 
   (*deps.emit)("stage-link://status", status_payload(LinkState::Finding, ""));
@@ -63,7 +57,7 @@ Running start(StartDeps deps) {
   return Running{.link = std::move(link), .finder = std::move(finder), .emit = deps.emit, .pump = std::move(pump_thread)};
 }
 
-// A link taken down under `LINK`, with what is left to join outside it.
+// A link taken down under the link slot, with what is left to join outside it.
 struct Ended {
   Running running;
   std::optional<show_link::driver::Client> client;
@@ -71,11 +65,11 @@ struct Ended {
 
 // Takes the running link out and ends it. `tell`: the Stage is asked to stop
 // its sound and the front end hears "off" (a stop, not the exit).
-std::optional<Ended> take_down(bool tell) {
-  std::lock_guard lock(LINK.mutex);
-  if (!LINK.running) return std::nullopt;
-  Ended ended{.running = std::move(*LINK.running), .client = std::nullopt};
-  LINK.running.reset();
+std::optional<Ended> take_down(LinkSlot& slot, bool tell) {
+  std::lock_guard lock(slot.mutex);
+  if (!slot.running) return std::nullopt;
+  Ended ended{.running = std::move(*slot.running), .client = std::nullopt};
+  slot.running.reset();
   Link& link = *ended.running.link;
   link.stopping.request_stop();
   quiet_stage(link, tell);
@@ -110,30 +104,32 @@ void join(Ended ended) {
 
 }  // namespace
 
-std::shared_ptr<Link> running_link() {
-  std::lock_guard lock(LINK.mutex);
-  return LINK.running ? LINK.running->link : nullptr;
+std::shared_ptr<Service> service_of(shell::App& app) { return app.state_or_make<Service>(); }
+
+std::shared_ptr<Link> running_link(Service& service) {
+  std::lock_guard lock(service.link.mutex);
+  return service.link.running ? service.link.running->link : nullptr;
 }
 
 show_link::msg::Hello studio_hello() {
   return {.v = 1, .app = "studio", .ver = "0.1.0", .name = profile::instance_name(), .caps = {}};
 }
 
-void follow_with(bool signed_in, const std::function<StartDeps()>& deps) {
-  std::lock_guard follow_lock(FOLLOW);
+void follow_with(Service& service, bool signed_in, const std::function<StartDeps()>& deps) {
+  std::lock_guard follow_lock(service.follow);
   if (!signed_in) {
-    if (auto ended = take_down(true)) join(std::move(*ended));
+    if (auto ended = take_down(service.link, true)) join(std::move(*ended));
     return;
   }
-  if (closed) return;
-  std::lock_guard lock(LINK.mutex);
-  if (!LINK.running) LINK.running.emplace(start(deps()));
+  if (service.closed) return;
+  std::lock_guard lock(service.link.mutex);
+  if (!service.link.running) service.link.running.emplace(start(deps(), service.scene));
 }
 
-void end_at_exit() {
-  std::lock_guard follow_lock(FOLLOW);
-  closed = true;
-  if (auto ended = take_down(false)) join(std::move(*ended));
+void end_at_exit(Service& service) {
+  std::lock_guard follow_lock(service.follow);
+  service.closed = true;
+  if (auto ended = take_down(service.link, false)) join(std::move(*ended));
 }
 
 }  // namespace stagelink

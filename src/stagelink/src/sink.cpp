@@ -57,17 +57,17 @@ std::vector<Msg> messages_of(const stagerules::Event& event) {
 
 void StageLinkSink::cue(const stagerules::CueRequest& request) {
   const auto at = static_cast<show_link::msg::At>(request.quantize);
-  const auto sent = send_cue_seq(request.id, request.hold_ms, at, request.src);
+  const auto sent = send_cue_seq(*service_, request.id, request.hold_ms, at, request.src);
   note(sent ? std::expected<void, std::string>{} : std::unexpected(sent.error()));
 }
 
 bool StageLinkSink::connected() {
-  std::lock_guard lock(LINK.mutex);
-  return LINK.running && LINK.running->link->connected.load();
+  std::lock_guard lock(service_->link.mutex);
+  return service_->link.running && service_->link.running->link->connected.load();
 }
 
 void StageLinkSink::signal(const stagerules::Event& event) {
-  for (Msg& message : messages_of(event)) note(send_msg(std::move(message)));
+  for (Msg& message : messages_of(event)) note(send_msg(*service_, std::move(message)));
 }
 
 void StageLinkSink::note(const std::expected<void, std::string>& result) {

@@ -13,7 +13,7 @@
 #include "show/feed.hpp"
 #include "show_link/media/audio_block.hpp"
 #include "stagelink/level.hpp"
-#include "stagelink/send.hpp"
+#include "stagelink/link.hpp"
 
 namespace stagelink {
 namespace {
@@ -141,8 +141,8 @@ std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::stop
   });
 }
 
-std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
-                                      std::shared_ptr<show::Feed> show, std::shared_ptr<mixer::seams::Seams> mixer) {
+std::optional<StageSound> start_sound(const show_link::net::Address& stage, Link& link) {
+  const std::uint16_t port = link.sound_port;
   auto inlet = media::Inlet::open(with_port(stage, port));
   if (!inlet) {
     base::log_error(fmt::format("stage link: no sound socket: {}", inlet.error()));
@@ -153,9 +153,10 @@ std::optional<StageSound> start_sound(const show_link::net::Address& stage, std:
   sound.quiet = inlet->ask(true, false);
   sound.quiet.audio = false;
   Hearing hearing;
-  hearing.send_ask = [](const media::MediaAsk& ask) { return send_msg(show_link::msg::Msg{ask}); };
-  hearing.show = std::move(show);
-  hearing.mixer = std::move(mixer);
+  // The link joins this thread before it goes.
+  hearing.send_ask = [&link](const media::MediaAsk& ask) { return link.send(show_link::msg::Msg{ask}); };
+  hearing.show = link.show;
+  hearing.mixer = link.mixer;
   auto thread = hear_stage(std::move(*inlet), sound.stop.get_token(), std::move(hearing));
   if (!thread) return std::nullopt;
   sound.thread = std::move(*thread);

@@ -30,25 +30,26 @@ TEST(LinkExit, NoLinkThreadOutlivesAStopOrTheExit) {
   show_link::testing::FakeStage stage({.static_secret = stage_secret});
   auto secrets = std::make_shared<testing::MemorySecrets>();
   auto events = std::make_shared<testing::RecordedEvents>();
+  Service service;
   const auto deps = [&] { return testing::deps_to(stage.address(), secrets, testing::recording(events)); };
 
-  follow_with(true, deps);
+  follow_with(service, true, deps);
   ASSERT_TRUE(events->wait_for_state("connected"));
   EXPECT_FALSE(link_threads().empty());
-  follow_with(false, deps);
+  follow_with(service, false, deps);
   EXPECT_EQ(link_threads(), std::vector<std::string>{}) << "after a stop";
 
-  follow_with(true, deps);
+  follow_with(service, true, deps);
   ASSERT_TRUE(events->wait_for_last_state("connected"));
   const auto before_exit = events->all().size();
-  end_at_exit();
+  end_at_exit(service);
   EXPECT_EQ(link_threads(), std::vector<std::string>{}) << "after the exit";
   EXPECT_EQ(events->all().size(), before_exit) << "the exit tells the pages nothing";
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].ended; }))
       << "the Stage sees the connection end";
 
-  follow_with(true, deps);
-  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})") << "no link starts after the exit";
+  follow_with(service, true, deps);
+  EXPECT_EQ(json::to_text(status(service)), R"({"state":"off","name":""})") << "no link starts after the exit";
   EXPECT_EQ(events->all().size(), before_exit);
 }
 

@@ -58,9 +58,10 @@ struct LinkService : ::testing::Test {
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
   std::shared_ptr<show::Feed> show_feed = std::make_shared<show::Feed>();
   std::shared_ptr<mixer::seams::Seams> mixer_seams = std::make_shared<mixer::seams::Seams>();
+  std::shared_ptr<Service> service = std::make_shared<Service>();
 
   void start(const FakeStage& stage, std::optional<std::filesystem::path> path = std::nullopt) {
-    follow_with(true, [&] {
+    follow_with(*service, true, [&] {
       auto deps = testing::deps_to(stage.address(), secrets, testing::recording(events));
       deps.path = std::move(path);
       deps.show = show_feed;
@@ -68,18 +69,15 @@ struct LinkService : ::testing::Test {
       return deps;
     });
   }
-  void TearDown() override {
-    follow_with(false, {});
-    std::lock_guard lock(SCENE.mutex);
-    SCENE.name.reset();
-  }
+  void TearDown() override { follow_with(*service, false, {}); }
 };
 
 TEST_F(LinkService, WithoutALinkTheStatusIsOffAndSendsFail) {
-  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})");
-  EXPECT_EQ(send_msg(msg::Msg{msg::Msg::Live{"x"}}), std::unexpected(std::string("Stage not connected")));
-  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, msg::At::Now, "deck"), std::unexpected(std::string("Stage not connected")));
-  EXPECT_FALSE(StageLinkSink().connected());
+  EXPECT_EQ(json::to_text(status(*service)), R"({"state":"off","name":""})");
+  EXPECT_EQ(send_msg(*service, msg::Msg{msg::Msg::Live{"x"}}), std::unexpected(std::string("Stage not connected")));
+  EXPECT_EQ(send_cue_seq(*service, "strobe", std::nullopt, msg::At::Now, "deck"),
+            std::unexpected(std::string("Stage not connected")));
+  EXPECT_FALSE(StageLinkSink(service).connected());
 }
 
 TEST_F(LinkService, TheFirstLinkPinsTheStageAndTheNextOneRunsIK) {
@@ -87,16 +85,16 @@ TEST_F(LinkService, TheFirstLinkPinsTheStageAndTheNextOneRunsIK) {
   start(stage);
   ASSERT_TRUE(events->wait_for_state("connected"));
   EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected"}));
-  EXPECT_EQ(json::to_text(status()), R"({"state":"connected","name":"Test Stage"})");
+  EXPECT_EQ(json::to_text(status(*service)), R"({"state":"connected","name":"Test Stage"})");
   EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
   EXPECT_TRUE(secrets->get(kIdentityAccount)) << "the identity made for the first link is kept";
   const auto identity = secrets->get(kIdentityAccount);
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 1 && seen[0].hello(); }));
   EXPECT_EQ(std::get<msg::Hello>(stage.seen()[0].messages[0].body), studio_hello());
 
-  follow_with(false, {});
+  follow_with(*service, false, {});
   EXPECT_EQ(events->states().back(), "off");
-  EXPECT_EQ(json::to_text(status()), R"({"state":"off","name":""})");
+  EXPECT_EQ(json::to_text(status(*service)), R"({"state":"off","name":""})");
 
   start(stage);
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return seen.size() == 2 && seen[1].hello(); }));
@@ -106,13 +104,13 @@ TEST_F(LinkService, TheFirstLinkPinsTheStageAndTheNextOneRunsIK) {
   EXPECT_EQ(events->states(), (std::vector<std::string>{"finding", "allow", "connected", "off", "finding", "connected"}));
   EXPECT_EQ(secrets->sets(kStageKeyAccount), 1u) << "the same key is not stored again";
   EXPECT_EQ(secrets->get(kIdentityAccount), identity);
-  follow_with(false, {});
+  follow_with(*service, false, {});
 
   FakeStage other({.static_secret = secret(2)});
   start(other);
   ASSERT_TRUE(other.wait_until([](const auto& seen) { return seen.size() >= 2 && seen[1].ended; }));
   for (const auto& seen : other.seen()) EXPECT_FALSE(seen.handshaken);
-  EXPECT_EQ(json::to_text(status()), R"({"state":"finding","name":""})");
+  EXPECT_EQ(json::to_text(status(*service)), R"({"state":"finding","name":""})");
   EXPECT_EQ(secrets->get(kStageKeyAccount), stage.public_key());
 }
 
@@ -132,15 +130,16 @@ TEST_F(LinkService, CuesAreNumberedPerLinkAndTheSinkSendsSignals) {
   FakeStage stage({.static_secret = secret(4), .hello_v = std::nullopt});
   start(stage);
   ASSERT_TRUE(events->wait_for_state("allow"));
-  EXPECT_EQ(send_cue_seq("early", std::nullopt, msg::At::Now, "deck"), std::unexpected(std::string(kNotConnected)))
+  EXPECT_EQ(send_cue_seq(*service, "early", std::nullopt, msg::At::Now, "deck"),
+            std::unexpected(std::string(kNotConnected)))
       << "no hello yet: the first number is used up";
 
   stage.set_script({.static_secret = secret(4)});
   stage.drop();
   ASSERT_TRUE(events->wait_for_state("connected"));
-  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, msg::At::Bar, "deck"), 2u);
+  EXPECT_EQ(send_cue_seq(*service, "strobe", std::nullopt, msg::At::Bar, "deck"), 2u);
 
-  StageLinkSink sink;
+  StageLinkSink sink(service);
   EXPECT_TRUE(sink.connected());
   sink.cue({.id = "haze", .src = "gift:5", .hold_ms = 1500, .quantize = stagerules::Quantize::Now});
   namespace ev = stagerules::event;
@@ -170,20 +169,21 @@ TEST_F(LinkService, CuesAreNumberedPerLinkAndTheSinkSendsSignals) {
   EXPECT_EQ(received<msg::Msg::Live>(stage, 1),
             (std::vector<msg::Msg::Live>{{"big_gift"}, {"big_gift"}, {"battle_lose"}}));
 
-  follow_with(false, {});
+  follow_with(*service, false, {});
   start(stage);
   ASSERT_TRUE(events->wait_for_last_state("connected"));
-  EXPECT_EQ(send_cue_seq("strobe", std::nullopt, std::nullopt, std::nullopt), 1u) << "a new link counts from 1";
+  EXPECT_EQ(send_cue_seq(*service, "strobe", std::nullopt, std::nullopt, std::nullopt), 1u)
+      << "a new link counts from 1";
   ASSERT_TRUE(wait_received<msg::Cue>(stage, 1, 2));
   EXPECT_EQ(received<msg::Cue>(stage, 2)[0], (msg::Cue{.id = "strobe", .seq = 1}));
 }
 
 TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   const std::string long_name = std::string(79, 'a') + "\u00e9\u00e9" + std::string(19, 'b');  // 100 code points
-  send_scene(long_name);
+  send_scene(*service, long_name);
   {
-    std::lock_guard lock(SCENE.mutex);
-    EXPECT_EQ(SCENE.name, std::string(79, 'a') + "\u00e9");
+    std::lock_guard lock(service->scene->mutex);
+    EXPECT_EQ(service->scene->name, std::string(79, 'a') + "\u00e9");
   }
   const std::shared_ptr<show::Channel> show_channel = std::make_shared<show::Channel>(0);
   show::set_feed(*show_feed, show::Sender(show_channel));
@@ -195,7 +195,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   ASSERT_TRUE(wait_received<msg::Msg::Want>(stage, 1));
   stage.send(msg::Msg{msg::Hello{1, "stage", "1.0.0", "Test Stage", {}}});
   ASSERT_TRUE(wait_received<msg::Msg::Want>(stage, 2));
-  send_scene("Studio B");
+  send_scene(*service, "Studio B");
   ASSERT_TRUE(wait_received<msg::Msg::Scene>(stage, 2));
   show::set_feed(*show_feed, std::nullopt);
 
@@ -256,7 +256,7 @@ TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietly
   EXPECT_EQ(sound_threads(), 1u);
   for (const MediaAsk& sent : received<MediaAsk>(stage, 0)) EXPECT_TRUE(sent.audio) << "a disconnect tells the Stage nothing";
 
-  follow_with(false, {});
+  follow_with(*service, false, {});
   EXPECT_EQ(sound_threads(), 0u);
   ASSERT_TRUE(stage.wait_until([](const auto& seen) {
     const auto asks = received_in<MediaAsk>(seen, 1);

@@ -1,23 +1,11 @@
 #include "stagerules/hands.hpp"
 
-#include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace stagerules {
 namespace {
-
-std::atomic<bool> g_hands{false};
-std::atomic<bool> g_hook_installed{false};
-std::mutex g_hook_mutex;
-std::function<void()> g_hook;  // guarded by g_hook_mutex; set once
-
-HandsDetector& detector() {
-  // Never destroyed: the frame thread may still feed it while the process ends.
-  static auto* const one = new HandsDetector;
-  return *one;
-}
 
 // The larger level; a level that is not a number counts only when both are not.
 float larger(std::array<float, 2> levels) {
@@ -53,28 +41,28 @@ bool HandsDetector::frame(std::array<float, 2> levels, Clock::time_point time, s
   return true;
 }
 
-void feed_hands(const ShowHands& show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
-                std::uint64_t view_key, float scale) {
+void feed_hands(Hands& hands, const ShowHands& show, std::array<float, 2> levels,
+                HandsDetector::Clock::time_point time, std::uint64_t view_key, float scale) {
   show(levels[0], levels[1], time);
-  if (!hands() || !detector().frame(levels, time, view_key, scale)) return;
+  if (!hands.on.load() || !hands.detector.frame(levels, time, view_key, scale)) return;
   std::function<void()> hook;
   {
-    std::lock_guard lock(g_hook_mutex);
-    hook = g_hook;
+    std::lock_guard lock(hands.hook_mutex);
+    hook = hands.hook;
   }
   if (hook) hook();
 }
 
-void set_hands(bool on) { g_hands.store(on); }
-bool hands() { return g_hands.load(); }
+void set_hands(Hands& hands, bool on) { hands.on.store(on); }
+bool hands(const Hands& hands) { return hands.on.load(); }
 
-void set_hands_hook(std::function<void()> hook) {
-  std::lock_guard lock(g_hook_mutex);
-  if (g_hook) return;
-  g_hook = std::move(hook);
-  g_hook_installed.store(static_cast<bool>(g_hook));
+void set_hands_hook(Hands& hands, std::function<void()> hook) {
+  std::lock_guard lock(hands.hook_mutex);
+  if (hands.hook) return;
+  hands.hook = std::move(hook);
+  hands.hook_installed.store(static_cast<bool>(hands.hook));
 }
 
-bool hands_hook_installed() { return g_hook_installed.load(); }
+bool hands_hook_installed(const Hands& hands) { return hands.hook_installed.load(); }
 
 }  // namespace stagerules

@@ -82,27 +82,28 @@ std::vector<ShowFrame> g_show;  // what the show heard, on this thread only
 int g_hooked = 0;
 
 TEST(Hands, TheShowHearsEveryFrameAndTheHookOnlyWhileTheSwitchIsOn) {
-  set_hands_hook([] { ++g_hooked; });
-  set_hands_hook([] { g_hooked += 100; });  // the first hook stays
-  EXPECT_TRUE(hands_hook_installed());
+  Hands trigger;
+  set_hands_hook(trigger, [] { ++g_hooked; });
+  set_hands_hook(trigger, [] { g_hooked += 100; });  // the first hook stays
+  EXPECT_TRUE(hands_hook_installed(trigger));
   const auto show = [](float a, float b, Clock::time_point) { g_show.push_back({a, b}); };
   const auto feed = [&](std::uint64_t ms, float level) {
-    feed_hands(show, {level, 0}, kStart + std::chrono::milliseconds(ms), 0, 1.0f);
+    feed_hands(trigger, show, {level, 0}, kStart + std::chrono::milliseconds(ms), 0, 1.0f);
   };
 
-  set_hands(false);
+  set_hands(trigger, false);
   feed(0, 9);  // the detector is left alone: its clock does not start
   EXPECT_EQ(g_hooked, 0);
-  set_hands(true);
+  set_hands(trigger, true);
   feed(10'000, 9);
   feed(10'100, 0);
-  set_hands(false);
+  set_hands(trigger, false);
   feed(10'200, 9);
-  set_hands(true);
+  set_hands(trigger, true);
   feed(18'000, 9);  // 8 s after the first detection, counted from its own first frame
   EXPECT_EQ(g_hooked, 2);
   EXPECT_EQ(g_show.size(), 5u);
-  set_hands(false);
+  set_hands(trigger, false);
 }
 
 }  // namespace

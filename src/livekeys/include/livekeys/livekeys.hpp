@@ -4,6 +4,7 @@
 // and the cues of linked stage show machines), published under four owners
 // and kept current as the studio changes; firing one runs its live action.
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,8 +24,12 @@ namespace livekeys {
 // Every list is cut to this many keys.
 inline constexpr std::size_t kMaxKeys = 500;
 
-// Whether the beat effects are on; flipped by the "beat_fx" action.
-inline constinit std::atomic<bool> BEAT_FX{false};
+// Whether one studio's beat effects are on; flipped by the "beat_fx" action.
+// Kept with the app's state (`beat_effects_of`).
+struct BeatEffects {
+  std::atomic<bool> on{false};
+};
+std::shared_ptr<BeatEffects> beat_effects_of(shell::App& app);
 
 // One live key: the label trimmed and cut to 16 characters (the id's first 16
 // when it trims to nothing), group "live", no aliases.

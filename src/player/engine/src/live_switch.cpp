@@ -11,14 +11,16 @@ setup::Emit setup_emit(shell::App& app) {
   return [app = &app](std::string_view event, const json::Value& payload) { app->emit(event, json::to_text(payload)); };
 }
 
-setup::LiveLinks live_links(std::shared_ptr<const scenes::Store> scenes) {
+setup::LiveLinks live_links(shell::App& app) {
   setup::LiveLinks links;
-  links.scene_name = [scenes = std::move(scenes)](std::string_view scene_id) -> std::optional<std::string> {
+  links.scene_name = [scenes = scenes::store_of(app)](std::string_view scene_id) -> std::optional<std::string> {
     auto scene = scenes->shown(scene_id);
     if (!scene) return std::nullopt;
     return std::move(scene->name);
   };
-  links.send_scene = [](const std::string& name) { stagelink::send_scene(name); };
+  links.send_scene = [link = stagelink::service_of(app)](const std::string& name) {
+    stagelink::send_scene(*link, name);
+  };
   return links;
 }
 

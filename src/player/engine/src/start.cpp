@@ -61,16 +61,21 @@ compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
 }
 
 // Hand gestures for the stage rules, and the show's hands while it runs.
-compose::BodyLink body_link(std::shared_ptr<show::Feed> show) {
+compose::BodyLink body_link(std::shared_ptr<show::Feed> show, std::shared_ptr<stagerules::Hands> trigger) {
   compose::BodyLink body;
-  body.wanted = [show] { return stagerules::hands() || (show && show->on.load()); };
-  body.feed = [show](const compose::Hands& hands) {
+  body.wanted = [show, trigger] {
+    return (trigger && stagerules::hands(*trigger)) || (show && show->on.load());
+  };
+  body.feed = [show, trigger](const compose::Hands& hands) {
     stagerules::ShowHands to_show = [](float, float, stagerules::HandsDetector::Clock::time_point) {};
     if (show)
       to_show = [&show](float a, float b, stagerules::HandsDetector::Clock::time_point time) {
         show::feed_hands(*show, a, b, time);
       };
-    stagerules::feed_hands(to_show, hands.speeds, hands.time, hands.view, hands.shoulder_width);
+    if (trigger)
+      stagerules::feed_hands(*trigger, to_show, hands.speeds, hands.time, hands.view, hands.shoulder_width);
+    else
+      to_show(hands.speeds[0], hands.speeds[1], hands.time);
   };
   return body;
 }
@@ -93,7 +98,7 @@ LaunchDeps LaunchDeps::standard() {
                                                             : gpu_compositor::SoftwareRenderer::refused);
     sources.start_screen = compose::display_feeds();
     if (shared.show_cams) sources.show = show_framing(shared.show_cams);
-    sources.body = body_link(shared.show_feed);
+    sources.body = body_link(shared.show_feed, shared.hands);
     return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
@@ -170,6 +175,7 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.phones = deps.phones;
   shared.show_feed = deps.show_feed;
   shared.show_cams = deps.show_cams;
+  shared.hands = deps.hands;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

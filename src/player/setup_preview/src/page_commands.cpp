@@ -215,7 +215,7 @@ std::vector<Command> page_commands() {
       "source_live", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(scenes::store_of(app)), id);
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(app), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });

@@ -516,14 +516,17 @@ class StageLinkCommands : public TableTest {
  protected:
   void SetUp() override {
     TableTest::SetUp();
+    registry.manage(link);
     auto live = std::make_shared<stagerules::Live>();
-    live->set_sink(std::make_shared<stagelink::StageLinkSink>());
+    live->set_sink(std::make_shared<stagelink::StageLinkSink>(link));
     registry.manage(live);
   }
   void TearDown() override {
-    stagelink::follow_with(false, {});
+    stagelink::follow_with(*link, false, {});
     TableTest::TearDown();
   }
+
+  std::shared_ptr<stagelink::Service> link = std::make_shared<stagelink::Service>();
 };
 
 TEST_F(StageLinkCommands, StatusAndTestCues) {
@@ -552,7 +555,7 @@ TEST_F(StageLinkCommands, StatusAndTestCues) {
   stage_secret.fill(0x52);
   show_link::testing::FakeStage stage({.static_secret = stage_secret, .hello_v = std::nullopt});
   auto events = std::make_shared<stagelink::testing::RecordedEvents>();
-  stagelink::follow_with(true, [&] {
+  stagelink::follow_with(*link, true, [&] {
     return stagelink::testing::deps_to(stage.address(), std::make_shared<stagelink::testing::MemorySecrets>(),
                                        stagelink::testing::recording(events));
   });

@@ -51,7 +51,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
 
   void start_show() {
     show_out::allow(*app, true);
-    showmode::set_current(showmode::Mode::Solo);
+    showmode::set_current(*showmode::current_of(*app), showmode::Mode::Solo);
     test_support::capture_log();
     show_out::sync(*app);
     ASSERT_TRUE(show_out::running(*show_out::output_of(*app)));

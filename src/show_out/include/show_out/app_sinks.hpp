@@ -21,6 +21,9 @@ class App;
 namespace showcams {
 class Show;
 }
+namespace stagelink {
+struct Service;
+}
 
 namespace show_out {
 
@@ -66,11 +69,16 @@ void fire_picked(const std::shared_ptr<PowerServices>& services, const std::vect
 void play_when_cached(const std::shared_ptr<PowerServices>& services, const std::string& clip_id,
                       const std::filesystem::path& clips_dir);
 
+// The show's light cues, sent through the studio's show link.
 class LinkLights final : public Lights {
  public:
+  explicit LinkLights(std::shared_ptr<stagelink::Service> link) : link_(std::move(link)) {}
   std::expected<std::uint64_t, std::string> cue(const std::string& cue_id, Quantize at,
                                                 std::optional<std::uint32_t> hold_ms) override;
   void release(std::uint64_t seq) override;
+
+ private:
+  std::shared_ptr<stagelink::Service> link_;
 };
 
 class AppOverlay final : public OverlaySink {

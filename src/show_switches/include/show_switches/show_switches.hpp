@@ -92,8 +92,9 @@ std::expected<SwitchState, std::string> set(Flags& flags, const Show& show,
 std::shared_ptr<Flags> switches_of(shell::App& app);
 // "show/switches.json" in the application data folder.
 std::optional<std::filesystem::path> path(shell::App& app);
-// Keeps the show the studio's switches ask; the last call wins.
-void connect(Show show);
+// Keeps the show the app's switches ask, with the app's state; the last call
+// wins. Until then the switches ask a show that never runs.
+void connect(shell::App& app, Show show);
 // One switch, loading the file first when no one has yet.
 bool on(shell::App& app, Switch which);
 SwitchState state(shell::App& app);

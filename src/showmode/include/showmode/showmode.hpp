@@ -1,11 +1,13 @@
 #pragma once
 // The show mode (podcast, solo or battle): the saved record "show-mode.json",
-// the process-wide current mode, the switches that follow from it, and the
-// mode's scene put on the camera.
+// the studio's current mode, the switches that follow from it, and the mode's
+// scene put on the camera.
 #include <atomic>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,19 +56,31 @@ std::expected<std::filesystem::path, std::string> path(shell::App& app);
 // record (a repeated "mode" included).
 Mode read_saved(const std::filesystem::path& file);
 
-// The process-wide current show mode (solo until set).
-void set_current(Mode mode);
-Mode current();
+// One studio's show mode for its whole run: the current mode (solo until
+// set), the hook that brings the show output in line with a new mode, and the
+// last podcast shot laid out. Kept with the app's state (`current_of`); the
+// entries that run without the app are handed it when they are wired.
+struct Current {
+  std::atomic<Mode> mode{Mode::Solo};
+  std::mutex sync_mutex;
+  std::function<void(shell::App&)> sync_output;  // guarded by sync_mutex
+  std::mutex shot_mutex;
+  std::optional<scenes::Shot> shot;  // guarded by shot_mutex; cleared by every mode change
+};
+std::shared_ptr<Current> current_of(shell::App& app);
+
+void set_current(Current& current, Mode mode);
+Mode current(const Current& current);
 
 // Brings the show output in line with a new mode; set once by start-up (the
 // show output reads the mode, so it cannot be linked from here).
-void on_mode_change(std::function<void(shell::App&)> sync_output);
+void on_mode_change(Current& current, std::function<void(shell::App&)> sync_output);
 
 // The scenes a mode puts on the camera.
 enum class Kind : std::uint8_t { Show = 0, Battle = 1, Podcast = 2 };
 
 // "show_mode_get".
-State show_mode_get();
+State show_mode_get(const Current& current);
 // "show_mode_set": saves, stores and applies the mode, then tells the pages.
 std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode);
 // Puts the scene of `kind` on the camera of a running player; failures go to

@@ -72,8 +72,10 @@ class Stage {
  public:
   // Never fails: a missing or unusable "stage.json" gives the default
   // document (an unusable one is moved aside first), a bad display file no
-  // display.
-  static std::shared_ptr<Stage> open(const std::filesystem::path& data_dir);
+  // display. `hands`: the raised-hands trigger whose switch the stored rules
+  // set (the studio's, which the compose thread reads; a test's own).
+  static std::shared_ptr<Stage> open(const std::filesystem::path& data_dir,
+                                     std::shared_ptr<stagerules::Hands> hands = std::make_shared<stagerules::Hands>());
 
   // Writes `record` to "stage.json" as compact JSON.
   std::expected<void, api::ApiError> save(const Cache& record) const;
@@ -122,9 +124,11 @@ class Stage {
   // The display id came from the old "stage-display.txt".
   bool display_legacy() const { return display_legacy_.load(); }
 
-  // Recomputes the hands flag from the stored rules, bumps the change counter
-  // and wakes every waiter.
+  // Recomputes the hands switch from the stored rules, bumps the change
+  // counter and wakes every waiter.
   void touch();
+  // The raised-hands trigger the stored rules switch.
+  const std::shared_ptr<stagerules::Hands>& hands() const { return hands_; }
   // Blocks while the change counter equals `last`, at most `timeout` when
   // given; gives the counter at return.
   std::uint64_t wait_change(std::uint64_t last,
@@ -181,7 +185,8 @@ class Stage {
   ShowOutputView show_output() const;
 
  private:
-  Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy);
+  Stage(std::filesystem::path dir, Cache cache, std::optional<std::string> display, bool display_legacy,
+        std::shared_ptr<stagerules::Hands> hands);
 
   // The record after an exchange that answered with `service_copy` at `rev`:
   // `pushed` is the pending value the exchange started from. Caller holds cache_mutex_.
@@ -230,6 +235,7 @@ class Stage {
 
   std::atomic<bool> display_legacy_;
   std::atomic<bool> windowed_{false};
+  const std::shared_ptr<stagerules::Hands> hands_;
 };
 
 // Emits "stage://settings" with the snapshot, keeps the application as the

@@ -23,7 +23,7 @@ std::string_view state_text(LinkState state);
 // {"state": "off" | "finding" | "allow" | "connected", "name": name}
 json::Value status_payload(LinkState state, std::string_view name);
 // The current link's status payload; "off" with an empty name without a link.
-json::Value status();
+json::Value status(Service& service);
 // {"id", "label", "linkable"} of one catalogue key.
 json::Value catalog_payload(const show_link::msg::CatalogKey& key);
 

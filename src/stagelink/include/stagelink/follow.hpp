@@ -38,11 +38,12 @@ struct Routes {
 // does not read); any other event to the front end.
 Emit event_sink(Routes routes);
 
-// Keeps the studio's routes for the links `follow` starts; set once at start-up.
-void connect(Routes routes);
+// Keeps the studio's routes, with the app's state, for the links `follow`
+// starts; set once at start-up.
+void connect(shell::App& app, Routes routes);
 
-// Runs the link while `signed_in`, stops it otherwise. Blocks: only on the
-// blocking pool.
+// Runs the app's link (`service_of`) while `signed_in`, stops it otherwise.
+// Blocks: only on the blocking pool.
 void follow(shell::App& app, bool signed_in);
 // Hands `follow` to the blocking pool and returns at once. When several wait,
 // the state given last is the one that holds.

@@ -4,8 +4,8 @@
 // pinned key, the remembered addresses and the last scene outlive it.
 //
 // Locks: each guards the fields below it. No two are held at once, except
-// `SCENE` (service.hpp) before `client` when the remembered scene is sent, and
-// `stage_key` while the keychain is written.
+// `scene` before `client` when the remembered scene is sent, and `stage_key`
+// while the keychain is written.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -52,6 +52,12 @@ struct StageSound {
 // connection, then a track or none.
 using TrackMemory = std::optional<std::optional<std::string>>;
 
+// The live scene's name, remembered across links; none until one is sent.
+struct SceneSlot {
+  std::mutex mutex;
+  std::optional<std::string> name;
+};
+
 struct Link {
   std::optional<std::filesystem::path> path;  // the remembered-addresses file
   std::shared_ptr<StageKeySlot> stage_key = std::make_shared<StageKeySlot>();
@@ -62,6 +68,8 @@ struct Link {
   std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
   // The mixer's stage input, which the Stage's sound goes into.
   std::shared_ptr<mixer::seams::Seams> mixer = std::make_shared<mixer::seams::Seams>();
+  // The service's scene, sent on the Stage's hello.
+  std::shared_ptr<SceneSlot> scene = std::make_shared<SceneSlot>();
 
   std::mutex client_mutex;
   std::optional<show_link::driver::Client> client;  // emptied when the link stops

@@ -5,9 +5,9 @@
 //
 // Threads: a running link owns the link client's threads, the browser's, the
 // pump "stagelink-pump" and the sound thread. A stop (or the exit) ends them
-// and joins them outside `LINK`, before the next start builds a new link.
-// Starting and stopping hold `LINK` throughout and may block (the mDNS
-// daemon, the keychain): callers run them on the blocking pool.
+// and joins them outside the service's link slot, before the next start
+// builds a new link. Starting and stopping hold that slot throughout and may
+// block (the mDNS daemon, the keychain): callers run them on the blocking pool.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +23,10 @@
 #include "show_link/msg/control.hpp"
 #include "stagelink/link.hpp"
 #include "stagelink/secrets.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace stagelink {
 
@@ -40,16 +44,24 @@ struct LinkSlot {
   std::mutex mutex;
   std::optional<Running> running;
 };
-extern LinkSlot LINK;
 
-struct SceneSlot {
-  std::mutex mutex;
-  std::optional<std::string> name;
+// One studio's show link for its whole run: the running link, when one runs,
+// and the scene every link tells the Stage. Kept with the app's state
+// (`service_of`); the entries that run without the app are handed it when
+// they are wired at start-up; each test makes its own.
+struct Service {
+  LinkSlot link;
+  // Shared with each running link, whose pump sends it on the Stage's hello.
+  std::shared_ptr<SceneSlot> scene = std::make_shared<SceneSlot>();
+  // One follow at a time, so that a stopped link's threads are joined before
+  // the next start.
+  std::mutex follow;
+  bool closed = false;  // guarded by `follow`: the exit ended the link for good
 };
-extern SceneSlot SCENE;
+std::shared_ptr<Service> service_of(shell::App& app);
 
 // A share of the running link; none while the link is off.
-std::shared_ptr<Link> running_link();
+std::shared_ptr<Link> running_link(Service& service);
 
 // The studio's hello: version 1, app "studio", its version and the
 // computer's name (profile::instance_name).
@@ -74,11 +86,11 @@ struct StartDeps {
 
 // Starts a link when `signed_in` and none runs (`deps` is asked only then);
 // stops the running one when not signed in. One follow runs at a time.
-void follow_with(bool signed_in, const std::function<StartDeps()>& deps);
+void follow_with(Service& service, bool signed_in, const std::function<StartDeps()>& deps);
 
 // The exit: ends and joins the running link's threads without the stop's
 // quiet ask or "off" event, so nothing runs during static destruction. No
 // link starts after it.
-void end_at_exit();
+void end_at_exit(Service& service);
 
 }  // namespace stagelink

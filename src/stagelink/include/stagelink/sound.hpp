@@ -57,10 +57,10 @@ show_link::media::Inlet receive(show_link::media::Inlet inlet, std::stop_token s
 std::expected<std::thread, std::string> hear_stage(show_link::media::Inlet inlet,
                                                    std::stop_token stop, Hearing hearing);
 
-// Starts the sound from the Stage machine at `stage`'s IP address and UDP
-// `port`, asking through `send_msg`; none when it does not run (the reason is
-// written to standard error).
-std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
-                                      std::shared_ptr<show::Feed> show, std::shared_ptr<mixer::seams::Seams> mixer);
+// Starts the sound from the Stage machine at `stage`'s IP address and the
+// link's sound port, for the link's show and into the link's mixer input,
+// asking through the link; none when it does not run (the reason is written
+// to standard error).
+std::optional<StageSound> start_sound(const show_link::net::Address& stage, Link& link);
 
 }  // namespace stagelink

@@ -5,6 +5,7 @@
 // which gives the rules the event {"kind":"hands"}. At most one firing per
 // 8 s. The detector runs only while some enabled rule wants hands.
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,7 +14,7 @@
 
 namespace stagerules {
 
-// One detector's state; the process has one behind `feed_hands`.
+// One detector's state; each studio's `Hands` has one behind `feed_hands`.
 class HandsDetector {
  public:
   using Clock = std::chrono::steady_clock;
@@ -41,20 +42,31 @@ class HandsDetector {
 // The show's hands input, which every frame reaches whatever the rules want.
 using ShowHands = std::function<void(float a, float b, HandsDetector::Clock::time_point time)>;
 
+// One studio's raised-hands trigger: the switch, on while some enabled rule
+// fires on "hands" (read without a lock by the frame thread), the detector,
+// and the hook a detection calls. Kept with the app's state; the stage sets
+// the switch, and the compose thread is handed it when the player is wired.
+struct Hands {
+  std::atomic<bool> on{false};
+  HandsDetector detector;
+  std::mutex hook_mutex;
+  std::function<void()> hook;  // guarded by hook_mutex; set once
+  std::atomic<bool> hook_installed{false};
+};
+
 // One composed camera frame: passed to `show` first, then, while the hands
-// switch is on, to the process's detector; a detection calls the hook on this
-// thread, outside the detector's lock.
-void feed_hands(const ShowHands& show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
-                std::uint64_t view_key, float scale);
+// switch is on, to the detector; a detection calls the hook on this thread,
+// outside the detector's lock.
+void feed_hands(Hands& hands, const ShowHands& show, std::array<float, 2> levels,
+                HandsDetector::Clock::time_point time, std::uint64_t view_key, float scale);
 
-// The process-wide hands switch: on while some enabled rule fires on "hands".
-// Read without a lock by the frame thread.
-void set_hands(bool on);
-bool hands();
+// The hands switch.
+void set_hands(Hands& hands, bool on);
+bool hands(const Hands& hands);
 
-// Keeps `hook` for the life of the process, called on each detection; a
-// second call leaves the first hook in place.
-void set_hands_hook(std::function<void()> hook);
-bool hands_hook_installed();
+// Keeps `hook`, called on each detection; a second call leaves the first hook
+// in place.
+void set_hands_hook(Hands& hands, std::function<void()> hook);
+bool hands_hook_installed(const Hands& hands);
 
 }  // namespace stagerules

@@ -68,8 +68,8 @@ void stop_video(shell::App& app) { app.runtime().spawn(stop_task(app)); }
 bool switch_source(shell::App& app, const std::string& source) {
   const auto player = app.try_state<player::engine::Player>();
   if (!player || !player->shared().ctl) return false;
-  const auto switched =
-      player::setup::switch_live(*player->shared().ctl, player::engine::setup_emit(app), player::engine::live_links(scenes::store_of(app)), source);
+  const auto switched = player::setup::switch_live(*player->shared().ctl, player::engine::setup_emit(app),
+                                                   player::engine::live_links(app), source);
   if (switched) return true;
   base::log_error(fmt::format("stream deck source switch failed: {}", switched.error().message));
   return false;

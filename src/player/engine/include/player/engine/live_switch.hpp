@@ -3,8 +3,6 @@
 // `player::setup::switch_live` (the page's commands, the show mode, the stage
 // rules): events go to every window, and a scene going live is named to the
 // show link; the scene's name comes from the studio's scene store.
-#include <memory>
-
 #include "player/setup/commands.hpp"
 #include "player/setup/live_commands.hpp"
 
@@ -12,13 +10,10 @@ namespace shell {
 class App;
 }
 
-namespace scenes {
-class Store;
-}
-
 namespace player::engine {
 
 setup::Emit setup_emit(shell::App& app);
-setup::LiveLinks live_links(std::shared_ptr<const scenes::Store> scenes);
+// The scene names come from the app's scene store; the live scene goes to the app's show link.
+setup::LiveLinks live_links(shell::App& app);
 
 }  // namespace player::engine

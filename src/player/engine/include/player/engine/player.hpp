@@ -38,6 +38,9 @@ struct Feed;
 namespace showcams {
 class Show;
 }
+namespace stagerules {
+struct Hands;
+}
 
 namespace player::engine {
 
@@ -75,6 +78,8 @@ struct PlayerShared {
   std::shared_ptr<show::Feed> show_feed;
   // The show cameras the compose loop frames by; from the launch pieces too.
   std::shared_ptr<showcams::Show> show_cams;
+  // The stage rules' raised-hands trigger the composed frames feed; from the launch pieces too.
+  std::shared_ptr<stagerules::Hands> hands;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();

@@ -48,6 +48,8 @@ struct LaunchDeps {
   std::shared_ptr<show::Feed> show_feed;
   // The show cameras whose framing crops the camera on air; none: no framing.
   std::shared_ptr<showcams::Show> show_cams;
+  // The stage rules' raised-hands trigger the composed frames feed; none: no rule hears hands.
+  std::shared_ptr<stagerules::Hands> hands;
   // The frame sender the camera sink's tee copies to.
   std::shared_ptr<zqlink_tap::SharedSender> frame_sender = std::make_shared<zqlink_tap::SharedSender>();
   // The webcam watcher's listing and the director's registry.

@@ -5,7 +5,8 @@
 //
 //   auto secrets = std::make_shared<MemorySecrets>();
 //   auto events = std::make_shared<RecordedEvents>();
-//   stagelink::follow_with(true, [&] { return deps_to(stage.address(), secrets, events); });
+//   stagelink::Service service;
+//   stagelink::follow_with(service, true, [&] { return deps_to(stage.address(), secrets, events); });
 //   ASSERT_TRUE(events->wait_for_state("connected"));
 #include <chrono>
 #include <condition_variable>
