@@ -197,10 +197,10 @@ TEST_F(WornPiecesFrame, FlyersFlyIntoThePictureUnderTheVerbOn) {
   core::flyers::Flyers flying = flyers({"fx/elements.json"});
   flying.lanes = {0.0f, 0.0f, 1.0f};
   set(frame_scenes::lit_floor_stage({face(false, false), flying}));
-  ASSERT_TRUE(slot().cine_scene->forced.apply("flyers off", 0.0f));
+  ASSERT_TRUE(renderer_->director().forced.apply("flyers off", 0.0f));
   const std::vector<float> off = draw(music);
   EXPECT_TRUE(drawn_pieces().empty());
-  ASSERT_TRUE(slot().cine_scene->forced.apply("flyers on 3", 0.0f));
+  ASSERT_TRUE(renderer_->director().forced.apply("flyers on 3", 0.0f));
   const std::vector<float> on = draw(music);
   EXPECT_EQ(test_support::captured_log(), "");
   expect_pieces_seen(on, off);
@@ -227,12 +227,12 @@ TEST_F(WornPiecesFrame, TheDirectorsGearCommandsPutTheVisorOnAndTakeItOff) {
   ASSERT_EQ(state().piece_rows.size(), 2u);
   EXPECT_TRUE(drawn_pieces().empty()) << "the plan never wears the gear";
 
-  ASSERT_TRUE(slot().cine_scene->forced.apply("on gear", 40.0f));
+  ASSERT_TRUE(renderer_->director().forced.apply("on gear", 40.0f));
   const std::vector<float> on = draw(loud_at(43.0f));
   EXPECT_EQ(drawn_pieces().size(), 2u);
   expect_pieces_seen(on, before);
 
-  ASSERT_TRUE(slot().cine_scene->forced.apply("off gear", 44.0f));
+  ASSERT_TRUE(renderer_->director().forced.apply("off gear", 44.0f));
   draw(loud_at(47.0f));
   EXPECT_TRUE(drawn_pieces().empty()) << "gone two beats after the command";
   EXPECT_EQ(test_support::captured_log(), "");
@@ -240,7 +240,7 @@ TEST_F(WornPiecesFrame, TheDirectorsGearCommandsPutTheVisorOnAndTakeItOff) {
 
 TEST_F(WornPiecesFrame, QuietMusicTakesTheForcedVisorOff) {
   set(frame_scenes::lit_floor_stage({directed_face()}));
-  ASSERT_TRUE(slot().cine_scene->forced.apply("on gear", 0.0f));
+  ASSERT_TRUE(renderer_->director().forced.apply("on gear", 0.0f));
   draw(loud_at(40.0f));
   ASSERT_EQ(drawn_pieces().size(), 2u);
   core::features::MusicFrame silent = loud_at(40.0f);
