@@ -307,7 +307,8 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
   made(state.view.ensure_groups(device, f.set, {&resources, environment ? &environment->view : nullptr}));
 }
 
-// 18, 19: the pass timer's frame and the skinning.
+// 18, 19: the pass timer's frame and the skinning; each posed character's
+// draws then read its own vertices.
 void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optional<models::MeshGpu>> models) {
   if (f.timer) f.timer->begin_frame();
   std::optional<gpu::PassTimestampWrites> skin_timing;
@@ -316,7 +317,14 @@ void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optiona
       skin_timing = writes->both();
   }
   f.state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
-  made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
+  fill_skin_slots(f.scene);
+  const std::vector<anim::PosedVertices> posed =
+      made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
+  for (const anim::PosedVertices& character : posed) {
+    for (std::size_t d = 0; d < f.items.size() && d < f.scene.model_draws.size(); ++d) {
+      if (f.scene.model_draws[d].item == character.item) f.items[d].vertices = character.vertices;
+    }
+  }
 }
 
 // 20: what decides the passes; a drawn inner light's uniform and targets
