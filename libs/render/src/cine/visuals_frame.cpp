@@ -85,7 +85,12 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
-                                            .err = lines});
+                                            .err = lines,
+                                            .direct_worlds =
+                                                [&state](std::span<const drive::WorldState> worlds) {
+                                                  worlds::direct_world_rows(state.worlds, state.drive.director.roster,
+                                                                            worlds);
+                                                }});
   // The subject the director's script asks for, as it stands after this frame's lines.
   state.swap.request = subjects::director_request(scene.forced);
   std::istringstream written(std::move(lines).str());
@@ -200,9 +205,12 @@ Clock::time_point step_clock(CineState& state, base::Clock& clock) {
 void drive_step(FrameRecord& f, std::span<const std::string> colours, Clock::time_point now, InternalSize size) {
   CineState& state = f.state;
   prep::CineScene& scene = f.scene;
+  worlds::pose_world_overrides(state.worlds, state.pose);
   drive_face_step(state, scene, f.music, colours, now);
   // The gear follows the director's commands of this frame and the quiet from here on.
   gear::refresh_gear_rigs(scene.gear_rigs, scene.forced, state.drive.quiet, state.drive.eyes_share);
+  // The director's eye look cues are the looks the eyes swarm is cued with.
+  state.look_cues = scene.forced.eye_cues;
   std::optional<core::world_director::TravelState> travel;
   if (scene.world_director) {
     travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
