@@ -1,12 +1,13 @@
 // Skinned characters on the stage's renderer at 96 x 54 on lavapipe: a
 // figure (a GLB file the test writes) whose clip swings its upper half is
-// drawn in the pose of the frame's time, not at rest, and two models
-// showing the one loaded figure at different clip times each show their
-// own pose.
+// drawn in the pose of the frame's time, not at rest; two models showing
+// the one loaded figure at different clip times each show their own pose;
+// bone drivers and a mixed clip pose it as well.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,13 +28,13 @@ constexpr std::uint32_t kH = 54;
 
 // A model element of the figure at x with the members `more`.
 std::string figure(float x, const std::string& more) {
-  return R"({"type":"model","src":"figure.glb","transform":{"position":[)" + std::to_string(x) + R"(,0,0]})" + more +
+  return R"({"type":"model","src":"figure.glb","color":2,"glow":0.8,"transform":{"position":[)" + std::to_string(x) + R"(,0,0]})" + more +
          "}";
 }
 
 std::string stage(const std::vector<std::string>& models) {
   std::string text =
-      R"({"name":"figures","seed":5,"palette":["#000000","#ffffff"],)"
+      R"({"name":"figures","seed":5,"palette":["#000000","#ffffff","#ff4010"],)"
       R"("camera":{"mode":"static","distance":2.8,"height":0,"shake":0},)"
       R"("elements":[{"type":"light","kind":"sun","position":[1,2,6],"intensity":5})";
   for (const std::string& model : models) text += "," + model;
@@ -62,8 +63,9 @@ class SkinnedStage : public RenderGpuTest {
     skinned_figure::write(assets_.path() / "figure.glb");
   }
 
-  // The first frame of `scene` at song time t, on a renderer of its own.
-  std::vector<float> picture(const std::string& scene, float t) {
+  // The frames of `scene` at the song times `times`, on a renderer of its
+  // own; the last one's picture.
+  std::vector<float> picture(const std::string& scene, std::initializer_list<float> times) {
     auto clock = std::make_shared<test_support::HeldClock>();
     render::RendererCore renderer =
         must(render::RendererCore::create(gpu(), kW, kH, {.clock = clock, .cine_share = cine_share()}));
@@ -71,9 +73,10 @@ class SkinnedStage : public RenderGpuTest {
     EXPECT_TRUE(read) << read.error().message;
     must(renderer.set_scene(gpu(), *read, assets_.path(), 0.0f));
     const gpu::Texture target = make_target(kW, kH);
-    must(renderer.render(gpu(), song_at(t), view_of(target)));
+    for (const float t : times) must(renderer.render(gpu(), song_at(t), view_of(target)));
     return read_half(target);
   }
+  std::vector<float> picture(const std::string& scene, float t) { return picture(scene, {t}); }
 
   ::testing::AssertionResult golden(const std::string& name, const std::vector<float>& picture) {
     auto pixels = encoded(picture);
@@ -143,6 +146,33 @@ TEST_F(SkinnedStage, TwoModelsShowingOneFigureEachKeepTheirOwnPose) {
   // Each pose is its own: the right figure drawn in the left one's pose would not match.
   const std::vector<float> full_right = picture(stage({figure(1.1f, kSwing)}), kT);
   EXPECT_GT(changed_share(full_right, half_alone, kMiddle, kW), 0.02f);
+}
+
+// The model's animation settings pose the figure too: a chest swaying on
+// the beat, a chest turned to look at the camera, each eased in by its
+// spring over the frames up to half a second (beat 1, where the sway is at
+// its widest), and the swing mixed in at full weight, which is the swing's
+// own pose.
+TEST_F(SkinnedStage, BoneDriversAndAMixedClipPoseTheFigure) {
+  constexpr float kT = 0.5f;
+  const std::vector<float> standing = picture(stage({figure(0.0f, kAtRest)}), kT);
+  const std::vector<float> swinging = picture(stage({figure(0.0f, kSwing)}), kT);
+  const struct {
+    const char* name;
+    std::string anim;
+  } cases[] = {
+      {"sway", R"(,"anim":{"bones":[{"bone":"chest","drive":"sway","axis":[0,0,1],"amp_deg":45,"max_deg":45,)"
+               R"("smooth":0.01}]})"},
+      {"look at the camera", R"(,"anim":{"bones":[{"bone":"chest","drive":"look_at","aim":[0,1,0],"max_deg":45,)"
+                             R"("smooth":0.01}]})"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<float> posed =
+        picture(stage({figure(0.0f, c.anim)}), {0.05f, 0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.45f, kT});
+    EXPECT_GT(changed_share(posed, standing), 0.01f) << c.name;
+  }
+  const std::vector<float> mixed = picture(stage({figure(0.0f, R"(,"anim":{"mix":{"clip":"swing","weight":1}})")}), kT);
+  EXPECT_LT(largest_difference(mixed, swinging), 0.02f) << "the mix at full weight is the clip's pose";
 }
 
 }  // namespace
