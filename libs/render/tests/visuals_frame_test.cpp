@@ -247,7 +247,9 @@ TEST_F(VisualsFrameTest, AWorldDirectorDrawsOnlyTheWorldItShows) {
   }
   for (const vis::worlds::WorldInstance& instance : worlds.instances)
     EXPECT_EQ(instance.kind, pick.index == 0 ? vis::worlds::WorldKind::Tunnel : vis::worlds::WorldKind::Prism);
-  if (pick.index == 0) EXPECT_EQ(worlds.instances.size(), 1u) << "the tunnel shown";
+  if (pick.index == 0) {
+    EXPECT_EQ(worlds.instances.size(), 1u) << "the tunnel shown";
+  }
 
   View face = view_of_stage(stage);
   frame(face, output, *face_time);
