@@ -15,7 +15,7 @@
 #include "cine_fixture.hpp"
 #include "core/scene.hpp"
 #include "render/detail/renderer_core.hpp"
-#include "skinned_figure.hpp"
+#include "test_support/gltf_figure.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
@@ -60,7 +60,7 @@ class SkinnedStage : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    skinned_figure::write(assets_.path() / "figure.glb");
+    test_support::gltf::write_swinging_figure(assets_.path() / "figure.glb");
   }
 
   // The frames of `scene` at the song times `times`, on a renderer of its

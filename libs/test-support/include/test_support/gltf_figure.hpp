@@ -4,6 +4,7 @@
 // its foot and whose upper half follows the "chest" joint at its middle,
 // with one clip, "swing", that turns the chest about z to +62 degrees at
 // 0.5 s, back at 1 s, to -62 degrees at 1.5 s and back at 2 s.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -14,11 +15,11 @@
 
 #include "test_support/gltf_file.hpp"
 
-namespace render_test::skinned_figure {
+namespace test_support::gltf {
 
-inline constexpr float kSwingDegrees = 62.0f;
+inline constexpr float kFigureSwingDegrees = 62.0f;
 
-inline void write(const std::filesystem::path& path) {
+inline void write_swinging_figure(const std::filesystem::path& path) {
   constexpr int kRows = 9;  // eight bands up the column
   constexpr float kHalf = 0.2f;
   std::vector<float> positions, normals, weights;
@@ -45,7 +46,7 @@ inline void write(const std::filesystem::path& path) {
       indices.insert(indices.end(), {a, a + 1, a + 3, a, a + 3, a + 2});
     }
   }
-  test_support::gltf::Document doc;
+  Document doc;
   const int position = doc.floats(positions, "VEC3");
   const int normal = doc.floats(normals, "VEC3");
   const int joint = doc.u16s(joints, "VEC4");
@@ -55,7 +56,7 @@ inline void write(const std::filesystem::path& path) {
                                                   1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
                                "MAT4");
   std::vector<float> turns;
-  for (const float degrees : {0.0f, kSwingDegrees, 0.0f, -kSwingDegrees, 0.0f}) {
+  for (const float degrees : {0.0f, kFigureSwingDegrees, 0.0f, -kFigureSwingDegrees, 0.0f}) {
     const float half = degrees * 3.14159265f / 360.0f;
     turns.insert(turns.end(), {0.0f, 0.0f, std::sin(half), std::cos(half)});
   }
@@ -69,7 +70,7 @@ inline void write(const std::filesystem::path& path) {
       R"( "animations": [{{"name": "swing", "samplers": [{{"input": {}, "output": {}}}],)"
       R"( "channels": [{{"sampler": 0, "target": {{"node": 1, "path": "rotation"}}}}]}}])",
       position, normal, joint, weight, index, binds, times, rotations);
-  test_support::gltf::write(path, doc.glb(members));
+  write(path, doc.glb(members));
 }
 
-}  // namespace render_test::skinned_figure
+}  // namespace test_support::gltf
