@@ -32,6 +32,7 @@
 #include "skinned_files.hpp"
 #include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/gltf_figure.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace renderer {
@@ -998,6 +999,73 @@ TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
   const auto& flying = pictures.at("flying");
   EXPECT_GT(changed(worn, bare, 1.0f / 3, 2.0f / 3, 1.0f / 4, 3.0f / 4), 600u) << "the visor and the orb";
   EXPECT_GT(changed(flying, worn, 0.0f, 1.0f, 0.0f, 0.5f), 200u) << "the flyers";
+}
+
+// Skinned characters move as a streamer would see them at full HD: a
+// figure whose clip swings its upper half to +62 degrees at 0.5 s and to
+// -62 at 1.5 s is drawn in both poses, and neither is the figure standing
+// still; a character clip made on another skeleton moves its model too.
+TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
+  AssetFolder assets;
+  const auto figure_world = [&](const std::string& id, const std::string& clip) {
+    test_support::gltf::write_swinging_figure(assets.root() / ("worlds/" + id) / "figure.glb");
+    assets.world(id, R"({"name":")" + id + R"(","palette":["#000000","#ffffff","#ff4010"],)"
+                     R"("camera":{"mode":"static","distance":2.8,"height":0},"elements":[)"
+                     R"({"type":"light","kind":"sun","position":[1,2,6],"intensity":5},)"
+                     R"({"type":"model","src":"figure.glb","color":2,"glow":0.8)" + clip + "}]}");
+  };
+  figure_world("swing", R"(,"clip":"swing")");
+  const auto drawn_picture = [&]() {
+    auto picture = picture_of(dir_ / "out.png");
+    EXPECT_TRUE(picture) << picture.error();
+    return picture.value_or(stage_overlay::png::Rgba{});
+  };
+  expect_drawn_by_the_program(world_line(assets, "swing"), "1.5");
+  const stage_overlay::png::Rgba left = drawn_picture();
+  expect_drawn(world_line(assets, "swing"), {0.5f}, kFullHd);
+  const stage_overlay::png::Rgba right = drawn_picture();
+  ASSERT_EQ(left.bytes.size(), right.bytes.size());
+  // Pixels whose colour differs by more than 24 levels in all.
+  const auto changed = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; at + 3 < a.bytes.size(); at += 4) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d += std::abs(a.bytes[at + c] - b.bytes[at + c]);
+      n += d > 24;
+    }
+    return n;
+  };
+  // The upper half of the figure sweeps a good share of the middle of the picture.
+  EXPECT_GT(changed(left, right), scaled_count(20000, left)) << "two times of the clip, two poses";
+
+  const auto bones = testing::figure_bones(0);
+  test_support::gltf::Document doc;
+  const std::string members = testing::skinned_figure(doc, 24, bones);
+  test_support::gltf::write(assets.root() / "worlds/dance/hero.glb", doc.glb(members));
+  const auto write_bytes = [&](const std::string& relative, const character::testing::Bytes& bytes) {
+    assets.write(relative, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  };
+  write_bytes("worlds/dance/hero.gkch", testing::figure_character(bones));
+  write_bytes("worlds/dance/dance.gkan", testing::figure_clip(bones.size(), 300).bytes());
+  const auto dance_world = [&](const std::string& id, const std::string& motion) {
+    assets.world(id, R"({"name":")" + id + R"(","palette":["#000000","#ffffff"],)"
+                     R"("camera":{"mode":"static","distance":6,"height":0},"elements":[)"
+                     R"({"type":"light","kind":"sun","position":[1,2,6],"intensity":2},)"
+                     R"({"type":"model","src":"hero.glb")" + motion + "}]}");
+  };
+  dance_world("dance", R"(,"motion":"dance.gkan","motion_skel":"hero.gkch")");
+  dance_world("pose", "");
+  std::filesystem::copy_file(assets.root() / "worlds/dance/hero.glb", assets.root() / "worlds/pose/hero.glb");
+  // What changes between two times of the world, by the model's clip and by
+  // everything else, counted as in a full-HD picture.
+  const auto change_between = [&](const std::string& id) {
+    expect_drawn(world_line(assets, id), {1.0f});
+    const stage_overlay::png::Rgba first = drawn_picture();
+    expect_drawn(world_line(assets, id), {3.0f});
+    return changed(first, drawn_picture()) * scaled_count(1000, left) / std::max<std::size_t>(scaled_count(1000, first), 1);
+  };
+  const std::size_t still = change_between("pose");
+  EXPECT_GT(change_between("dance"), still + 2000) << "the character clip moves the model";
 }
 
 }  // namespace

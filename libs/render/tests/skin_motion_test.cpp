@@ -3,6 +3,7 @@
 // skinning pass on lavapipe against the processor's skinning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -109,6 +110,12 @@ class SkinMotionPass : public CineGpuTest {
     mesh.skin = std::move(skin);
     return mesh;
   }
+  std::vector<float> floats(const gpu::Buffer& buffer) {
+    const auto bytes = read_buffer(buffer);
+    std::vector<float> out(bytes.size() / 4);
+    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    return out;
+  }
 };
 
 TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
@@ -118,7 +125,7 @@ TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
   element.clip = "wave";
   element.clip_beats = 4;
   render::cine::prep::CineScene scene;
-  scene.skin_slots = {{render::anim::kEmptySlotKind, true, 1, &element}, {0, true, 1, &element}};
+  scene.skin_slots = {{render::anim::kEmptySlotKind, true, 1, &element, 0}, {0, true, 1, &element, 4}};
   core::features::MusicFrame music;
   music.time_s = 1.3f;
   music.tempo_bpm = 120.0f;
@@ -126,10 +133,13 @@ TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
   music.bar = 0.65f;
   anim::SkinStates states;
   auto encoder = device_.create_command_encoder();
-  must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
+  const auto posed = must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
   submit(encoder);
   ASSERT_EQ(states.posing.size(), 1u) << "the empty slot has no item";
-  ASSERT_TRUE(meshes[1]->skin_group.has_value()) << "made on first use";
+  ASSERT_TRUE(states.instances.at(0).has_value()) << "made on first use";
+  ASSERT_EQ(posed.size(), 1u);
+  EXPECT_EQ(posed[0].item, 4u) << "the slot's model item";
+  EXPECT_EQ(posed[0].vertices, &states.instances[0]->vertices);
 
   // The same pose on the processor from fresh states.
   const anim::SkinData& skin = *meshes[1]->skin;
@@ -142,26 +152,72 @@ TEST_F(SkinMotionPass, ASkinnedCharacterIsPosedAndSkinnedAsOnTheProcessor) {
   ASSERT_EQ(mats.size(), 2u);
   EXPECT_GT(std::abs(mats[1].c[0][1]), 0.1f) << "the clip turns the hand";
 
-  const auto bytes = read_buffer(meshes[1]->vertices);
-  std::vector<float> vb(bytes.size() / 4);
-  std::memcpy(vb.data(), bytes.data(), bytes.size());
+  const std::vector<float> vb = floats(states.instances[0]->vertices);
   for (std::size_t k = 0; k < skin.verts.size(); ++k) {
     const auto [p, n] = render::models::skin_vertex(skin.verts[k], mats);
     const float want[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
     for (std::size_t f = 0; f < 6; ++f) ASSERT_NEAR(vb[8 * k + f], want[f], 1e-4f) << "vertex " << k << " float " << f;
   }
+  const std::vector<float> prev = floats(states.instances[0]->prev);
+  for (std::size_t k = 0; k < skin.verts.size(); ++k) {
+    for (std::size_t f = 0; f < 3; ++f)
+      ASSERT_FLOAT_EQ(prev[4 * k + f], skin.verts[k].position[f]) << "the first previous position is the rest pose";
+  }
+  const std::vector<float> rest = floats(meshes[1]->vertices);
+  for (std::size_t k = 0; k < skin.verts.size(); ++k) {
+    for (std::size_t f = 0; f < 3; ++f)
+      ASSERT_FLOAT_EQ(rest[8 * k + f], skin.verts[k].position[f]) << "the shared mesh keeps its rest pose";
+  }
+}
+
+TEST_F(SkinMotionPass, TwoSlotsShowingOneMeshEachKeepTheirOwnPose) {
+  std::vector<std::optional<render::models::MeshGpu>> meshes(1);
+  meshes[0] = mesh_of(arm());
+  core::scene::Model still;
+  core::scene::Model waving;
+  waving.clip = "wave";
+  render::cine::prep::CineScene scene;
+  scene.skin_slots = {{0, true, 0, &still, 0}, {0, true, 0, &waving, 1}};
+  core::features::MusicFrame music;
+  music.time_s = 1.0f;
+  anim::SkinStates states;
+  auto encoder = device_.create_command_encoder();
+  const auto posed = must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
+  submit(encoder);
+  ASSERT_EQ(posed.size(), 2u);
+  ASSERT_NE(posed[0].vertices, posed[1].vertices) << "one buffer per slot";
+  const std::vector<float> rest = floats(*posed[0].vertices);
+  const std::vector<float> moved = floats(*posed[1].vertices);
+  const anim::SkinData& skin = *meshes[0]->skin;
+  float most = 0.0f;
+  for (std::size_t k = 0; k < skin.verts.size(); ++k) {
+    for (std::size_t f = 0; f < 3; ++f) {
+      EXPECT_NEAR(rest[8 * k + f], skin.verts[k].position[f], 1e-5f) << "the slot without a clip stays at rest";
+      most = std::max(most, std::abs(moved[8 * k + f] - skin.verts[k].position[f]));
+    }
+  }
+  EXPECT_GT(most, 0.3f) << "the waving slot's hand is turned half way";
+
+  // A second frame reuses the buffers.
+  auto again = device_.create_command_encoder();
+  const auto second = must(cine::encode_skinning(again, device_, queue_, set(), scene, meshes, music, states, std::nullopt));
+  submit(again);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0].vertices, posed[0].vertices);
+  EXPECT_EQ(second[1].vertices, posed[1].vertices);
 }
 
 TEST_F(SkinMotionPass, WithoutSkinnedCharactersNoPassIsRecorded) {
   std::vector<std::optional<render::models::MeshGpu>> meshes(1);
   core::scene::Model element;
   render::cine::prep::CineScene scene;
-  scene.skin_slots = {{0, true, 0, &element}, {0, true, 3, &element}, {0, false, 0, &element}};
+  scene.skin_slots = {{0, true, 0, &element, 0}, {0, true, 3, &element, 1}, {0, false, 0, &element, 2}};
   anim::SkinStates states;
   auto encoder = device_.create_command_encoder();
-  must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, {}, states, std::nullopt));
+  const auto posed = must(cine::encode_skinning(encoder, device_, queue_, set(), scene, meshes, {}, states, std::nullopt));
   submit(encoder);
   EXPECT_TRUE(states.posing.empty());
+  EXPECT_TRUE(posed.empty());
 }
 
 }  // namespace

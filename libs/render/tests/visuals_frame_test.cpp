@@ -6,8 +6,10 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "cine_frame_fixture.hpp"
+#include "core/world_override.hpp"
 #include "frame_scenes.hpp"
 #include "render/detail/cine/elements/build.hpp"
 #include "render/detail/cine/scene_start.hpp"
@@ -204,6 +206,66 @@ TEST_F(VisualsFrameTest, AFractalTunnelWritesItsWorldRowAndIsDrawn) {
   ASSERT_LT(tunnel.row, state.elems.size());
   EXPECT_EQ(std::bit_cast<std::uint32_t>(state.elems[tunnel.row].gx[1]), vis::worlds::kFirstWorldId);
   EXPECT_NE(read_half(output), without) << "the tunnel's program drew";
+}
+
+// A world director shows one world at a time: of a tunnel and a prism field
+// in its roster a frame draws only the world the director has current, and
+// neither while the face shows.
+TEST_F(VisualsFrameTest, AWorldDirectorDrawsOnlyTheWorldItShows) {
+  namespace wd = core::world_director;
+  sc::Scene stage = small_stage();
+  stage.elements.emplace_back(wd::WorldDirector{});
+  stage.elements.emplace_back(core::tunnel::FractalTunnel{});
+  stage.elements.emplace_back(core::prism::PrismField{});
+  // What the director shows at a few times, as a first frame at that time asks it.
+  const View probe = view_of_stage(stage);
+  ASSERT_TRUE(probe.scene.world_director);
+  ASSERT_EQ(probe.scene.world_roster.count(), 2u);
+  const auto pick_at = [&](float t) {
+    wd::Override chain;  // the show starts without overrides
+    const float beat = music_at(t).beat;
+    wd::settle(*probe.scene.world_director, probe.scene.world_director_seed, probe.scene.world_roster, chain, beat);
+    return wd::now(*probe.scene.world_director, probe.scene.world_director_seed, probe.scene.world_roster, chain, beat);
+  };
+  std::optional<float> world_time, face_time;
+  for (float t = 4.0f; t < 600.0f && !(world_time && face_time); t += 4.0f) {
+    const wd::WorldPick pick = pick_at(t);
+    if (pick.kind == wd::SegmentKind::World && pick.weight > 0.99f && !world_time) world_time = t;
+    if (pick.kind == wd::SegmentKind::Face && !face_time) face_time = t;
+  }
+  ASSERT_TRUE(world_time && face_time);
+  const gpu::Texture output = make_target(kVisW, kVisH);
+
+  View shown = view_of_stage(stage);
+  frame(shown, output, *world_time);
+  const wd::WorldPick pick = pick_at(*world_time);
+  const vis::worlds::Worlds& worlds = shown.resources.state->worlds;
+  ASSERT_EQ(worlds.rows.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(worlds.rows[i].flags, vis::worlds::kAmountSet) << i;
+    EXPECT_FLOAT_EQ(worlds.rows[i].amount, i == pick.index ? pick.weight : 0.0f) << i;
+  }
+  for (const vis::worlds::WorldInstance& instance : worlds.instances)
+    EXPECT_EQ(instance.kind, pick.index == 0 ? vis::worlds::WorldKind::Tunnel : vis::worlds::WorldKind::Prism);
+  if (pick.index == 0) {
+    EXPECT_EQ(worlds.instances.size(), 1u) << "the tunnel shown";
+  }
+
+  View face = view_of_stage(stage);
+  frame(face, output, *face_time);
+  EXPECT_TRUE(face.resources.state->worlds.instances.empty()) << "the face shows, no world";
+}
+
+// The director's eye look cues are the looks the eyes swarm is cued with.
+TEST_F(VisualsFrameTest, TheDirectorsEyeLookCuesReachTheSwarm) {
+  const gpu::Texture output = make_target(kVisW, kVisH);
+  View view = view_of_stage(small_stage());
+  frame(view, output, 1.0f);
+  EXPECT_TRUE(view.resources.state->look_cues.empty());
+  ASSERT_TRUE(view.scene.forced.apply("eyes look", 6.0f));
+  ASSERT_TRUE(view.scene.forced.apply("on eyes", 9.5f));
+  frame(view, output, 5.0f);
+  EXPECT_EQ(view.resources.state->look_cues, (std::vector<float>{6.0f, 9.5f}));
 }
 
 // A wire list longer than the buffer's room: the frame grows the buffer,

@@ -1,5 +1,6 @@
-// The world passes' element rows, motion row and cut, and the assembly of a
-// frame's world rows with the live override and the dim.
+// The world passes' element rows, motion row and cut, the rows the world
+// director writes, the live override the stage pose gives, and the assembly
+// of a frame's world rows with the live override and the dim.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +10,7 @@
 
 #include "json/json.hpp"
 #include "render/detail/cine/worlds/march.hpp"
+#include "render/detail/cine/worlds/pass_frame.hpp"
 #include "render/detail/cine/worlds/prism.hpp"
 #include "render/detail/cine/worlds/rows.hpp"
 #include "render/detail/cine/worlds/tunnel.hpp"
@@ -331,6 +333,44 @@ TEST(WorldPasses, OverrideRules) {
     EXPECT_EQ(got.id, 5u);
     EXPECT_EQ(got.second, 6u);
   }
+}
+
+TEST(WorldPasses, TheDirectorWritesTheRowsOfTheWorldsItDirects) {
+  worlds::Worlds w;
+  const WorldRow own{.flags = worlds::kAmountSet, .amount = 0.7f, .scale = 1.5f};
+  w.rows = {WorldRow{}, WorldRow{}, own};
+  core::world_director::Roster roster;
+  // The third world is left out of the roster; a backdrop set has no row.
+  roster.entries = {{"fractal_tunnel", 0, 3}, {"stage", core::world_director::kBackdropSlot, 1}, {"prism_field", 1, 1}};
+  std::vector<drive::WorldState> states(4);
+  states[0] = {.shown = 1, .look = 2, .share = 0.4f, .start = 8.0f};
+  states[2] = {.shown = 1, .share = 1.0f};
+  worlds::direct_world_rows(w, roster, states);
+  EXPECT_EQ(w.rows[0], (WorldRow{.id = 1, .second = 2, .flags = worlds::kAmountSet, .amount = 0.4f, .spare = 8.0f,
+                                 .scale = 1.0f, .offset = {}}));
+  EXPECT_EQ(w.rows[1], (WorldRow{.flags = worlds::kAmountSet, .amount = 0.0f, .scale = 1.0f}))
+      << "a world the director does not show has amount 0";
+  EXPECT_EQ(w.rows[2], own) << "a world the director leaves out keeps its row";
+}
+
+TEST(WorldPasses, TheStagePosesElementsAreTheWorldsLiveOverride) {
+  worlds::Worlds w;
+  worlds::pose_world_overrides(w, prep::PoseBlock{});
+  EXPECT_EQ(w.mode, worlds::kNoOverride) << "no element poses, no override";
+  prep::PoseBlock pose;
+  pose.elements.emplace();
+  (*pose.elements)[3] = {.visible = 0.25f, .scale = 2.0f, .offset = {1, 2, 3}, .yaw = 30.0f, .further = {7, 8, 9}};
+  worlds::pose_world_overrides(w, pose);
+  EXPECT_EQ(w.mode, 0u);
+  const worlds::OverrideSlot& slot = w.overrides[3];
+  EXPECT_EQ(slot.gain, 0.25f);
+  EXPECT_EQ(slot.modifiers, (std::array{2.0f, 1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(slot.unused, 30.0f);
+  EXPECT_EQ(slot.extra, 7.0f) << "handed to the world's program";
+  EXPECT_EQ(w.overrides[0].gain, 1.0f) << "a neutral element pose shows its world whole";
+  EXPECT_EQ(w.overrides[0].modifiers, (std::array{1.0f, 0.0f, 0.0f, 0.0f}));
+  worlds::pose_world_overrides(w, prep::PoseBlock{});
+  EXPECT_EQ(w.mode, worlds::kNoOverride) << "and the override ends with them";
 }
 
 }  // namespace

@@ -28,13 +28,14 @@ std::vector<SkinItem> skinned_draws(std::span<const SkinSlot> slots,
     }
     const std::optional<models::MeshGpu>& mesh = meshes[slot.mesh];
     if (!mesh || !mesh->skin || !mesh->skin_buffers) continue;
-    items.push_back({&*mesh, mesh->skin.get(), slot.element, slot.kind});
+    items.push_back({&*mesh, mesh->skin.get(), slot.element, slot.kind, slot.item});
   }
   return items;
 }
 
 void resize_skin_items(SkinStates& states, std::size_t count) {
   states.posing.resize(count);
+  states.instances.resize(count);
   if (states.motion.size() < count) states.motion.resize(count);
 }
 

@@ -94,9 +94,10 @@ void draw_models(gpu::RenderPassEncoder& pass, const ModelDrawRequest& request, 
                  const gpu::Buffer& fallback, std::span<const gpu::BindGroup> groups) {
   pass.set_vertex_buffer(1, instances);
   for (const auto& [item, draw] : model_draws(request)) {
-    const CineModel& model = request.models[static_cast<std::size_t>(request.items[item].model)];
+    const ModelItem& drawn = request.items[item];
+    const CineModel& model = request.models[static_cast<std::size_t>(drawn.model)];
     if (!groups.empty()) pass.set_bind_group(1, groups[item]);
-    pass.set_vertex_buffer(0, *model.vertices);
+    pass.set_vertex_buffer(0, drawn.vertices ? *drawn.vertices : *model.vertices);
     pass.set_vertex_buffer(2, model.second ? *model.second : fallback);
     pass.set_index_buffer(*model.indices, gpu::IndexFormat::Uint32);
     record(pass, draw);

@@ -3,16 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fmt/format.h>
 
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/prep/motion.hpp"
+#include "render/detail/creation.hpp"
 
 namespace render::cine {
 namespace {
 
 namespace math = frame::math;
+using detail::made;
 
 const anim::Clip* clip_named(const anim::Skeleton& skeleton, std::string_view name) {
   const auto it = std::ranges::find_if(skeleton.clips, [&](const anim::Clip& c) { return c.name == name; });
@@ -44,21 +45,37 @@ bool shown(const core::scene::Model& element, float time) {
   return !element.window || element.window->factor(time) > 0.0f;
 }
 
-std::expected<const gpu::BindGroup*, std::string> skin_group(const gpu::Device& device, const CinePipelines& set,
-                                                             const models::MeshGpu& mesh) {
-  if (!mesh.skin_group) {
-    const models::SkinBuffers& b = *mesh.skin_buffers;
-    auto group = device.create_bind_group({"skin",
-                                           &set.skinning.layout,
-                                           {{0, gpu::BufferBinding{&b.rest}},
-                                            {1, gpu::BufferBinding{&b.weights}},
-                                            {2, gpu::BufferBinding{&b.joints}},
-                                            {3, gpu::BufferBinding{&mesh.vertices}},
-                                            {4, gpu::BufferBinding{&b.prev}}}});
-    if (!group) return std::unexpected(fmt::format("skin bind group: {}", group.error().message));
-    mesh.skin_group = std::move(*group);
-  }
-  return &*mesh.skin_group;
+bool made_for(const anim::SkinInstance& instance, const models::MeshGpu& mesh) {
+  return instance.skin == mesh.skin && instance.buffers == &*mesh.skin_buffers;
+}
+
+// The character's own joint, posed-vertex and previous-position buffers and
+// its bind group over them and the mesh's rest and weights. Its posed
+// vertices start as a copy of the mesh's, so that its first draw and first
+// previous positions are the rest pose.
+anim::SkinInstance make_instance(const gpu::Device& device, gpu::CommandEncoder& encoder, const CinePipelines& set,
+                                 const models::MeshGpu& mesh) {
+  using enum gpu::BufferUsageBit;
+  const models::SkinBuffers& b = *mesh.skin_buffers;
+  const std::uint64_t vertices = mesh.skin->verts.size();
+  anim::SkinInstance in;
+  in.skin = mesh.skin;
+  in.buffers = &b;
+  in.joints = made(device.create_buffer({"skin joints", b.joints.size(), Storage | CopyDst}), "skin joints");
+  in.vertices = made(device.create_buffer({"skin posed", mesh.vertices.size(), Storage | Vertex | CopyDst | CopySrc}),
+                     "skin posed");
+  in.prev = made(device.create_buffer({"skin prev", 16 * std::max<std::uint64_t>(vertices, 1), Storage | CopySrc}),
+                 "skin prev");
+  in.group = made(device.create_bind_group({"skin",
+                                            &set.skinning.layout,
+                                            {{0, gpu::BufferBinding{&b.rest}},
+                                             {1, gpu::BufferBinding{&b.weights}},
+                                             {2, gpu::BufferBinding{&in.joints}},
+                                             {3, gpu::BufferBinding{&in.vertices}},
+                                             {4, gpu::BufferBinding{&in.prev}}}}),
+                  "skin bind group");
+  encoder.copy_buffer_to_buffer(mesh.vertices, 0, in.vertices, 0, mesh.vertices.size());
+  return in;
 }
 
 // Poses item `i` into the states' joint matrices.
@@ -94,40 +111,51 @@ void pose_item(const prep::CineScene& scene, const anim::SkinItem& item, const c
 
 }  // namespace
 
-std::expected<void, std::string> encode_skinning(gpu::CommandEncoder& encoder, const gpu::Device& device,
-                                                    const gpu::Queue& queue, const CinePipelines& set,
-                                                    const prep::CineScene& scene,
-                                                    std::span<const std::optional<models::MeshGpu>> meshes,
-                                                    const core::features::MusicFrame& music, anim::SkinStates& states,
-                                                    std::optional<gpu::PassTimestampWrites> timing) {
-  const std::vector<anim::SkinItem> items = anim::skinned_draws(scene.skin_slots, meshes);
-  if (items.empty()) return {};
-  anim::resize_skin_items(states, items.size());
-  auto pass = encoder.begin_compute_pass({"cine skinmotion", timing});
-  pass.set_pipeline(set.skinning.pipeline);
-  std::expected<void, std::string> result;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const anim::SkinItem& item = items[i];
-    if (!shown(*item.element, music.time_s)) continue;
-    pose_item(scene, item, music, states.posing[i], states.motion[i], states);
-    const models::SkinBuffers& buffers = *item.mesh->skin_buffers;
-    if (!states.matrices.empty()) {
-      const auto written = queue.write_buffer(buffers.joints, 0, std::as_bytes(std::span(states.matrices)));
-      if (!written) {
-        result = std::unexpected(fmt::format("skin joints: {}", written.error().message));
-        break;
-      }
-    }
-    const auto group = skin_group(device, set, *item.mesh);
-    if (!group) {
-      result = std::unexpected(group.error());
-      break;
-    }
-    pass.set_bind_group(0, **group);
-    pass.dispatch_workgroups(anim::skin_workgroups(static_cast<std::uint32_t>(item.skin->verts.size())));
+void fill_skin_slots(prep::CineScene& scene) {
+  scene.skin_slots.clear();
+  for (std::size_t i = 0; i < scene.model_items.size(); ++i) {
+    const prep::ModelItem& item = scene.model_items[i];
+    // A runway piece is placed by the runway and a field by its copies:
+    // only the scene's own models are characters.
+    const core::scene::Model* element = item.runway_piece() ? nullptr : item.model();
+    if (element == nullptr) continue;
+    scene.skin_slots.push_back({0, true, static_cast<std::size_t>(item.mesh), element, i});
   }
-  pass.end();
-  return result;
+}
+
+std::expected<std::vector<anim::PosedVertices>, std::string> encode_skinning(
+    gpu::CommandEncoder& encoder, const gpu::Device& device, const gpu::Queue& queue, const CinePipelines& set,
+    const prep::CineScene& scene, std::span<const std::optional<models::MeshGpu>> meshes,
+    const core::features::MusicFrame& music, anim::SkinStates& states, std::optional<gpu::PassTimestampWrites> timing) {
+  return detail::guarded([&] {
+    std::vector<anim::PosedVertices> posed;
+    const std::vector<anim::SkinItem> items = anim::skinned_draws(scene.skin_slots, meshes);
+    if (items.empty()) return posed;
+    anim::resize_skin_items(states, items.size());
+    // The buffers first: a new instance's copy of the rest pose goes before the pass.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      std::optional<anim::SkinInstance>& instance = states.instances[i];
+      if (!instance || !made_for(*instance, *items[i].mesh)) {
+        instance = make_instance(device, encoder, set, *items[i].mesh);
+      }
+      posed.push_back({items[i].item, &instance->vertices});
+    }
+    auto pass = encoder.begin_compute_pass({"cine skinmotion", timing});
+    pass.set_pipeline(set.skinning.pipeline);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const anim::SkinItem& item = items[i];
+      if (!shown(*item.element, music.time_s)) continue;
+      pose_item(scene, item, music, states.posing[i], states.motion[i], states);
+      const anim::SkinInstance& instance = *states.instances[i];
+      if (!states.matrices.empty()) {
+        made(queue.write_buffer(instance.joints, 0, std::as_bytes(std::span(states.matrices))), "skin joints");
+      }
+      pass.set_bind_group(0, instance.group);
+      pass.dispatch_workgroups(anim::skin_workgroups(static_cast<std::uint32_t>(item.skin->verts.size())));
+    }
+    pass.end();
+    return posed;
+  });
 }
 
 }  // namespace render::cine

@@ -85,7 +85,12 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
-                                            .err = lines});
+                                            .err = lines,
+                                            .direct_worlds =
+                                                [&state](std::span<const drive::WorldState> worlds) {
+                                                  worlds::direct_world_rows(state.worlds, state.drive.director.roster,
+                                                                            worlds);
+                                                }});
   // The subject the director's script asks for, as it stands after this frame's lines.
   state.swap.request = subjects::director_request(scene.forced);
   std::istringstream written(std::move(lines).str());
@@ -200,9 +205,12 @@ Clock::time_point step_clock(CineState& state, base::Clock& clock) {
 void drive_step(FrameRecord& f, std::span<const std::string> colours, Clock::time_point now, InternalSize size) {
   CineState& state = f.state;
   prep::CineScene& scene = f.scene;
+  worlds::pose_world_overrides(state.worlds, state.pose);
   drive_face_step(state, scene, f.music, colours, now);
   // The gear follows the director's commands of this frame and the quiet from here on.
   gear::refresh_gear_rigs(scene.gear_rigs, scene.forced, state.drive.quiet, state.drive.eyes_share);
+  // The director's eye look cues are the looks the eyes swarm is cued with.
+  state.look_cues = scene.forced.eye_cues;
   std::optional<core::world_director::TravelState> travel;
   if (scene.world_director) {
     travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
@@ -307,7 +315,8 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
   made(state.view.ensure_groups(device, f.set, {&resources, environment ? &environment->view : nullptr}));
 }
 
-// 18, 19: the pass timer's frame and the skinning.
+// 18, 19: the pass timer's frame and the skinning; each posed character's
+// draws then read its own vertices.
 void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optional<models::MeshGpu>> models) {
   if (f.timer) f.timer->begin_frame();
   std::optional<gpu::PassTimestampWrites> skin_timing;
@@ -316,7 +325,14 @@ void skin_step(FrameRecord& f, const FrameU& frame, std::span<const std::optiona
       skin_timing = writes->both();
   }
   f.state.skins.camera = {frame.eye[0], frame.eye[1], frame.eye[2]};
-  made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
+  fill_skin_slots(f.scene);
+  const std::vector<anim::PosedVertices> posed =
+      made(encode_skinning(f.encoder, f.device, f.queue, f.set, f.scene, models, f.music, f.state.skins, skin_timing));
+  for (const anim::PosedVertices& character : posed) {
+    for (std::size_t d = 0; d < f.items.size() && d < f.scene.model_draws.size(); ++d) {
+      if (f.scene.model_draws[d].item == character.item) f.items[d].vertices = character.vertices;
+    }
+  }
 }
 
 // 20: what decides the passes; a drawn inner light's uniform and targets

@@ -285,6 +285,7 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   count_laser_fires(state, scene, beat);
   take_outside_colours(state, frame);
   world_director_frame(state.director, scene.forced, state.worlds, beat);
+  if (state.director.director && frame.direct_worlds) frame.direct_worlds(state.worlds);
   const WorldOverride cut = frame_override(frame.passes, state.hidden, frame.music);
   if (frame.triggers) poll_triggers(state.files.triggers, frame.now, true, *frame.triggers);
   reset_palette(scene, frame, state.director.outside.has_value());

@@ -27,6 +27,34 @@ std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds) {
   return passes;
 }
 
+void direct_world_rows(worlds::Worlds& worlds, const core::world_director::Roster& roster,
+                       std::span<const drive::WorldState> states) {
+  for (std::size_t i = 0; i < roster.count(); ++i) {
+    const std::uint64_t slot = roster.entries[i].slot;
+    if (slot >= core::world_director::kBackdropSlot || slot >= states.size() || slot >= worlds.rows.size()) continue;
+    const drive::WorldState& s = states[slot];
+    worlds.rows[slot] = {.id = s.shown, .second = s.look, .flags = s.one, .amount = s.share, .spare = s.start,
+                         .scale = s.full, .offset = {}};
+  }
+}
+
+void pose_world_overrides(worlds::Worlds& worlds, const prep::PoseBlock& pose) {
+  if (!pose.elements) {
+    worlds.mode = worlds::kNoOverride;
+    return;
+  }
+  worlds.mode = 0;
+  static_assert(prep::kPosedElements == worlds::kOverrideSlots);
+  for (std::size_t e = 0; e < worlds::kOverrideSlots; ++e) {
+    const prep::ElementPose& p = (*pose.elements)[e];
+    worlds.overrides[e] = {.gain = p.visible,
+                           .modifiers = {p.scale, p.offset[0], p.offset[1], p.offset[2]},
+                           .unused = p.yaw,
+                           .extra = p.further[0],
+                           .reserved = {p.further[1], p.further[2], 0.0f}};
+  }
+}
+
 void world_pass_rows(worlds::Worlds& worlds, const prep::CineScene& scene, const core::features::MusicFrame& music,
                      std::vector<ElemU>& rows) {
   const worlds::Palette palette = [&scene](std::size_t slot) {

@@ -3,6 +3,7 @@
 // before the GPU skins them: which slot is posed with which clip at which
 // speed and cross-fade, and the states kept for them between frames.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,7 @@ struct SkinItem {
   const anim::SkinData* skin = nullptr;
   const core::scene::Model* element = nullptr;
   std::uint8_t kind = 0;
+  std::size_t item = 0;  // the model item that draws it
 };
 
 // The slots that show a loaded, skinned mesh, in slot order.
@@ -35,10 +37,31 @@ struct SkinPosing {
   anim::Rig rig;
 };
 
-// The per-item states in item order: the posing states follow the item
-// count, the motion states (the clip players) only ever grow.
+// A character's own buffers on the GPU: its joint matrices, its posed
+// vertices (which its draws read in place of the mesh's) and their previous
+// positions, over the mesh's shared rest vertices and weights. Two
+// characters showing one mesh each keep their own pose this way.
+struct SkinInstance {
+  std::shared_ptr<const anim::SkinData> skin;     // the mesh's skin it was made for
+  const models::SkinBuffers* buffers = nullptr;  // the mesh's rest and weights
+  gpu::Buffer joints;    // "skin joints"
+  gpu::Buffer vertices;  // "skin posed": the mesh's vertex layout
+  gpu::Buffer prev;      // "skin prev"
+  gpu::BindGroup group;  // "skin"
+};
+
+// A model item's posed vertices of this frame.
+struct PosedVertices {
+  std::size_t item = 0;
+  const gpu::Buffer* vertices = nullptr;
+};
+
+// The per-item states in item order: the posing states and the GPU
+// instances follow the item count, the motion states (the clip players)
+// only ever grow.
 struct SkinStates {
   std::vector<SkinPosing> posing;
+  std::vector<std::optional<SkinInstance>> instances;
   std::vector<anim::Player> motion;
   anim::Pose joints;                     // the frame's joint scratch
   std::vector<frame::math::Mat4> matrices;

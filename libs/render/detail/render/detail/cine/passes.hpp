@@ -70,12 +70,14 @@ struct CineModel {
   std::vector<SubMesh> sub_meshes;
 };
 
-// One model item: a sub-mesh of a model with its instances.
+// One model item: a sub-mesh of a model with its instances, and the item's
+// own vertices when it has them (a posed character), else the model's.
 struct ModelItem {
   std::uint64_t model = 0;
   std::uint64_t sub_mesh = 0;
   std::uint32_t first_instance = 0;
   std::uint32_t instance_count = 0;
+  const gpu::Buffer* vertices = nullptr;
 };
 
 // Draw class 1 draws only with `class1`, class 2 only with `class2`; 0 and 3 always.
@@ -98,8 +100,9 @@ struct ModelDrawRequest {
 std::vector<std::pair<std::size_t, IndexedDraw>> model_draws(const ModelDrawRequest& request);
 
 // Records the model draws: slot 1 the instance buffer; per item slot 0 its
-// vertices, slot 2 its second buffer or `fallback`, its 32-bit indices, and
-// group 1 the item's own group when `groups` (one per item) is not empty.
+// own vertices or its model's, slot 2 its model's second buffer or
+// `fallback`, its 32-bit indices, and group 1 the item's own group when
+// `groups` (one per item) is not empty.
 void draw_models(gpu::RenderPassEncoder& pass, const ModelDrawRequest& request, const gpu::Buffer& instances,
                  const gpu::Buffer& fallback, std::span<const gpu::BindGroup> groups);
 

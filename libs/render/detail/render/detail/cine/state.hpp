@@ -57,7 +57,7 @@ struct CineState {
   std::vector<elements::PieceRows> piece_rows;      // where the worn and flying pieces' rows lie
   subjects::SlotSwap swap;  // the subject this view asks for
   swarm::SwarmRows swarm;  // the eyes swarm's rows of this frame
-  std::vector<float> look_cues;  // beats of the director's look cues for the swarm (nothing fills it yet)
+  std::vector<float> look_cues;  // beats of the director's eye look cues, for the swarm
 };
 
 }  // namespace render::cine

@@ -46,8 +46,6 @@ struct MeshGpu {
   std::vector<PartViews> part_views;
   std::optional<SkinBuffers> skin_buffers;
   std::shared_ptr<anim::SkinData> skin;
-  // The skinning pass's bind group over the skin buffers, made on its first use.
-  mutable std::optional<gpu::BindGroup> skin_group;
   gpu::Buffer fracture;  // empty when the model has none
   std::shared_ptr<const gear::PieceMeta> pieces;  // a gear piece's records, shared with its users
   std::uint64_t bytes = 0;

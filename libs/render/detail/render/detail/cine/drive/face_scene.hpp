@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -117,6 +118,10 @@ struct DriveFrame {
   InnerDrive inner;
   std::vector<std::string>* triggers = nullptr;  // the effects' trigger list; null: no effects to fire
   std::ostream& err;
+  // Writes the world passes' rows from the director's world states, once
+  // the director has decided the frame and before the passes are asked for
+  // their cut; called only when the scene has a director.
+  std::function<void(std::span<const WorldState>)> direct_worlds;
 };
 
 // Seconds of `beats` at `tempo` (0.5 s a beat at a tempo of 1 or lower),

@@ -1,15 +1,18 @@
 #pragma once
-// The world passes of the scene in the frame: the cuts they offer the
-// face-scene drive, their element rows (with the instances the world
+// The world passes of the scene in the frame: their rows as the world
+// director writes them, the live override the stage pose gives, the cuts
+// they offer the face-scene drive, their element rows (with the instances the world
 // programs draw), and the instance rows a world pass of the face scene
 // writes at its own offsets of the instance buffer: none, since the world
 // programs draw from their element rows alone and read no instance row.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "core/music_frame.hpp"
+#include "render/detail/cine/drive/world_frame.hpp"
 #include "render/detail/cine/drive/world_override.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/records.hpp"
@@ -32,6 +35,21 @@ class WorldCutPass final : public drive::CutPass {
 
 // The scene's world passes in list order.
 std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds);
+
+// The director's states of the worlds it directs (the roster's world
+// members, found by their ordinal among the world elements, which is their
+// place in the world list) become their rows: shown flag, look, the amount
+// as set, the share faded in, the start, scale 1 and no offset. Worlds the
+// director leaves out keep their rows.
+void direct_world_rows(worlds::Worlds& worlds, const core::world_director::Roster& roster,
+                       std::span<const drive::WorldState> states);
+
+// The live override of the worlds is the stage pose's element poses: slot e
+// takes element e's visibility as its gain, its scale and offset as its
+// modifiers, its yaw in the unused place and its first further value as the
+// extra value of the world's program. A pose without element poses
+// overrides nothing.
+void pose_world_overrides(worlds::Worlds& worlds, const prep::PoseBlock& pose);
 
 // Appends the rows of the worlds shown this frame to `rows`, coloured from
 // the scene's palette.
