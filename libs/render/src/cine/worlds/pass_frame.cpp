@@ -6,6 +6,15 @@
 
 namespace render::cine::worlds {
 
+void WorldCutPass::show(const drive::WorldState& row) {
+  worlds_->rows[index_] = {.id = row.shown,
+                           .second = row.look,
+                           .flags = row.one,
+                           .amount = row.share,
+                           .spare = row.start,
+                           .scale = row.full};
+}
+
 std::optional<float> WorldCutPass::weight() const {
   const worlds::WorldRow row = worlds::world_pass_row(*worlds_, index_);
   if ((row.flags & worlds::kAmountSet) == 0) return std::nullopt;
@@ -21,7 +30,7 @@ std::optional<drive::WorldCut> WorldCutPass::cut(const core::features::MusicFram
                          .start_beat = cut->start_beat};
 }
 
-std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds) {
+std::vector<WorldCutPass> world_cut_passes(worlds::Worlds& worlds) {
   std::vector<WorldCutPass> passes;
   for (std::size_t i = 0; i < worlds.list.size(); ++i) passes.emplace_back(worlds, i);
   return passes;

@@ -101,9 +101,12 @@ struct DriveState {
 };
 
 // Makes the scene's share of the drive state when a scene is set: its
-// director frame and world states; the model-off channel is forced on the
-// first frame.
-void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count);
+// director frame (with the element lists of the director's backdrop sets and
+// the scene element of each world, in world order) and world states; the
+// model-off channel is forced on the first frame.
+void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count,
+                     std::vector<std::vector<std::size_t>> set_members = {},
+                     std::vector<std::size_t> world_elements = {});
 
 // One frame's inputs besides the scene.
 struct DriveFrame {

@@ -17,21 +17,23 @@
 
 namespace render::cine::worlds {
 
-// One world pass as the drive asks it: its weight is its row's amount when
-// the row sets one, and its cut is the world's own.
+// One world pass as the drive asks it: the director's row becomes its world
+// row, its weight is that row's amount when the row sets one, and its cut is
+// the world's own.
 class WorldCutPass final : public drive::CutPass {
  public:
-  WorldCutPass(const worlds::Worlds& worlds, std::size_t index) : worlds_(&worlds), index_(index) {}
+  WorldCutPass(worlds::Worlds& worlds, std::size_t index) : worlds_(&worlds), index_(index) {}
+  void show(const drive::WorldState& row) override;
   std::optional<float> weight() const override;
   std::optional<drive::WorldCut> cut(const core::features::MusicFrame& music) override;
 
  private:
-  const worlds::Worlds* worlds_;
+  worlds::Worlds* worlds_;
   std::size_t index_;
 };
 
 // The scene's world passes in list order.
-std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds);
+std::vector<WorldCutPass> world_cut_passes(worlds::Worlds& worlds);
 
 // Appends the rows of the worlds shown this frame to `rows`, coloured from
 // the scene's palette.
