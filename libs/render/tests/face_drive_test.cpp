@@ -12,6 +12,7 @@
 #include "core/splitmix.hpp"
 #include "prep_music.hpp"
 #include "render/detail/cine/drive/face_scene.hpp"
+#include "render/detail/cine/prep/frame_parts.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -218,6 +219,38 @@ TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
   EXPECT_EQ(scene.world_override, (drive::WorldOverride{.lens = 24.0f, .start_beat = 3.0f}));
   EXPECT_EQ(scene.pose_block, pose);
   EXPECT_EQ(pass.shown, drive::kUndirected) << "without a director the world keeps its own presence";
+}
+
+// A break of a face-world director takes the lens toward the break's
+// aperture and focus as far as the break level goes.
+TEST_F(FaceDrive, ABreakMovesTheLensToItsApertureAndFocus) {
+  scene.world_director = core::world_director::WorldDirector{};
+  scene.world_director->backdrop = true;
+  scene.world_director->travel = false;
+  scene.world_director->world_break.hold = {4, 8};
+  scene.world_director->world_break.aperture = 0.9f;
+  scene.world_director->world_break.focus = 3.0f;
+  scene.camera_rig = core::scene::Camera{};
+  scene.camera_rig->aperture = 0.1f;
+  scene.camera_rig->focus = 10.0f;
+  drive::set_drive_scene(state, scene, 1);
+  scene.forced.world = *core::world_director::Override::parse("break", {}, 2.0f);  // a break from bar 1
+  const prep::FrameCamera camera{.eye = {0, 0, 10}, .target = {0, 0, 0}, .fwd = {0, 0, -1}};
+  struct Case {
+    float beat;
+    float level;
+  } const cases[] = {{4.0f, 0.0f}, {5.0f, 0.5f}, {7.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beat);
+    const core::features::MusicFrame music = prep_music::music_at(c.beat / 2.0f, c.beat / 4.0f);
+    frame(music);
+    ASSERT_TRUE(scene.face_world_focus.on);
+    EXPECT_NEAR(scene.face_world_focus.weight, c.level, 1e-5f);
+    render::cine::FrameU uniform{};
+    prep::write_focus(uniform, scene, music, camera, false);
+    EXPECT_NEAR(uniform.pc[1], 0.1f + 0.8f * c.level, 1e-5f) << "aperture";
+    EXPECT_NEAR(uniform.pc[2], 10.0f - 7.0f * c.level, 1e-4f) << "focus";
+  }
 }
 
 TEST(EyesChannel, TheFirstSwarmOnPlansTheEyesUnderItsOwnSeed) {
