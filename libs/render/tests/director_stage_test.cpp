@@ -158,6 +158,24 @@ TEST_F(DirectorStageTest, OnlyTheDirectorsPickIsDrawnAndAnotherBeatDrawsAnother)
   }
 }
 
+// A director whose only choice is a backdrop set holding the prism field:
+// the set's members show at its share, the tunnel the director never picks
+// stays out, and the prism's element shows in full.
+TEST_F(DirectorStageTest, ABackdropSetShowsItsMembersAtItsShare) {
+  set(R"({"name":"backdrop","seed":5,)" + std::string(kPalette) + kCamera +
+      R"("elements":[{"type":"world_director","seed":1,"face":false,"travel":false,"transition_bars":0,)"
+      R"("worlds":["stage"],"sets":[{"name":"stage","members":["prism_field"]}]},)"
+      R"({"type":"fractal_tunnel","colors":[3,3,3],"rings":24,"around":16},)"
+      R"({"type":"prism_field","colors":[4,4,4],"slices":24,"per":4}]})");
+  ASSERT_EQ(scene().world_roster.count(), 1u);
+  const std::vector<std::uint8_t> pixels = play_to(24.0f);
+  EXPECT_EQ(state().drive.director.set_members, (std::vector<std::vector<std::size_t>>{{2}}));
+  EXPECT_EQ(scene().show_values, (std::vector<float>{1.0f, 1.0f, pick_at(24.0f).weight}));
+  EXPECT_EQ(pick_at(24.0f).weight, 1.0f);
+  EXPECT_GT(dominated_by(pixels, 1), kW * kH / 50) << "the set's prism field";
+  EXPECT_EQ(dominated_by(pixels, 0), 0u) << "the tunnel is no choice of the director";
+}
+
 // A world painting with the first world slot under a director whose own two
 // sets (green, blue: no red for the slots' red limit to pull) turn block by
 // block: two blocks of different sets, two colours.
