@@ -32,9 +32,6 @@ using Clock = std::chrono::steady_clock;
 // Samples reserved before the first frame; a longer run grows the list as it goes.
 constexpr std::uint64_t kReservedSamples = 4096;
 
-// How long a bench waits for its first frame.
-constexpr std::chrono::seconds kFirstFrameLimit{120};
-
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -171,10 +168,9 @@ std::expected<std::vector<FrameSample>, std::string> render_frames(const Headles
     if (auto drawn = engine.frame(gpu, target, t); !drawn) return std::unexpected(drawn.error());
     if (!run.bench) continue;
     const auto returned = Clock::now();
-    // The first frame on a driver with nothing cached compiles its shaders
-    // as it draws, which on a busy machine takes longer than a frame's usual limit.
-    if (auto waited = i == 0 ? gpu.device.wait(std::nullopt, kFirstFrameLimit) : gpu.wait(); !waited)
-      return std::unexpected(waited.error().message);
+    // A software device may take many seconds for a frame (and the first
+    // compiles its shaders as it draws): the wait lasts while work finishes.
+    if (auto waited = gpu.wait(); !waited) return std::unexpected(waited.error().message);
     FrameSample sample;
     sample.cpu_ms = ms_between(before, returned);
     sample.wait_ms = ms_between(returned, Clock::now());

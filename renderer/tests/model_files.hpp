@@ -61,10 +61,12 @@ inline std::string square(test_support::gltf::Document& doc, std::uint32_t cells
                      primitives, materials, textures);
 }
 
-// A glTF piece: one triangle under each named node, with its extras.
-inline std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes) {
+// A glTF piece: one triangle under each named node, with its extras, `lift`
+// in front of the xy plane.
+inline std::vector<std::uint8_t> piece_glb(const std::vector<std::pair<std::string, std::string>>& nodes,
+                                           float lift = 0.0f) {
   test_support::gltf::Document doc;
-  const std::vector<float> triangle{0, 0, 0, 0.2f, 0, 0, 0, 0.2f, 0};
+  const std::vector<float> triangle{0, 0, lift, 0.2f, 0, lift, 0, 0.2f, lift};
   const int position = doc.floats(triangle, "VEC3");
   std::string list, roots;
   for (std::size_t i = 0; i < nodes.size(); ++i) {

@@ -903,11 +903,12 @@ TEST_F(HeadlessRun, AFractalTunnelAndAFaceWithAnEyesSwarmAreSetWithoutAnError) {
   expect_drawn(world_line(assets, "tunnel"), {0.0f, 30.0f});
 }
 
-// A cinematic world of every kind the element builder makes: a floor with
-// grid lines, two worlds, a tunnel, an attractor emitter, a particle cloud
-// and three lights. `geometry` and `particles` leave those elements out.
+// A cinematic world of every kind the element builder makes: a black floor
+// with grid lines (its cells stay dark under the lights), two worlds, a
+// tunnel, an attractor emitter, a particle cloud and three lights.
+// `geometry` and `particles` leave those elements out.
 std::string document_world(bool geometry, bool particles) {
-  std::string elements = R"({"type":"floor","color":1,"grid":0.5},)"
+  std::string elements = R"({"type":"floor","color":0,"grid":0.5},)"
                          R"({"type":"light","kind":"sun","position":[3,10,4],"shadow":true,"intensity":2},)"
                          R"({"type":"light","kind":"point","position":[-3,2,-4],"color":3},)"
                          R"({"type":"light","kind":"spot","position":[0,6,2],"target":[0,0,-6],"color":2})";
@@ -996,6 +997,70 @@ TEST_F(HeadlessRun, AFaceWorldWithCageGearElementsAndFlyersIsSet) {
                        R"("gear":{"manifest":"gear/gear.json"},"elements":{"manifests":["fx/elements.json"]}}},)"
                        R"({"type":"flyers","elements":{"manifests":["fx/elements.json"]}}]})");
   expect_drawn(world_line(assets, "face"), {0.0f, 2.5f});
+}
+
+// A face world worn and flown as a streamer would see it at full HD: a
+// head wearing a visor from the start and a floating orb, and flyers of the
+// same pack in the centre lane; beside it the bare head and the worn head
+// without flyers. The visor and the orb change the middle of the picture,
+// the flyers its upper half.
+TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
+  AssetFolder assets;
+  test_support::gltf::Document head;
+  head.image(testing::solid_png(64, 64, {200, 180, 160}));
+  const std::string head_members = testing::square(head, 16, 1);
+  const std::string gear = R"("gear":{"manifest":"gear/gear.json","active":"visor"},)"
+                           R"("elements":{"manifests":["fx/elements.json"],"active":"all","size":2})";
+  const std::string flyers = R"(,{"type":"flyers","lanes":[0,0,1],"elements":{"manifests":["fx/elements.json"],)"
+                             R"("active":"all"}})";
+  const struct {
+    const char* id;
+    std::string face;
+    std::string more;
+  } worlds[] = {{"bare", "", ""}, {"worn", gear, ""}, {"flying", gear, flyers}};
+  for (const auto& world : worlds) {
+    const std::string folder = std::string("worlds/") + world.id;
+    test_support::gltf::write(assets.root() / folder / "head.glb", head.glb(head_members));
+    test_support::gltf::write(assets.root() / folder / "gear/visor.glb",
+                              testing::piece_glb({{"lens_l", "{}"}, {"lens_r", "{}"}}, 0.3f));
+    assets.write(folder + "/gear/gear.json", R"([{"name": "visor", "file": "visor.glb", "covers": "eyes"}])");
+    test_support::gltf::write(assets.root() / folder / "fx/orb.glb", testing::piece_glb({{"orb0", "{}"}}));
+    assets.write(folder + "/fx/elements.json", R"({"pieces": [{"name": "orb", "file": "orb.glb", "kind": "fly"}]})");
+    assets.world(world.id, std::string(R"({"name":")") + world.id +
+                               R"(","palette":["#000000","#ffffff","#ff0000","#00ff00","#0000ff"],)"
+                               R"("camera":{"mode":"static","distance":4,"height":0},"elements":[)"
+                               R"({"type":"light","kind":"sun","position":[3,10,4],"intensity":2},)"
+                               R"({"type":"model","src":"head.glb","face":{)" + world.face + "}}" + world.more +
+                               "]}");
+  }
+  // The whole package by the program; the others, to hold it against, in this process.
+  std::map<std::string, stage_overlay::png::Rgba> pictures;
+  for (const auto& world : worlds) {
+    if (world.more.empty()) expect_drawn(world_line(assets, world.id), {8.0f}, kFullHd);
+    else expect_drawn_by_the_program(world_line(assets, world.id), "8");
+    auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << picture.error();
+    pictures.emplace(world.id, std::move(*picture));
+  }
+  // Pixels of the box [x0, x1) x [y0, y1) (fractions of the picture) that
+  // differ between `a` and `b` by more than 24 levels in all.
+  const auto changed = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x0, float x1,
+                          float y0, float y1) {
+    std::size_t n = 0;
+    for (auto y = static_cast<std::uint32_t>(y0 * a.height); y < y1 * a.height; ++y)
+      for (auto x = static_cast<std::uint32_t>(x0 * a.width); x < x1 * a.width; ++x) {
+        const std::size_t at = (std::size_t{y} * a.width + x) * 4;
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d += std::abs(a.bytes[at + c] - b.bytes[at + c]);
+        n += d > 24;
+      }
+    return n;
+  };
+  const auto& bare = pictures.at("bare");
+  const auto& worn = pictures.at("worn");
+  const auto& flying = pictures.at("flying");
+  EXPECT_GT(changed(worn, bare, 1.0f / 3, 2.0f / 3, 1.0f / 4, 3.0f / 4), 600u) << "the visor and the orb";
+  EXPECT_GT(changed(flying, worn, 0.0f, 1.0f, 0.0f, 0.5f), 200u) << "the flyers";
 }
 
 }  // namespace

@@ -119,14 +119,19 @@ void score_candidate(const Planner& planner, const Library& library, std::uint32
   }
 }
 
+void Planner::start_at(std::uint32_t from) {
+  walk = {};
+  next_bar = from;
+  node = no_node;
+  run = 0;
+  std::ranges::fill(usage, 0);
+}
+
 BarPlan Planner::bar(const Library& library, std::uint32_t bar, BarLookup lookup) {
-  if (std::uint64_t{bar} + 4 < next_bar) {
-    walk = {};
-    next_bar = 0;
-    node = no_node;
-    run = 0;
-    std::ranges::fill(usage, 0);
-  }
+  const bool behind = std::uint64_t{next_bar} + catch_up_bars <= bar;
+  const bool moved_back = std::uint64_t{bar} + 4 < next_bar;
+  // The bar before is planned too: the dancer eases in from its end.
+  if (behind || moved_back) start_at(bar > 0 ? bar - 1 : 0);
   while (next_bar <= bar) {
     const std::uint32_t n = next_bar;
     plan_bar(library, n, lookup(n));

@@ -74,7 +74,7 @@ TEST(DancePlanner, TheSameSeedAndMusicGiveTheSameDance) {
   EXPECT_TRUE(seeded);
 }
 
-TEST(DancePlanner, PlansComeFromTheRingOrAreReplannedFromTheStart) {
+TEST(DancePlanner, PlansComeFromTheRingOrAreReplannedFromTheBarBefore) {
   const dance::Library library = read_pack(legged_pack());
   Recorder recorder;
   Planner planner(library, 5);
@@ -89,12 +89,51 @@ TEST(DancePlanner, PlansComeFromTheRingOrAreReplannedFromTheStart) {
   EXPECT_EQ(recorder.bars.size(), 10u);
   EXPECT_EQ(ring.back(), ninth);
 
+  // Bar 5 is older than the ring of 6 to 9: the dance starts over at bar 4,
+  // as a planner started there dances it.
   Planner fresh(library, 5);
+  fresh.start_at(4);
   const BarPlan fifth = fresh.bar(library, 5, [](std::uint32_t) { return steady; });
   recorder.bars.clear();
   EXPECT_EQ(planner.bar(library, 5, recorder), fifth);
-  EXPECT_EQ(recorder.bars, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(recorder.bars, (std::vector<std::uint32_t>{4, 5}));
   EXPECT_EQ(planner.next_bar, 6u);
+}
+
+// A dancer who joins late, or whose music jumps far ahead or back, plans only
+// the bar it is asked for and the one before, whatever bar that is.
+TEST(DancePlanner, AFarBarIsPlannedFromTheBarBeforeIt) {
+  const dance::Library library = read_pack(legged_pack());
+  struct Case {
+    std::vector<std::uint32_t> asked;  // in order; the last one is checked
+    std::vector<std::uint32_t> planned_last;
+    bool started_over = true;
+  };
+  const Case cases[] = {
+      {{100'000}, {99'999, 100'000}},
+      {{0, 1, 9}, {2, 3, 4, 5, 6, 7, 8, 9}, false},  // seven bars behind: caught up bar by bar
+      {{0, 1, 10}, {9, 10}},                         // eight behind: started over
+      {{100'000, 50'000}, {49'999, 50'000}},         // back by half the show
+      {{200, 0}, {0}},
+      {{1u << 20}, {(1u << 20) - 1, 1u << 20}},
+  };
+  for (const Case& c : cases) {
+    Planner planner(library, 5);
+    Recorder recorder;
+    for (const std::uint32_t bar : c.asked) {
+      recorder.bars.clear();
+      planner.bar(library, bar, recorder);
+    }
+    EXPECT_EQ(recorder.bars, c.planned_last) << c.asked.back();
+    EXPECT_LE(recorder.bars.size(), Planner::catch_up_bars);
+    if (!c.started_over) continue;
+    // The plan is the one a planner started at the bar before makes.
+    Planner fresh(library, 5);
+    fresh.start_at(c.planned_last.front());
+    EXPECT_EQ(planner.bar(library, c.asked.back(), recorder),
+              fresh.bar(library, c.asked.back(), [](std::uint32_t) { return steady; }))
+        << c.asked.back();
+  }
 }
 
 TEST(DancePlanner, StepsMoveAlongTheHeadingAndMirrorSideAndTurn) {

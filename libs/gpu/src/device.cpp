@@ -236,6 +236,11 @@ std::expected<void, Error> Device::wait(std::optional<SubmissionIndex> submissio
   return {};
 }
 
+SubmissionIndex Device::finished() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->last_completed;
+}
+
 void Device::set_device_lost_callback(std::function<void(DeviceLostReason, const std::string&)> callback) const {
   std::lock_guard lock(impl_->callback_mutex);
   impl_->lost_callback = std::move(callback);

@@ -72,6 +72,28 @@ std::unique_lock<std::mutex> open_lock() {
   return std::unique_lock(mutex);
 }
 
+std::expected<void, Error> wait_while_progressing(
+    const std::function<std::expected<void, Error>(std::chrono::nanoseconds)>& wait_all,
+    const std::function<SubmissionIndex()>& finished, std::chrono::nanoseconds hang) {
+  SubmissionIndex seen = finished();
+  for (;;) {
+    auto waited = wait_all(hang);
+    if (waited || waited.error().type != ErrorType::Timeout) return waited;
+    const SubmissionIndex now = finished();
+    if (now == seen) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(hang).count();
+      return std::unexpected(
+          Error{ErrorType::Timeout, fmt::format("timed out waiting for the GPU: no work finished in {} s", seconds)});
+    }
+    seen = now;
+  }
+}
+
+std::expected<void, Error> Gpu::wait() const {
+  return wait_while_progressing([&](std::chrono::nanoseconds limit) { return device.wait(std::nullopt, limit); },
+                                [&] { return device.finished(); }, kHangLimit);
+}
+
 std::expected<Gpu, std::string> Gpu::with_instance(Instance instance, const Surface& surface) {
   auto lock = open_lock();
   return open_device(std::move(instance), surface ? &surface : nullptr);

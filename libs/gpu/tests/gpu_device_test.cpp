@@ -1,7 +1,9 @@
 // The renderer's `Gpu`: opening, serials, the start-up line, loss.
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +113,61 @@ TEST_F(GpuDevice, LossIsReportedOnceAndLaterErrorsAreDropped) {
   EXPECT_FALSE(submitted.has_value());
   EXPECT_EQ(err, "gpu: device lost (Destroyed): the device was destroyed\n");
 }
+
+// The waits a device gives in turn: each the result of one wait for all
+// work and the newest submission finished by its end.
+struct WaitStep {
+  bool timed_out = false;
+  bool lost = false;
+  gpu::SubmissionIndex finished = 0;
+};
+
+struct ProgressCase {
+  const char* name;
+  std::vector<WaitStep> steps;
+  std::optional<std::string> error;  // none: the wait succeeds
+};
+
+class ProgressWait : public ::testing::TestWithParam<ProgressCase> {};
+
+// A slow device is waited for however many spans its work takes, as long as
+// some of it finishes in each; a span with nothing finished is a hang.
+TEST_P(ProgressWait, WaitsWhileWorkFinishesAndStopsAtAHang) {
+  const ProgressCase& c = GetParam();
+  std::size_t taken = 0;
+  gpu::SubmissionIndex finished = 0;
+  std::vector<std::chrono::nanoseconds> limits;
+  const auto wait_all = [&](std::chrono::nanoseconds limit) -> std::expected<void, gpu::Error> {
+    limits.push_back(limit);
+    const WaitStep& step = c.steps.at(taken++);
+    finished = step.finished;
+    if (step.lost) return std::unexpected(gpu::Error{gpu::ErrorType::DeviceLost, "the device is lost"});
+    if (step.timed_out) return std::unexpected(gpu::Error{gpu::ErrorType::Timeout, "timed out waiting for the GPU"});
+    return {};
+  };
+  const auto waited = gpu::wait_while_progressing(wait_all, [&] { return finished; }, gpu::kHangLimit);
+  EXPECT_EQ(taken, c.steps.size()) << "every wait of the script is taken, and no more";
+  EXPECT_TRUE(std::ranges::all_of(limits, [](auto limit) { return limit == gpu::kHangLimit; }));
+  if (c.error) {
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().message, *c.error);
+  } else {
+    EXPECT_TRUE(waited) << waited.error().message;
+  }
+}
+
+const ProgressCase kProgress[] = {
+    {"DoneInTheFirstSpan", {{false, false, 1}}, std::nullopt},
+    {"ThreeSpansEachFinishingWork", {{true, false, 1}, {true, false, 2}, {false, false, 3}}, std::nullopt},
+    {"ASpanFinishingNothingIsAHang",
+     {{true, false, 1}, {true, false, 1}},
+     "timed out waiting for the GPU: no work finished in 300 s"},
+    {"NothingEverFinished", {{true, false, 0}}, "timed out waiting for the GPU: no work finished in 300 s"},
+    {"ALostDeviceEndsTheWaitAtOnce", {{true, false, 1}, {false, true, 1}}, "the device is lost"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Spans, ProgressWait, ::testing::ValuesIn(kProgress),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gpu_test

@@ -62,7 +62,8 @@ std::array<float, 4> RendererCore::head_frame(const scene::Scene& to_scene, std:
   }
   if (!placement || !(placement->scale > 0.0f)) placement = preload_.placement(key);
   if (!placement || !(placement->scale > 0.0f)) return {0, 0, 0, 1};
-  return {placement->center[0], placement->center[1], placement->center[2], placement->scale};
+  // A head point goes into the posed model as (point - centre) * w.
+  return {placement->center[0], placement->center[1], placement->center[2], 1.0f / placement->scale};
 }
 
 void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFrame& frame, SceneSlot& slot) {
@@ -99,7 +100,8 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
     slot.cine->state->second_sparks = cine::SecondSparks{
         .system = detail::made(
             classic::create_intro_pipeline(gpu.device, pending.points->points, pending.points->to_frame, "vs_pt")),
-        .vector = frame_of_head};
+        .vector = frame_of_head,
+        .start_frame = pending.points->from_frame};
   }
   swapper_.start(frame.beat, subjects::swap_bars(on_screen.subjects, swapper_.queued.value_or(""), swapper_.current));
   swapped_scene_ = std::move(pending.scene);

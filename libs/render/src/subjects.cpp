@@ -1,6 +1,7 @@
 #include "render/detail/subjects.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -11,6 +12,11 @@
 namespace render::subjects {
 
 using core::smooth;
+
+std::optional<SubjectRequest> director_request(const core::fx_channels::Forced& forced) {
+  if (!forced.swap) return std::nullopt;
+  return SubjectRequest{*forced.swap, std::bit_cast<std::uint32_t>(forced.swap_beat)};
+}
 
 std::optional<std::string> Swapper::ask(std::span<const core::scene::Subject> subjects,
                                         const std::optional<SubjectRequest>& request) {

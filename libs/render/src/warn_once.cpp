@@ -11,13 +11,16 @@
 
 namespace render {
 
-void warn_once(std::string_view message) {
+void log_once(std::string_view line) {
   static std::mutex lock;
   static std::set<std::string, std::less<>> seen;
-  const std::scoped_lock guard(lock);
-  if (seen.contains(message)) return;
-  seen.emplace(message);
-  base::log_info(fmt::format("behaviour: {}; using none", message));
+  {
+    const std::scoped_lock guard(lock);
+    if (!seen.emplace(line).second) return;
+  }
+  base::log_info(line);
 }
+
+void warn_once(std::string_view message) { log_once(fmt::format("behaviour: {}; using none", message)); }
 
 }  // namespace render

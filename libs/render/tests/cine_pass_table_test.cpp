@@ -130,6 +130,25 @@ TEST(PassTable, EachCpuSpanIsOneRunOfPasses) {
   }
 }
 
+// A pass's pipeline is made from the recipe in its entry, so the recipe
+// must fit the targets the entry declares: the GPU layer refuses a pass
+// whose attachments differ from its pipeline's.
+TEST(PassTable, EachPassPipelineFitsTheTargetsItsEntryDeclares) {
+  for (const PassEntry& entry : kPasses) {
+    if (!entry.pipeline) continue;
+    const PipelineRecipe& recipe = entry.recipe;
+    const std::string what(entry.label);
+    const auto declared = std::ranges::count_if(entry.colour, [](const auto& use) { return use.has_value(); });
+    const auto written = std::ranges::count_if(recipe.colour, [](const auto& out) { return out.has_value(); });
+    EXPECT_EQ(written, declared) << what;
+    EXPECT_EQ(recipe.depth != DepthUse::None, entry.depth.has_value()) << what;
+    EXPECT_EQ(recipe.fragment.empty(), declared == 0) << what << ": only a depth-only pass has no fragment program";
+    if (entry.encode == encode::full_screen) {
+      EXPECT_EQ(recipe.vertices, Vertices::None) << what << ": one triangle its vertex program makes";
+    }
+  }
+}
+
 TEST(PipelineNames, EveryPipelineHasItsOwnLabel) {
   std::set<std::string_view> labels;
   for (std::size_t i = 0; i < kPipelineLabels.size(); ++i) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -324,6 +325,40 @@ TEST_F(StageDanceTest, TheBarIsCappedAndAnEmptyCastOnlyKeepsTheHistory) {
   lost.beat = std::numeric_limits<float>::quiet_NaN();
   dance->drive(none, lost);
   EXPECT_EQ(dance->history.size(), 1u) << "no clock at all is bar 0";
+}
+
+// The bars each dancer's planner has planned since it last started over:
+// a planned bar n marks the nodes it used with n + 1.
+std::set<std::uint32_t> planned_bars(const character::dance::play::Dancer& dancer) {
+  std::set<std::uint32_t> bars;
+  for (const std::uint32_t use : dancer.planner.usage)
+    if (use != 0) bars.insert(use - 1);
+  return bars;
+}
+
+// A dancers scene set late in a long show, or a seek far back, plans the
+// bar that plays and the one it eases in from, not every bar before it.
+TEST_F(StageDanceTest, ALateStartOrAFarSeekPlansOnlyTheBarsThatPlay) {
+  dancers::Dancers d = cast(3);
+  auto dance = dancers::StageDance::load(write_pack(character::testing::stage_dance_pack(2, 400)), d, places);
+  ASSERT_TRUE(dance) << dance.error();
+  struct Step {
+    float bar;
+    std::set<std::uint32_t> planned;
+  };
+  const Step steps[] = {
+      {100'000.5f, {99'999, 100'000}},
+      {100'001.25f, {99'999, 100'000, 100'001}},  // the next bar, as the show goes on
+      {50'000.0f, {49'999, 50'000}},              // a seek back by half the show
+      {1'048'576.0f, {1'048'575, 1'048'576}},     // the last bar there is
+  };
+  for (const Step& step : steps) {
+    dance->drive(d, at_bar(step.bar));
+    for (const auto& dancer : dance->dancers) EXPECT_EQ(planned_bars(dancer), step.planned) << step.bar;
+    for (const dancers::Vec4& row : d.rows)
+      for (float v : row) ASSERT_TRUE(std::isfinite(v)) << step.bar;
+  }
+  EXPECT_EQ(d.posed, (std::array<std::uint8_t, 4>{1, 1, 1, 0}));
 }
 
 TEST_F(StageDanceTest, EveryDancerIsPosedAtItsPlace) {

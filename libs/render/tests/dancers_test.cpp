@@ -49,6 +49,25 @@ TEST(StageDancers, TheAssetsFolderIsTheFirstAncestorWithHeroes) {
   EXPECT_EQ(dancers::hero_paths(world).at(1), world / "heroes/dancer-m1.gkch");
 }
 
+// The studio installs each world as "<data>/stage-assets/worlds/<id>" and
+// keeps the dancers' shared cast in "<data>/stage-assets/assets/characters":
+// every installed world finds it, unless the world brings its own cast.
+TEST(StageDancers, EveryInstalledWorldFindsTheStudiosSharedCast) {
+  test_support::TempDir data;
+  const fs::path stage_assets = data.path() / "stage-assets";
+  const fs::path cast = stage_assets / "assets/characters";
+  fs::create_directories(cast / "heroes");
+  for (const char* id : {"neon", "rooftop.v2"}) {
+    const fs::path world = stage_assets / "worlds" / id;
+    fs::create_directories(world);
+    EXPECT_EQ(dancers::find_assets(world), cast) << id;
+  }
+  const fs::path own = stage_assets / "worlds/own";
+  fs::create_directories(own / "assets/characters/heroes");
+  EXPECT_EQ(dancers::find_assets(own), own / "assets/characters");
+  EXPECT_EQ(dancers::hero_paths(cast).front(), cast / "heroes/dancer-f1.gkch");
+}
+
 class DancersTest : public RenderGpuTest {
  protected:
   // The character assets with three heroes and, when asked, the dance pack.

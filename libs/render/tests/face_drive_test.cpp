@@ -82,10 +82,12 @@ TEST_F(FaceDrive, TheGateStepsWithTheFrameTimeOrTheWallClockWhenTimeJumps) {
 
 TEST_F(FaceDrive, WithoutAQuietFaceTheGateRestsAtZeroAndTheFaceIsAwake) {
   state.gate.amount = 0.7f;
+  scene.light_level = 0.3f;
   frame(silent_at(1.0f));
   EXPECT_EQ(state.gate, core::face_quiet::QuietGate{});
   EXPECT_EQ(state.awake, 1.0f);
   EXPECT_EQ(state.quiet_light, 1.0f);
+  EXPECT_EQ(scene.light_level, 1.0f) << "every light at full";
 }
 
 TEST_F(FaceDrive, AnEmptyPaletteGivesSixtyEightWhiteEntries) {
@@ -314,6 +316,7 @@ TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
   };
   play_until(0.3f);
   EXPECT_EQ(state.gate.amount, 0.0f);
+  EXPECT_EQ(scene.light_level, 1.0f);
   ASSERT_TRUE(scene.forced.channels.contains(Channel::ModelOff));
   EXPECT_FALSE(scene.forced.channels.at(Channel::ModelOff).on) << "models on, forced once on the first frame";
   EXPECT_TRUE(scene.world_palette.on) << "the director's palette turns from the first frame";
@@ -341,6 +344,7 @@ TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
   EXPECT_EQ(state.gate.amount, 1.0f);
   EXPECT_EQ(state.awake, 0.0f);
   EXPECT_FLOAT_EQ(state.quiet_light, 0.5f);
+  EXPECT_FLOAT_EQ(scene.light_level, 0.5f) << "the scene's lights dim with the resting face";
 }
 
 }  // namespace

@@ -157,4 +157,44 @@ TEST(FaceElementRows, FloatingPartsOrbitTheFaceOfTheFirstFaceRow) {
   }
 }
 
+TEST(FaceElementRows, AFloatingPartGrowsWithItsBeatPulse) {
+  core::elements::Elements s = element_rig_fixture::steady();
+  const auto width = [&](float drift) {
+    s.pulse.drift = {drift, drift};
+    const RowFace f = face_of(s, {part("orb", Kind::Floating, {meta_at({0, 0, 0})})});
+    const auto row = f.rows(3.1f)[0];
+    return math::length({row.m0[0], row.m0[1], row.m0[2]});
+  };
+  ASSERT_GT(width(1.0f), 0.0f);
+  EXPECT_NEAR(width(1.5f) / width(1.0f), 1.5f, 1e-4f);
+  EXPECT_NEAR(width(0.01f) / width(1.0f), 0.05f, 1e-4f) << "the pulse never scales below 0.05";
+}
+
+// A part the glass lists shows the crystal look (flag 3, half the amount on
+// the row index) when it floats; an attached part keeps the head's flag.
+TEST(FaceElementRows, GlassPartsFloatInTheCrystalLook) {
+  struct Case {
+    Kind kind;
+    std::vector<std::string> glass;
+    float amount;
+    float flag;
+    float share;
+  };
+  const Case cases[] = {
+      {Kind::Floating, {"orb"}, 0.4f, 3.0f, 0.2f},  {Kind::Floating, {"orb"}, 2.5f, 3.0f, 0.5f},
+      {Kind::Floating, {"other"}, 1.0f, 2.0f, 0.0f}, {Kind::Floating, {"orb"}, 0.0f, 2.0f, 0.0f},
+      {Kind::Eye, {"orb"}, 1.0f, 3.0f, 0.5f},        {Kind::Attached, {"orb"}, 1.0f, 1.0f, 0.0f},
+  };
+  core::elements::Elements plain = element_rig_fixture::steady();
+  const float row = face_of(plain, {part("orb", Kind::Floating, {meta_at({0, 0, 0})})}).rows(3.1f)[0].prm[0];
+  for (const Case& c : cases) {
+    core::elements::Elements s = plain;
+    s.glass.pieces = c.glass;
+    s.glass.amount = c.amount;
+    const auto r = face_of(s, {part("orb", c.kind, {meta_at({0, 0, 0})})}).rows(3.1f)[0];
+    EXPECT_EQ(std::floor(r.prm[3]), c.flag) << c.amount;
+    EXPECT_NEAR(r.prm[0] - row, c.share, 1e-6f) << c.amount;
+  }
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include "face_world.hpp"
 #include "piece_files.hpp"
@@ -71,6 +72,15 @@ TEST_F(FaceElementsStage, FloatingPartsEyesChainsAndFlyersArePlacedAndDrawnAtRea
   const render::cine::CineState& state = *slot.cine->state;
   // The head's part, the face's orb (2), eye (1) and chain (2 × 2), then the flyers' 2 + 1 + 2.
   ASSERT_EQ(state.model_instances.size(), 1u + 7u + 5u);
+  // Where the frame draws the pieces from, one entry per sub-mesh in row
+  // order: the face's chain links once per copy, the flyers' chain whole.
+  std::vector<std::uint32_t> firsts, counts;
+  for (const render::cine::elements::PieceRows& piece : state.piece_rows) {
+    firsts.push_back(piece.first);
+    counts.push_back(piece.count);
+  }
+  EXPECT_EQ(firsts, (std::vector<std::uint32_t>{1, 2, 3, 4, 6, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(counts, (std::vector<std::uint32_t>{1, 1, 1, 2, 2, 1, 1, 1, 1, 1}));
   const auto rows = std::span(state.model_instances).subspan(1);
   const math::Vec3 eye = render::cine::prep::face_slot_pose(*slot.cine_scene, music.time_s, music.beat, 0.0f).eye;
   for (std::size_t k = 0; k < 3; ++k) {

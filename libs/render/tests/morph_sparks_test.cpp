@@ -56,6 +56,7 @@ TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
   morph.value = 0.25f;
   morph.strength = 0.75f;
   morph.vector = {7, 8, 9, 0.5f};
+  morph.start_frame = {1, 2, 3, 0.5f};
   FaceBlock face{}, anchor{};
   for (std::size_t k = 0; k < face.size(); ++k) {
     face[k] = 1000.0f + static_cast<float>(k);
@@ -92,6 +93,37 @@ TEST(MorphSparks, TheUniformTakesTheWeightsTheFaceAndTheAnchor) {
     const float start = c.anchor_valid ? 2000.0f : c.with_face ? 1000.0f : -5.0f;
     EXPECT_EQ(u[752], start);
     EXPECT_EQ(u[803], start == -5.0f ? -5.0f : start + 51.0f) << "the face's own vector, not the head frame";
+    if (start != -5.0f) {
+      const float own = start + 48.0f;  // the block's face centre x, then y, z and one over its scale
+      EXPECT_EQ((std::array{u[784], u[785], u[786], u[787]}),
+                (std::array{(own - 1.0f) * 0.5f, (own + 1.0f - 2.0f) * 0.5f, (own + 2.0f - 3.0f) * 0.5f,
+                            (own + 3.0f) / 0.5f}))
+          << "the start points' normalisation";
+    }
+  }
+}
+
+// A point of the outgoing cloud, normalised by the morph's start frame, lands
+// where the face's own normalisation puts that point in the face's model.
+TEST(MorphSparks, TheStartPointsGoIntoTheFacesModel) {
+  FaceBlock block{};
+  const std::array<float, 4> face{0.2f, 1.5f, -0.1f, 1.0f / 0.8f};  // centre, 1 / scale
+  std::copy(face.begin(), face.end(), block.begin() + 48);
+  const std::array<float, 4> start{0.1f, 1.2f, 0.0f, 0.6f};  // the cloud's centre and scale
+  const FaceBlock posed = cine::start_block(block, start);
+  for (const std::array<float, 3> p : {std::array{0.2f, 1.5f, -0.1f}, std::array{1.0f, 0.3f, 0.4f}}) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float normalised = (p[k] - start[k]) * start[3];
+      EXPECT_NEAR((normalised - posed[32 + k]) * posed[35], (p[k] - face[k]) * face[3], 1e-5f) << k;
+    }
+  }
+  for (const float none : {0.0f, -1.0f}) {
+    std::array<float, 4> without = start;
+    without[3] = none;
+    EXPECT_EQ(cine::start_block(block, without), block) << "no start scale";
+    FaceBlock faceless = block;
+    faceless[51] = none;
+    EXPECT_EQ(cine::start_block(faceless, start), faceless) << "no face scale";
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
   ASSERT_TRUE(morph) << "the swap's particles are the frame's second sparks system";
   EXPECT_EQ(morph->system.point_count, 8192u);
   EXPECT_EQ(morph->system.uniform_copy.hframe, (std::array<float, 4>{0.5f, 2, 0, 0.25f})) << "the head points' fit";
-  EXPECT_EQ(morph->vector, (std::array<float, 4>{0, 1, 0, 0.5f})) << "the new head, preloaded";
+  EXPECT_EQ(morph->vector, (std::array<float, 4>{0, 1, 0, 2.0f})) << "the new head, preloaded: centre, 1 / scale";
   EXPECT_FALSE(morph->enabled) << "waiting for the bar line";
   ASSERT_TRUE(renderer.swapped_scene());
 

@@ -301,9 +301,14 @@ TEST_F(VisualsFrameTest, TheEffectPassesDrawOverTheFrameWithTheApertureOnAndOff)
       const std::size_t i = (std::size_t{y} * kVisW + x) * 4;
       return std::array{picture[i], picture[i + 1], picture[i + 2]};
     };
-    // The white sprite covers the dim middle of the scene; the frame's corner keeps the scene.
-    for (const float channel : at(with, kVisW / 2, kVisH / 2)) EXPECT_GT(channel, 0.5f);
-    for (const float channel : at(without, kVisW / 2, kVisH / 2)) EXPECT_LT(channel, 0.1f);
+    // The white sprite covers the middle of the scene, well above the lit
+    // floor behind it; the frame's corner keeps the scene.
+    const auto middle_with = at(with, kVisW / 2, kVisH / 2);
+    const auto middle_without = at(without, kVisW / 2, kVisH / 2);
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_GT(middle_with[c], 0.5f);
+      EXPECT_GT(middle_with[c], middle_without[c] + 0.2f);
+    }
     for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(at(with, 2, 2)[c], at(without, 2, 2)[c], 0.01f);
 
     // Another size: the targets and the effect groups are made again.

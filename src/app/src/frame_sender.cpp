@@ -34,7 +34,7 @@ struct StartedSender {
 void install_frame_sender(shell::App& app) {
   auto started = std::make_shared<StartedSender>();
   app.manage(started);
-  player::engine::zqlink_tap::set_sender_start(
+  app.state_or_make<player::engine::zqlink_tap::SharedSender>()->set_start(
       [started](const std::string& instance_name)
           -> std::expected<std::shared_ptr<player::engine::zqlink_tap::FrameSender>, std::string> {
         auto sender = zqlink::sender::ZqlinkSender::start(instance_name);

@@ -39,7 +39,8 @@ void install_stage_link(shell::App& app) {
         app.emit(event, json::to_text(payload));
       },
   });
-  show::install_stage_send([](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
+  show::install_stage_send(*show::feed_of(app),
+                           [](const show_link::msg::Msg& message) { return stagelink::send_msg(message); });
   // Registered as the live keys look them up: under their interfaces.
   app.manage(std::shared_ptr<livekeys::CueLink>(std::make_shared<LinkCues>()));
   app.manage(std::shared_ptr<livekeys::RuleFiring>(std::make_shared<RuleKeys>()));

@@ -38,6 +38,7 @@
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
+#include "show/feed.hpp"
 #include "show/demo/practice.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/gift_choice.hpp"
@@ -77,7 +78,7 @@ void tell(const Observer& observe, std::string_view name) {
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
 player::engine::LaunchDeps player_launch_deps(shell::App& app) {
-  auto deps = player::pool::webcams::launch_deps(studio_webcams());
+  auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app));
   deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
     if (!sink) return std::unexpected(std::move(sink.error().message));
@@ -89,7 +90,14 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
-  deps.neighbours.caption_place = [](const player::engine::SceneRef& scene) { caption_out::output().place(scene.get()); };
+  deps.neighbours.caption_place = [captions = caption_out::output_of(app)](const player::engine::SceneRef& scene) {
+    captions->place(scene.get());
+  };
+  deps.show_feed = show::feed_of(app);
+  deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
+  deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
+    clip->mark(path);
+  };
   const std::shared_ptr<show_out::ShowOutput> show_output = show_out::output_of(app);
   deps.neighbours.scene_stinger = [show_output](std::uint32_t ms) { return show_out::scene_stinger(*show_output, ms); };
   deps.neighbours.stinger_step = [show_output](show_trans::player::Sink& sink) {
@@ -193,7 +201,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   const auto watcher = nowplaying::Watcher::start([weak_stage](const std::optional<nowplaying::Track>& track) {
     if (const auto stage = weak_stage.lock()) stage->set_now_playing(track);
   });
-  stage->on_now_playing_wanted([watcher](bool wanted) { watcher->set_wanted(wanted); });
+  // The app owns the watcher, so its last handle never goes from its worker
+  // (a publication that drops the last owner of the stage).
+  stage->on_now_playing_wanted(watcher->wanted_switch());
+  app.manage(watcher);
   tell(observe, "now-playing");
 
   livekeys::start(app);
@@ -212,8 +223,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(show_out::gift_powers::start(app));
   tell(observe, "gift-powers");
 
-  stage->keep_show_output(stage::ShowOutputView{[show_output] { return show_out::running(*show_output); },
-                                                show_out::gift_powers::has_clip});
+  stage->keep_show_output(stage::ShowOutputView{
+      [show_output] { return show_out::running(*show_output); },
+      [gifts = show_out::gift_powers::gifts_of(app)](std::string_view gift) {
+        return show_out::gift_powers::has_clip(*gifts, gift);
+      }});
   stage->output().on_change([&app, weak_stage] {
     stage::announce(app);
     if (const auto stage = weak_stage.lock()) windows::monitor_wanted(app, stage->monitor());

@@ -15,6 +15,7 @@ Host host_of(shell::App& app) {
   host.emit = [&app](std::string_view event, std::string_view payload) { app.emit(event, payload); };
   host.executor = app.runtime().executor();
   host.blocking = app.runtime().blocking_executor();
+  host.output = output_of(app);
   return host;
 }
 

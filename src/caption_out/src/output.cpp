@@ -2,6 +2,7 @@
 
 #include "caption_render/render.hpp"
 #include "scenes/scene.hpp"
+#include "shell/app.hpp"
 
 namespace caption_out {
 namespace {
@@ -153,10 +154,6 @@ void Output::paint(std::vector<std::uint8_t>& buffer, std::uint32_t width, std::
   caption_render::render_in(buffer, view_.value->view, now_us, placement->rect, placement->style);
 }
 
-Output& output() {
-  // Made once and never destroyed: nothing runs during static destruction.
-  static Output* const the_output = new Output;
-  return *the_output;
-}
+std::shared_ptr<Output> output_of(shell::App& app) { return app.state_or_make<Output>(); }
 
 }  // namespace caption_out

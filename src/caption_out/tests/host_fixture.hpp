@@ -48,14 +48,15 @@ class HostTest : public account::testing::AccountTest {
     h.emit = [events = events](std::string_view event, std::string_view payload) { events->add(event, payload); };
     h.executor = runtime.executor();
     h.blocking = runtime.blocking_executor();
-    h.output = &output;
+    h.output = owned_output;
     return h;
   }
   std::filesystem::path file() const { return data / "show" / "captions.json"; }
 
   std::filesystem::path data = dir.path() / "data";
   std::shared_ptr<Events> events = std::make_shared<Events>();
-  Output output;
+  std::shared_ptr<Output> owned_output = std::make_shared<Output>();
+  Output& output = *owned_output;
 };
 
 inline std::string text_of(const CaptionsState& state) { return json::to_text(state.to_value()); }

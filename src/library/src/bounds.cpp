@@ -45,9 +45,19 @@ void remove_quietly(const fs::path& path) {
 
 }  // namespace
 
-void make_room(const fs::path& folder, const fs::path& keep) {
+void CameraClip::mark(std::string clip) {
+  std::lock_guard lock(mutex_);
+  clip_ = std::move(clip);
+}
+
+std::optional<std::string> CameraClip::marked() const {
+  std::lock_guard lock(mutex_);
+  return clip_;
+}
+
+void make_room(const fs::path& folder, const fs::path& keep, const CameraClip& on_camera) {
   std::vector<fs::path> protected_paths{keep};
-  if (auto on_camera = camera_clip()) protected_paths.emplace_back(std::move(*on_camera));
+  if (auto clip = on_camera.marked()) protected_paths.emplace_back(std::move(*clip));
   std::size_t count = 0;
   std::uint64_t total = 0;
   bool over = false;

@@ -15,13 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The clip on camera: set by the player's worker, read by `make_room`.
-std::mutex camera_clip_mutex;
-std::optional<std::string>& camera_clip_slot() {
-  static std::optional<std::string> clip;
-  return clip;
-}
-
 }  // namespace
 
 api::ApiError cache_failure() { return api::ApiError::local("cache", "Could not save the video on this computer."); }
@@ -104,15 +97,5 @@ std::expected<api::Job, api::ApiError> pick_battles(std::vector<api::Job> jobs, 
 }
 
 void tiktok_cancel(Zovuzo& studio) { studio.sign_in.cancel(); }
-
-void on_camera(const std::string& clip) {
-  std::lock_guard lock(camera_clip_mutex);
-  camera_clip_slot() = clip;
-}
-
-std::optional<std::string> camera_clip() {
-  std::lock_guard lock(camera_clip_mutex);
-  return camera_clip_slot();
-}
 
 }  // namespace library

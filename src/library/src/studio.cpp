@@ -18,7 +18,8 @@ constexpr std::uint64_t kClipBytes = 209715200;
 
 }  // namespace
 
-boost::asio::awaitable<Fetched> fetch_clip(api::Api api, fs::path folder, api::Job job) {
+boost::asio::awaitable<Fetched> fetch_clip(api::Api api, fs::path folder, api::Job job,
+                                           std::shared_ptr<const CameraClip> on_camera) {
   if (!api::valid_id(job.id)) co_return std::unexpected(cache_failure());
   if (auto clip = cached(folder, job.id)) co_return std::move(*clip);
   if (job.status != "ready" || !job.resultUrl)
@@ -31,14 +32,14 @@ boost::asio::awaitable<Fetched> fetch_clip(api::Api api, fs::path folder, api::J
   std::error_code error;
   fs::rename(part, clip, error);
   if (error) co_return std::unexpected(cache_failure());
-  make_room(folder, clip);
+  make_room(folder, clip, *on_camera);
   co_return clip;
 }
 
 boost::asio::awaitable<Fetched> Zovuzo::fetch_clip(fs::path folder, api::Job job) {
   // Held across the download: the one lock the studio keeps over a wait.
   const auto held = co_await fetch_locks.lock(job.id);
-  auto fetched = co_await library::fetch_clip(api, std::move(folder), std::move(job));
+  auto fetched = co_await library::fetch_clip(api, std::move(folder), std::move(job), camera_clip);
   co_return fetched;
 }
 

@@ -42,9 +42,8 @@ class Bounds : public ::testing::Test {
       found += entry.path().filename().string().ends_with(ending) ? 1 : 0;
     return found;
   }
-  void TearDown() override { on_camera("/nowhere/none.mp4"); }
-
   test_support::TempDir dir;
+  CameraClip on_camera;
   fs::file_time_type base = fs::file_time_type::clock::now();
 };
 
@@ -52,8 +51,8 @@ TEST_F(Bounds, TheNewestTwoHundredClipsStayAndTheProtectedOnesToo) {
   clips(250, 10 * kMb);
   file("c300.part", 10 * kMb, 1000s);
   file("c301.still.webp", 10, 1000s);
-  on_camera((dir.path() / "c240.mp4").string());
-  make_room(dir.path(), dir.path() / "c249.mp4");
+  on_camera.mark((dir.path() / "c240.mp4").string());
+  make_room(dir.path(), dir.path() / "c249.mp4", on_camera);
   EXPECT_EQ(count(".mp4"), 202u);
   EXPECT_TRUE(has("c0.mp4"));
   EXPECT_TRUE(has("c199.mp4"));
@@ -70,7 +69,7 @@ TEST_F(Bounds, TheFirstClipPastEightGibibytesAndEveryOlderOneGo) {
   file("b.mp4", 3 * kGib, 2s);
   file("c.mp4", 3 * kGib, 3s);
   file("d.mp4", 1, 4s);
-  make_room(dir.path(), dir.path() / "none.mp4");
+  make_room(dir.path(), dir.path() / "none.mp4", on_camera);
   EXPECT_TRUE(has("a.mp4"));
   EXPECT_TRUE(has("b.mp4"));
   EXPECT_FALSE(has("c.mp4"));
@@ -78,7 +77,7 @@ TEST_F(Bounds, TheFirstClipPastEightGibibytesAndEveryOlderOneGo) {
 
   // Exactly 8 GiB is within the limit.
   file("e.mp4", 2 * kGib, 3s);
-  make_room(dir.path(), dir.path() / "none.mp4");
+  make_room(dir.path(), dir.path() / "none.mp4", on_camera);
   EXPECT_TRUE(has("e.mp4"));
 }
 
@@ -87,7 +86,7 @@ TEST_F(Bounds, AProtectedClipPastTheLimitStaysAndCounts) {
   file("kept.mp4", 5 * kGib, 2s);
   file("b.mp4", 1, 3s);
   // The path to keep is compared by its components.
-  make_room(dir.path(), fs::path(dir.path().string() + "//kept.mp4"));
+  make_room(dir.path(), fs::path(dir.path().string() + "//kept.mp4"), on_camera);
   EXPECT_TRUE(has("a.mp4"));
   EXPECT_TRUE(has("kept.mp4"));
   EXPECT_FALSE(has("b.mp4"));

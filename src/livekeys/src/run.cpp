@@ -57,7 +57,7 @@ bool run(shell::App& app, triggers::LiveAction action) {
     }
     bool operator()(const triggers::live::Show& s) const {
       const auto key = showdirector::types::DeckKey::from_name(s.key);
-      return key && show::feed(showdirector::types::event::Key{*key});
+      return key && show::feed(*show::feed_of(app), showdirector::types::event::Key{*key});
     }
     bool operator()(const triggers::live::Cue& c) const {
       const auto link = app.try_state<CueLink>();

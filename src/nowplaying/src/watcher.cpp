@@ -24,13 +24,23 @@ std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shar
   return watcher;
 }
 
-void Watcher::set_wanted(bool wanted) {
+namespace {
+
+void set_wanted(Shared& shared, bool wanted) {
   {
-    const std::lock_guard lock(shared_->mutex);
-    if (shared_->ctl.wanted == wanted) return;
-    shared_->ctl.wanted = wanted;
+    const std::lock_guard lock(shared.mutex);
+    if (shared.ctl.wanted == wanted) return;
+    shared.ctl.wanted = wanted;
   }
-  shared_->wake.notify_all();
+  shared.wake.notify_all();
+}
+
+}  // namespace
+
+void Watcher::set_wanted(bool wanted) { nowplaying::set_wanted(*shared_, wanted); }
+
+std::function<void(bool)> Watcher::wanted_switch() const {
+  return [shared = shared_](bool wanted) { nowplaying::set_wanted(*shared, wanted); };
 }
 
 Watcher::~Watcher() {
@@ -39,13 +49,7 @@ Watcher::~Watcher() {
     shared_->stop.request_stop();
   }
   shared_->wake.notify_all();
-  if (!worker_.joinable()) return;
-  // The last handle can go from the worker itself, when a publication drops
-  // the last owner of the stage; the worker then ends on its own right after.
-  if (worker_.get_id() == std::this_thread::get_id())
-    worker_.detach();
-  else
-    worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 }  // namespace nowplaying

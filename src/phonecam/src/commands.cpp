@@ -69,10 +69,6 @@ Outcome<void> phonecam_stop(Context context, std::string session) {
 }
 
 Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait) {
-  // The state of the last poll that was answered, of whichever session: a
-  // poll is logged only when the state moved or messages came.
-  static std::mutex last_mutex;
-  static std::string last;
   auto client = co_await token(context);
   if (!client) co_return failed<records::Poll>(std::move(client.error()));
   auto poll = co_await client->api.phonecam_poll(std::move(client->token), std::move(session), after, wait);
@@ -81,9 +77,10 @@ Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::
     co_return poll;
   }
   {
-    std::lock_guard lock(last_mutex);
-    if (auto note = records::poll_note(last, *poll)) base::log_info(*note);
-    last = poll->state;
+    LastPoll& last = *context.last_poll;
+    std::lock_guard lock(last.mutex);
+    if (auto note = records::poll_note(last.state, *poll)) base::log_info(*note);
+    last.state = poll->state;
   }
   co_return poll;
 }

@@ -21,7 +21,7 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 // client and token store, the microphone list and the blocking pool.
 template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
-  const Context context{*s, a.runtime().blocking_executor(), {}};
+  const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>()};
   co_return phone_answer(co_await Body(context, std::move(args)...));
 }
 

@@ -54,7 +54,7 @@ class CommandsTest : public api::testing::ServiceTest {
   void TearDown() override { runtime.stop(); }
 
   Context context() {
-    return Context{*studio, runtime.blocking_executor(), [this]() -> mic_list::Listing { return inputs; }};
+    return Context{*studio, runtime.blocking_executor(), [this]() -> mic_list::Listing { return inputs; }, last_poll};
   }
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
@@ -77,6 +77,7 @@ class CommandsTest : public api::testing::ServiceTest {
   std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
+  std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
   shell::Runtime runtime{2, 2};
   test_support::LogLines log;
 };

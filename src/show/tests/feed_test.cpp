@@ -20,17 +20,17 @@ namespace msg = show_link::msg;
 using test_support::kNaN;
 
 // A show channel installed as the feed, and the messages the stage was sent.
-class Feed : public ::testing::Test {
+class FeedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_stage_send([this](const msg::Msg& message) -> std::expected<void, std::string> {
+    install_stage_send(show_, [this](const msg::Msg& message) -> std::expected<void, std::string> {
       sent_.push_back(message);
       return std::unexpected("Stage not connected");
     });
   }
   void TearDown() override {
-    set_feed(std::nullopt);
-    install_stage_send(nullptr);
+    set_feed(show_, std::nullopt);
+    install_stage_send(show_, nullptr);
   }
 
   std::vector<Event> drain() {
@@ -40,42 +40,43 @@ class Feed : public ::testing::Test {
   }
 
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>(0);
+  show::Feed show_;
   std::vector<msg::Msg> sent_;
 };
 
-TEST_F(Feed, OnlyWhileASenderIsInstalled) {
-  EXPECT_FALSE(feed(event::Drop{})) << "before the first start";
-  set_feed(Sender(channel_));
-  EXPECT_TRUE(ON.load());
-  EXPECT_TRUE(feed(event::Join{"ann"}));
-  EXPECT_TRUE(feed(event::Drop{}));
+TEST_F(FeedTest, OnlyWhileASenderIsInstalled) {
+  EXPECT_FALSE(feed(show_, event::Drop{})) << "before the first start";
+  set_feed(show_, Sender(channel_));
+  EXPECT_TRUE(show_.on.load());
+  EXPECT_TRUE(feed(show_, event::Join{"ann"}));
+  EXPECT_TRUE(feed(show_, event::Drop{}));
   EXPECT_EQ(drain(), (std::vector<Event>{event::Join{"ann"}, event::Drop{}}));
-  set_feed(std::nullopt);
-  EXPECT_FALSE(ON.load());
-  EXPECT_FALSE(feed(event::Drop{}));
+  set_feed(show_, std::nullopt);
+  EXPECT_FALSE(show_.on.load());
+  EXPECT_FALSE(feed(show_, event::Drop{}));
   EXPECT_TRUE(drain().empty());
   EXPECT_EQ(sent_, (std::vector<msg::Msg>{{msg::Msg::Want{true}}, {msg::Msg::Want{false}}}))
       << "the stage is asked for beats, then told to stop, whatever it answers";
 }
 
-TEST_F(Feed, FalseOnceTheShowThreadIsGone) {
-  set_feed(Sender(channel_));
+TEST_F(FeedTest, FalseOnceTheShowThreadIsGone) {
+  set_feed(show_, Sender(channel_));
   channel_->close();
-  EXPECT_FALSE(feed(event::Drop{}));
+  EXPECT_FALSE(feed(show_, event::Drop{}));
 }
 
-TEST_F(Feed, SetFeedResetsTheBeatStateButKeepsTheBar) {
-  BEATS.with([](BeatState& beats) { beats = {BeatMode::Following, 41, 128, true}; });
-  set_feed(Sender(channel_));
-  BEATS.with([](const BeatState& beats) {
+TEST_F(FeedTest, SetFeedResetsTheBeatStateButKeepsTheBar) {
+  show_.beats.with([](BeatState& beats) { beats = {BeatMode::Following, 41, 128, true}; });
+  set_feed(show_, Sender(channel_));
+  show_.beats.with([](const BeatState& beats) {
     EXPECT_EQ(beats.mode, BeatMode::Waiting);
     EXPECT_EQ(beats.last_bar, 41u);
     EXPECT_EQ(beats.tempo, 0);
     EXPECT_FALSE(beats.beats_seen);
   });
-  BEATS.with([](BeatState& beats) { beats = {BeatMode::Following, 42, 120, true}; });
-  set_feed(std::nullopt);
-  BEATS.with([](const BeatState& beats) {
+  show_.beats.with([](BeatState& beats) { beats = {BeatMode::Following, 42, 120, true}; });
+  set_feed(show_, std::nullopt);
+  show_.beats.with([](const BeatState& beats) {
     EXPECT_EQ(beats.mode, BeatMode::Off);
     EXPECT_EQ(beats.last_bar, 42u);
     EXPECT_EQ(beats.tempo, 0);
@@ -83,36 +84,36 @@ TEST_F(Feed, SetFeedResetsTheBeatStateButKeepsTheBar) {
   });
 }
 
-TEST_F(Feed, HandsTakeTheLargerLevel) {
+TEST_F(FeedTest, HandsTakeTheLargerLevel) {
   struct Case {
     float a, b, level;
   };
   const Case cases[] = {{kNaN, 0.4f, 0.4f}, {0.7f, kNaN, 0.7f}, {0.2f, 0.9f, 0.9f}, {0.9f, 0.2f, 0.9f}, {0.5f, 0.5f, 0.5f}};
-  set_feed(Sender(channel_));
+  set_feed(show_, Sender(channel_));
   steady_clock::time_point frame{};
   for (const Case& c : cases) {
     frame += std::chrono::milliseconds(33);
-    feed_hands(c.a, c.b, frame);
+    feed_hands(show_, c.a, c.b, frame);
     EXPECT_EQ(drain(), std::vector<Event>{event::Hands{c.level}}) << c.a << " " << c.b;
   }
 }
 
-TEST_F(Feed, OneHandsEventPerFrame) {
+TEST_F(FeedTest, OneHandsEventPerFrame) {
   const steady_clock::time_point first{std::chrono::seconds(5)};
   const steady_clock::time_point second = first + std::chrono::nanoseconds(1);
-  feed_hands(1, 2, first);
-  set_feed(Sender(channel_));
+  feed_hands(show_, 1, 2, first);
+  set_feed(show_, Sender(channel_));
   EXPECT_TRUE(drain().empty()) << "a reading before the start makes none";
-  feed_hands(1, 2, first);
-  feed_hands(3, 4, first);
-  feed_hands(5, 6, second);
+  feed_hands(show_, 1, 2, first);
+  feed_hands(show_, 3, 4, first);
+  feed_hands(show_, 5, 6, second);
   EXPECT_EQ(drain(), (std::vector<Event>{event::Hands{2}, event::Hands{6}}));
-  set_feed(std::nullopt);
-  set_feed(Sender(channel_));
-  feed_hands(7, 8, second);
+  set_feed(show_, std::nullopt);
+  set_feed(show_, Sender(channel_));
+  feed_hands(show_, 7, 8, second);
   EXPECT_EQ(drain(), std::vector<Event>{event::Hands{8}}) << "a new show starts with no frame seen";
-  set_feed(std::nullopt);
-  feed_hands(9, 9, second + std::chrono::seconds(1));
+  set_feed(show_, std::nullopt);
+  feed_hands(show_, 9, 9, second + std::chrono::seconds(1));
   EXPECT_TRUE(drain().empty()) << "a reading while the show is off makes none";
 }
 

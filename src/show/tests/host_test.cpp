@@ -70,7 +70,7 @@ class Seen {
 
 class Host : public ::testing::Test {
  protected:
-  void TearDown() override { set_feed(std::nullopt); }
+  void TearDown() override { set_feed(show_, std::nullopt); }
 
   Core core(std::optional<record::Recorder> recorder = std::nullopt) {
     return Core{Director{}, std::move(recorder), [seen = seen_](Time now, std::vector<Action> actions) {
@@ -86,6 +86,7 @@ class Host : public ::testing::Test {
   }
 
   std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
+  Feed show_;
   std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
 };
 
@@ -109,12 +110,12 @@ TEST_F(Host, EveryStepTicksAndCallsTheOutput) {
 
 TEST_F(Host, QueuedEventsArePushedInOrderBeforeTheStepsTick) {
   ShowHost host = start(core());
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
   // Fed between two steps; the next step comes at 40 s, when a random stinger is due.
   const std::vector<Event> fed = {event::CamAdd{{1, "desk", {Framing::Wide}}}, event::Beat{120, false, 0},
                                   event::Key{{DeckKey::Battle}}, event::Gift{"ann", "Rose", 1, 1}};
-  for (const Event& event : fed) ASSERT_TRUE(feed(event));
+  for (const Event& event : fed) ASSERT_TRUE(feed(show_, event));
   clock_->advance(std::chrono::seconds(40));
   ASSERT_TRUE(clock_->wait_sleeping());
   host.stop();
@@ -155,13 +156,13 @@ TEST_F(Host, AStopRequestEndsTheSleepWithoutAStep) {
 
 TEST_F(Host, FeedIsFalseOnceTheFeedIsRemovedEvenBeforeTheJoin) {
   ShowHost host = start(core());
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  EXPECT_TRUE(feed(event::Drop{}));
-  set_feed(std::nullopt);
-  EXPECT_FALSE(feed(event::Drop{})) << "the thread is still alive";
+  EXPECT_TRUE(feed(show_, event::Drop{}));
+  set_feed(show_, std::nullopt);
+  EXPECT_FALSE(feed(show_, event::Drop{})) << "the thread is still alive";
   host.stop();
-  EXPECT_FALSE(feed(event::Drop{}));
+  EXPECT_FALSE(feed(show_, event::Drop{}));
 }
 
 TEST_F(Host, FeedIsFalseOnceTheThreadEnded) {
@@ -179,26 +180,26 @@ TEST_F(Host, APanicEndsTheShowThreadAlone) {
     if (now > 0) base::panic("show output failed");
   };
   ShowHost host = start(std::move(failing));
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  ASSERT_TRUE(feed(event::Drop{}));
+  ASSERT_TRUE(feed(show_, event::Drop{}));
   ASSERT_TRUE(clock_->wake());
   // The thread ends without sleeping again; from then on feeds are refused.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (feed(event::Drop{}) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  EXPECT_FALSE(feed(event::Drop{}));
+  while (feed(show_, event::Drop{}) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_FALSE(feed(show_, event::Drop{}));
   host.stop();
   base::set_panic_hook(std::move(quiet));
 }
 
 TEST_F(Host, CardsHearEachGiftWithTheCoinsOfTheWholeEvent) {
   ShowHost host = start(core());
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  ASSERT_TRUE(feed(event::Gift{" ann ", "Rose", 5, 0}));
-  ASSERT_TRUE(feed(event::Gift{"bob", "Hat", 5, 3}));
-  ASSERT_TRUE(feed(event::Gift{"cat", "Lion", 4'000'000'000u, 4'000'000'000u}));
-  ASSERT_TRUE(feed(event::Like{"dan", 5}));
+  ASSERT_TRUE(feed(show_, event::Gift{" ann ", "Rose", 5, 0}));
+  ASSERT_TRUE(feed(show_, event::Gift{"bob", "Hat", 5, 3}));
+  ASSERT_TRUE(feed(show_, event::Gift{"cat", "Lion", 4'000'000'000u, 4'000'000'000u}));
+  ASSERT_TRUE(feed(show_, event::Like{"dan", 5}));
   ASSERT_TRUE(clock_->step());
   host.stop();
   using Heard = std::vector<std::pair<std::string, std::uint64_t>>;
@@ -212,15 +213,15 @@ TEST_F(Host, ScriptedShowWithItsLog) {
   ASSERT_TRUE(recorder);
   const fs::path log = recorder->path();
   ShowHost host = start(core(std::move(*recorder)));
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
-  ASSERT_TRUE(feed(event::Gift{"ann", "Lion", 10'000, 1}));
-  ASSERT_TRUE(feed(event::Chat{"bob", "go\tann #1", false}));
+  ASSERT_TRUE(feed(show_, event::Gift{"ann", "Lion", 10'000, 1}));
+  ASSERT_TRUE(feed(show_, event::Chat{"bob", "go\tann #1", false}));
   ASSERT_TRUE(clock_->step());
   // The finale waits eight beats (4 s at 120 beats per minute) for its turn.
   clock_->advance(std::chrono::seconds(4));
   ASSERT_TRUE(clock_->wait_sleeping());
-  set_feed(std::nullopt);
+  set_feed(show_, std::nullopt);
   host.stop();
 
   const std::vector<std::string> takeover_tags = {"mood:calm", "theme:fire", "color:orange", "tempo:slow",
@@ -245,12 +246,12 @@ TEST_F(Host, AFailingLogIsReportedOnceAndTheShowGoesOn) {
   auto recorder = record::Recorder::open(temp.path(), 5);
   ASSERT_TRUE(recorder);
   ShowHost host = start(core(std::move(*recorder)));
-  set_feed(host.sender());
+  set_feed(show_, host.sender());
   ASSERT_TRUE(clock_->wait_sleeping());
   test_support::capture_log();
   for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(feed(event::Chat{"ann", std::string(300, 'x'), false}));
-    ASSERT_TRUE(feed(event::Gift{"bob", "Hat", 100, 1}));
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(feed(show_, event::Chat{"ann", std::string(300, 'x'), false}));
+    ASSERT_TRUE(feed(show_, event::Gift{"bob", "Hat", 100, 1}));
     clock_->advance(std::chrono::seconds(3));  // past the medium-gift cooldown
     ASSERT_TRUE(clock_->wait_sleeping());
   }

@@ -27,12 +27,13 @@ void LinkLights::release(std::uint64_t seq) {
 }
 
 void AppOverlay::show(const std::string& text, const std::string& user) {
-  card::set(card::place(text, card::is_top(user), card::caption_band()), wall_ms());
+  card::Cards& cards = *cards_of(app_);
+  card::set(cards, card::place(text, card::is_top(cards, user), card::caption_band()), wall_ms());
   touch_stage();
 }
 
 void AppOverlay::clear() {
-  card::clear();
+  card::clear(*cards_of(app_));
   touch_stage();
 }
 
@@ -41,7 +42,7 @@ void AppOverlay::touch_stage() {
 }
 
 void ShowCams::cut(CamId cam, Framing framing, std::uint32_t /*hold_ms: the show cameras hold by themselves*/) {
-  showcams::cut(cam, framing);
+  cams_->cut(cam, framing);
 }
 
 std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mood, std::uint32_t ms) {
@@ -54,7 +55,8 @@ std::optional<std::uint32_t> ClipStingers::play(TransitionReason reason, Mood mo
 
 Sinks app_sinks(shell::App& app) {
   return Sinks{std::make_unique<AppPowers>(app_power_services(app)), std::make_unique<LinkLights>(),
-               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(), std::make_unique<ClipStingers>(output_of(app))};
+               std::make_unique<AppOverlay>(app), std::make_unique<ShowCams>(cams_of(app)),
+               std::make_unique<ClipStingers>(output_of(app))};
 }
 
 }  // namespace show_out

@@ -70,9 +70,9 @@ bool is_file(const std::filesystem::path& path) {
 
 bool same(std::string_view a, std::string_view b) { return normalised(a) == normalised(b); }
 
-std::optional<std::string> manifest_clip(std::string_view gift_name) {
-  std::lock_guard lock(GIFTQ.mutex);
-  const Giftq& lists = GIFTQ.lists;
+std::optional<std::string> manifest_clip(GiftLists& gifts, std::string_view gift_name) {
+  std::lock_guard lock(gifts.mutex);
+  const Giftq& lists = gifts.lists;
   if (const Learned* gift = learned_as(lists, gift_name)) {
     if (offered(lists, gift->id)) return cache_id(gift->id);
     return std::nullopt;
@@ -82,28 +82,28 @@ std::optional<std::string> manifest_clip(std::string_view gift_name) {
   return cache_id(clip->id);
 }
 
-std::optional<std::string> clip_for(std::string_view gift_name) {
+std::optional<std::string> clip_for(GiftLists& gifts, std::string_view gift_name) {
   std::optional<std::uint64_t> learned_id;
   {
-    std::lock_guard lock(GIFTQ.mutex);
-    if (const Learned* gift = learned_as(GIFTQ.lists, gift_name)) learned_id = gift->id;
+    std::lock_guard lock(gifts.mutex);
+    if (const Learned* gift = learned_as(gifts.lists, gift_name)) learned_id = gift->id;
   }
   for (const ShippedGift& shipped : kShippedGifts)
     if (shipped.id == learned_id || same(shipped.gift, gift_name)) return std::string(shipped.power);
   return std::nullopt;
 }
 
-std::vector<std::string> clip_ids(std::string_view gift_name) {
+std::vector<std::string> clip_ids(GiftLists& gifts, std::string_view gift_name) {
   std::vector<std::string> ids;
-  if (auto shipped = clip_for(gift_name)) ids.push_back(std::move(*shipped));
-  if (auto downloaded = manifest_clip(gift_name)) ids.push_back(std::move(*downloaded));
+  if (auto shipped = clip_for(gifts, gift_name)) ids.push_back(std::move(*shipped));
+  if (auto downloaded = manifest_clip(gifts, gift_name)) ids.push_back(std::move(*downloaded));
   return ids;
 }
 
-bool has_clip(std::string_view gift_name) {
-  if (clip_for(gift_name)) return true;
-  std::lock_guard lock(GIFTQ.mutex);
-  const Giftq& lists = GIFTQ.lists;
+bool has_clip(GiftLists& gifts, std::string_view gift_name) {
+  if (clip_for(gifts, gift_name)) return true;
+  std::lock_guard lock(gifts.mutex);
+  const Giftq& lists = gifts.lists;
   if (const Learned* gift = learned_as(lists, gift_name)) return offered(lists, gift->id);
   return std::ranges::any_of(lists.clips, [&](const GiftClip& clip) { return same(clip.name, gift_name); });
 }

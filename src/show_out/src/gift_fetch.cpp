@@ -25,9 +25,9 @@ namespace fs = std::filesystem;
 
 constexpr std::chrono::seconds kRefreshEvery{600};
 
-void replace_clips(std::vector<GiftClip> clips) {
-  std::lock_guard lock(GIFTQ.mutex);
-  GIFTQ.lists.clips = std::move(clips);
+void replace_clips(GiftLists& gifts, std::vector<GiftClip> clips) {
+  std::lock_guard lock(gifts.mutex);
+  gifts.lists.clips = std::move(clips);
 }
 
 struct Manifest {
@@ -64,16 +64,18 @@ bool has_size(const fs::path& file, std::uint64_t bytes) {
 
 // Takes the gift out of `in_flight` when its download task ends, however it ends.
 struct InFlight {
+  std::shared_ptr<GiftLists> gifts;
   std::uint64_t gift_id;
   ~InFlight() {
-    std::lock_guard lock(GIFTQ.mutex);
-    std::erase(GIFTQ.lists.in_flight, gift_id);
+    std::lock_guard lock(gifts->mutex);
+    std::erase(gifts->lists.in_flight, gift_id);
   }
 };
 
 // Downloads one clip through its ".part" file; a file of another size than
 // the manifest's is deleted. The reason a clip was not saved, if any.
-asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const GiftClip& clip, const fs::path& folder) {
+asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const GiftClip& clip, const fs::path& folder,
+                                                      const library::CameraClip& on_camera) {
   const fs::path file = folder / (cache_id(clip.id) + ".mp4");
   const fs::path part = folder / (cache_id(clip.id) + ".part");
   if (has_size(file, clip.bytes)) co_return std::nullopt;
@@ -88,31 +90,32 @@ asio::awaitable<std::optional<std::string>> save_clip(const api::Api& api, const
   }
   fs::rename(part, file, error);
   if (error) co_return error.message();
-  library::make_room(folder, file);
+  library::make_room(folder, file, on_camera);
   co_return std::nullopt;
 }
 
-asio::awaitable<void> download(api::Api api, GiftClip clip, fs::path folder) {
-  const InFlight flight{clip.id};
-  if (auto reason = co_await save_clip(api, clip, folder))
+asio::awaitable<void> download(std::shared_ptr<GiftLists> gifts, api::Api api,
+                               std::shared_ptr<const library::CameraClip> on_camera, GiftClip clip, fs::path folder) {
+  const InFlight flight{std::move(gifts), clip.id};
+  if (auto reason = co_await save_clip(api, clip, folder, *on_camera))
     base::log_error(fmt::format("show: gift clip {} not saved: {}", clip.id, *reason));
 }
 
 // The manifest entry for the clip id, when it is one of the manifest's gifts.
-std::optional<GiftClip> offered(std::string_view clip_id) {
+std::optional<GiftClip> offered(GiftLists& gifts, std::string_view clip_id) {
   const auto gift_id = gift_id_of(clip_id);
   if (!gift_id) return std::nullopt;
-  std::lock_guard lock(GIFTQ.mutex);
-  const auto& clips = GIFTQ.lists.clips;
+  std::lock_guard lock(gifts.mutex);
+  const auto& clips = gifts.lists.clips;
   const auto found = std::ranges::find(clips, *gift_id, &GiftClip::id);
   if (found == clips.end()) return std::nullopt;
   return *found;
 }
 
 // Marks the gift as downloading, unless it already is or left the manifest.
-std::optional<GiftClip> claim(std::uint64_t gift_id) {
-  std::lock_guard lock(GIFTQ.mutex);
-  Giftq& lists = GIFTQ.lists;
+std::optional<GiftClip> claim(GiftLists& gifts, std::uint64_t gift_id) {
+  std::lock_guard lock(gifts.mutex);
+  Giftq& lists = gifts.lists;
   const auto found = std::ranges::find(lists.clips, gift_id, &GiftClip::id);
   if (found == lists.clips.end() || std::ranges::find(lists.in_flight, gift_id) != lists.in_flight.end())
     return std::nullopt;
@@ -122,12 +125,15 @@ std::optional<GiftClip> claim(std::uint64_t gift_id) {
 
 }  // namespace
 
+std::shared_ptr<GiftLists> gifts_of(shell::App& app) { return app.state_or_make<GiftLists>(); }
+
 asio::awaitable<void> start(shell::App& app) {
   const auto data_dir = app.app_data_dir();
   if (!data_dir) co_return;
-  record_wanted_in(*data_dir, app.runtime().blocking_executor());
+  GiftLists& gifts = *gifts_of(app);
+  record_wanted_in(gifts, *data_dir, app.runtime().blocking_executor());
   if (const auto saved = base::read_file(*data_dir / kManifestFile))
-    if (auto clips = parse_manifest(*saved)) replace_clips(std::move(*clips));
+    if (auto clips = parse_manifest(*saved)) replace_clips(gifts, std::move(*clips));
 
   const api::Api api = app.state<library::Zovuzo>().api;
   asio::steady_timer timer(co_await asio::this_coro::executor);
@@ -139,10 +145,11 @@ asio::awaitable<void> start(shell::App& app) {
 }
 
 asio::awaitable<void> refresh(shell::App& app, const api::Api& api, const fs::path& data_dir) {
+  const std::shared_ptr<GiftLists> gifts = gifts_of(app);
   if (auto manifest = co_await fetch_manifest(api)) {
     if (auto saved = base::write_file_atomic(data_dir / kManifestFile, manifest->text); !saved)
       base::log_error(fmt::format("show: gift clip manifest not saved: {}", saved.error()));
-    replace_clips(std::move(manifest->clips));
+    replace_clips(*gifts, std::move(manifest->clips));
   } else {
     base::log_error("show: gift clip manifest not refreshed");
   }
@@ -150,8 +157,8 @@ asio::awaitable<void> refresh(shell::App& app, const api::Api& api, const fs::pa
   const auto folder = library::clips_folder(data_dir);
   std::vector<std::uint64_t> ahead;
   {
-    std::lock_guard lock(GIFTQ.mutex);
-    ahead = GIFTQ.lists.prefetch();
+    std::lock_guard lock(gifts->mutex);
+    ahead = gifts->lists.prefetch();
   }
   std::vector<std::string> clip_ids;
   for (const std::uint64_t gift_id : ahead) clip_ids.push_back(cache_id(gift_id));
@@ -159,13 +166,15 @@ asio::awaitable<void> refresh(shell::App& app, const api::Api& api, const fs::pa
 }
 
 void fetch_missing(shell::App& app, const std::vector<std::string>& clip_ids, const fs::path& clips_dir) {
+  const std::shared_ptr<GiftLists> gifts = gifts_of(app);
   for (const std::string& clip_id : clip_ids) {
-    const auto listed = offered(clip_id);
+    const auto listed = offered(*gifts, clip_id);
     if (!listed) continue;
     if (has_size(clips_dir / (clip_id + ".mp4"), listed->bytes)) continue;
-    auto clip = claim(listed->id);
+    auto clip = claim(*gifts, listed->id);
     if (!clip) continue;
-    app.runtime().spawn(download(app.state<library::Zovuzo>().api, std::move(*clip), clips_dir));
+    const library::Zovuzo& studio = app.state<library::Zovuzo>();
+    app.runtime().spawn(download(gifts, studio.api, studio.camera_clip, std::move(*clip), clips_dir));
   }
 }
 

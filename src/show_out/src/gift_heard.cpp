@@ -15,11 +15,6 @@
 #include "show_out/gift_powers.hpp"
 
 namespace show_out::gift_powers {
-namespace {
-
-constexpr std::size_t kMaxLearned = 1000;
-constexpr std::size_t kMaxReported = 500;
-constexpr std::size_t kMaxWanted = 500;
 
 struct Wanted {
   std::uint64_t id;
@@ -28,19 +23,20 @@ struct Wanted {
 
 // The wanted file's writer. Gifts wait in `queue`; one drain at a time runs
 // on the blocking pool, so every read, change and write of the file is done
-// before the next begins.
-struct Recorder {
+// before the next begins. Nothing is written until `blocking` is set.
+struct WantedRecorder {
+  std::mutex mutex;
   std::filesystem::path file;
   boost::asio::any_io_executor blocking;
   std::deque<Wanted> queue;
   bool draining = false;
 };
 
-std::mutex recorder_mutex;
-std::optional<Recorder>& recorder() {
-  static std::optional<Recorder> instance;
-  return instance;
-}
+namespace {
+
+constexpr std::size_t kMaxLearned = 1000;
+constexpr std::size_t kMaxReported = 500;
+constexpr std::size_t kMaxWanted = 500;
 
 std::uint64_t now_ms() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -48,13 +44,12 @@ std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 
-void drain() {
+void drain(WantedRecorder& writer) {
   for (;;) {
     Wanted gift;
     std::filesystem::path file;
     {
-      std::lock_guard lock(recorder_mutex);
-      Recorder& writer = *recorder();
+      std::lock_guard lock(writer.mutex);
       if (writer.queue.empty()) {
         writer.draining = false;
         return;
@@ -68,14 +63,13 @@ void drain() {
   }
 }
 
-void record(Wanted gift) {
-  std::lock_guard lock(recorder_mutex);
-  auto& writer = recorder();
-  if (!writer) return;
+void record(const std::shared_ptr<WantedRecorder>& writer, Wanted gift) {
+  std::lock_guard lock(writer->mutex);
+  if (!writer->blocking) return;
   writer->queue.push_back(std::move(gift));
   if (writer->draining) return;
   writer->draining = true;
-  boost::asio::post(writer->blocking, drain);
+  boost::asio::post(writer->blocking, [writer] { drain(*writer); });
 }
 
 // Learns the name's id and decides, under the lock, whether to record it.
@@ -100,19 +94,24 @@ bool learn(Giftq& lists, std::string_view name, std::uint64_t gift_id) {
 
 }  // namespace
 
-void record_wanted_in(const std::filesystem::path& data_dir, boost::asio::any_io_executor blocking) {
-  std::lock_guard lock(recorder_mutex);
-  if (!recorder()) recorder().emplace(Recorder{data_dir / kWantedFile, std::move(blocking), {}, false});
+GiftLists::GiftLists() : recorder(std::make_shared<WantedRecorder>()) {}
+
+void record_wanted_in(GiftLists& gifts, const std::filesystem::path& data_dir, boost::asio::any_io_executor blocking) {
+  WantedRecorder& writer = *gifts.recorder;
+  std::lock_guard lock(writer.mutex);
+  if (writer.blocking) return;
+  writer.file = data_dir / kWantedFile;
+  writer.blocking = std::move(blocking);
 }
 
-void heard(std::string_view gift_name, std::uint64_t gift_id) {
+void heard(GiftLists& gifts, std::string_view gift_name, std::uint64_t gift_id) {
   const std::string_view name = base::trim_unicode(gift_name);
   bool wanted = false;
   {
-    std::lock_guard lock(GIFTQ.mutex);
-    wanted = learn(GIFTQ.lists, name, gift_id);
+    std::lock_guard lock(gifts.mutex);
+    wanted = learn(gifts.lists, name, gift_id);
   }
-  if (wanted) record({gift_id, std::string(name)});
+  if (wanted) record(gifts.recorder, {gift_id, std::string(name)});
 }
 
 std::expected<void, std::string> add_wanted(const std::filesystem::path& file, std::uint64_t gift_id,

@@ -16,6 +16,7 @@
 #include "show_out/allowed.hpp"
 #include "show_out/app_sinks.hpp"
 #include "show_out/card/slots.hpp"
+#include "show_out/gift_powers.hpp"
 #include "show_out/stinger_library.hpp"
 #include "show_switches/show_switches.hpp"
 #include "show_trans/player/player.hpp"
@@ -49,18 +50,18 @@ Launch current_launch(ShowOutput& output) {
 }
 
 // The step closure: the output's step under OUT, then the camera events.
-void step(ShowOutput& output, show::Time now, std::vector<Action> actions) {
+void step(ShowOutput& output, show::Feed& feed, showcams::Show& cams, show::Time now, std::vector<Action> actions) {
   {
     std::lock_guard lock(output.out.mutex);
     if (output.out.out) output.out.out->apply_tick(now, actions);
   }
-  for (auto& event : showcams::drain_events()) show::feed(std::move(event));
+  for (auto& event : cams.drain_events()) show::feed(feed, std::move(event));
 }
 
 // Under SHOW.
 void stop_locked(shell::App& app, ShowOutput& output) {
   if (!output.show.host && !running(output)) return;
-  show::set_feed(std::nullopt);
+  show::set_feed(*show::feed_of(app), std::nullopt);
   output.show.host.reset();  // tells the thread to stop and joins it
   {
     std::lock_guard lock(output.out.mutex);
@@ -72,7 +73,7 @@ void stop_locked(shell::App& app, ShowOutput& output) {
     player = std::move(output.stinger.player);
   }
   player.reset();  // joins the player's workers outside STINGER
-  card::clear();
+  card::clear(*cards_of(app));
   livekeys::publish(app, "show", {});
 }
 
@@ -95,23 +96,29 @@ void start_locked(shell::App& app, ShowOutput& output, const Launch& launch) {
                         ++output.show.generation);
   {
     std::lock_guard lock(output.out.mutex);
-    output.out.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app));
+    output.out.out.emplace(show_dir / "video-jobs.jsonl", start_ms, std::move(sinks), show_switches::switches_of(app),
+                           gift_powers::gifts_of(app));
   }
   showdirector::director::Director director = launch.make_director();
-  card::forget_top();
+  card::forget_top(*cards_of(app));
   auto host = show::ShowHost::start(
       show::Core{.director = std::move(director),
                  .recorder = std::move(*recorder),
                  // The output lives with the app, past the show thread.
-                 .out = [&output](show::Time now, std::vector<Action> actions) { step(output, now, std::move(actions)); },
-                 .heard_gift = [](std::string_view user, std::uint64_t coins) { card::heard_gift(user, coins); }},
+                 .out = [&output, feed = show::feed_of(app), cams = cams_of(app)](show::Time now,
+                                                                                  std::vector<Action> actions) {
+                   step(output, *feed, *cams, now, std::move(actions));
+                 },
+                 .heard_gift = [cards = cards_of(app)](std::string_view user,
+                                                       std::uint64_t coins) { card::heard_gift(*cards, user, coins); }},
       launch.step_clock());
   if (!host) {
     base::log_error(fmt::format("show: not started: {}", host.error()));
     return;
   }
-  show::set_feed(host->sender());
-  for (auto& event : showcams::snapshot()) show::feed(std::move(event));
+  show::Feed& feed = *show::feed_of(app);
+  show::set_feed(feed, host->sender());
+  for (auto& event : cams_of(app)->snapshot()) show::feed(feed, std::move(event));
   output.show.host.emplace(std::move(*host));
   livekeys::publish_show(app, true);
 }
@@ -146,6 +153,8 @@ Launch Launch::standard() {
 }
 
 std::shared_ptr<ShowOutput> output_of(shell::App& app) { return app.state_or_make<ShowOutput>(); }
+std::shared_ptr<showcams::Show> cams_of(shell::App& app) { return app.state_or_make<showcams::Show>(); }
+std::shared_ptr<card::Cards> cards_of(shell::App& app) { return app.state_or_make<card::Cards>(); }
 
 Launch set_launch(shell::App& app, Launch launch) {
   ShowOutput& output = *output_of(app);

@@ -81,13 +81,13 @@ void StudioOut::apply_tick(Time now, std::span<const Action> actions) {
 }
 
 void StudioOut::gift_sent(std::string name, std::uint32_t unit_value) {
-  if (gifts_.size() >= kMaxGifts || !gift_powers::has_clip(name)) return;
+  if (gifts_.size() >= kMaxGifts || !gift_powers::has_clip(*gift_lists_, name)) return;
   gifts_.emplace_back(std::move(name), unit_value);
 }
 
 void StudioOut::take_gifts(Time now) {
   for (auto& [name, value] : std::exchange(gifts_, {})) {
-    std::vector<std::string> ids = gift_powers::clip_ids(name);
+    std::vector<std::string> ids = gift_powers::clip_ids(*gift_lists_, name);
     if (ids.empty()) continue;
     const bool queued = std::ranges::any_of(clips_.entries, [&](const auto& e) { return e.clip_ids == ids; });
     if (!queued) clips_.entries.push_back({value, now, std::move(ids)});
@@ -170,8 +170,8 @@ void StudioOut::on(Time now, const action::Power& power) {
     return;
   }
   const auto& [gift, coins] = *power.gift;
-  if (gift_powers::has_clip(gift)) return;  // the gift's own clip comes through `gift_sent`
-  std::vector<std::string> ids = gift_powers::clip_ids(gift);
+  if (gift_powers::has_clip(*gift_lists_, gift)) return;  // the gift's own clip comes through `gift_sent`
+  std::vector<std::string> ids = gift_powers::clip_ids(*gift_lists_, gift);
   ids.push_back(gift_powers::power_for(gift, coins));
   ids.emplace_back(*id);
   clips_.entries.push_back({coins, now, std::move(ids)});

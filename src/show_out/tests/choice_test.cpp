@@ -17,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::clip;
 using testing::GiftListsTest;
-using testing::set_clips;
 
 TEST(Same, TrimsReadsUnderscoresAsSpacesAndIgnoresAsciiCase) {
   struct Case {
@@ -37,30 +36,30 @@ using ClipIds = GiftListsTest;
 
 TEST_F(ClipIds, ShippedClipFirstThenTheManifestClip) {
   set_clips({clip(9001, "Rose"), clip(42, "Comet")});
-  EXPECT_EQ(clip_ids("Rose"), (std::vector<std::string>{"Rose Power", "gift-9001"}));
-  EXPECT_EQ(clip_ids(" comet "), (std::vector<std::string>{"gift-42"}));
-  EXPECT_EQ(clip_ids("Nothing"), std::vector<std::string>{});
-  EXPECT_TRUE(has_clip("money_gun"));
-  EXPECT_TRUE(has_clip("COMET"));
-  EXPECT_FALSE(has_clip("Nothing"));
+  EXPECT_EQ(clip_ids(*gifts, "Rose"), (std::vector<std::string>{"Rose Power", "gift-9001"}));
+  EXPECT_EQ(clip_ids(*gifts, " comet "), (std::vector<std::string>{"gift-42"}));
+  EXPECT_EQ(clip_ids(*gifts, "Nothing"), std::vector<std::string>{});
+  EXPECT_TRUE(has_clip(*gifts, "money_gun"));
+  EXPECT_TRUE(has_clip(*gifts, "COMET"));
+  EXPECT_FALSE(has_clip(*gifts, "Nothing"));
 }
 
 TEST_F(ClipIds, ALearnedIdDecidesOverTheNames) {
   set_clips({clip(42, "Comet"), clip(77, "Red Rose")});
-  EXPECT_EQ(clip_for("Red Rose"), std::nullopt);
-  EXPECT_EQ(manifest_clip("Red Rose"), "gift-77");
+  EXPECT_EQ(clip_for(*gifts, "Red Rose"), std::nullopt);
+  EXPECT_EQ(manifest_clip(*gifts, "Red Rose"), "gift-77");
 
-  heard("Red Rose", 5655);
-  EXPECT_EQ(clip_for("red_rose"), "Rose Power");
+  heard(*gifts, "Red Rose", 5655);
+  EXPECT_EQ(clip_for(*gifts, "red_rose"), "Rose Power");
   // Learned under a shipped id the manifest never lists: no manifest clip,
   // and its names are not tried.
-  EXPECT_EQ(manifest_clip("Red Rose"), std::nullopt);
-  EXPECT_EQ(clip_ids("Red Rose"), (std::vector<std::string>{"Rose Power"}));
+  EXPECT_EQ(manifest_clip(*gifts, "Red Rose"), std::nullopt);
+  EXPECT_EQ(clip_ids(*gifts, "Red Rose"), (std::vector<std::string>{"Rose Power"}));
 
-  heard("Comet", 43);
-  EXPECT_FALSE(has_clip("Comet"));
-  heard("Comet", 42);
-  EXPECT_TRUE(has_clip("Comet"));
+  heard(*gifts, "Comet", 43);
+  EXPECT_FALSE(has_clip(*gifts, "Comet"));
+  heard(*gifts, "Comet", 42);
+  EXPECT_TRUE(has_clip(*gifts, "Comet"));
 }
 
 TEST(PowerFor, NamedGiftsThenTheTierNameByHash) {

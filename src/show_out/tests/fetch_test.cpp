@@ -24,9 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing::lists;
-using testing::set_clips;
-using testing::set_lists;
 
 constexpr const char* kMedia = "media.zarnell.app";
 const std::string kManifest(kManifestPath);
@@ -47,7 +44,6 @@ api::testing::Route body(std::string content, int status = 200) {
 class GiftFetch : public api::testing::ServiceTest {
  protected:
   void SetUp() override {
-    set_lists({});
     shell::Config config;
     config.identifier = "zz-gift-powers";
     auto built = shell::Builder()
@@ -61,10 +57,13 @@ class GiftFetch : public api::testing::ServiceTest {
   }
   void TearDown() override {
     fake.release();
-    wait_downloads();
+    if (app) wait_downloads();
     app.reset();
-    set_lists({});
   }
+
+  // The app's own gift clip lists.
+  Giftq lists() { return testing::lists(*gifts_of(*app)); }
+  void set_clips(std::vector<GiftClip> clips) { testing::set_clips(*gifts_of(*app), std::move(clips)); }
 
   // One round of the manifest task, as the start task runs it.
   void refresh_once() {
@@ -74,7 +73,7 @@ class GiftFetch : public api::testing::ServiceTest {
     done.get();
   }
   void wait_downloads() {
-    wait([] { return lists().in_flight.empty(); });
+    wait([this] { return lists().in_flight.empty(); });
   }
   template <typename Done>
   static void wait(Done done) {

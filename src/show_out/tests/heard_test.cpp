@@ -18,17 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::clip;
-using testing::lists;
-using testing::set_clips;
-using testing::set_lists;
-using testing::wanted_ids;
 
 class Heard : public testing::GiftListsTest {
  protected:
-  Heard() {
-    fs::remove(testing::wanted_file());
-    set_clips({clip(42, "Comet")});
-  }
+  Heard() { set_clips({clip(42, "Comet")}); }
 };
 
 TEST_F(Heard, WhatIsLearnedAndWhatIsRecorded) {
@@ -44,7 +37,7 @@ TEST_F(Heard, WhatIsLearnedAndWhatIsRecorded) {
                                                                      {"Comet", 42, true, false},
                                                                      {" Planet ", 8, true, true}}) {
     set_clips({clip(42, "Comet")});
-    heard(name, id);
+    heard(*gifts, name, id);
     const Giftq now = lists();
     EXPECT_EQ(!now.learned.empty(), learned) << name;
     EXPECT_EQ(now.reported == std::vector<std::uint64_t>{id}, recorded) << name;
@@ -55,8 +48,8 @@ TEST_F(Heard, WhatIsLearnedAndWhatIsRecorded) {
 
 TEST_F(Heard, ALaterIdReplacesTheLearnedOneAndAFullListStartsAgain) {
   set_lists({});  // learning needs no manifest
-  heard("Money_Gun", 1);
-  heard("money gun", 2);
+  heard(*gifts, "Money_Gun", 1);
+  heard(*gifts, "money gun", 2);
   ASSERT_EQ(lists().learned.size(), 1u);
   EXPECT_EQ(lists().learned[0].name, "Money_Gun");
   EXPECT_EQ(lists().learned[0].id, 2u);
@@ -64,28 +57,28 @@ TEST_F(Heard, ALaterIdReplacesTheLearnedOneAndAFullListStartsAgain) {
   Giftq full = lists();
   for (int i = 1; full.learned.size() < 1000; ++i) full.learned.push_back({"g" + std::to_string(i), 1});
   set_lists(full);
-  heard("Newest", 3);
+  heard(*gifts, "Newest", 3);
   ASSERT_EQ(lists().learned.size(), 1u);
   EXPECT_EQ(lists().learned[0].name, "Newest");
 }
 
 TEST_F(Heard, TheSameGiftIsRecordedOnceAndNothingWithoutAManifest) {
-  heard("Planet", 8);
-  heard("planet", 8);
+  heard(*gifts, "Planet", 8);
+  heard(*gifts, "planet", 8);
   EXPECT_EQ(wanted_ids(1), std::vector<std::string>{"8"});
   EXPECT_EQ(lists().reported, std::vector<std::uint64_t>{8});
 
   set_lists({});
-  heard("Planet", 8);
-  heard("Moon", 9);
+  heard(*gifts, "Planet", 8);
+  heard(*gifts, "Moon", 9);
   EXPECT_TRUE(lists().reported.empty());
 }
 
 TEST_F(Heard, GiftsHeardTogetherAreAllKept) {
   std::vector<std::thread> senders;
   for (int sender = 0; sender < 4; ++sender)
-    senders.emplace_back([sender] {
-      for (int i = 0; i < 10; ++i) heard("g", 1000 + static_cast<std::uint64_t>(sender * 10 + i));
+    senders.emplace_back([this, sender] {
+      for (int i = 0; i < 10; ++i) heard(*gifts, "g", 1000 + static_cast<std::uint64_t>(sender * 10 + i));
     });
   for (auto& sender : senders) sender.join();
   EXPECT_EQ(wanted_ids(40).size(), 40u);
@@ -95,7 +88,7 @@ TEST_F(Heard, AFullReportedListStartsAgain) {
   Giftq full = lists();
   for (std::uint64_t id = 1; id <= 500; ++id) full.reported.push_back(id + 100);
   set_lists(full);
-  heard("x", 7);
+  heard(*gifts, "x", 7);
   EXPECT_EQ(lists().reported, std::vector<std::uint64_t>{7});
   EXPECT_EQ(wanted_ids(1), std::vector<std::string>{"7"});
 }

@@ -144,7 +144,7 @@ TEST_F(ShowSync, RunsOnlyWhenAllowedWithTheDirectorOnOutsidePodcastMode) {
       set(c.allowed, c.director, c.mode);
       EXPECT_EQ(running(*output_of(*app)), c.runs);
       EXPECT_EQ(host_running(), c.runs);
-      EXPECT_EQ(show::ON.load(), c.runs);
+      EXPECT_EQ(show::feed_of(*app)->on.load(), c.runs);
     }
   }
 }
@@ -177,7 +177,7 @@ TEST_F(ShowSync, StoppingEmptiesTheOutputAndTheStinger) {
   set(true, false, Mode::Solo);
   EXPECT_FALSE(running(*output_of(*app)));
   EXPECT_FALSE(has_player(*output_of(*app)));
-  EXPECT_FALSE(show::feed(showdirector::types::event::Join{"Ana"}));
+  EXPECT_FALSE(show::feed(*show::feed_of(*app), showdirector::types::event::Join{"Ana"}));
 }
 
 TEST_F(ShowSync, TheStingerLibraryGoesToTheShowThatLoadedIt) {

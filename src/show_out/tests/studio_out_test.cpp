@@ -20,7 +20,6 @@ namespace {
 
 namespace action = showdirector::types::action;
 using gift_powers::testing::clip;
-using gift_powers::testing::set_clips;
 using showdirector::types::CueLook;
 using testing::SinkLog;
 
@@ -32,7 +31,8 @@ action::Cue look(CueLook l, std::uint8_t arg = 0, bool on_beat = false) { return
 
 class StudioOutTest : public gift_powers::testing::GiftListsTest {
  protected:
-  StudioOutTest() : out(dir.path() / "show" / "video-jobs.jsonl", 1'700'000'000'000, testing::fake_sinks(log), switches) {}
+  StudioOutTest()
+      : out(dir.path() / "show" / "video-jobs.jsonl", 1'700'000'000'000, testing::fake_sinks(log), switches, gifts) {}
 
   void step(Time now, std::vector<Action> actions = {}) { out.apply_tick(now, actions); }
   std::size_t cuts() {
@@ -63,7 +63,7 @@ TEST_F(StudioOutTest, ACutWaitsForTheCoverOfItsStinger) {
   const Time start = ms(10'000);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches, gifts);
     log->covers = {c.cover_ms};
     test_support::capture_log();
     fresh.apply_tick(start, std::vector<Action>{switch_stinger(c.length_ms), cut_to(2)});
@@ -217,7 +217,7 @@ TEST_F(StudioOutTest, TheClipQueueIsBusyAfterAFire) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.since_fire);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches, gifts);
     fresh.gift_sent("Comet", 10);
     fresh.apply_tick(ms(100), std::vector<Action>{});
     ASSERT_EQ(fresh.last_fire(), ms(100));
@@ -255,7 +255,7 @@ TEST_F(StudioOutTest, StopAllReleasesTheCuesStillHeld) {
   const Case cases[] = {{ms(1000), {1}}, {ms(3000), {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stop_at);
-    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches);
+    StudioOut fresh(dir.path() / "jobs", 0, testing::fake_sinks(log = std::make_shared<SinkLog>()), switches, gifts);
     fresh.apply_tick(0, std::vector<Action>{look(CueLook::LongStrobe), cut_to(1)});
     log->covers = {5000};
     fresh.apply_tick(ms(10), std::vector<Action>{switch_stinger(9000), cut_to(2)});
@@ -326,7 +326,7 @@ TEST_F(VideoJobs, NoneForPracticeViewersOrWithTheSwitchOff) {
 }
 
 TEST_F(VideoJobs, AFileThatCannotBeWrittenIsOneLine) {
-  StudioOut blocked(dir.path() / "jobs-file" / "video-jobs.jsonl", 0, testing::fake_sinks(log), switches);
+  StudioOut blocked(dir.path() / "jobs-file" / "video-jobs.jsonl", 0, testing::fake_sinks(log), switches, gifts);
   std::ofstream(dir.path() / "jobs-file") << "a file where the folder should be";
   test_support::capture_log();
   blocked.apply_tick(ms(1), std::vector<Action>{action::Video{"finale", "Ana", {}}});

@@ -64,22 +64,4 @@ std::vector<std::string> Show::warm() const {
   return executor_ ? executor_->warm() : std::vector<std::string>{};
 }
 
-Show& shared_show() {
-  static Show* const show = new Show();  // outlives every thread that may still call it
-  return *show;
-}
-
-void sync_devices(const std::vector<player::setup::CameraInfo>& cameras) { shared_show().sync_devices(cameras); }
-void cut(CamId cam, Framing framing) { shared_show().cut(cam, framing); }
-std::vector<Event> drain_events() { return shared_show().drain_events(); }
-std::vector<Event> snapshot() { return shared_show().snapshot(); }
-std::optional<framing::Crop> step(std::uint32_t width, std::uint32_t height,
-                                  const std::optional<framing::Sighting>& seen) {
-  return shared_show().step(width, height, seen);
-}
-std::optional<std::string> on_air_device() { return shared_show().on_air_device(); }
-std::uint8_t on_air_framing() { return shared_show().on_air_framing(); }
-std::uint64_t seq() { return shared_show().seq(); }
-std::vector<std::string> warm() { return shared_show().warm(); }
-
 }  // namespace showcams

@@ -45,17 +45,16 @@ bool is_loopback(const show_link::net::Address& address) {
 }
 
 // The stage sound's level while fresh, else the default.
-float sound_level() {
-  const std::uint64_t at = show::LEVEL_AT.load();
+float sound_level(show::Feed& show) {
+  const std::uint64_t at = show.level_at.load();
   if (at == 0) return kDefaultLevel;
   const std::uint64_t now = show::clock_ms::now();
   const std::uint64_t age = now > at - 1 ? now - (at - 1) : 0;
-  return age <= kLevelFreshMs ? std::bit_cast<float>(show::LEVEL_BITS.load()) : kDefaultLevel;
+  return age <= kLevelFreshMs ? std::bit_cast<float>(show.level_bits.load()) : kDefaultLevel;
 }
 
-std::optional<director::Event> beat_event(show::BeatState& beats, const msg::Msg& message) {
+std::optional<director::Event> beat_event(show::BeatState& beats, float level, const msg::Msg& message) {
   if (beats.mode == show::BeatMode::Off) return std::nullopt;
-  const float level = sound_level();
   if (const auto* fire = std::get_if<msg::Fire>(&message.body)) {
     if (const auto* beat = std::get_if<msg::Fire::Beat>(&fire->what)) {
       beats.beats_seen = true;
@@ -81,10 +80,11 @@ std::optional<director::Event> beat_event(show::BeatState& beats, const msg::Msg
   return std::nullopt;
 }
 
-void feed_show(const msg::Msg& message) {
-  if (!show::ON.load()) return;
-  auto event = show::BEATS.with([&message](show::BeatState& beats) { return beat_event(beats, message); });
-  if (event) show::feed(std::move(*event));
+void feed_show(show::Feed& show, const msg::Msg& message) {
+  if (!show.on.load()) return;
+  const float level = sound_level(show);
+  auto event = show.beats.with([&](show::BeatState& beats) { return beat_event(beats, level, message); });
+  if (event) show::feed(show, std::move(*event));
 }
 
 std::uint32_t bar_bpm(float bpm) {
@@ -142,7 +142,7 @@ void start_sound_once(Link& link) {
     base::log_error("stage link: no sound, GK address unknown");
     return;
   }
-  if (auto sound = start_sound(*stage, link.sound_port)) {
+  if (auto sound = start_sound(*stage, link.sound_port, link.show)) {
     std::lock_guard lock(link.sound_mutex);
     link.sound = std::move(*sound);
   }
@@ -176,7 +176,7 @@ std::optional<LinkState> on_hello(Link& link, Secrets& secrets, const msg::Hello
     std::lock_guard lock(SCENE.mutex);
     if (SCENE.name && !was_connected) (void)link.send(msg::Msg{msg::Msg::Scene{*SCENE.name}});
   }
-  if (show::ON.load()) (void)link.send(msg::Msg{msg::Msg::Want{true}});
+  if (link.show->on.load()) (void)link.send(msg::Msg{msg::Msg::Want{true}});
   if (was_connected) return std::nullopt;
   return LinkState::Connected;
 }
@@ -212,7 +212,7 @@ std::optional<LinkState> on_message(Link& link, Secrets& secrets, const Emit& em
     emit("stage-link://catalog", payload);
     return std::nullopt;
   }
-  feed_show(message);
+  feed_show(*link.show, message);
   feed_rules(link, emit, message);
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include "json/write.hpp"
 #include "shell/app.hpp"
+#include "show/feed.hpp"
 #include "stagelink/remembered.hpp"
 
 namespace stagelink {
@@ -58,6 +59,7 @@ void follow(shell::App& app, bool signed_in) {
     StartDeps deps;
     if (auto dir = app.app_data_dir()) deps.path = *dir / kRememberedFile;
     deps.secrets = std::make_shared<Keyring>();
+    deps.show = show::feed_of(app);
     deps.emit = std::make_shared<const Emit>(event_sink(installed_routes()));
     return deps;
   });

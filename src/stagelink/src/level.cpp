@@ -24,15 +24,15 @@ float block_level(std::span<const float> samples) {
 
 }  // namespace
 
-void meter_level(std::span<const float> samples) {
-  const float stored = show::LEVEL.with([&samples](float& old) {
+void meter_level(show::Feed& show, std::span<const float> samples) {
+  const float stored = show.level.with([&samples](float& old) {
     if (samples.empty()) return old;
     const float level = block_level(samples);
     old += (level - old) * (level > old ? kRise : kFall);
     return old;
   });
-  show::LEVEL_BITS.store(std::bit_cast<std::uint32_t>(stored), std::memory_order_release);
-  show::LEVEL_AT.store(show::clock_ms::now() + 1, std::memory_order_release);
+  show.level_bits.store(std::bit_cast<std::uint32_t>(stored), std::memory_order_release);
+  show.level_at.store(show::clock_ms::now() + 1, std::memory_order_release);
 }
 
 }  // namespace stagelink

@@ -49,6 +49,7 @@ Running start(StartDeps deps) {
   link->finder = finder;
   link->clock = deps.clock;
   link->sound_port = deps.sound_port;
+  link->show = deps.show;
   link->client.emplace(std::move(client));
 
   (*deps.emit)("stage-link://status", status_payload(LinkState::Finding, ""));

@@ -39,7 +39,7 @@ class Player {
   // False when the mixer refused the block.
   bool play(const media::AudioBlock& block) {
     const std::span<const float> samples(samples_.data(), block.samples(samples_));
-    if (block.rate == kMixRate) return hearing_.push(samples);
+    if (block.rate == kMixRate) return push(samples);
     if (!resampler_ || rate_ != block.rate) {
       auto made = mixer::jitter::Resample::make(static_cast<double>(block.rate) / kMixRate);
       if (!made) return false;  // not reached from kLowestRate up
@@ -48,10 +48,14 @@ class Player {
     }
     resampled_.clear();
     resampler_->run(samples, resampled_);
-    return hearing_.push(resampled_);
+    return push(resampled_);
   }
 
  private:
+  bool push(std::span<const float> samples) {
+    return hearing_.push ? hearing_.push(samples) : push_stage_sound(*hearing_.show, samples);
+  }
+
   const Hearing& hearing_;
   std::vector<float> samples_;
   std::optional<mixer::jitter::Resample> resampler_;
@@ -94,8 +98,8 @@ show_link::net::Address with_port(const show_link::net::Address& stage, std::uin
 
 }  // namespace
 
-bool push_stage_sound(std::span<const float> samples) {
-  if (show::ON.load()) meter_level(samples);
+bool push_stage_sound(show::Feed& show, std::span<const float> samples) {
+  if (show.on.load()) meter_level(show, samples);
   return mixer::seams::push_stage(samples);
 }
 
@@ -137,7 +141,8 @@ std::expected<std::thread, std::string> hear_stage(media::Inlet inlet, std::stop
   });
 }
 
-std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port) {
+std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
+                                      std::shared_ptr<show::Feed> show) {
   auto inlet = media::Inlet::open(with_port(stage, port));
   if (!inlet) {
     base::log_error(fmt::format("stage link: no sound socket: {}", inlet.error()));
@@ -149,6 +154,7 @@ std::optional<StageSound> start_sound(const show_link::net::Address& stage, std:
   sound.quiet.audio = false;
   Hearing hearing;
   hearing.send_ask = [](const media::MediaAsk& ask) { return send_msg(show_link::msg::Msg{ask}); };
+  hearing.show = std::move(show);
   auto thread = hear_stage(std::move(*inlet), sound.stop.get_token(), std::move(hearing));
   if (!thread) return std::nullopt;
   sound.thread = std::move(*thread);

@@ -37,15 +37,15 @@ struct BeatsTest : ::testing::Test {
   Emit emit = [](std::string_view, const json::Value&) {};
 
   void SetUp() override {
-    show::LEVEL_AT.store(0);
-    show::set_feed(show::Sender(channel));
+    link->show->level_at.store(0);
+    show::set_feed(*link->show, show::Sender(channel));
   }
   void TearDown() override {
-    show::set_feed(std::nullopt);
-    show::LEVEL_AT.store(0);
+    show::set_feed(*link->show, std::nullopt);
+    link->show->level_at.store(0);
   }
   void start_from(show::BeatState state) {
-    show::BEATS.with([&](show::BeatState& beats) { beats = state; });
+    link->show->beats.with([&](show::BeatState& beats) { beats = state; });
   }
   // What the show received from one event.
   std::optional<director::Event> feed(const driver::Event& event) {
@@ -107,8 +107,8 @@ TEST_F(BeatsTest, BeatsFollowTheClockUntilTheStageSendsItsOwn) {
 
 TEST_F(BeatsTest, TheSoundLevelCountsWhileFresh) {
   start_from({show::BeatMode::Waiting, 0, 0, false});
-  show::LEVEL_BITS.store(std::bit_cast<std::uint32_t>(0.75F));
-  show::LEVEL_AT.store(show::clock_ms::now() + 1);
+  link->show->level_bits.store(std::bit_cast<std::uint32_t>(0.75F));
+  link->show->level_at.store(show::clock_ms::now() + 1);
   EXPECT_EQ(feed(bare_clock(100, 1)), (director::Event{director::event::Beat{100, true, 0.75F}}));
 
   // Measured at millisecond 0 of the show's clock: stale once 1,500 ms have passed.
@@ -116,13 +116,13 @@ TEST_F(BeatsTest, TheSoundLevelCountsWhileFresh) {
   while (show::clock_ms::now() <= 1501 && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_GT(show::clock_ms::now(), 1501u);
-  show::LEVEL_AT.store(1);
+  link->show->level_at.store(1);
   start_from({show::BeatMode::Waiting, 0, 0, false});
   EXPECT_EQ(feed(bare_clock(100, 1)), (director::Event{director::event::Beat{100, true, kLevel}}));
 }
 
 TEST_F(BeatsTest, WithoutAShowNothingIsFedButRuleEventsStillGo) {
-  show::set_feed(std::nullopt);
+  show::set_feed(*link->show, std::nullopt);
   std::size_t rules = 0;
   emit = [&rules](std::string_view event, const json::Value&) { rules += event == "stage-link://rule"; };
   on_event(*link, secrets, emit, bare_clock(120, 1));

@@ -56,11 +56,13 @@ bool wait_received(const FakeStage& stage, std::size_t count, std::size_t connec
 struct LinkService : ::testing::Test {
   std::shared_ptr<MemorySecrets> secrets = std::make_shared<MemorySecrets>();
   std::shared_ptr<RecordedEvents> events = std::make_shared<RecordedEvents>();
+  std::shared_ptr<show::Feed> show_feed = std::make_shared<show::Feed>();
 
   void start(const FakeStage& stage, std::optional<std::filesystem::path> path = std::nullopt) {
     follow_with(true, [&] {
       auto deps = testing::deps_to(stage.address(), secrets, testing::recording(events));
       deps.path = std::move(path);
+      deps.show = show_feed;
       return deps;
     });
   }
@@ -182,7 +184,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
     EXPECT_EQ(SCENE.name, std::string(79, 'a') + "\u00e9");
   }
   const std::shared_ptr<show::Channel> show_channel = std::make_shared<show::Channel>(0);
-  show::set_feed(show::Sender(show_channel));
+  show::set_feed(*show_feed, show::Sender(show_channel));
 
   test_support::TempDir dir;
   FakeStage stage({.static_secret = secret(5)});
@@ -193,7 +195,7 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
   ASSERT_TRUE(wait_received<msg::Msg::Want>(stage, 2));
   send_scene("Studio B");
   ASSERT_TRUE(wait_received<msg::Msg::Scene>(stage, 2));
-  show::set_feed(std::nullopt);
+  show::set_feed(*show_feed, std::nullopt);
 
   EXPECT_EQ(received<msg::Msg::Scene>(stage),
             (std::vector<msg::Msg::Scene>{{std::string(79, 'a') + "\u00e9"}, {"Studio B"}}));

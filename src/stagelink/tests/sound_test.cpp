@@ -119,9 +119,9 @@ struct Listening {
       if (take_asks) return {};
       return std::unexpected(std::string("Stage not connected"));
     };
-    hearing.push = [seen = seen, record_pushes_only](std::span<const float> samples) {
+    hearing.push = [seen = seen, record_pushes_only, show = hearing.show](std::span<const float> samples) {
       seen->add_push(samples);
-      return record_pushes_only || push_stage_sound(samples);
+      return record_pushes_only || push_stage_sound(*show, samples);
     };
     hearing.clock = clock;
     hearing.report = [seen = seen](std::string_view line) { seen->add_line(line); };
@@ -237,6 +237,7 @@ struct LevelCase {
 };
 
 TEST(StageLevel, RisesQuicklyFallsSlowlyAndIsStamped) {
+  show::Feed feed;
   const auto loud = stereo(480, 0.35F, -0.35F);
   const auto louder = stereo(480, 0.9F, 0.9F);
   const auto silent = stereo(480, 0.0F, 0.0F);
@@ -250,28 +251,29 @@ TEST(StageLevel, RisesQuicklyFallsSlowlyAndIsStamped) {
   };
   for (const LevelCase& row : rows) {
     SCOPED_TRACE(row.name);
-    show::LEVEL.with([](float& level) { level = 0; });
+    feed.level.with([](float& level) { level = 0; });
     for (std::size_t i = 0; i < row.blocks.size(); ++i) {
       const std::uint64_t before = show::clock_ms::now();
-      meter_level(row.blocks[i]);
+      meter_level(feed, row.blocks[i]);
       const std::uint64_t after = show::clock_ms::now();
-      EXPECT_NEAR(show::LEVEL.with([](float& level) { return level; }), row.levels[i], 1e-5) << "block " << i;
-      EXPECT_EQ(show::LEVEL_BITS.load(), std::bit_cast<std::uint32_t>(show::LEVEL.with([](float& l) { return l; })));
-      EXPECT_GE(show::LEVEL_AT.load(), before + 1);
-      EXPECT_LE(show::LEVEL_AT.load(), after + 1);
+      EXPECT_NEAR(feed.level.with([](float& level) { return level; }), row.levels[i], 1e-5) << "block " << i;
+      EXPECT_EQ(feed.level_bits.load(), std::bit_cast<std::uint32_t>(feed.level.with([](float& l) { return l; })));
+      EXPECT_GE(feed.level_at.load(), before + 1);
+      EXPECT_LE(feed.level_at.load(), after + 1);
     }
   }
 }
 
 TEST(StageLevel, NothingIsMeteredWhileNoShowRuns) {
-  show::LEVEL_AT.store(0);
-  show::ON.store(false);
-  EXPECT_FALSE(push_stage_sound(stereo(48, 0.3F, 0.3F))) << "no full mix takes stage sound";
-  EXPECT_EQ(show::LEVEL_AT.load(), 0u);
-  show::ON.store(true);
-  (void)push_stage_sound(stereo(48, 0.3F, 0.3F));
-  show::ON.store(false);
-  EXPECT_NE(show::LEVEL_AT.load(), 0u);
+  show::Feed feed;
+  feed.level_at.store(0);
+  feed.on.store(false);
+  EXPECT_FALSE(push_stage_sound(feed, stereo(48, 0.3F, 0.3F))) << "no full mix takes stage sound";
+  EXPECT_EQ(feed.level_at.load(), 0u);
+  feed.on.store(true);
+  (void)push_stage_sound(feed, stereo(48, 0.3F, 0.3F));
+  feed.on.store(false);
+  EXPECT_NE(feed.level_at.load(), 0u);
 }
 
 using testing::sound_threads;
@@ -325,8 +327,9 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
     std::lock_guard lock(mixer::seams::SEAMS().mutex);
     mixer::seams::SEAMS().stage = std::move(writer);
   }
-  show::LEVEL.with([](float& level) { level = 0; });
-  show::ON.store(true);
+  const auto feed = std::make_shared<show::Feed>();
+  feed->level.with([](float& level) { level = 0; });
+  feed->on.store(true);
 
   SoundSender peer(media::MediaKey{}, show_link::net::Address::loopback(9));
   auto inlet = media::Inlet::open(peer.local());
@@ -334,6 +337,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   const media::MediaAsk ask = inlet->ask(true, false);
   std::stop_source stop;
   Hearing hearing;  // the studio's own steps, as the link starts the thread
+  hearing.show = feed;
   hearing.send_ask = [](const media::MediaAsk&) -> std::expected<void, std::string> { return {}; };
   auto loop = std::async(std::launch::async, [&, inlet = std::make_shared<media::Inlet>(std::move(*inlet))] {
     return receive(std::move(*inlet), stop.get_token(), std::nullopt, hearing);
@@ -383,7 +387,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
 
   stop.request_stop();
   const media::Inlet done = loop.get();
-  show::ON.store(false);
+  feed->on.store(false);
   mixer::seams::detach();
 
   EXPECT_EQ(done.inbox().track(1).counters,
@@ -407,7 +411,7 @@ TEST(StageSound, TenSecondsOfTheStagesMusicReachTheStageInput) {
   EXPECT_GT(power_at(right, kRightHz), 100 * power_at(right, kRightHz * 48000 / kRate));
 
   // Two tones of 0.3 have an RMS of 0.212, 0.61 of full scale.
-  EXPECT_NEAR(show::LEVEL.with([](float& level) { return level; }), 0.606, 0.01) << "the show's level rose";
+  EXPECT_NEAR(feed->level.with([](float& level) { return level; }), 0.606, 0.01) << "the show's level rose";
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ bool HandsDetector::frame(std::array<float, 2> levels, Clock::time_point time, s
   return true;
 }
 
-void feed_hands(ShowHands show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
+void feed_hands(const ShowHands& show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
                 std::uint64_t view_key, float scale) {
   show(levels[0], levels[1], time);
   if (!hands() || !detector().frame(levels, time, view_key, scale)) return;

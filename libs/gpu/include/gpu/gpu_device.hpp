@@ -2,8 +2,10 @@
 // `Gpu`: the renderer's opened device with its queue, adapter and instance,
 // the lost flag and the optional features it was opened with.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,8 +40,20 @@ struct Gpu {
 
   bool is_lost() const { return lost && lost->load(); }
   bool timestamps() const { return device.has_feature(FeatureName::TimestampQuery); }
-  // Blocks until all submitted work is done (at most 10 s).
-  std::expected<void, Error> wait() const { return device.wait(); }
+  // Blocks until all submitted work is done, however long a slow device
+  // takes while it keeps finishing work; a device that finishes none for
+  // kHangLimit is hung: "timed out waiting for the GPU: ...".
+  std::expected<void, Error> wait() const;
 };
+
+inline constexpr std::chrono::minutes kHangLimit{5};
+
+// The wait of `Gpu::wait` over any device: `wait_all` waits at most the
+// given time for all submitted work, `finished` names the newest finished
+// submission. It waits again after every span of `hang` in which some work
+// finished, and gives up after one in which none did.
+std::expected<void, Error> wait_while_progressing(
+    const std::function<std::expected<void, Error>(std::chrono::nanoseconds)>& wait_all,
+    const std::function<SubmissionIndex()>& finished, std::chrono::nanoseconds hang);
 
 }  // namespace gpu

@@ -271,6 +271,9 @@ class Device : public Handle<detail::DeviceImpl> {
   // all run on return, even those another thread's poll took out.
   std::expected<void, Error> wait(std::optional<SubmissionIndex> submission = std::nullopt,
                                   std::chrono::nanoseconds timeout = std::chrono::seconds(10)) const;
+  // The newest submission the device was last seen to have finished (0:
+  // none); a poll or a wait brings it up to date.
+  SubmissionIndex finished() const;
 
   // Runs once, with the reason and a message, when the device is lost or
   // destroyed, on the thread that noticed it, possibly while the device's

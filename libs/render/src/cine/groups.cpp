@@ -121,7 +121,7 @@ std::expected<std::vector<gpu::BindGroup>, std::string> model_io_groups(const gp
       const MaterialTextureNames* names =
           draw.material < models.materials.size() ? &models.materials[draw.material] : nullptr;
       const gpu::TextureView* first = names ? texture(names->first) : &set.dummy.view;
-      const gpu::TextureView* second = names && names->first ? texture(names->second) : &set.dummy.view;
+      const gpu::TextureView* second = names ? texture(names->second) : &set.dummy.view;
       const gpu::TextureView* a = part ? &part->textures[0].view : &set.dummy.view;
       const gpu::TextureView* b = part ? &part->textures[1].view : &set.dummy.view;
       groups.push_back(made(create_frame_bind_group(

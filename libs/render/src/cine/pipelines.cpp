@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/panic.hpp"
+#include "render/detail/cine/pass_table.hpp"
 #include "render/detail/creation.hpp"
 #include "render/detail/side_by_side.hpp"
 
@@ -36,8 +37,6 @@ gpu::BindGroupLayoutEntry texture_entry(std::uint32_t binding, gpu::ShaderStage 
 }
 
 using detail::make_layout;
-
-std::string name(Pipeline pipeline) { return std::string(label_of(pipeline)); }
 
 gpu::PipelineLayout make_pipeline_layout(const gpu::Device& device, const std::string& label,
                                          std::vector<const gpu::BindGroupLayout*> groups) {
@@ -239,7 +238,94 @@ std::expected<gpu::RenderPipeline, std::string> create_pipeline(const gpu::Devic
 
 namespace {
 
-void make_rows(const gpu::Device& device, CinePipelines& set, std::vector<CinePipelineDesc> rows) {
+const CineModule* module_of(const CinePipelines& set, Module module) {
+  switch (module) {
+    case Module::Geom: return &set.geom_module;
+    case Module::Particles: return &set.particles_module;
+    case Module::Post: return &set.post_module;
+    case Module::Vfx: return &set.vfx_module;
+    case Module::Inner: return &set.inner_module;
+  }
+  base::panic("unknown cinematic shader module");
+}
+
+const gpu::PipelineLayout* layout_of(const CinePipelines& set, Layout layout) {
+  switch (layout) {
+    case Layout::Geometry: return &set.geometry;
+    case Layout::Particles: return &set.particles;
+    case Layout::Inner: return &set.inner;
+    case Layout::Vfx: return &set.vfx;
+  }
+  base::panic("unknown cinematic pipeline layout");
+}
+
+std::vector<gpu::VertexBufferLayout> buffers_of(Vertices vertices) {
+  switch (vertices) {
+    case Vertices::None: return {};
+    case Vertices::World: return world_vertex_layout();
+    case Vertices::Model: return model_vertex_layout();
+    case Vertices::Wire: return wire_vertex_layout();
+  }
+  base::panic("unknown cinematic vertex layout");
+}
+
+TextureFormat format_of(Format format) {
+  switch (format) {
+    case Format::Hdr: return kHdr;
+    case Format::R16: return TextureFormat::R16Float;
+    case Format::Rg16: return TextureFormat::Rg16Float;
+    case Format::R32: return TextureFormat::R32Float;
+  }
+  base::panic("unknown cinematic target format");
+}
+
+std::optional<gpu::BlendState> blend_of(Blend blend) {
+  switch (blend) {
+    case Blend::Replace: return std::nullopt;
+    case Blend::Premultiplied: return cine::blend::premultiplied();
+    case Blend::Additive: return cine::blend::additive();
+    case Blend::Min: return cine::blend::min();
+    case Blend::Max: return cine::blend::max();
+  }
+  base::panic("unknown cinematic blend");
+}
+
+std::optional<gpu::DepthState> depth_of(DepthUse depth) {
+  using gpu::CompareFunction;
+  switch (depth) {
+    case DepthUse::None: return std::nullopt;
+    case DepthUse::Shadow: return shadow_depth();
+    case DepthUse::WriteLess: return depth_state(true, CompareFunction::Less);
+    case DepthUse::WriteLessEqual: return depth_state(true, CompareFunction::LessEqual);
+    case DepthUse::Test: return depth_state(false, CompareFunction::LessEqual);
+    case DepthUse::Overlay: return depth_state(false, CompareFunction::Always);
+  }
+  base::panic("unknown cinematic depth state");
+}
+
+CinePipelineDesc desc_of(const CinePipelines& set, const PipelineRecipe& recipe) {
+  CinePipelineDesc desc{std::string(recipe.label), module_of(set, recipe.module), layout_of(set, recipe.layout),
+                        std::string(recipe.vertex), std::nullopt, buffers_of(recipe.vertices), {},
+                        depth_of(recipe.depth)};
+  // The set makes the pipelines in `Pipeline` order, in batches after the
+  // modules and layouts they need; a name placed before its batch is a
+  // programming fault.
+  if (desc.module->label.empty() || !*desc.layout) {
+    base::panic(fmt::format("pipeline {} is made before its shader module or layout", desc.label));
+  }
+  if (!recipe.fragment.empty()) desc.fragment_entry = std::string(recipe.fragment);
+  for (const std::optional<ColourOut>& out : recipe.colour) {
+    if (out) desc.targets.push_back({format_of(out->format), blend_of(out->blend)});
+  }
+  return desc;
+}
+
+// Makes the pipelines `first` to `last` side by side, from their recipes.
+void make_pipelines(const gpu::Device& device, CinePipelines& set, Pipeline first, Pipeline last) {
+  std::vector<CinePipelineDesc> rows;
+  for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i) {
+    rows.push_back(desc_of(set, kPipelines[i]));
+  }
   auto pipelines = detail::side_by_side<gpu::RenderPipeline>(
       rows.size(), [&](std::size_t i) { return create_pipeline(device, rows[i]); });
   for (std::size_t i = 0; i < rows.size(); ++i) set.render_pipelines.emplace_back(rows[i].label, made(std::move(pipelines[i])));
@@ -255,11 +341,7 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
   set.vfx_atlas_layout = make_layout(device, "vfx atlas", {texture_entry(0, fragment)});
   set.vfx_module = assemble(device, sources, "vfx");
   set.vfx = make_pipeline_layout(device, "vfx", {&set.vfx_frame_layout, &set.vfx_atlas_layout});
-  const CineModule* vfx = &set.vfx_module;
-  make_rows(device, set,
-            {{name(Pipeline::VfxDraw), vfx, &set.vfx, "vs_quad", "fs_vfx", {},
-              {{kHdr, cine::blend::premultiplied()}, {TextureFormat::R16Float, cine::blend::min()}}, std::nullopt},
-             {name(Pipeline::VfxCopy), vfx, &set.vfx, "vs_full", "fs_copy", {}, {{kHdr, std::nullopt}}, std::nullopt}});
+  make_pipelines(device, set, Pipeline::VfxDraw, Pipeline::VfxCopy);
   set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
 }
 
@@ -270,68 +352,19 @@ void make_inner(const gpu::Device& device, const CineSources& sources, CinePipel
                                  {uniform_entry(0, drawn), texture_entry(1, drawn), texture_entry(2, drawn),
                                   texture_entry(3, drawn), texture_entry(4, drawn, TextureSampleType::UnfilterableFloat)});
   set.inner = make_pipeline_layout(device, {}, {&set.frame_layout, &set.io_layout, &set.inner_layout});
-  const CineModule* inner = &set.inner_module;
-  const gpu::PipelineLayout* layout = &set.inner;
-  make_rows(device, set,
-            {{name(Pipeline::InnerOpen), inner, layout, "vs_model", "fs_open", model_vertex_layout(),
-              {{TextureFormat::Rg16Float, cine::blend::max()}}, std::nullopt},
-             {name(Pipeline::InnerShaft), inner, layout, "vs_il_full", "fs_shaft", {}, {{TextureFormat::R16Float, std::nullopt}},
-              std::nullopt},
-             {name(Pipeline::InnerComp), inner, layout, "vs_il_full", "fs_comp", {}, {{kHdr, std::nullopt}}, std::nullopt},
-             {name(Pipeline::InnerDust), inner, layout, "vs_dust", "fs_dust", {}, {{kHdr, cine::blend::additive()}}, std::nullopt}});
+  make_pipelines(device, set, Pipeline::InnerOpen, Pipeline::InnerDust);
 }
 
+// The geometry's pipelines, with the world pipelines after the first wires
+// and the splat before the resolve, as the set has always made them.
 void make_geometry(const gpu::Device& device, CinePipelines& set) {
-  using gpu::CompareFunction;
-  const CineModule* geom = &set.geom_module;
-  const CineModule* post = &set.post_module;
-  const gpu::PipelineLayout* layout = &set.geometry;
-  const std::vector<CineTarget> replace{{kHdr, std::nullopt}};
-  const std::vector<CineTarget> additive{{kHdr, cine::blend::additive()}};
-  const auto write_less = depth_state(true, CompareFunction::Less);
-  const auto write_less_equal = depth_state(true, CompareFunction::LessEqual);
-  const auto test = depth_state(false, CompareFunction::LessEqual);
-  const auto overlay = depth_state(false, CompareFunction::Always);
-  make_rows(device, set,
-            {{name(Pipeline::Shadow), geom, layout, "vs_shadow", std::nullopt, world_vertex_layout(), {}, shadow_depth()},
-             {name(Pipeline::ShadowModel), geom, layout, "vs_shadow_model", std::nullopt, model_vertex_layout(), {}, shadow_depth()},
-             {name(Pipeline::GeomModel), geom, layout, "vs_model", "fs_model", model_vertex_layout(), replace, write_less},
-             {name(Pipeline::Wire), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, test}});
+  make_pipelines(device, set, Pipeline::Shadow, Pipeline::Wire);
   set.world_pipelines = made(collect_cine_items(device, set.geom_module, set.geometry));
-  make_rows(device, set,
-            {{name(Pipeline::BgGrid), geom, layout, "vs_bggrid", "fs_bggrid", {}, additive, write_less_equal},
-             {name(Pipeline::Eyes), geom, layout, "vs_eye", "fs_eye", {}, replace, write_less},
-             {name(Pipeline::WireXray), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, overlay},
-             {name(Pipeline::WireBurst), geom, layout, "vs_wire", "fs_wire", wire_vertex_layout(), additive, write_less_equal},
-             {name(Pipeline::WireLate), geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, test},
-             {name(Pipeline::WireLateXray), geom, layout, "vs_wire_late", "fs_wire", wire_vertex_layout(), additive, overlay},
-             {name(Pipeline::WireGlow), geom, layout, "vs_wire", "fs_wire_glow", wire_vertex_layout(), additive, std::nullopt},
-             {name(Pipeline::GlowH), post, layout, "vs_full", "fs_glow_h", {}, replace, std::nullopt},
-             {name(Pipeline::GlowV), post, layout, "vs_full", "fs_glow_v", {}, replace, std::nullopt},
-             {name(Pipeline::Geom), geom, layout, "vs_geom", "fs_geom", world_vertex_layout(), replace, write_less},
-             {name(Pipeline::Sky), geom, layout, "vs_sky", "fs_sky", {}, replace, test}});
+  make_pipelines(device, set, Pipeline::BgGrid, Pipeline::Sky);
   set.splat = made(device.create_compute_pipeline(
                        {"cine splat", &set.particles, &set.particles_module.entry("cs_splat"), "main"}),
                    "pipeline cine splat");
-  const CineModule* particles = &set.particles_module;
-  std::vector<CinePipelineDesc> rows{{name(Pipeline::Resolve), particles, &set.particles, "vs_resolve", "fs_resolve", {},
-                         {{kHdr, cine::blend::additive()}, {TextureFormat::R32Float, std::nullopt}}, std::nullopt}};
-  const std::pair<Pipeline, const char*> post_passes[] = {
-      {Pipeline::Fog, "fs_fog"},           {Pipeline::FogBlurH, "fs_fog_blur_h"}, {Pipeline::FogBlurV, "fs_fog_blur_v"},
-      {Pipeline::Compose, "fs_compose"},   {Pipeline::Taa, "fs_taa"},               {Pipeline::Dof, "fs_dof"}};
-  for (const auto& [label, fragment] : post_passes) {
-    rows.push_back({name(label), post, layout, "vs_full", fragment, {}, replace, std::nullopt});
-  }
-  rows.push_back({name(Pipeline::DofSeed), post, layout, "vs_full", "fs_dof_seed", {}, {{TextureFormat::R16Float, std::nullopt}},
-                  std::nullopt});
-  const std::pair<Pipeline, const char*> tail[] = {
-      {Pipeline::MotionBlur, "fs_mblur"}, {Pipeline::Prefilter, "fs_prefilter"}, {Pipeline::Down, "fs_down"}};
-  for (const auto& [label, fragment] : tail) {
-    rows.push_back({name(label), post, layout, "vs_full", fragment, {}, replace, std::nullopt});
-  }
-  rows.push_back({name(Pipeline::Up), post, layout, "vs_full", "fs_up", {}, additive, std::nullopt});
-  rows.push_back({name(Pipeline::Tonemap), post, layout, "vs_full", "fs_tonemap", {}, replace, std::nullopt});
-  make_rows(device, set, std::move(rows));
+  make_pipelines(device, set, Pipeline::Resolve, Pipeline::Tonemap);
 }
 
 void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {

@@ -21,6 +21,7 @@
 #include "render/detail/creation.hpp"
 #include "render/detail/intro/points.hpp"
 #include "render/detail/models/upload.hpp"
+#include "render/detail/warn_once.hpp"
 
 namespace render::cine {
 
@@ -277,6 +278,8 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
   drive::CommandFiles& files = state.drive.files;
   auto built = elements::build_elements(scene, dir, entries, density);
   if (!built) return std::unexpected(std::move(built.error()));
+  // The lights left out of the frame's twelve are named when the scene is first built.
+  if (built->light_warning) log_once(*built->light_warning);
   visuals.first_model = first_model_slot(scene, entries);
   keep_watch(files.director, command_file(dir, drive::kDirectorFile));
   if (auto effects = vfx::build_scene_effects(visuals.vfx, device, queue, scene, dir, texture_limit); !effects) {

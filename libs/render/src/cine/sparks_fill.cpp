@@ -86,6 +86,14 @@ void fill_first_sparks(classic::IntroU& u, const SparksFrame& frame, const core:
   store(u, f);
 }
 
+FaceBlock start_block(FaceBlock block, const Vec4& start_frame) {
+  const float face_scale = block[51], start_scale = start_frame[3];
+  if (!(face_scale > 0.0f) || !(start_scale > 0.0f)) return block;
+  for (std::size_t k = 0; k < 3; ++k) block[32 + k] = (block[48 + k] - start_frame[k]) * start_scale;
+  block[35] = face_scale / start_scale;
+  return block;
+}
+
 void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const SecondSparks& second,
                         const std::optional<FaceBlock>& face) {
   Floats f = floats_of(u);
@@ -99,9 +107,9 @@ void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const Seco
     put(f, kSparkFace, own);
   }
   if (second.override_on) {
-    put(f, kSparkOverride, second.override_block);
+    put(f, kSparkOverride, start_block(second.override_block, second.start_frame));
   } else if (face) {
-    put(f, kSparkOverride, *face);
+    put(f, kSparkOverride, start_block(*face, second.start_frame));
   }
   store(u, f);
 }

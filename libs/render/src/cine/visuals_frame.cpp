@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 #include "base/log.hpp"
 #include "base/numeric.hpp"
@@ -24,6 +28,7 @@
 #include "render/detail/cine/vfx/passes.hpp"
 #include "render/detail/cine/worlds/pass_frame.hpp"
 #include "render/detail/creation.hpp"
+#include "render/detail/gear/rig.hpp"
 #include "render/frame_timing.hpp"
 
 namespace render::cine {
@@ -81,6 +86,8 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
                                             .err = lines});
+  // The subject the director's script asks for, as it stands after this frame's lines.
+  state.swap.request = subjects::director_request(scene.forced);
   std::istringstream written(std::move(lines).str());
   std::string line;
   while (std::getline(written, line)) base::log_info(line);
@@ -127,15 +134,44 @@ void build_models(FrameRecord& f, std::span<const std::optional<models::MeshGpu>
     f.items.push_back({draw.mesh, draw.part, at.first + static_cast<std::uint32_t>(draw.part) * at.instances,
                        at.instances});
   }
+  // The gear, facial element and flyer pieces after them, in the model program too.
+  for (const elements::PieceRows& piece : f.state.piece_rows)
+    f.items.push_back({piece.mesh, piece.sub_mesh, piece.first, piece.count});
+}
+
+// The face maps of a draw's model item (skin normal, then cavity) as its
+// material's texture names, with the textures the scene loaded for them.
+MaterialTextureNames face_maps(const prep::CineScene& scene, std::size_t item,
+                               const std::unordered_map<std::string, CachedTexture>& loaded,
+                               std::map<std::string, GpuImage, std::less<>>& textures) {
+  if (item >= scene.skin_maps.size()) return {};
+  const auto name = [&](const std::optional<std::filesystem::path>& file) -> std::optional<std::string> {
+    if (!file) return std::nullopt;
+    std::string path = file->string();
+    if (const auto found = loaded.find(path); found != loaded.end()) textures.emplace(path, found->second.texture);
+    return path;
+  };
+  const prep::SkinMaps& maps = scene.skin_maps[item];
+  return {name(maps.normal), name(maps.ao)};
 }
 
 void ensure_model_groups(FrameRecord& f, std::span<const std::optional<models::MeshGpu>> models) {
-  if (f.items.empty()) return;
+  if (f.items.empty() || !f.state.view.model_groups.empty()) return;
   std::vector<const models::MeshGpu*> loaded;
   for (const auto& mesh : models) loaded.push_back(mesh ? &*mesh : nullptr);
   std::vector<ModelDraw> draws;
-  for (const prep::ModelDraw& d : f.scene.model_draws) draws.push_back({d.mesh, d.part, d.part});
-  made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, {}, nullptr}));
+  std::vector<MaterialTextureNames> materials;
+  std::map<std::string, GpuImage, std::less<>> textures;
+  for (const prep::ModelDraw& d : f.scene.model_draws) {
+    draws.push_back({d.mesh, d.part, materials.size()});
+    materials.push_back(face_maps(f.scene, d.item, f.state.visuals.textures, textures));
+  }
+  // The pieces carry no face maps.
+  for (const elements::PieceRows& p : f.state.piece_rows) {
+    draws.push_back({p.mesh, p.sub_mesh, materials.size()});
+    materials.emplace_back();
+  }
+  made(f.state.view.ensure_model_groups(f.device, f.set, draws, {loaded, materials, &textures}));
 }
 
 // 1, 2: the internal size, and the view's targets made for it.
@@ -165,6 +201,8 @@ void drive_step(FrameRecord& f, std::span<const std::string> colours, Clock::tim
   CineState& state = f.state;
   prep::CineScene& scene = f.scene;
   drive_face_step(state, scene, f.music, colours, now);
+  // The gear follows the director's commands of this frame and the quiet from here on.
+  gear::refresh_gear_rigs(scene.gear_rigs, scene.forced, state.drive.quiet, state.drive.eyes_share);
   std::optional<core::world_director::TravelState> travel;
   if (scene.world_director) {
     travel = core::world_director::travel(*scene.world_director, scene.world_director_seed, scene.world_roster,
@@ -244,7 +282,7 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
     upload(resources.wire, device, queue, 0, bytes_of(std::span<const wire::WireInst>(scene.wire_list)));
   }
   elements::frame_element_instances(scene, f.music, state.elems, {frame.eye[0], frame.eye[1], frame.eye[2]},
-                                    state.model_instances, state.model_item_rows);
+                                    state.model_instances, state.model_item_rows, &state.piece_rows);
   if (*f.swarm) append_swarm_instances(state.swarm, (*f.swarm)->parts, state.model_instances);
   if (!state.model_instances.empty()) {
     upload(resources.model_instances, device, queue, 0,
@@ -264,7 +302,9 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
            bytes_of(std::span<const world::GInst>(rows.rows)));
   }
   if (regroup) state.view.groups.reset();
-  made(state.view.ensure_groups(device, f.set, {&resources, nullptr}));
+  // The scene's baked environment lights the specular terms and the floor's reflections.
+  const std::optional<lighting::EnvTexture>& environment = state.visuals.environment;
+  made(state.view.ensure_groups(device, f.set, {&resources, environment ? &environment->view : nullptr}));
 }
 
 // 18, 19: the pass timer's frame and the skinning.

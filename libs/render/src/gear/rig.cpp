@@ -116,6 +116,16 @@ GearSlot planned_slot(const GearRig& rig, const ChannelState& gear, float t) {
   return {true, piece, start, end};
 }
 
+void refresh_gear_rigs(std::span<GearRig> rigs, const core::fx_channels::Forced& forced, float quiet, float taken) {
+  const float level = std::isnan(taken) ? quiet : std::max(quiet, taken);
+  for (GearRig& rig : rigs) {
+    // Of the director's state the gear reads only the forced channels (the
+    // world director's command chain is not the gear's, and is not copied).
+    rig.forced.channels = forced.channels;
+    rig.level = level;
+  }
+}
+
 GearSlot gear_frame(const GearRig& rig, float t) {
   if (!rig.plan) {
     if (rig.gear.active != "auto" || rig.names.empty()) return fixed_piece(rig);

@@ -32,8 +32,12 @@ void collect(mdns::EventChannel events, std::shared_ptr<FoundTable> table) {
 
 }  // namespace
 
-Browser::Browser(std::shared_ptr<mdns::Engine> daemon, std::shared_ptr<FoundTable> table, std::thread collector)
-    : daemon_(std::move(daemon)), table_(std::move(table)), collector_(std::move(collector)) {}
+Browser::Browser(std::shared_ptr<mdns::Engine> daemon, mdns::EventChannel events, std::shared_ptr<FoundTable> table,
+                 std::thread collector)
+    : daemon_(std::move(daemon)),
+      events_(std::move(events)),
+      table_(std::move(table)),
+      collector_(std::move(collector)) {}
 
 Browser::~Browser() { stop_now(); }
 
@@ -49,17 +53,14 @@ void Browser::stop() && { stop_now(); }
 void Browser::stop_now() {
   if (!daemon_) return;
   (void)daemon_->stop_browse(kServiceType);
-  const bool confirmed = shut_down_in_time(*daemon_);
-  // A confirmed daemon has closed the channel, so the collector is ending;
-  // otherwise it is left to end on its own rather than hold the caller.
-  if (collector_.joinable()) {
-    if (confirmed) {
-      collector_.join();
-    } else {
-      collector_.detach();
-    }
-  }
+  (void)shut_down_in_time(*daemon_);
+  // A daemon that did not confirm its shutdown may never close the channel:
+  // closing it here ends the collector after what is queued, so it is joined
+  // without holding the caller. Later sends of the daemon are refused.
+  events_->close();
+  if (collector_.joinable()) collector_.join();
   daemon_.reset();
+  events_.reset();
   table_.reset();
 }
 
@@ -79,7 +80,7 @@ std::expected<Browser, std::string> browse() {
   auto table = std::make_shared<FoundTable>();
   auto collector = base::spawn_thread("stagelink-browse", [events = *events, table] { collect(events, table); });
   if (!collector) return std::unexpected(collector.error());
-  return Browser(std::move(*engine), std::move(table), std::move(*collector));
+  return Browser(std::move(*engine), *events, std::move(table), std::move(*collector));
 }
 
 }  // namespace show_link::advertise

@@ -4,6 +4,7 @@
 // fill one of their own.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -24,10 +25,10 @@ struct Host {
   std::function<void(std::string_view event, std::string_view payload)> emit = [](auto, auto) {};
   boost::asio::any_io_executor executor;
   boost::asio::any_io_executor blocking;
-  Output* output = &caption_out::output();
+  std::shared_ptr<Output> output = std::make_shared<Output>();
 };
 
-// The studio's own: its data folder, events and runtime, and the process-wide output.
+// The studio's own: its data folder, events and runtime, and its caption output.
 Host host_of(shell::App& app);
 
 }  // namespace caption_out

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -19,6 +20,10 @@
 #include "live_captions/assembly.hpp"
 #include "live_captions/client.hpp"
 #include "stage_overlay/documents.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace scenes {
 struct Scene;
@@ -93,7 +98,7 @@ class Output {
   Slot<std::function<void()>> wake_;
 };
 
-// The studio's one caption output; it lives until the process ends.
-Output& output();
+// The studio's one caption output, kept with the app's state.
+std::shared_ptr<Output> output_of(shell::App& app);
 
 }  // namespace caption_out

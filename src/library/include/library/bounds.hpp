@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace library {
@@ -13,11 +16,23 @@ namespace library {
 inline constexpr std::size_t kKeptClips = 200;
 inline constexpr std::uint64_t kKeptClipBytes = 8ull << 30;
 
+// The clip now on the camera, which cache eviction spares; nothing before the
+// first mark. Any thread.
+class CameraClip {
+ public:
+  void mark(std::string clip);
+  std::optional<std::string> marked() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<std::string> clip_;
+};
+
 // Keeps the newest ".mp4" clips of the folder (not its subfolders) up to 200
 // files and 8 GiB; from the first clip past either limit on, every older one
 // is deleted, except `keep` and the clip on camera, which always stay (and
 // count). Part files and side files are never touched.
-void make_room(const std::filesystem::path& folder, const std::filesystem::path& keep);
+void make_room(const std::filesystem::path& folder, const std::filesystem::path& keep, const CameraClip& on_camera);
 
 // Deletes the folder's files with the extension (without its dot) beyond the
 // `keep` newest by modification time.

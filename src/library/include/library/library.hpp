@@ -26,6 +26,7 @@
 #include "api/api_error.hpp"
 #include "api/job.hpp"
 #include "base/clock.hpp"
+#include "library/bounds.hpp"
 #include "library/sign_in.hpp"
 #include "shell/keyed_lock.hpp"
 #include "shell/wake.hpp"
@@ -94,6 +95,8 @@ class Zovuzo {
   std::atomic<bool> fresh_job{false};
   // One lock per clip id whose download runs: one writer per "{id}.part".
   shell::KeyedLock fetch_locks;
+  // Marked by the player as each clip goes on air; downloads spare it.
+  const std::shared_ptr<CameraClip> camera_clip = std::make_shared<CameraClip>();
 
   // The job's clip in `folder`, downloaded unless it is there. Every clip
   // download goes through here: fetches of one id take turns (the second
@@ -138,11 +141,11 @@ std::optional<std::filesystem::path> cached(const std::filesystem::path& folder,
 std::optional<std::string> poster_cached(const std::filesystem::path& folder, const api::Job& job);
 
 // Downloads the job's clip into the folder as "{id}.mp4" (at most 200 MiB,
-// through "{id}.part") unless it is there, then trims the folder. Callers go
-// through `Zovuzo::fetch_clip`, which keeps two writers off one part file.
-boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch_clip(api::Api api,
-                                                                                      std::filesystem::path folder,
-                                                                                      api::Job job);
+// through "{id}.part") unless it is there, then trims the folder, sparing the
+// clip on camera. Callers go through `Zovuzo::fetch_clip`, which keeps two
+// writers off one part file.
+boost::asio::awaitable<std::expected<std::filesystem::path, api::ApiError>> fetch_clip(
+    api::Api api, std::filesystem::path folder, api::Job job, std::shared_ptr<const CameraClip> on_camera);
 
 // Deletes "admin" inside the clips folder with everything in it; every error
 // (a missing folder among them) is ignored.
@@ -181,10 +184,5 @@ std::expected<api::Job, api::ApiError> pick_battles(std::vector<api::Job> jobs, 
 
 // Cancels the TikTok sign-in that waits for its browser, if one does.
 void tiktok_cancel(Zovuzo& studio);
-
-// Marks the clip now on the camera, so that cache eviction spares it. Any thread.
-void on_camera(const std::string& clip);
-// The clip marked last; nothing before the first.
-std::optional<std::string> camera_clip();
 
 }  // namespace library

@@ -1,7 +1,10 @@
 #pragma once
 // The handle of the now-playing worker "nowplaying". The worker reads the
 // desktop's media players only while the stage wants tracks; dropping the
-// handle stops the worker and joins it.
+// handle stops the worker and joins it. The worker holds no handle, and its
+// publication must not own one either (a thread cannot join itself): whoever
+// the publication reaches is told through `wanted_switch`.
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -22,6 +25,8 @@ class Watcher {
   ~Watcher();
 
   void set_wanted(bool wanted);
+  // `set_wanted` without a handle: it keeps only the worker's shared state.
+  std::function<void(bool wanted)> wanted_switch() const;
 
  private:
   Watcher() = default;

@@ -11,6 +11,8 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,12 +31,21 @@ namespace phonecam {
 template <typename T>
 using Outcome = boost::asio::awaitable<std::expected<T, api::ApiError>>;
 
+// The state of the last poll that was answered, of whichever session: a poll
+// is logged only when the state moved or messages came.
+struct LastPoll {
+  std::mutex mutex;
+  std::string state;
+};
+
 struct Context {
   library::Zovuzo& studio;
   // The token store and the microphone list may block: they run here.
   boost::asio::any_io_executor blocking;
   // The system's audio inputs when empty; tests give their own.
   std::function<mic_list::Listing()> inputs;
+  // One studio's; a context without one logs each poll as the first.
+  std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
 
   account::Tokens tokens() const { return account::Tokens(studio.token_store, blocking); }
 };

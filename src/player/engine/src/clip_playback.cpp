@@ -7,7 +7,6 @@
 
 #include "base/log.hpp"
 #include "api/no_key.hpp"
-#include "library/library.hpp"
 
 namespace player::engine {
 namespace {
@@ -65,7 +64,7 @@ void ClipPlayback::play(Play cmd, Instant now) {
   const std::shared_ptr<const setup::CameraSetup> camera_setup = parts_.ctl->setup();
   const setup::PowerClip* power = camera_setup->power_clip_for(cmd.path);
   parts_.new_clip(!api::no_key(cmd.path), power != nullptr);
-  library::on_camera(cmd.path);
+  parts_.on_air(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
   // On a test's held clock the loop waits for each decoded frame, so that the
   // real decoding speed does not show in the held time.

@@ -37,23 +37,23 @@ void idle_pool(const PoolRun& run) {
 
 namespace {
 
-// The show cameras' framing of the process-wide show.
-compose::ShowFraming show_framing() {
+// The framing of the show cameras' camera on air.
+compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
   compose::ShowFraming show;
-  show.mode = []() -> std::optional<std::uint8_t> {
-    const std::uint8_t mode = showcams::on_air_framing();
+  show.mode = [cams]() -> std::optional<std::uint8_t> {
+    const std::uint8_t mode = cams->on_air_framing();
     if (mode == showcams::kNoFraming) return std::nullopt;
     return mode;
   };
-  show.step = [](std::uint32_t width, std::uint32_t height,
-                 const compose::Sight& seen) -> std::optional<look::Window> {
+  show.step = [cams](std::uint32_t width, std::uint32_t height,
+                     const compose::Sight& seen) -> std::optional<look::Window> {
     showcams::framing::Sighting sighting;
     if (seen.face) {
       sighting.has_box = true;
       sighting.box = {seen.face->cx, seen.face->cy, seen.face->w, seen.face->h};
     }
     for (const auto& [x, y] : seen.points) sighting.points.push_back({x, y});
-    const auto crop = showcams::step(width, height, sighting);
+    const auto crop = cams->step(width, height, sighting);
     if (!crop) return std::nullopt;
     return look::Window{crop->x, crop->y, crop->w, crop->h};
   };
@@ -61,11 +61,16 @@ compose::ShowFraming show_framing() {
 }
 
 // Hand gestures for the stage rules, and the show's hands while it runs.
-compose::BodyLink body_link() {
+compose::BodyLink body_link(std::shared_ptr<show::Feed> show) {
   compose::BodyLink body;
-  body.wanted = [] { return stagerules::hands() || show::ON.load(); };
-  body.feed = [](const compose::Hands& hands) {
-    stagerules::feed_hands(show::feed_hands, hands.speeds, hands.time, hands.view, hands.shoulder_width);
+  body.wanted = [show] { return stagerules::hands() || (show && show->on.load()); };
+  body.feed = [show](const compose::Hands& hands) {
+    stagerules::ShowHands to_show = [](float, float, stagerules::HandsDetector::Clock::time_point) {};
+    if (show)
+      to_show = [&show](float a, float b, stagerules::HandsDetector::Clock::time_point time) {
+        show::feed_hands(*show, a, b, time);
+      };
+    stagerules::feed_hands(to_show, hands.speeds, hands.time, hands.view, hands.shoulder_width);
   };
   return body;
 }
@@ -87,8 +92,8 @@ LaunchDeps LaunchDeps::standard() {
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
     sources.start_screen = compose::display_feeds();
-    sources.show = show_framing();
-    sources.body = body_link();
+    if (shared.show_cams) sources.show = show_framing(shared.show_cams);
+    sources.body = body_link(shared.show_feed);
     return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
@@ -108,7 +113,7 @@ std::expected<SinkPtr, std::string> open_camera_sink(const LaunchDeps& deps) {
     return std::unexpected(std::string("This test profile does not play on the shared Zarnell Zovuzo camera"));
   auto sink = deps.open_device_sink();
   if (!sink) return sink;
-  return zqlink_tap::TeeSink::wrap(std::move(*sink));
+  return zqlink_tap::TeeSink::wrap(std::move(*sink), deps.frame_sender);
 }
 
 std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
@@ -163,6 +168,8 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps) {
   shared.profile = deps.profile;
   shared.phones = deps.phones;
+  shared.show_feed = deps.show_feed;
+  shared.show_cams = deps.show_cams;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

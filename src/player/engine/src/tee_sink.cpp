@@ -16,37 +16,21 @@ namespace {
 
 bool valid(const char* value) { return value != nullptr && base::is_valid_utf8(value); }
 
-struct SenderState {
-  std::mutex mutex;
-  SenderStart start = [](const std::string&) -> std::expected<std::shared_ptr<FrameSender>, std::string> {
-    return std::unexpected(std::string("the frame sender is not part of this build"));
-  };
-  bool tried = false;
-  std::shared_ptr<FrameSender> sender;
-};
-
-SenderState& sender_state() {
-  static SenderState state;
-  return state;
-}
-
 }  // namespace
 
-void set_sender_start(SenderStart start) {
-  auto& s = sender_state();
-  std::lock_guard lock(s.mutex);
-  s.start = std::move(start);
+void SharedSender::set_start(SenderStart start) {
+  std::lock_guard lock(mutex_);
+  start_ = std::move(start);
 }
 
-std::shared_ptr<FrameSender> shared_sender() {
-  auto& s = sender_state();
-  std::lock_guard lock(s.mutex);
-  if (!s.tried) {
-    s.tried = true;
-    if (auto started = s.start(profile::instance_name())) s.sender = std::move(*started);
+std::shared_ptr<FrameSender> SharedSender::get() {
+  std::lock_guard lock(mutex_);
+  if (!tried_) {
+    tried_ = true;
+    if (auto started = start_(profile::instance_name())) sender_ = std::move(*started);
     else base::log_error(fmt::format("zqlink: not started ({}); camera output only", started.error()));
   }
-  return s.sender;
+  return sender_;
 }
 
 bool enabled(const char* value) {
@@ -59,8 +43,9 @@ bool enabled(const char* value) {
 TeeSink::TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, std::shared_ptr<base::Clock> clock)
     : inner_(std::move(inner)), sender_(std::move(sender)), clock_(std::move(clock)), start_(clock_->now()) {}
 
-SinkPtr TeeSink::wrap(SinkPtr sink) {
-  return wrap_with(std::move(sink), std::getenv("ZQLINK_ENABLE"), shared_sender, base::system_clock());
+SinkPtr TeeSink::wrap(SinkPtr sink, std::shared_ptr<SharedSender> sender) {
+  return wrap_with(std::move(sink), std::getenv("ZQLINK_ENABLE"), [&sender] { return sender->get(); },
+                   base::system_clock());
 }
 
 SinkPtr TeeSink::wrap_with(SinkPtr sink, const char* enable_value,

@@ -48,6 +48,7 @@ Worker::Worker(WorkerParts parts)
       .camera_has_frame =
           [this] { return main_slot_->with_frame([](const vcam_core::DecodedFrame* f) { return f != nullptr; }); },
       .new_clip = [this](bool needs_key, bool power_clip) { p_.composer->new_clip(needs_key, power_clip); },
+      .on_air = p_.neighbours.clip_on_air,
   };
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh

@@ -5,7 +5,6 @@
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "library/library.hpp"
 #include "player/engine/clips/clip_playback.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
@@ -31,6 +30,7 @@ struct Playback : ::testing::Test {
   std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
   std::vector<PlayerState> states;
   std::vector<std::pair<bool, bool>> new_clips;
+  std::vector<std::string> on_air;
   bool camera_frame = true;
   std::shared_ptr<DecoderLog> log = std::make_shared<DecoderLog>();
   ClipPlayback stage{ClipStageParts{
@@ -39,6 +39,7 @@ struct Playback : ::testing::Test {
       .ctl = ctl,
       .camera_has_frame = [this] { return camera_frame; },
       .new_clip = [this](bool key, bool power) { new_clips.emplace_back(key, power); },
+      .on_air = [this](const std::string& path) { on_air.push_back(path); },
   }};
 
   void play(Script script, bool looping = false, std::string name = "/clips/a.mp4", Instant at = kT0) {
@@ -67,7 +68,7 @@ TEST_F(Playback, FramesAreDueAfterTheStartLeadByTheirTimeStampsAndFadeIn) {
   ASSERT_EQ(states.size(), 1u);
   EXPECT_EQ(states[0], (PlayerState{.playing = true, .path = "/clips/a.mp4", .error = std::nullopt, .plays = 1}));
   EXPECT_EQ(new_clips, (std::vector<std::pair<bool, bool>>{{true, false}}));
-  EXPECT_EQ(library::camera_clip(), "/clips/a.mp4");
+  EXPECT_EQ(on_air, std::vector<std::string>{"/clips/a.mp4"});
 
   EXPECT_EQ(due(kT0), kT0 + 1500ms);
   EXPECT_FALSE(stage.started(kT0 + 1499ms));

@@ -45,16 +45,19 @@ Layers studio_layers(shell::App& app) {
     const auto& picture = powers::effect::picture(app);
     return picture ? &*picture : nullptr;
   };
-  layers.card_shown = show_out::card::shown;
+  layers.card_shown = [cards = show_out::cards_of(app)](show_out::card::Slot slot, std::uint64_t now_ms) {
+    return show_out::card::shown(*cards, slot, now_ms);
+  };
   layers.card_paint = [](std::vector<std::uint8_t>& canvas, const show_out::card::Shown& shown, std::uint64_t now) {
     show_out::card::paint(canvas, kWidth, kHeight, shown.card, shown.set_ms, now, shown.fade);
   };
-  layers.captions.visible = [] { return caption_out::output().visible(caption_out::wall_us()); };
-  layers.captions.place = [](const std::optional<stage_overlay::model::OverlayLayout>& layout) {
-    caption_out::output().place_layout(layout ? &*layout : nullptr);
+  const std::shared_ptr<caption_out::Output> captions = caption_out::output_of(app);
+  layers.captions.visible = [captions] { return captions->visible(caption_out::wall_us()); };
+  layers.captions.place = [captions](const std::optional<stage_overlay::model::OverlayLayout>& layout) {
+    captions->place_layout(layout ? &*layout : nullptr);
   };
-  layers.captions.paint = [](std::vector<std::uint8_t>& canvas, std::uint32_t width, std::uint32_t height,
-                             std::uint64_t now_us) { caption_out::output().paint(canvas, width, height, now_us); };
+  layers.captions.paint = [captions](std::vector<std::uint8_t>& canvas, std::uint32_t width, std::uint32_t height,
+                                     std::uint64_t now_us) { captions->paint(canvas, width, height, now_us); };
   return layers;
 }
 
@@ -70,7 +73,7 @@ std::expected<void, std::string> start(shell::App& app, std::shared_ptr<compose:
   auto painter = std::make_unique<Painter>(std::move(link), studio_layers(app), base::system_clock(),
                                            picture_cache(app, stage), std::move(slot));
   // New caption words wake the painter, which otherwise sleeps on the stage.
-  caption_out::output().on_view_change([weak = std::weak_ptr<stage::Stage>(stage)] {
+  caption_out::output_of(app)->on_view_change([weak = std::weak_ptr<stage::Stage>(stage)] {
     if (const auto held = weak.lock()) held->touch();
   });
   auto service = Service::run(std::move(painter), [stage] { stage->touch(); });

@@ -89,20 +89,29 @@ CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend) {
 }
 
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
+  return pool_deps(std::move(backend), std::make_shared<showcams::Show>());
+}
+
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams) {
   pool::PoolDeps deps;
   deps.opener = camera_opener(backend);
   deps.resolver = camera_resolver(backend);
-  deps.warm = [] { return showcams::warm(); };
+  deps.warm = [cams] { return cams->warm(); };
   return deps;
 }
 
 engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
+  return launch_deps(std::move(backend), std::make_shared<showcams::Show>());
+}
+
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams) {
   engine::LaunchDeps deps = engine::LaunchDeps::standard();
-  deps.pool_loop = pool::pool_body(pool_deps(backend));
+  deps.pool_loop = pool::pool_body(pool_deps(backend, cams));
   deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend)] { return devices->webcams(); };
-  deps.device_watch.sync_devices = [](const engine::Webcams& cameras) { showcams::sync_devices(cameras); };
-  deps.neighbours.director_seq = [] { return showcams::seq(); };
-  deps.neighbours.director_on_air = [] { return showcams::on_air_device(); };
+  deps.device_watch.sync_devices = [cams](const engine::Webcams& cameras) { cams->sync_devices(cameras); };
+  deps.neighbours.director_seq = [cams] { return cams->seq(); };
+  deps.neighbours.director_on_air = [cams] { return cams->on_air_device(); };
+  deps.show_cams = std::move(cams);
   deps.phones = phone::phone_lanes();
   return deps;
 }

@@ -91,11 +91,12 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
     return std::make_unique<KeepingSink>(last);
   };
 
-  // Camera events of the whole process so far, kept in order.
-  std::vector<showcams::Event> events = showcams::drain_events();
+  // Camera events of the launch's show cameras, kept in order.
+  showcams::Show& cams = *deps.show_cams;
+  std::vector<showcams::Event> events = cams.drain_events();
   const auto heard = [&](const showcams::Event& wanted) {
     return testing::eventually([&] {
-      for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+      for (auto& e : cams.drain_events()) events.push_back(std::move(e));
       return std::ranges::find(events, wanted) != events.end();
     });
   };
@@ -107,7 +108,7 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
 
   auto player = start_with(std::move(hooks), shared, deps);
   ASSERT_TRUE(testing::eventually([&] {
-    for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+    for (auto& e : cams.drain_events()) events.push_back(std::move(e));
     return added("Left Cam") && added("Right Cam");
   }));
   const showcams::CamId left = *added("Left Cam"), right = *added("Right Cam");
@@ -120,7 +121,7 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
   fake->attach({"usb-right", "Right Cam"});
   fake->feed("usb-right", testing::solid_frame(20, 20, 200, 640, 360), true);
   EXPECT_TRUE(testing::eventually([&] {
-    for (auto& e : showcams::drain_events()) events.push_back(std::move(e));
+    for (auto& e : cams.drain_events()) events.push_back(std::move(e));
     return added("Right Cam").has_value();
   }));
   EXPECT_EQ(added("Right Cam"), right) << "a returning webcam keeps its id";
@@ -135,10 +136,10 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
     });
   };
   for (const auto& [cam, blue, red] : {std::tuple{right, 20, 200}, std::tuple{left, 200, 20}}) {
-    showcams::cut(cam, showdirector::types::Framing::Wide);
+    cams.cut(cam, showdirector::types::Framing::Wide);
     EXPECT_TRUE(shows(blue, red)) << "cut to camera " << cam;
   }
-  const auto crop = showcams::step(1920, 1080, std::nullopt);
+  const auto crop = cams.step(1920, 1080, std::nullopt);
   ASSERT_TRUE(crop);
   EXPECT_DOUBLE_EQ(crop->h, 1080);
   player->shutdown();

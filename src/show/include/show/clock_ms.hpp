@@ -1,6 +1,6 @@
 #pragma once
 // The show's millisecond clock, process-wide: the stage link stamps the stage
-// sound level with it (show::LEVEL_AT).
+// sound level with it (the show feed's `level_at`).
 #include <chrono>
 #include <cstdint>
 

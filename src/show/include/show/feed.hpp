@@ -1,8 +1,8 @@
 #pragma once
 // The single entry through which every live input reaches the show, and the
-// show's process-wide state shared with the stage link.
+// show's state shared with the stage link.
 //
-// Locks: FEED, BEATS and POSE are never held two at once; `feed_hands`
+// Locks: the sender, beats and pose are never held two at once; `feed_hands`
 // releases POSE before it feeds, and the stage link releases BEATS before it
 // feeds.
 #include <atomic>
@@ -14,10 +14,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "base/channel.hpp"
 #include "show_link/msg/msg.hpp"
 #include "showdirector/types.hpp"
+
+namespace shell {
+class App;
+}
 
 namespace show {
 
@@ -64,35 +69,53 @@ struct BeatState {
   bool beats_seen = false;  // per-beat messages have come from the stage
 };
 
-// True exactly while a sender is installed; read without a lock as a fast exit.
-inline constinit std::atomic<bool> ON{false};
-// The stage link's beat-follow state; `set_feed` resets it.
-inline constinit Guarded<BeatState> BEATS;
-// The stage sound level: smoothed, an atomic copy of its bits, and the
-// milliseconds of clock_ms at its last update plus 1 (0 = never). The stage link
-// writes and reads them; the show itself does not use them.
-inline constinit Guarded<float> LEVEL;
-inline constinit std::atomic<std::uint32_t> LEVEL_BITS{0};
-inline constinit std::atomic<std::uint64_t> LEVEL_AT{0};
+// Hands one message to the linked stage; the error text when none is linked.
+using StageSend = std::function<std::expected<void, std::string>(const show_link::msg::Msg&)>;
+
+// The hands feed: off while no show runs, empty before the show's first
+// reading, else the frame time of the last reading that became an event.
+struct PoseOff {};
+struct PoseEmpty {};
+using Pose = std::variant<PoseOff, PoseEmpty, std::chrono::steady_clock::time_point>;
+
+// One studio's way into its show, and the show's state shared with the
+// stage link. Kept with the app's state (`feed_of`); the entries that run
+// without the app (the stage link, the compose thread's hands) are handed it
+// when they are wired at start-up.
+struct Feed {
+  // True exactly while a sender is installed; read without a lock as a fast exit.
+  std::atomic<bool> on{false};
+  // The stage link's beat-follow state; `set_feed` resets it.
+  Guarded<BeatState> beats;
+  // The stage sound level: smoothed, an atomic copy of its bits, and the
+  // milliseconds of clock_ms at its last update plus 1 (0 = never). The stage
+  // link writes and reads them; the show itself does not use them.
+  Guarded<float> level;
+  std::atomic<std::uint32_t> level_bits{0};
+  std::atomic<std::uint64_t> level_at{0};
+
+  Guarded<std::optional<Sender>> sender;
+  Guarded<Pose> pose;
+  Guarded<StageSend> stage_send;
+};
+std::shared_ptr<Feed> feed_of(shell::App& app);
 
 // Queues one event for the show thread without waiting. False, and the event
 // is dropped, when no show runs or its thread has ended.
-bool feed(showdirector::types::Event event);
+bool feed(Feed& show, showdirector::types::Event event);
 
 // Installs a started show's sender (show on: beats waiting, hands feed
 // empty, the stage is asked for beats) or removes it (show off: the stage is
 // told the show wants no more beats). The previous sender is released.
-void set_feed(std::optional<Sender> sender);
+void set_feed(Feed& show, std::optional<Sender> sender);
 
 // Turns one hand reading of a composed camera frame into a hands event with
 // the larger level (a NaN level loses), at most one per frame time stamp, and
 // only while a show runs.
-void feed_hands(float a, float b, std::chrono::steady_clock::time_point frame_time);
+void feed_hands(Feed& show, float a, float b, std::chrono::steady_clock::time_point frame_time);
 
-// Hands one message to the linked stage; the error text when none is linked.
-using StageSend = std::function<std::expected<void, std::string>(const show_link::msg::Msg&)>;
 // Installs the stage link's sender, used by `set_feed` for the "want" message.
 // Until one is installed (or after an empty one), messages go nowhere.
-void install_stage_send(StageSend send);
+void install_stage_send(Feed& show, StageSend send);
 
 }  // namespace show

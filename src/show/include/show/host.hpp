@@ -5,9 +5,9 @@
 // and pushes it into the director; then it ticks the director and hands the
 // step's actions to the show output.
 //
-//   auto host = show::ShowHost::start(std::move(core));   // then set_feed(host->sender())
+//   auto host = show::ShowHost::start(std::move(core));   // then set_feed(feed, host->sender())
 //   ...
-//   show::set_feed(std::nullopt);                          // before the host goes
+//   show::set_feed(feed, std::nullopt);                    // before the host goes
 //   host->stop();                                          // or drop it
 #include <cstdint>
 #include <expected>

@@ -92,12 +92,14 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
   // An output left without its show thread must not hear of the gift either.
   auto log = std::make_shared<show_out::testing::SinkLog>();
   show_out::ShowOutput output;
+  const auto gifts = std::make_shared<show_out::gift_powers::GiftLists>();
+  Feed into;
   {
     std::lock_guard lock(output.out.mutex);
     output.out.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log),
-                           std::make_shared<show_switches::Flags>());
+                           std::make_shared<show_switches::Flags>(), gifts);
   }
-  EXPECT_FALSE(show_event(output, *read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
+  EXPECT_FALSE(show_event(output, into, *gifts, *read(R"({"kind":"gift","name":"Rose","coins":1,"count":1,"id":5655})")));
   {
     std::lock_guard lock(output.out.mutex);
     output.out.out->apply_tick(1000, {});
@@ -107,9 +109,9 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
 
   const auto event = read(R"({"kind":"gift","name":"  Comet Tail ","coins":30,"count":3,"id":98765})");
   ASSERT_TRUE(event);
-  EXPECT_FALSE(show_event(output, *event));
-  std::lock_guard lock(show_out::gift_powers::GIFTQ.mutex);
-  const auto& learned = show_out::gift_powers::GIFTQ.lists.learned;
+  EXPECT_FALSE(show_event(output, into, *gifts, *event));
+  std::lock_guard lock(gifts->mutex);
+  const auto& learned = gifts->lists.learned;
   ASSERT_FALSE(learned.empty());
   EXPECT_TRUE(show_out::gift_powers::same(learned.back().name, "Comet Tail"));
   EXPECT_EQ(learned.back().id, 98765u);

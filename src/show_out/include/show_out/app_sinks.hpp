@@ -18,6 +18,9 @@
 namespace shell {
 class App;
 }
+namespace showcams {
+class Show;
+}
 
 namespace show_out {
 
@@ -83,8 +86,12 @@ class AppOverlay final : public OverlaySink {
 
 class ShowCams final : public Cameras {
  public:
+  explicit ShowCams(std::shared_ptr<showcams::Show> cams) : cams_(std::move(cams)) {}
   void cut(CamId cam, Framing framing, std::uint32_t hold_ms) override;
   void stop_all() override {}
+
+ private:
+  std::shared_ptr<showcams::Show> cams_;
 };
 
 struct ShowOutput;

@@ -20,6 +20,8 @@ class App;
 
 namespace show_out::gift_powers {
 
+struct GiftLists;
+
 // The name match used throughout: both sides trimmed, underscores read as
 // spaces, ASCII case ignored.
 bool same(std::string_view a, std::string_view b);
@@ -27,13 +29,13 @@ bool same(std::string_view a, std::string_view b);
 // The clip id of the manifest clip for a gift name: through the id learned
 // for the name when there is one (then the manifest's names are not tried),
 // else through the manifest's names.
-std::optional<std::string> manifest_clip(std::string_view gift_name);
+std::optional<std::string> manifest_clip(GiftLists& gifts, std::string_view gift_name);
 // The shipped power name for a gift name: by its learned id, or by name.
-std::optional<std::string> clip_for(std::string_view gift_name);
+std::optional<std::string> clip_for(GiftLists& gifts, std::string_view gift_name);
 // `clip_for`, then `manifest_clip`, each when there is one.
-std::vector<std::string> clip_ids(std::string_view gift_name);
+std::vector<std::string> clip_ids(GiftLists& gifts, std::string_view gift_name);
 // Whether a clip is known for the gift (not whether its file is on disk).
-bool has_clip(std::string_view gift_name);
+bool has_clip(GiftLists& gifts, std::string_view gift_name);
 
 // The power name that suits a gift: named gifts first, then one of the coin
 // tier's names, picked by the FNV-1a hash of the trimmed gift name so that a

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -64,13 +65,21 @@ struct Giftq {
   std::vector<std::uint64_t> prefetch() const;
 };
 
-// The lists behind their one lock. It is held for list work only, never
-// across files, the network or a thread's start.
-struct LockedGiftq {
+// The wanted file's writer (gift_heard.cpp).
+struct WantedRecorder;
+
+// One studio's gift clip lists behind their one lock, and the writer of the
+// gifts it records as wanted. The lock is held for list work only, never
+// across files, the network or a thread's start. Kept with the app's state
+// (`gifts_of`); the entries below that run without the app are handed it.
+struct GiftLists {
+  GiftLists();
   std::mutex mutex;
   Giftq lists;
+  // Shared with the writes queued on the blocking pool, which may outlive the lists.
+  std::shared_ptr<WantedRecorder> recorder;
 };
-inline LockedGiftq GIFTQ;
+std::shared_ptr<GiftLists> gifts_of(shell::App& app);
 
 // The gifts whose clips ship with the studio: gift name, shipped power name,
 // gift id.
@@ -132,12 +141,12 @@ void fetch_missing(shell::App& app, const std::vector<std::string>& clip_ids, co
 // Heard for every gift as received, before anything else. Learns the gift's
 // id for its name, and records a gift that has no clip as wanted (once per
 // run). Never waits for the file: the write is queued.
-void heard(std::string_view gift_name, std::uint64_t gift_id);
+void heard(GiftLists& gifts, std::string_view gift_name, std::uint64_t gift_id);
 
 // Where wanted gifts are recorded: `kWantedFile` in `data_dir`, by writes
 // that run one after the other on `blocking`, so that no write drops
 // another's gift. The first call wins; until it nothing is written.
-void record_wanted_in(const std::filesystem::path& data_dir, boost::asio::any_io_executor blocking);
+void record_wanted_in(GiftLists& gifts, const std::filesystem::path& data_dir, boost::asio::any_io_executor blocking);
 
 // Adds the gift to the wanted file (a JSON object of gift id to name and
 // time in milliseconds, in the order added) unless it is there; a file of 500

@@ -32,6 +32,12 @@
 namespace shell {
 class App;
 }
+namespace showcams {
+class Show;
+}
+namespace show_out::card {
+struct Cards;
+}
 
 namespace show_out {
 
@@ -96,6 +102,10 @@ struct ShowOutput {
   base::ThreadKeeper loaders;  // joined first when the output goes, while the slots are still there
 };
 std::shared_ptr<ShowOutput> output_of(shell::App& app);
+// The show cameras of `app`, which its shows cut and the player frames by.
+std::shared_ptr<showcams::Show> cams_of(shell::App& app);
+// The overlay cards of `app`, which its shows set and the overlay painter draws.
+std::shared_ptr<card::Cards> cards_of(shell::App& app);
 
 // Replaces what the next shows of `app` start with; the previous launch is returned.
 Launch set_launch(shell::App& app, Launch launch);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,13 +74,15 @@ class StudioOut {
   // A held-back change is applied in the first step within this of its due time.
   static constexpr Time kDueSlack = 500;
 
-  // `switches` gate the video jobs and the overlay cards.
+  // `switches` gate the video jobs and the overlay cards; `gifts` tell the
+  // clips of the gifts.
   StudioOut(std::filesystem::path jobs_path, std::uint64_t start_ms, Sinks sinks,
-            std::shared_ptr<const show_switches::Flags> switches)
+            std::shared_ptr<const show_switches::Flags> switches, std::shared_ptr<gift_powers::GiftLists> gifts)
       : jobs_path_(std::move(jobs_path)),
         start_ms_(start_ms),
         sinks_(std::move(sinks)),
-        switches_(std::move(switches)) {}
+        switches_(std::move(switches)),
+        gift_lists_(std::move(gifts)) {}
 
   // One show step at show clock `now` (steps 2 to 7 of a step; the caller
   // holds the lock and drains the camera events after releasing it).
@@ -141,6 +144,7 @@ class StudioOut {
   std::uint64_t start_ms_ = 0;
   Sinks sinks_;
   std::shared_ptr<const show_switches::Flags> switches_;
+  std::shared_ptr<gift_powers::GiftLists> gift_lists_;
   std::uint64_t jobs_ = 0;
   Mood mood_ = Mood::Calm;
 };

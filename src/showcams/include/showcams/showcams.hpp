@@ -1,7 +1,8 @@
 #pragma once
-// The show cameras of the whole process: one executor behind one lock, shared
-// by the show thread (cuts, events), the compose loop (crop, camera on air),
-// the camera pool (cameras to keep warm) and the device watcher (camera list).
+// The show cameras of one studio: one executor behind one lock, shared by the
+// show thread (cuts, events), the compose loop (crop, camera on air), the
+// camera pool (cameras to keep warm) and the device watcher (camera list),
+// each handed the same `Show` when it is wired at start-up.
 //
 // Every call holds the lock for its whole run and takes no other lock of the
 // show under it, so callers may hold their own state lock around a cut.
@@ -53,20 +54,5 @@ class Show {
   mutable std::mutex mutex_;
   std::optional<executor::Executor> executor_;
 };
-
-// The process-wide show cameras, on the system clock; never destroyed.
-Show& shared_show();
-
-// The module functions: each forwards to `shared_show()`.
-void sync_devices(const std::vector<player::setup::CameraInfo>& cameras);
-void cut(CamId cam, Framing framing);
-std::vector<Event> drain_events();
-std::vector<Event> snapshot();
-std::optional<framing::Crop> step(std::uint32_t width, std::uint32_t height,
-                                  const std::optional<framing::Sighting>& seen);
-std::optional<std::string> on_air_device();
-std::uint8_t on_air_framing();
-std::uint64_t seq();
-std::vector<std::string> warm();
 
 }  // namespace showcams

@@ -23,6 +23,7 @@
 #include "base/clock.hpp"
 #include "show_link/driver/client.hpp"
 #include "show_link/media/ask.hpp"
+#include "show/feed.hpp"
 #include "show_link/msg/msg.hpp"
 #include "stagelink/targets.hpp"
 
@@ -56,6 +57,8 @@ struct Link {
   std::shared_ptr<FinderSlot> finder = std::make_shared<FinderSlot>();
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
+  // The studio's show: the beats and the sound level go to it while it runs.
+  std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
 
   std::mutex client_mutex;
   std::optional<show_link::driver::Client> client;  // emptied when the link stops

@@ -68,6 +68,7 @@ struct StartDeps {
   show_link::driver::Timings timings{};
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::uint16_t sound_port = kSoundPort;
+  std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
 };
 
 // Starts a link when `signed_in` and none runs (`deps` is asked only then);

@@ -20,6 +20,7 @@
 #include "show_link/media/ask.hpp"
 #include "show_link/media/inlet.hpp"
 #include "show_link/net/address.hpp"
+#include "show/feed.hpp"
 #include "stagelink/link.hpp"
 
 namespace stagelink {
@@ -29,13 +30,15 @@ using SendAsk = std::function<std::expected<void, std::string>(const show_link::
 
 // The level step (while a show runs), then the mixer's stage input; false
 // when the mixer refuses the block.
-bool push_stage_sound(std::span<const float> samples);
+bool push_stage_sound(show::Feed& show, std::span<const float> samples);
 
 // What the thread does besides receiving; the studio's own apart from the
-// ask, which the starter gives.
+// ask and the show, which the starter gives.
 struct Hearing {
   SendAsk send_ask;
-  std::function<bool(std::span<const float>)> push = push_stage_sound;  // 48 kHz stereo
+  std::shared_ptr<show::Feed> show = std::make_shared<show::Feed>();
+  // 48 kHz stereo; none: `push_stage_sound` into `show`.
+  std::function<bool(std::span<const float>)> push;
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::function<void(std::string_view line)> report;  // none: standard error
 };
@@ -55,6 +58,7 @@ std::expected<std::thread, std::string> hear_stage(show_link::media::Inlet inlet
 // Starts the sound from the Stage machine at `stage`'s IP address and UDP
 // `port`, asking through `send_msg`; none when it does not run (the reason is
 // written to standard error).
-std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port);
+std::optional<StageSound> start_sound(const show_link::net::Address& stage, std::uint16_t port,
+                                      std::shared_ptr<show::Feed> show);
 
 }  // namespace stagelink

@@ -39,12 +39,12 @@ class HandsDetector {
 };
 
 // The show's hands input, which every frame reaches whatever the rules want.
-using ShowHands = void (*)(float a, float b, HandsDetector::Clock::time_point time);
+using ShowHands = std::function<void(float a, float b, HandsDetector::Clock::time_point time)>;
 
 // One composed camera frame: passed to `show` first, then, while the hands
 // switch is on, to the process's detector; a detection calls the hook on this
 // thread, outside the detector's lock.
-void feed_hands(ShowHands show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
+void feed_hands(const ShowHands& show, std::array<float, 2> levels, HandsDetector::Clock::time_point time,
                 std::uint64_t view_key, float scale);
 
 // The process-wide hands switch: on while some enabled rule fires on "hands".

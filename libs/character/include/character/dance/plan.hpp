@@ -67,14 +67,21 @@ struct Scored {
 
 struct Planner {
   static constexpr std::uint32_t no_node = 0xFFFFFFFF;
+  static constexpr std::uint32_t catch_up_bars = 8;
 
   Planner() = default;
   Planner(const Library& library, std::uint32_t seed);
 
   // Plans every bar up to `bar` not planned yet (asking `lookup` once for
-  // each, in order) and returns the plan of `bar`. A bar older than the four
-  // newest plans starts over from bar 0.
+  // each, in order) and returns the plan of `bar`. A bar `catch_up_bars` or
+  // more past the planned ones, or older than the four newest plans, starts
+  // over from the bar before it: a dancer who joins late, or whose music
+  // jumps, dances only to what plays now, so that one call never plans more
+  // than `catch_up_bars` bars.
   BarPlan bar(const Library& library, std::uint32_t bar, BarLookup lookup);
+  // Forgets every plan; the next bar planned is `from`, from the spot and
+  // heading 0 with no node used.
+  void start_at(std::uint32_t from);
 
   std::vector<std::uint32_t> usage;  // per node: 1 + the bar it was last planned in, 0 = never
   Walk walk;                         // at the start of next_bar

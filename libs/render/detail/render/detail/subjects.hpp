@@ -18,6 +18,7 @@
 
 #include "base/channel.hpp"
 #include "base/thread_keeper.hpp"
+#include "core/fx_forced.hpp"
 #include "core/scene.hpp"
 #include "render/detail/classic/morph_particles.hpp"
 #include "render/detail/intro/points.hpp"
@@ -38,6 +39,11 @@ struct Tick {
   TickState state = TickState::NotRunning;
   float progress = 0.0f;
 };
+
+// The request of the director's last `swap` line: its name, numbered by the
+// line's beat, so that the line is acted on once however many frames carry it
+// and a later line for the same name asks again. None before the first line.
+std::optional<SubjectRequest> director_request(const core::fx_channels::Forced& forced);
 
 class Swapper {
  public:

@@ -9,4 +9,8 @@ namespace render {
 // error the first time the process meets `message`; safe from any thread.
 void warn_once(std::string_view message);
 
+// Logs `line` as it is the first time the process meets it: a scene built
+// again (prewarmed, then set) repeats none of its warnings. Any thread.
+void log_once(std::string_view line);
+
 }  // namespace render

@@ -89,6 +89,7 @@ void rest_faces(DriveState& state, prep::CineScene& scene) {
   const core::face_quiet::FaceQuiet* quiet = first_quiet(scene);
   state.awake = quiet ? state.gate.mask() : 1.0f;
   state.quiet_light = quiet ? state.gate.light(*quiet) : 1.0f;
+  scene.light_level = state.quiet_light;
   const core::face_quiet::RestState rest = quiet ? state.gate.rest_now(*quiet) : core::face_quiet::RestState{};
   for (prep::ModelItem& item : scene.model_items) {
     auto* model = std::get_if<core::scene::Model>(&item.source);

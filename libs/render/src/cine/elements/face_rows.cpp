@@ -181,11 +181,13 @@ void place_floating(const el::ElementsRig& rig, std::size_t p, const FaceBeat& f
   }
 }
 
-void pose_rows(const el::ElementsRig& rig, std::size_t p, const Poses& poses, float row, float flag,
+// Attached parts ride the head in its model space; floating ones are placed
+// in world space, a glass part in the crystal look.
+void pose_rows(const el::ElementsRig& rig, std::size_t p, const Poses& poses, float row, bool attached,
                std::vector<world::GInst>& out) {
   for (std::size_t c = 0; c < poses.size(); ++c) {
     world::GInst r = poses[c] ? el::pose_row(poses[c]->matrix, poses[c]->emissive, rig.settings.normal) : world::GInst{};
-    const materials::PartLookRow look = el::element_look(rig, p, c, row, flag);
+    const materials::PartLookRow look = attached ? el::element_look(rig, p, c, row, 1.0f) : el::world_look(rig, p, c, row);
     r.col = look.col;
     r.prm = look.prm;
     out.push_back(r);
@@ -259,7 +261,7 @@ void chain_rows(const el::ElementsRig& rig, std::size_t p, const FaceBeat& f, co
   const core::elements::Elements& s = rig.settings;
   const el::RigPart& part = rig.parts[p];
   const std::uint64_t links = std::max<std::uint32_t>(rig.links[p], 1);
-  const std::uint64_t copies = (std::max<std::uint64_t>(s.chains.links, 1) + links - 1) / links;
+  const std::uint64_t copies = chain_copies(rig, p);
   const std::uint64_t total = copies * links;
   const std::uint64_t base = static_cast<std::uint64_t>(p) * 64u * 40503u;
   const float side = el::unit_draw(std::rotl(base ^ kSideSalt, 32) ^ rig.seed) < 0.5f ? 1.0f : -1.0f;
@@ -298,6 +300,11 @@ void chain_rows(const el::ElementsRig& rig, std::size_t p, const FaceBeat& f, co
 
 }  // namespace
 
+std::uint64_t chain_copies(const elements::ElementsRig& rig, std::size_t part) {
+  const std::uint64_t links = std::max<std::uint32_t>(rig.links[part], 1);
+  return (std::max<std::uint64_t>(rig.settings.chains.links, 1) + links - 1) / links;
+}
+
 void append_face_element_rows(const elements::ElementsRig& rig, const prep::CineScene& scene,
                               const MusicFrame& music, std::span<const ElemU> elems, Vec3 eye,
                               std::vector<world::GInst>& out) {
@@ -314,14 +321,14 @@ void append_face_element_rows(const elements::ElementsRig& rig, const prep::Cine
         poses[c] = el::element_piece_pose(rig, p, c, *run, music, f.envelope, v.rows, scene.palette);
     switch (part.kind) {
       case el::Kind::Attached:
-        pose_rows(rig, p, poses, v.row, 1.0f, out);
+        pose_rows(rig, p, poses, v.row, true, out);
         break;
       case el::Kind::Chain:
         chain_rows(rig, p, f, v, music, scene, poses, out);
         break;
       default:
         place_floating(rig, p, f, v, music, poses);
-        pose_rows(rig, p, poses, v.row, 2.0f, out);
+        pose_rows(rig, p, poses, v.row, false, out);
     }
   }
 }

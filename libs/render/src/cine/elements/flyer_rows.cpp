@@ -321,9 +321,6 @@ void rig_rows(elements::flyers::FlyersRig& rig, std::size_t k, const prep::CineS
   const float light_decay = std::exp(-f.phase / std::fmax(s.light.decay, 0.05f));
   for (std::size_t p = 0; p < parts.parts.size(); ++p) {
     const el::RigPart& part = parts.parts[p];
-    const float glass = parts.settings.glass.prm_w(part.name);
-    const float flag = std::fmin(glass, 3.0f);
-    const float glass_share = 0.5f * std::clamp(glass - 3.0f, 0.0f, 1.0f);
     const auto run = std::ranges::find(runs, p, &el::Run::index);
     const std::optional<Flight> flight =
         run == runs.end() ? std::nullopt : std::optional(flight_of(rig, p, *run, clock, f, music, half_width));
@@ -341,10 +338,9 @@ void rig_rows(elements::flyers::FlyersRig& rig, std::size_t k, const prep::CineS
                             (sparkles ? 1.0f + std::fmax(s.light.sparkle, 0.0f) : 1.0f);
         r = el::pose_row(flight->matrix * snap * pose->matrix, pose->emissive * light, parts.settings.normal);
       }
-      const materials::PartLookRow look = el::element_look(parts, p, j, row, flag);
+      const materials::PartLookRow look = el::world_look(parts, p, j, row);
       r.col = look.col;
       r.prm = look.prm;
-      r.prm[0] += glass_share;
       out.push_back(r);
     }
   }

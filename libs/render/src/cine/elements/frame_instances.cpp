@@ -177,12 +177,50 @@ void fade_rows(std::vector<world::GInst>& out, std::size_t mark, float fade) {
   }
 }
 
+// Where the rows `gear_rig_rows` appended from `first` lie: one per mesh part of every piece.
+void gear_piece_rows(const gear::GearRig& rig, std::uint32_t first, std::vector<PieceRows>& pieces) {
+  for (const gear::LoadedGearPiece& piece : rig.pieces)
+    for (std::size_t j = 0; j < piece.part_looks.size(); ++j) pieces.push_back({piece.slot, j, first++, 1});
+}
+
+// Where the rows of an element rig appended from `first` lie: one per
+// sub-mesh of every part, on a face a chain's sub-meshes one per copy (a
+// flyer flies its chain parts whole). A part's mesh is the one its anchor
+// names. Gives the row after them.
+std::uint32_t rig_piece_rows(const ElementsRig& rig, bool on_face, std::uint32_t first, std::vector<PieceRows>& pieces) {
+  for (std::size_t p = 0; p < rig.parts.size(); ++p) {
+    const RigPart& part = rig.parts[p];
+    const auto count = static_cast<std::uint32_t>(on_face && part.kind == Kind::Chain ? chain_copies(rig, p) : 1);
+    for (std::size_t c = 0; c < part.sub_meshes.size(); ++c) {
+      pieces.push_back({part.anchor, c, first, count});
+      first += count;
+    }
+  }
+  return first;
+}
+
+// The rows from `mark` on, when they are all that `listed` says: a rig
+// that wrote nothing (no owner, no parts) lists nothing.
+void keep_listed(std::vector<PieceRows>& pieces, std::size_t listed, std::size_t rows, std::size_t mark) {
+  std::uint64_t total = 0;
+  for (std::size_t k = listed; k < pieces.size(); ++k) total += pieces[k].count;
+  if (total != rows - mark) pieces.resize(listed);
+}
+
 }  // namespace
 
 void frame_element_instances(CineScene& scene, const MusicFrame& music, std::span<const ElemU> elems, Vec3 eye,
-                             std::vector<world::GInst>& out, std::vector<ItemRows>& items) {
+                             std::vector<world::GInst>& out, std::vector<ItemRows>& items,
+                             std::vector<PieceRows>* pieces) {
   out.clear();
   items.clear();
+  if (pieces) pieces->clear();
+  const auto list = [&](std::size_t mark, auto&& lister) {
+    if (!pieces) return;
+    const std::size_t before = pieces->size();
+    lister(base::saturate_cast<std::uint32_t>(mark), *pieces);
+    keep_listed(*pieces, before, out.size(), mark);
+  };
   const frame::SignalValues signals = frame::signal_values(music);
   std::optional<RunwayFrame> runway;
   if (scene.runway) {
@@ -204,15 +242,28 @@ void frame_element_instances(CineScene& scene, const MusicFrame& music, std::spa
     const std::size_t mark = out.size();
     const auto r = static_cast<float>(prep::model_row_index(scene, i));
     if (!item.runway_piece())
-      for (const gear::GearRig& rig : scene.gear_rigs)
-        if (rig.element == item.source_index) gear_rig_rows(rig, music, scene.palette, out, r);
+      for (const gear::GearRig& rig : scene.gear_rigs) {
+        if (rig.element != item.source_index) continue;
+        const std::size_t from = out.size();
+        gear_rig_rows(rig, music, scene.palette, out, r);
+        list(from, [&](std::uint32_t first, std::vector<PieceRows>& listed) { gear_piece_rows(rig, first, listed); });
+      }
     if (!std::holds_alternative<prep::FieldSource>(item.source)) {
       const auto rig = std::ranges::find(scene.element_rigs, std::optional<std::size_t>(i), &elements::ElementsRig::owner);
-      if (rig != scene.element_rigs.end()) append_face_element_rows(*rig, scene, music, elems, eye, out);
+      if (rig != scene.element_rigs.end()) {
+        const std::size_t from = out.size();
+        append_face_element_rows(*rig, scene, music, elems, eye, out);
+        list(from, [&](std::uint32_t first, std::vector<PieceRows>& listed) { rig_piece_rows(*rig, true, first, listed); });
+      }
     }
     fade_rows(out, mark, scene.accessory_fade);
   }
-  if (!scene.flyers_rigs.empty()) append_flyer_rows(scene, music, elems, eye, out);
+  if (scene.flyers_rigs.empty()) return;
+  const std::size_t from = out.size();
+  append_flyer_rows(scene, music, elems, eye, out);
+  list(from, [&](std::uint32_t first, std::vector<PieceRows>& listed) {
+    for (const flyers::FlyersRig& rig : scene.flyers_rigs) first = rig_piece_rows(rig.rig, false, first, listed);
+  });
 }
 
 }  // namespace render::cine::elements

@@ -161,6 +161,19 @@ void add_flyers(CineScene& scene, const core::flyers::Flyers& flyers, std::size_
   scene.flyers_rigs.push_back(std::move(added));
 }
 
+// The face the frame tracks is the first face whose head rig is on: its row
+// is the one the sparks and the swap morph follow, and its normalisation
+// (centre, then one over its scale) brings their head points into its
+// posed model.
+void track_face(CineScene& scene) {
+  const auto face = std::ranges::find_if(scene.model_items,
+                                         [](const prep::ModelItem& item) { return item.wire_pivot.has_value(); });
+  scene.sparks_face = face != scene.model_items.end();
+  scene.sparks_vector = scene.sparks_face ? std::array{face->centre[0], face->centre[1], face->centre[2],
+                                                       1.0f / std::fmax(face->scale, kSmallestSize)}
+                                          : std::array<float, 4>{};
+}
+
 }  // namespace
 
 void push_piece_word(CineScene& scene, std::uint64_t anchor, std::uint64_t copy, std::int64_t owner,
@@ -280,6 +293,7 @@ std::expected<void, std::string> ElementItems::add_model(CineScene& scene, const
   if (face) {
     item.eyes = face->eyes;
     item.element_mesh = prep::prep_element_mesh(*face);
+    item.wire_pivot = face->neck;  // the head rig's pivot; none leaves the rig off
   }
   push_item_words(scene);
   if (!face) return {};
@@ -290,6 +304,7 @@ std::expected<void, std::string> ElementItems::add_model(CineScene& scene, const
 
 void ElementItems::finish(CineScene& scene) {
   scene.model_piece_words = scene.piece_words.size();
+  track_face(scene);
   for (const elements::flyers::FlyersRig& rig : scene.flyers_rigs)
     for (const elements::RigPart& part : rig.rig.parts)
       for (std::uint64_t copy = 0; copy < part.copies; ++copy) push_piece_word(scene, part.anchor, copy, -1, 1);

@@ -118,6 +118,13 @@ materials::PartLookRow element_look(const ElementsRig& rig, std::size_t part, st
   return materials::part_look(rig.gear, look, part_meta_of(p, sub_mesh), row, flag);
 }
 
+materials::PartLookRow world_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row) {
+  const float glass = rig.settings.glass.prm_w(rig.parts[part].name);
+  materials::PartLookRow look = element_look(rig, part, sub_mesh, row, std::fmin(glass, 3.0f));
+  look.prm[0] += 0.5f * std::clamp(glass - 3.0f, 0.0f, 1.0f);
+  return look;
+}
+
 world::GInst pose_row(const Mat4& matrix, Vec3 emissive, float normal) {
   const auto& c = matrix.c;
   world::GInst row{};

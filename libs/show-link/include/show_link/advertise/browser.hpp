@@ -26,7 +26,8 @@ struct FoundTable {
 
 class Browser {
  public:
-  Browser(std::shared_ptr<mdns::Engine> daemon, std::shared_ptr<FoundTable> table, std::thread collector);
+  Browser(std::shared_ptr<mdns::Engine> daemon, mdns::EventChannel events, std::shared_ptr<FoundTable> table,
+          std::thread collector);
   Browser(Browser&&) noexcept = default;
   Browser& operator=(Browser&&) = delete;
   // A browser dropped without `stop` stops the same way.
@@ -42,6 +43,7 @@ class Browser {
   void stop_now();
 
   std::shared_ptr<mdns::Engine> daemon_;
+  mdns::EventChannel events_;  // closed on stop, which ends the collector
   std::shared_ptr<FoundTable> table_;
   std::thread collector_;
 };

@@ -105,9 +105,16 @@ struct SecondSparks {
   // sparks start from while it is set; else they start from the face.
   bool override_on = false;
   FaceBlock override_block{};
-  Vec4 vector{0, 0, 0, 1};  // the new head's frame, ending the face block
+  Vec4 vector{0, 0, 0, 1};  // the new head's centre and one over its scale, ending the face block
+  Vec4 start_frame{0, 0, 0, 1};  // the centre and scale the morph's start points are normalised by
   std::uint64_t uploads = 0;
 };
+// The block the morph's start points are posed by: `block` with floats 32 to
+// 35 (read as the start points' normalisation, after the camera and the
+// face's matrix) taking a point normalised by `start_frame` into the face's
+// model by the face's own centre and one over its scale (floats 48 to 51);
+// unchanged without both scales.
+FaceBlock start_block(FaceBlock block, const Vec4& start_frame);
 void fill_second_sparks(classic::IntroU& u, const SparksFrame& frame, const SecondSparks& second,
                         const std::optional<FaceBlock>& face);
 

@@ -53,7 +53,8 @@ struct WireGlow {
 WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal_height);
 
 // Every pass the frame can record, in encoding order; each has its entry,
-// at the same place, in the pass table (pass_table.hpp).
+// at the same place, in the pass table (pass_table.hpp), which says all
+// else about it. The tone map stays last.
 enum class PassId : std::uint8_t {
   Shadow,
   WireGlow,

@@ -55,7 +55,8 @@ struct ModelDraw {
   std::size_t material = 0;
 };
 
-// The texture names a material of the loaded meshes gives its draws.
+// The texture names a material of the loaded meshes gives its draws, each
+// looked up on its own (a face with a cavity map and no normal map keeps it).
 struct MaterialTextureNames {
   std::optional<std::string> first, second;
 };

@@ -54,6 +54,7 @@ struct CineState {
 
   anim::SkinStates skins;  // the characters' posing, in the order of their face slots
   std::vector<elements::ItemRows> model_item_rows;  // where each model item's part rows start
+  std::vector<elements::PieceRows> piece_rows;      // where the worn and flying pieces' rows lie
   subjects::SlotSwap swap;  // the subject this view asks for
   swarm::SwarmRows swarm;  // the eyes swarm's rows of this frame
   std::vector<float> look_cues;  // beats of the director's look cues for the swarm (nothing fills it yet)

@@ -68,6 +68,12 @@ inline constexpr std::uint64_t kMostScheduleSegments = 200'000;
 // suppresses the gear.
 GearSlot gear_frame(const GearRig& rig, float t);
 
+// The frame's refresh of every rig: the director's forced channel entries
+// as they stand, and the suppression level, the larger of the quiet level `quiet`
+// and the share `taken` by which other channels take the stage (a NaN
+// share counts as none).
+void refresh_gear_rigs(std::span<GearRig> rigs, const core::fx_channels::Forced& forced, float quiet, float taken);
+
 // The plan mode's answer for the gear channel's state `gear` at beat `t`.
 GearSlot planned_slot(const GearRig& rig, const core::fx_channels::ChannelState& gear, float t);
 

@@ -32,6 +32,13 @@
 #include "player/engine/source_thumbs.hpp"
 #include "player/engine/state.hpp"
 
+namespace show {
+struct Feed;
+}
+namespace showcams {
+class Show;
+}
+
 namespace player::engine {
 
 class DeviceWatchThread;
@@ -64,6 +71,10 @@ struct PlayerShared {
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   // The phone lanes' GPU pictures, which the Composer draws; none: no lane holds one.
   std::shared_ptr<compose::PhoneLanes> phones;
+  // The show the hands of composed frames go to; `start_with` takes it from the launch pieces.
+  std::shared_ptr<show::Feed> show_feed;
+  // The show cameras the compose loop frames by; from the launch pieces too.
+  std::shared_ptr<showcams::Show> show_cams;
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();

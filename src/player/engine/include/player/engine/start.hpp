@@ -17,6 +17,7 @@
 #include "player/engine/player.hpp"
 #include "player/engine/pool.hpp"
 #include "player/engine/sink/retry_sink.hpp"
+#include "player/engine/sink/tee_sink.hpp"
 
 namespace player::engine {
 
@@ -43,6 +44,12 @@ struct LaunchDeps {
   Neighbours neighbours;
   // The phone lanes' GPU pictures; none: no lane holds one.
   std::shared_ptr<compose::PhoneLanes> phones;
+  // The show the hands of composed frames go to while it runs; none: no show.
+  std::shared_ptr<show::Feed> show_feed;
+  // The show cameras whose framing crops the camera on air; none: no framing.
+  std::shared_ptr<showcams::Show> show_cams;
+  // The frame sender the camera sink's tee copies to.
+  std::shared_ptr<zqlink_tap::SharedSender> frame_sender = std::make_shared<zqlink_tap::SharedSender>();
   // The webcam watcher's listing and the director's registry.
   DeviceWatchDeps device_watch;
   // The active test profile and ZNQ_PROFILE_VCAM, as the sink rule reads them.

@@ -8,6 +8,10 @@
 #include "player/setup/commands.hpp"
 #include "webcam/backend.hpp"
 
+namespace showcams {
+class Show;
+}
+
 namespace player::pool::webcams {
 
 // The attached webcams without the studio's own camera.
@@ -23,14 +27,16 @@ CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend);
 CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
 
 // The pool thread's dependencies over this backend, keeping the show
-// cameras' warm cameras open.
+// cameras' warm cameras open (show cameras of their own without `cams`).
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams);
 
 // The player's launch pieces with the camera pool and the webcam watcher
-// over this backend, wired to the show cameras: the watcher's lists go to
-// their registry and the compose loop follows their cuts. Start-up passes
-// them to `player::engine::start`.
+// over this backend, wired to the show cameras (`show_cams`; their own
+// without `cams`): the watcher's lists go to their registry and the compose
+// loop follows their cuts. Start-up passes them to `player::engine::start`.
 engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams);
 
 // The set-up page's device lists; the microphones come from the sound server
 // and may wait on it up to the listing's time limit.

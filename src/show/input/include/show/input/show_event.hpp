@@ -8,15 +8,23 @@ class App;
 
 namespace show_out {
 struct ShowOutput;
+namespace gift_powers {
+struct GiftLists;
+}
+}  // namespace show_out
+
+namespace show {
+struct Feed;
 }
 
 namespace show::input {
 
-// Lets the gift power clips hear a gift (show or no show), feeds the event to
+// Lets the gift clip lists hear a gift (show or no show), feeds the event to
 // the show and tells the show output of an accepted gift. Whether the running
 // show accepted the event; false while no show runs.
-bool show_event(show_out::ShowOutput& output, const ShowEventIn& event);
-// The same for the show output of `app`.
+bool show_event(show_out::ShowOutput& output, Feed& into, show_out::gift_powers::GiftLists& gifts,
+                const ShowEventIn& event);
+// The same for the show output, the show feed and the gift clip lists of `app`.
 bool show_event(shell::App& app, const ShowEventIn& event);
 
 }  // namespace show::input

@@ -14,6 +14,9 @@
 
 namespace render::cine::elements {
 
+// The copies of chain part `part` of `rig`: enough to hold the chains' links.
+std::uint64_t chain_copies(const elements::ElementsRig& rig, std::size_t part);
+
 // The rows of `rig`, worn by the model item its owner names: attached parts
 // in the head's model space, floating parts, eyes and chains in world space
 // round the face of `elems` as seen from `eye`.

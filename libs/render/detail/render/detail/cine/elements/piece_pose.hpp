@@ -34,6 +34,11 @@ const gear::PartMeta* part_meta_of(const RigPart& part, std::size_t sub_mesh);
 // `row` and `flag`).
 materials::PartLookRow element_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row, float flag);
 
+// The look of a sub-mesh placed in world space: flag 2, or for a part the
+// elements' glass lists, the crystal flag 3 with half the glass amount
+// (at most 1) added to the row index.
+materials::PartLookRow world_look(const ElementsRig& rig, std::size_t part, std::size_t sub_mesh, float row);
+
 // An instance row's matrix columns with the glow in their fourth values and
 // max(`normal`, 0) under the translation; colour and material left zero.
 world::GInst pose_row(const frame::math::Mat4& matrix, frame::math::Vec3 emissive, float normal);

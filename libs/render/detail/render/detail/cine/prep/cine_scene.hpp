@@ -242,7 +242,7 @@ struct CineScene {
   float face_dim = 0.0f;
   float glow_dim = 0.0f;
   std::vector<FaceAnchor> face_anchors;  // by model item index
-  float light_level = 0.0f;
+  float light_level = 1.0f;  // every light's multiplier: 1 lights at full, the resting face's gate lowers it
   float flash_boost = 0.0f;
   float wire_glow_blur = 0.0f;
   std::uint32_t emitter_count = 0;

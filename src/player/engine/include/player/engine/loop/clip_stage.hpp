@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "base/clock.hpp"
 #include "player/engine/cmd.hpp"
@@ -48,6 +49,8 @@ struct ClipStageParts {
   // A new clip goes on air: the composer keys it unless `needs_key` is false,
   // and finds out whether it is light on black only for a power clip.
   std::function<void(bool needs_key, bool power_clip)> new_clip = [](bool, bool) {};
+  // The clip's path as it goes on air.
+  std::function<void(const std::string& path)> on_air = [](const std::string&) {};
 };
 
 class ClipStage {

@@ -35,6 +35,8 @@ struct Neighbours {
   transition::SceneStinger scene_stinger;
   // One step of the show's stinger player per composed frame; empty: none.
   compose::StingerStep stinger_step;
+  // A clip goes on air: the clip cache spares it.
+  std::function<void(const std::string& path)> clip_on_air = [](const std::string&) {};
 };
 
 }  // namespace player::engine

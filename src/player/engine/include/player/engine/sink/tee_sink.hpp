@@ -6,6 +6,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 
@@ -27,13 +28,25 @@ class FrameSender {
 using SenderStart =
     std::function<std::expected<std::shared_ptr<FrameSender>, std::string>(const std::string& instance_name)>;
 
-// How the process-wide sender is started; the show link installs its own
-// before the player launches. Until then starting fails.
-void set_sender_start(SenderStart start);
+// One studio's frame sender, started once on first use. The studio keeps it
+// with the app's state and hands it to the player's launch pieces.
+class SharedSender {
+ public:
+  // How the sender is started; the show link installs its own before the
+  // player launches. Until then starting fails.
+  void set_start(SenderStart start);
+  // The sender; nothing when it did not start (reported once on standard
+  // error, never tried again).
+  std::shared_ptr<FrameSender> get();
 
-// The process-wide frame sender, started once on first use; nothing when it
-// did not start (reported once on standard error, never tried again).
-std::shared_ptr<FrameSender> shared_sender();
+ private:
+  std::mutex mutex_;
+  SenderStart start_ = [](const std::string&) -> std::expected<std::shared_ptr<FrameSender>, std::string> {
+    return std::unexpected(std::string("the frame sender is not part of this build"));
+  };
+  bool tried_ = false;
+  std::shared_ptr<FrameSender> sender_;
+};
 
 // Whether a ZQLINK_ENABLE value turns the tee on: not for an unset, invalid
 // or empty text, "0", or "false" in any case.
@@ -43,8 +56,8 @@ class TeeSink final : public vcam_core::VideoSink {
  public:
   TeeSink(SinkPtr inner, std::shared_ptr<FrameSender> sender, std::shared_ptr<base::Clock> clock);
 
-  // The sink unchanged unless ZQLINK_ENABLE turns the tee on and a sender runs.
-  static SinkPtr wrap(SinkPtr sink);
+  // The sink unchanged unless ZQLINK_ENABLE turns the tee on and `sender` runs.
+  static SinkPtr wrap(SinkPtr sink, std::shared_ptr<SharedSender> sender);
   // The same on given values, for tests.
   static SinkPtr wrap_with(SinkPtr sink, const char* enable_value,
                            const std::function<std::shared_ptr<FrameSender>()>& sender, std::shared_ptr<base::Clock> clock);
