@@ -586,12 +586,14 @@ TEST_F(HeadlessTest, ABenchWhosePictureWouldOverwriteItsTableIsRefusedAtOnce) {
   EXPECT_TRUE(read_png(frame.out));
 }
 
-// A world in face-world mode whose two emitters take world colour 64: the
-// scene's black until the director pins its blue palette set. Nothing else in
-// the scene is blue, and no light but theirs falls on the white floor.
+// A world under a director whose two emitters take world colour 64: the
+// director's colours come from outside, and none come in a headless run, so
+// the scene's black shows until the director pins its blue palette set.
+// Nothing else in the scene is blue, and no light but theirs falls on the
+// white floor.
 const std::string kPinnedScene =
     R"({"name":"pinned","seed":7,"palette":["#000000","#ffffff"],"camera":{"mode":"static"},"elements":[)"
-    R"({"type":"world_director","face":true,"world_palette":{"sets":[["#0030ff"]]}},)"
+    R"({"type":"world_director","face":true,"world_palette":{"source":"dmx","sets":[["#0030ff"]]}},)"
     R"({"type":"floor","color":1,"grid":0.5},)"
     R"({"type":"emitter","count":5000,"position":[0,1.5,0],"color":64,"color2":64},)"
     R"({"type":"emitter","count":5000,"position":[0,2,-4],"color":64,"color2":64}]})";

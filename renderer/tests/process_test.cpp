@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,11 @@
 #include "asset_folder.hpp"
 #include "battle_lines.hpp"
 #include "base/process.hpp"
+#include "core/scene.hpp"
+#include "core/splitmix.hpp"
+#include "core/world_director.hpp"
+#include "core/world_override.hpp"
+#include "core/world_roster.hpp"
 #include "frame_sizes.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
@@ -515,6 +521,63 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
   // At the start, three hours in and at the largest time the command line
   // takes.
   expect_drawn(world_line(assets, "sound"), {0.0f, 10800.0f, kLargestSeconds});
+}
+
+// A streamer's world package whose director cuts between three worlds at
+// every four bars, each world lit in a colour of its own (the sky's slots
+// black): scenewright draws, at full HD, the world the director picks at the
+// frame's time, in every quarter of the picture, and none of the others.
+TEST_F(HeadlessRun, TheWorldTheDirectorPicksIsTheOnlyWorldDrawn) {
+  const std::string text =
+      R"({"name":"picked","seed":5,"palette":["#000000","#000000","#000000","#ff2000","#20ff00","#2040ff"],)"
+      R"("camera":{"mode":"static","distance":8,"height":1,"shake":0},"elements":[)"
+      R"({"type":"world_director","seed":1,"change_bars":[4,4],"face":false,"travel":false,"transition_bars":0,)"
+      R"("cooldown":0,"variation":0,"transform":0},)"
+      R"({"type":"fractal_tunnel","colors":[3,3,3]},{"type":"prism_field","colors":[4,4,4]},)"
+      R"({"type":"march_world","colors":[5,5,5,5],"colors_b":[5,5,5,5],"size":3}]})";
+  testing::AssetFolder assets;
+  assets.world("picked", text);
+  const auto scene = core::scene::read_scene(text);
+  ASSERT_TRUE(scene) << scene.error().message;
+  namespace wd = core::world_director;
+  const auto& director = std::get<wd::WorldDirector>(scene->elements[0]);
+  const wd::Roster roster = wd::Roster::of(*scene, director);
+  const std::uint64_t seed = core::keyed_hash(scene->seed, director.seed);
+
+  // The program's clock runs at 100 beats a minute: beats 40 and 56, in two segments.
+  std::vector<std::uint64_t> picks;
+  for (const char* seconds : {"24", "33.6"}) {
+    const wd::WorldPick pick = wd::now(director, seed, roster, wd::Override{}, std::stof(seconds) * 100.0f / 60.0f);
+    ASSERT_EQ(pick.kind, wd::SegmentKind::World) << seconds;
+    picks.push_back(pick.index);
+    const auto drawn = frame(world_line(assets, "picked"), seconds);
+    EXPECT_EQ(drawn.status, 0) << seconds;
+    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    const auto picture = picture_of(dir_ / "out.png");
+    ASSERT_TRUE(picture) << seconds << ": " << picture.error();
+    ASSERT_EQ(picture->width, 1920u);
+    ASSERT_EQ(picture->height, 1080u);
+    // Per quarter of the picture, the pixels each world's colour leads.
+    std::array<std::array<std::size_t, 3>, 4> led{};
+    for (std::size_t y = 0; y < 1080; ++y) {
+      for (std::size_t x = 0; x < 1920; ++x) {
+        const std::uint8_t* p = &picture->bytes[(y * 1920 + x) * 4];
+        for (std::size_t c = 0; c < 3; ++c) {
+          const int v = p[c], a = p[(c + 1) % 3], b = p[(c + 2) % 3];
+          if (v > 40 && v > 2 * std::max(a, b)) ++led[(y >= 540) * 2 + (x >= 960)][c];
+        }
+      }
+    }
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+      for (std::size_t world = 0; world < 3; ++world) {
+        if (world == pick.index)
+          EXPECT_GT(led[quarter][world], 960u * 540u / 100) << seconds << ": the pick in quarter " << quarter;
+        else
+          EXPECT_EQ(led[quarter][world], 0u) << seconds << ": world " << world << " in quarter " << quarter;
+      }
+    }
+  }
+  EXPECT_NE(picks[0], picks[1]) << "the second time is in another segment, of another world";
 }
 
 // A world whose runway plans every effect channel, prism and eyes among

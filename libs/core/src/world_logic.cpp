@@ -150,13 +150,26 @@ std::expected<void, std::string> WorldLogic::validate() const {
 }
 
 const fx_channels::Palettes* palettes(const scene::Scene& scene) {
+  const std::optional<ScenePalettes> found = palettes_with_seed(scene);
+  return found ? found->settings : nullptr;
+}
+
+std::optional<ScenePalettes> palettes_with_seed(const scene::Scene& scene) {
   for (const scene::Element& element : scene.elements) {
-    const std::optional<WorldLogic> logic = WorldLogic::of(element);
-    if (!logic) continue;
-    if (const fx_channels::Palettes* settings = logic->palette_settings(); settings && settings->enabled)
-      return settings;
+    const std::optional<WorldRef> world = world_of(element);
+    if (!world) continue;
+    const fx_channels::Palettes* settings = WorldLogic(*world).palette_settings();
+    if (!settings || !settings->enabled) continue;
+    // Only the worlds with palette settings (the tunnel and the prism field) carry a seed.
+    const std::uint64_t seed = std::visit(
+        [](const auto* record) -> std::uint64_t {
+          if constexpr (requires { record->seed; }) return record->seed;
+          return 0;
+        },
+        *world);
+    return ScenePalettes{settings, seed};
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 }  // namespace core::worlds

@@ -97,6 +97,29 @@ TEST(ScenePalettes, TheFirstWorldWithEnabledSettingsWins) {
   EXPECT_EQ(core::worlds::palettes(Scene{}), nullptr);
 }
 
+TEST(ScenePalettes, TheSeedIsThatOfTheWorldWhoseSettingsWin) {
+  PrismField quiet;
+  quiet.seed = 11;
+  PrismField field;
+  field.seed = 22;
+  field.palettes.enabled = true;
+  FractalTunnel tunnel;
+  tunnel.seed = 33;
+  tunnel.palettes.enabled = true;
+
+  Scene scene;
+  scene.elements = {MarchWorld{}, quiet, field, tunnel};
+  const auto found = core::worlds::palettes_with_seed(scene);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->settings, &std::get<PrismField>(scene.elements[2]).palettes);
+  EXPECT_EQ(found->seed, 22u);
+  scene.elements = {quiet, tunnel};
+  ASSERT_TRUE(core::worlds::palettes_with_seed(scene));
+  EXPECT_EQ(core::worlds::palettes_with_seed(scene)->seed, 33u);
+  scene.elements = {MarchWorld{}, quiet};
+  EXPECT_FALSE(core::worlds::palettes_with_seed(scene));
+}
+
 TEST(GpuOpen, ASecondCallerWaitsWhileTheGuardIsHeld) {
   std::mutex* const lock = core::gpu_open().mutex();  // the guard is dropped at once
   auto held = core::gpu_open();

@@ -267,14 +267,31 @@ TEST_F(BuildElements, EachRunwayPieceIsAnInstanceWithItsCableAndItsMirrorCopy) {
   EXPECT_TRUE(built(R"({"type": "fog"})").runway_instances.empty());
 }
 
-TEST_F(BuildElements, TheTravellingDirectorIsSeededFromTheScene) {
-  const prep::CineScene off = built(R"({"type": "world_director", "travel": false, "seed": 5})");
+// The first enabled director is taken, travelling or not: the one the
+// scene's set-up builds its backdrop sets and palette from.
+TEST_F(BuildElements, TheFirstEnabledDirectorIsSeededFromTheScene) {
+  const prep::CineScene off = built(R"({"type": "world_director", "enabled": false, "seed": 5})");
   EXPECT_FALSE(off.world_director);
-  const prep::CineScene on = built(R"({"type": "world_director", "travel": false, "seed": 5},)"
-                                   R"( {"type": "world_director", "seed": 9}, {"type": "world", "kind": "city"})");
+  const prep::CineScene on = built(R"({"type": "world_director", "enabled": false, "seed": 5},)"
+                                   R"( {"type": "world_director", "travel": false, "seed": 9},)"
+                                   R"( {"type": "world_director", "seed": 3}, {"type": "world", "kind": "city"})");
   ASSERT_TRUE(on.world_director);
   EXPECT_EQ(on.world_director->seed, 9u);
+  EXPECT_FALSE(on.world_director->travel);
   EXPECT_EQ(on.world_director_seed, mix64(9, 7));
+}
+
+// The rotation of the first world whose palettes are on, keyed by that
+// world's own seed; none while no world has them on.
+TEST_F(BuildElements, TheWorldPalettesAreTheFirstEnabledWorldsWithItsSeed) {
+  EXPECT_FALSE(built(R"({"type": "prism_field", "seed": 4})").world_palettes);
+  const prep::CineScene scene =
+      built(R"({"type": "prism_field", "seed": 4}, {"type": "fractal_tunnel", "seed": 6, "palettes":)"
+            R"( {"enabled": true, "fade_beats": 3, "sets": [["#ff0000"], ["#0000ff"]]}})");
+  ASSERT_TRUE(scene.world_palettes);
+  EXPECT_EQ(scene.world_palettes->seed, 6u);
+  EXPECT_EQ(scene.world_palettes->palettes.fade_beats, 3.0f);
+  EXPECT_EQ(scene.world_palettes->palettes.sets.size(), 2u);
 }
 
 }  // namespace

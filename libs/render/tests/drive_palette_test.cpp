@@ -99,6 +99,7 @@ TEST(DrivePalette, TheRedLimitFollowsTheSceneColoursExcess) {
 class FixedPass : public drive::CutPass {
  public:
   FixedPass(std::optional<float> weight, std::optional<drive::WorldCut> cut) : weight_(weight), cut_(cut) {}
+  void show(const drive::WorldState&) override {}
   std::optional<float> weight() const override { return weight_; }
   std::optional<drive::WorldCut> cut(const core::features::MusicFrame&) override {
     ++asked;

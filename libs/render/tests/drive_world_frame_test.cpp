@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/world_palette.hpp"
 #include "prep_music.hpp"
 #include "render/detail/cine/drive/world_frame.hpp"
 
 namespace {
 
 namespace drive = render::cine::drive;
+namespace prep = render::cine::prep;
 namespace wd = core::world_director;
 using core::fx_channels::Channel;
 using drive::Vec3;
@@ -22,7 +24,7 @@ constexpr Vec3 kBlue{0, 0, 1};
 drive::DirectorFrame director_frame(bool face_worlds) {
   drive::DirectorFrame frame;
   frame.director = wd::WorldDirector{};
-  frame.director->face = face_worlds;
+  frame.director->backdrop = face_worlds;
   frame.director->travel = false;
   frame.roster.entries = {{"fractal_tunnel", 0, 1}, {"prism_field", 1, 1}};
   frame.seed = 7;
@@ -114,6 +116,106 @@ TEST(WorldDirectorFrame, AForcedBreakLiftsTheBreakLevelAndSwitchesTheModelsOffFr
     EXPECT_NEAR(frame.break_level, c.level, 1e-5f);
     EXPECT_EQ(forced.channels.at(Channel::ModelOff).on, c.models_off);
   }
+}
+
+// Outside face-world mode the models give way to the world the director
+// shows, and come back with the face.
+TEST(WorldDirectorFrame, OutsideFaceWorldModeTheModelsGiveWayToTheShownWorld) {
+  drive::DirectorFrame frame = director_frame(false);
+  core::fx_channels::Forced forced;
+  std::vector<drive::WorldState> worlds(2);
+  drive::world_director_frame(frame, forced, worlds, 8.0f);
+  ASSERT_EQ(wd::now(*frame.director, frame.seed, frame.roster, forced.world, 8.0f).kind, wd::SegmentKind::World);
+  EXPECT_TRUE(forced.channels.at(Channel::ModelOff).on) << "a world fills the stage";
+  forced.world = *wd::Override::parse("face", std::move(forced.world), 12.0f);
+  drive::world_director_frame(frame, forced, worlds, 40.0f);
+  EXPECT_FALSE(forced.channels.at(Channel::ModelOff).on) << "the face is back";
+  EXPECT_EQ(frame.break_level, 0.0f) << "breaks belong to face-world mode";
+}
+
+TEST(WorldRow, APassTakesItsOwnStateOrItsBackdropSetsShare) {
+  drive::DirectorFrame frame = director_frame(false);
+  frame.world_elements = {1, 3, 4};
+  frame.set_members = {{4, 0}};
+  frame.set_shares = {0.5f, 0.0f, 0.0f, 0.0f, 0.75f};
+  const std::vector<drive::WorldState> worlds{{.shown = 1, .look = 2, .share = 0.3f, .start = 4.0f},
+                                              {.shown = 0, .share = 0.0f},
+                                              {.shown = 0, .share = 0.0f}};
+  struct Case {
+    std::size_t world;
+    drive::WorldState row;
+  } const cases[] = {
+      {0, worlds[0]},            // the pick at its look and share
+      {1, worlds[1]},            // not picked and in no set: hidden
+      {2, {.share = 0.75f}},     // its set's share at its own look
+      {7, drive::kUndirected},   // past the worlds
+  };
+  for (const Case& c : cases) EXPECT_EQ(drive::world_row(frame, worlds, c.world), c.row) << c.world;
+  frame.world_elements[0] = 4;
+  EXPECT_EQ(drive::world_row(frame, worlds, 0), worlds[0]) << "being the pick wins over the set";
+  frame.director.reset();
+  EXPECT_EQ(drive::world_row(frame, worlds, 0), drive::kUndirected) << "no director, the world's own presence";
+}
+
+TEST(ElementShows, SetMembersShowAtTheirSetsShareAndTheRestInFull) {
+  drive::DirectorFrame frame = director_frame(false);
+  frame.set_members = {{1, 3}, {9}};
+  frame.set_shares = {0.0f, 0.25f, 0.0f, 0.25f};
+  EXPECT_EQ(drive::element_shows(frame), (std::vector<float>{1.0f, 0.25f, 1.0f, 0.25f}));
+  frame.set_shares[1] = 0.0f;
+  EXPECT_EQ(drive::element_shows(frame)[1], 0.0f) << "a set the director does not show hides its members";
+  frame.director.reset();
+  EXPECT_TRUE(drive::element_shows(frame).empty());
+}
+
+TEST(BreakFocus, InFaceWorldModeTheLensFollowsTheBreakLevel) {
+  drive::DirectorFrame frame = director_frame(true);
+  frame.director->world_break.aperture = 0.8f;
+  frame.director->world_break.focus = 2.5f;
+  frame.break_level = 0.4f;
+  const prep::FaceWorldFocus focus = drive::break_focus(frame);
+  EXPECT_TRUE(focus.on);
+  EXPECT_EQ(focus.weight, 0.4f);
+  EXPECT_EQ(focus.aperture, 0.8f);
+  EXPECT_EQ(focus.focus, 2.5f);
+  frame.director->backdrop = false;
+  EXPECT_FALSE(drive::break_focus(frame).on);
+}
+
+// The director's own sets turn block by block every frame, with or without a
+// palette request; a director without sets leaves the world colours to the
+// requests outside face-world mode, and in it hands them to the worlds' own
+// palette plan.
+TEST(WorldDirectorFrame, TheWorldColoursTurnWithTheDirectorsBlocksOrTheWorldsPlan) {
+  drive::DirectorFrame frame = director_frame(false);
+  frame.director->world_palette.sets = {{"#ff0000"}, {"#0000ff"}};
+  frame.director->world_palette.bars = {4, 4};
+  frame.director->world_palette.fade_beats = 1.0f;
+  core::fx_channels::Forced forced;
+  std::vector<drive::WorldState> worlds(2);
+  const auto no_program = [](float) -> std::optional<core::face_worlds::WorldColors> { return std::nullopt; };
+  std::size_t changes = 0;
+  std::optional<Vec3> last;
+  for (float beat = 0.0f; beat < 200.0f; beat += 16.0f) {
+    drive::world_director_frame(frame, forced, worlds, beat + 8.0f);
+    const auto expected =
+        core::face_worlds::palette_at(frame.director->world_palette, frame.seed, no_program, beat + 8.0f);
+    ASSERT_TRUE(expected);
+    ASSERT_TRUE(frame.block.on) << beat;
+    EXPECT_EQ(frame.block.colours[0], render::frame::math::vec3((*expected)[0])) << beat;
+    changes += last && *last != frame.block.colours[0];
+    last = frame.block.colours[0];
+  }
+  EXPECT_GT(changes, 0u) << "the blocks turn between the sets";
+
+  drive::DirectorFrame quiet = director_frame(false);
+  quiet.plan = prep::PaletteSchedule{.palettes = {.enabled = true, .sets = {{"#00ff00"}, {"#00ff00"}}}, .seed = 3};
+  drive::world_director_frame(quiet, forced, worlds, 8.0f);
+  EXPECT_FALSE(quiet.block.on) << "no request, no sets of its own: the plan waits for a request";
+  quiet.director->backdrop = true;
+  drive::world_director_frame(quiet, forced, worlds, 8.0f);
+  ASSERT_TRUE(quiet.block.on);
+  EXPECT_EQ(quiet.block.colours[3], (Vec3{0, 1, 0})) << "face-world mode shows the worlds' plan";
 }
 
 TEST(WorldColoursFrom, ColoursRepeatAndBadOrMissingOnesAreWhite) {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "core/fx_eyes.hpp"
+#include "core/world_palette.hpp"
 #include "core/splitmix.hpp"
 #include "prep_music.hpp"
 #include "render/detail/cine/drive/face_scene.hpp"
+#include "render/detail/cine/prep/frame_parts.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -221,16 +223,51 @@ TEST_F(FaceDrive, TheDirectorsFlyersVerbReachesTheSceneInTheFrameOfItsCommand) {
 TEST_F(FaceDrive, TheWorldPassesCutAndThePoseReachTheScene) {
   class Pass : public drive::CutPass {
    public:
+    void show(const drive::WorldState& row) override { shown = row; }
     std::optional<float> weight() const override { return std::nullopt; }
     std::optional<drive::WorldCut> cut(const core::features::MusicFrame&) override {
       return drive::WorldCut{.lens = 24.0f, .start_beat = 3.0f};
     }
+    std::optional<drive::WorldState> shown;
   } pass;
   drive::CutPass* passes[] = {&pass};
   drive::drive_face_scene(state, scene, {.music = silent_at(1.0f), .now = now, .pose = pose, .passes = passes,
                                          .err = err});
   EXPECT_EQ(scene.world_override, (drive::WorldOverride{.lens = 24.0f, .start_beat = 3.0f}));
   EXPECT_EQ(scene.pose_block, pose);
+  EXPECT_EQ(pass.shown, drive::kUndirected) << "without a director the world keeps its own presence";
+}
+
+// A break of a face-world director takes the lens toward the break's
+// aperture and focus as far as the break level goes.
+TEST_F(FaceDrive, ABreakMovesTheLensToItsApertureAndFocus) {
+  scene.world_director = core::world_director::WorldDirector{};
+  scene.world_director->backdrop = true;
+  scene.world_director->travel = false;
+  scene.world_director->world_break.hold = {4, 8};
+  scene.world_director->world_break.aperture = 0.9f;
+  scene.world_director->world_break.focus = 3.0f;
+  scene.camera_rig = core::scene::Camera{};
+  scene.camera_rig->aperture = 0.1f;
+  scene.camera_rig->focus = 10.0f;
+  drive::set_drive_scene(state, scene, 1);
+  scene.forced.world = *core::world_director::Override::parse("break", {}, 2.0f);  // a break from bar 1
+  const prep::FrameCamera camera{.eye = {0, 0, 10}, .target = {0, 0, 0}, .fwd = {0, 0, -1}};
+  struct Case {
+    float beat;
+    float level;
+  } const cases[] = {{4.0f, 0.0f}, {5.0f, 0.5f}, {7.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beat);
+    const core::features::MusicFrame music = prep_music::music_at(c.beat / 2.0f, c.beat / 4.0f);
+    frame(music);
+    ASSERT_TRUE(scene.face_world_focus.on);
+    EXPECT_NEAR(scene.face_world_focus.weight, c.level, 1e-5f);
+    render::cine::FrameU uniform{};
+    prep::write_focus(uniform, scene, music, camera, false);
+    EXPECT_NEAR(uniform.pc[1], 0.1f + 0.8f * c.level, 1e-5f) << "aperture";
+    EXPECT_NEAR(uniform.pc[2], 10.0f - 7.0f * c.level, 1e-4f) << "focus";
+  }
 }
 
 // The camera's focus follows each model's head: its mesh's centre and size.
@@ -360,20 +397,30 @@ TEST(EyesChannel, TheFirstSwarmOnPlansTheEyesUnderItsOwnSeed) {
             core::fx_channels::swarm_eyes({}, seed, scene.forced, 40.0f, scene.face_fx_parameter));
 }
 
-// A scripted song over a face scene with a world director, its palette sets
-// and a quiet face: the gate, the model-off channel, the world colours and
+// A scripted song over a face scene with a world director in face-world
+// mode, its palette sets and a quiet face: the gate, the model-off channel,
+// the world colours (the director's turning set, then the set it pins) and
 // the palette table at chosen frames.
 TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
   add_quiet_face();
   scene.scene_colours = {{1, 0, 0}, {0.2f, 0.2f, 0.2f}};
   scene.world_director = core::world_director::WorldDirector{};
   scene.world_director->travel = false;
+  scene.world_director->backdrop = true;
   scene.world_director->world_palette.sets = {{"#0000ff"}, {"#ff0000", "#00ff00"}};
   scene.world_roster.entries = {{"fractal_tunnel", 0, 1}};
   drive::set_drive_scene(state, scene, 2);
   test_support::TempDir dir;
   std::filesystem::create_directories(dir.path() / ".engine-cmd");
   state.files = drive::command_files(dir.path());
+  // The set the director's palette turns to over its first block; the director pins the other one.
+  const auto no_program = [](float) -> std::optional<core::face_worlds::WorldColors> { return std::nullopt; };
+  const auto turning =
+      core::face_worlds::palette_at(scene.world_director->world_palette, scene.world_director_seed, no_program, 0.0f);
+  ASSERT_TRUE(turning);
+  const bool blue_first = (*turning)[0] == core::scene::LinearRgb{0, 0, 1};
+  const drive::Vec3 first = blue_first ? drive::Vec3{0, 0, 1} : drive::Vec3{1, 0, 0};
+  const std::string pin = blue_first ? "wpal 1" : "wpal 0";
 
   core::features::MusicFrame music = silent_at(0.0f);
   music.tempo_bpm = 120.0f;
@@ -391,23 +438,28 @@ TEST_F(FaceDrive, AScriptedSongMovesTheGateTheWorldColoursAndTheModels) {
   EXPECT_EQ(scene.light_level, 1.0f);
   ASSERT_TRUE(scene.forced.channels.contains(Channel::ModelOff));
   EXPECT_FALSE(scene.forced.channels.at(Channel::ModelOff).on) << "models on, forced once on the first frame";
-  EXPECT_FALSE(scene.world_palette.on);
-  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0}));
+  EXPECT_TRUE(scene.world_palette.on) << "the director's palette turns from the first frame";
+  EXPECT_EQ(state.palette[64], first);
   EXPECT_EQ(state.palette[63], (drive::Vec3{0.2f, 0.2f, 0.2f}));
 
   play_until(1.0f);
   EXPECT_NEAR(state.gate.amount, 0.3f, 1.0f / 120.0f);
   EXPECT_LT(state.awake, 1.0f);
 
-  std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << "wpal 1\n";
+  std::ofstream(dir.path() / ".engine-cmd" / "director.cmd") << pin << "\n";
   play_until(1.5f);
-  EXPECT_TRUE(scene.world_palette.on);
-  EXPECT_EQ(scene.world_palette.colours[1], (drive::Vec3{0, 1, 0}));
-  EXPECT_EQ(state.palette[65], (drive::Vec3{0, 1, 0}));
-  EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0})) << "red under a red scene colour keeps its red";
-  EXPECT_NE(err.str().find("director.cmd: wpal 1\n"), std::string::npos);
+  EXPECT_NE(err.str().find("director.cmd: " + pin + "\n"), std::string::npos);
 
+  // The pinned set has faded in by two beats after the whole beat that follows the command.
   play_until(3.0f);
+  EXPECT_TRUE(scene.world_palette.on);
+  if (blue_first) {
+    EXPECT_EQ(scene.world_palette.colours[1], (drive::Vec3{0, 1, 0}));
+    EXPECT_EQ(state.palette[65], (drive::Vec3{0, 1, 0}));
+    EXPECT_EQ(state.palette[64], (drive::Vec3{1, 0, 0})) << "red under a red scene colour keeps its red";
+  } else {
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(state.palette[64 + k], (drive::Vec3{0, 0, 1})) << k;
+  }
   EXPECT_EQ(state.gate.amount, 1.0f);
   EXPECT_EQ(state.awake, 0.0f);
   EXPECT_FLOAT_EQ(state.quiet_light, 0.5f);

@@ -34,10 +34,12 @@ constexpr std::uint32_t kSongW = 96;
 constexpr std::uint32_t kSongH = 54;
 
 // Lit floor, black, white and orange; a director in face-world mode whose
-// second palette set is red and green; a grid at half visibility.
+// colours come from outside (none come here) and whose second palette set,
+// which it pins, is red and green; a grid at half visibility.
 sc::Scene song_stage() {
   core::world_director::WorldDirector director;
-  director.face = true;
+  director.backdrop = true;
+  director.world_palette.source = core::face_worlds::PaletteSource::Dmx;
   director.world_break.hold = {4, 8};
   director.world_break.ease_beats = 2.0f;
   director.world_palette.sets = {{"#0000ff"}, {"#ff0000", "#00ff00"}};

@@ -82,6 +82,41 @@ TEST(FaceSlotPoseTest, AForcedShotsNumberFlipsAtItsSwitchBeat) {
   EXPECT_EQ(prep::face_slot_pose(scene, 0.0f, 12.0f, 0.0f).shot, 5u);
 }
 
+// A world's cut (a march world's preset shot) takes the camera over the
+// rig's own shots from the beat it began at, played over its bars; a forced
+// shot still comes first, and the cut reads as one across its first beat.
+TEST(FaceSlotPoseTest, AWorldsCutMovesTheCameraFromTheBeatItBegan) {
+  CineScene scene = scene_with_rig(CameraMode::Orbit, true);
+  core::scene::Shot preset = a_shot();
+  preset.yaw = 90.0f;
+  preset.arc = 40.0f;
+  preset.bars = 2.0f;
+  scene.world_override = render::cine::drive::override_of(
+      render::cine::drive::WorldCut{.has_pose = true, .pose = preset, .lens = preset.lens, .start_beat = 12.0f});
+  struct Case {
+    float beat;
+    float progress;
+  } const cases[] = {{12.0f, 0.0f}, {16.0f, 0.5f}, {20.0f, 1.0f}, {40.0f, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.beat);
+    const core::rig::ShotPose expected = core::rig::shot_pose(*scene.camera_rig, preset, 0, c.progress);
+    const prep::CameraPose pose = prep::face_slot_pose(scene, 0.0f, c.beat, 0.0f);
+    expect_pose_near(pose.eye, math::vec3(expected.position));
+    expect_pose_near(pose.target, math::vec3(expected.target));
+    EXPECT_FLOAT_EQ(pose.fov, expected.fov);
+  }
+  EXPECT_NE(prep::face_slot_pose(scene, 0.0f, 11.99f, 0.0f).shot, prep::face_slot_pose(scene, 0.0f, 12.0f, 0.0f).shot)
+      << "the frame before the cut is on the other side of it";
+  EXPECT_EQ(prep::face_slot_pose(scene, 0.0f, 13.0f, 0.0f).shot, prep::face_slot_pose(scene, 0.0f, 14.0f, 0.0f).shot);
+
+  scene.forced_shot = prep::ForcedShot{a_shot(), 8.0f, 5};
+  expect_pose_near(prep::face_slot_pose(scene, 0.0f, 16.0f, 0.0f).eye,
+                   math::vec3(core::rig::shot_pose(*scene.camera_rig, a_shot(), 5, 0.0f).position));
+  scene.forced_shot.reset();
+  scene.world_override = {};
+  expect_pose_near(prep::face_slot_pose(scene, 0.0f, 16.0f, 0.0f).eye, shot_eye(scene, 16.0f));
+}
+
 TEST(FaceSlotPoseTest, TheRunwayPushesTheEyeOnEveryBarStart) {
   CineScene scene = scene_with_rig(CameraMode::Static, false);
   core::runway::Runway runway;

@@ -335,24 +335,6 @@ TEST(WorldPasses, OverrideRules) {
   }
 }
 
-TEST(WorldPasses, TheDirectorWritesTheRowsOfTheWorldsItDirects) {
-  worlds::Worlds w;
-  const WorldRow own{.flags = worlds::kAmountSet, .amount = 0.7f, .scale = 1.5f};
-  w.rows = {WorldRow{}, WorldRow{}, own};
-  core::world_director::Roster roster;
-  // The third world is left out of the roster; a backdrop set has no row.
-  roster.entries = {{"fractal_tunnel", 0, 3}, {"stage", core::world_director::kBackdropSlot, 1}, {"prism_field", 1, 1}};
-  std::vector<drive::WorldState> states(4);
-  states[0] = {.shown = 1, .look = 2, .share = 0.4f, .start = 8.0f};
-  states[2] = {.shown = 1, .share = 1.0f};
-  worlds::direct_world_rows(w, roster, states);
-  EXPECT_EQ(w.rows[0], (WorldRow{.id = 1, .second = 2, .flags = worlds::kAmountSet, .amount = 0.4f, .spare = 8.0f,
-                                 .scale = 1.0f, .offset = {}}));
-  EXPECT_EQ(w.rows[1], (WorldRow{.flags = worlds::kAmountSet, .amount = 0.0f, .scale = 1.0f}))
-      << "a world the director does not show has amount 0";
-  EXPECT_EQ(w.rows[2], own) << "a world the director leaves out keeps its row";
-}
-
 TEST(WorldPasses, TheStagePosesElementsAreTheWorldsLiveOverride) {
   worlds::Worlds w;
   worlds::pose_world_overrides(w, prep::PoseBlock{});

@@ -5,7 +5,9 @@
 // slots a world paints with and the check it passes before its scene is
 // accepted.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,5 +73,13 @@ class WorldLogic {
 // The palette rotation settings of the scene's first world element whose
 // settings exist and are enabled, pointing into `scene`; null when none is.
 const fx_channels::Palettes* palettes(const scene::Scene& scene);
+
+// Those settings with the `seed` of the world element that holds them, which
+// keys the rotation; none when `palettes` finds none.
+struct ScenePalettes {
+  const fx_channels::Palettes* settings = nullptr;
+  std::uint64_t seed = 0;
+};
+std::optional<ScenePalettes> palettes_with_seed(const scene::Scene& scene);
 
 }  // namespace core::worlds

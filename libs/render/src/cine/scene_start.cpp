@@ -5,9 +5,12 @@
 namespace render::cine {
 
 void start_cine_scene(CineState& state, const prep::CineScene& prepared, const core::scene::Scene& scene) {
-  drive::set_drive_scene(state.drive, prepared, scene.elements.size());
-  state.drive.grid = grid_state_of(scene);
   worlds::rebuild_worlds(state.worlds, scene);
+  std::vector<std::size_t> world_elements;
+  for (const worlds::WorldEntry& world : state.worlds.list) world_elements.push_back(world.element);
+  drive::set_drive_scene(state.drive, prepared, scene.elements.size(), state.visuals.backdrop_lists,
+                         std::move(world_elements));
+  state.drive.grid = grid_state_of(scene);
 }
 
 }  // namespace render::cine

@@ -85,12 +85,7 @@ void drive_face_step(CineState& state, prep::CineScene& scene, const core::featu
                                             .colours = colours.empty() ? nullptr : &colour_list,
                                             .inner = inner,
                                             .triggers = fires ? &effects->pending : nullptr,
-                                            .err = lines,
-                                            .direct_worlds =
-                                                [&state](std::span<const drive::WorldState> worlds) {
-                                                  worlds::direct_world_rows(state.worlds, state.drive.director.roster,
-                                                                            worlds);
-                                                }});
+                                            .err = lines});
   // The subject the director's script asks for, as it stands after this frame's lines.
   state.swap.request = subjects::director_request(scene.forced);
   std::istringstream written(std::move(lines).str());

@@ -31,6 +31,14 @@ constexpr std::array<float, 3> kFlareModeWeights{0.34f, 0.67f, 1.0f};
 
 float clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
 
+// The director's choice reaches what is drawn: each world pass takes its
+// row, the members of backdrop sets their set's share, and the lens the break.
+void show_worlds(const DriveState& state, prep::CineScene& scene, std::span<CutPass* const> passes) {
+  for (std::size_t i = 0; i < passes.size(); ++i) passes[i]->show(world_row(state.director, state.worlds, i));
+  scene.show_values = element_shows(state.director);
+  scene.face_world_focus = break_focus(state.director);
+}
+
 void step_quiet(DriveState& state, const core::features::MusicFrame& m, float dt) {
   const bool silent = m.energy + m.bass + m.kick + m.high < kQuietLevels;
   const float x = (state.quiet_mode == 2 && silent) || state.quiet_mode == 1 ? 1.0f : 0.0f;
@@ -217,12 +225,17 @@ CommandFiles command_files(const std::filesystem::path& folder) {
   return {watch_file(at / kDirectorFile), watch_file(at / kTriggerFile), watch_file(at / kBurstFile)};
 }
 
-void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count) {
+void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count,
+                     std::vector<std::vector<std::size_t>> set_members, std::vector<std::size_t> world_elements) {
+  std::optional<prep::PaletteSchedule> plan = scene.world_palettes;
+  if (plan) plan->seed = prep::rotation_key(plan->seed, scene.scene_seed);
   state.director = DirectorFrame{.director = scene.world_director,
                                  .seed = scene.world_director_seed,
                                  .roster = scene.world_roster,
+                                 .set_members = std::move(set_members),
                                  .set_shares = std::vector<float>(element_count, 0.0f),
-                                 .plan = scene.world_palettes};
+                                 .world_elements = std::move(world_elements),
+                                 .plan = std::move(plan)};
   state.worlds.assign(element_count, WorldState{});
   state.grid = {};
 }
@@ -285,7 +298,7 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   count_laser_fires(state, scene, beat);
   take_outside_colours(state, frame);
   world_director_frame(state.director, scene.forced, state.worlds, beat);
-  if (state.director.director && frame.direct_worlds) frame.direct_worlds(state.worlds);
+  show_worlds(state, scene, frame.passes);
   const WorldOverride cut = frame_override(frame.passes, state.hidden, frame.music);
   if (frame.triggers) poll_triggers(state.files.triggers, frame.now, true, *frame.triggers);
   reset_palette(scene, frame, state.director.outside.has_value());

@@ -102,11 +102,31 @@ Target plan_target(const DirectorFrame& frame, float beat) {
   return {mix(world_colours_from(sets[blend->from]), world_colours_from(sets[blend->to]), blend->blend), true};
 }
 
+// The director's own colour sets turn block by block, unless the colours
+// come from outside.
+bool rotates(const wd::WorldDirector& director) {
+  return director.world_palette.source != fw::PaletteSource::Dmx && !director.world_palette.sets.empty();
+}
+
+// The director's block of its own sets (no palette program feeds the blocks here).
+Target rotation_target(const DirectorFrame& frame, float beat) {
+  const fw::PaletteProvider no_program = [](float) -> std::optional<fw::WorldColors> { return std::nullopt; };
+  const std::optional<fw::WorldColors> colours =
+      fw::palette_at(frame.director->world_palette, frame.seed, no_program, beat);
+  return colours ? Target{from_core(*colours), true} : Target{};
+}
+
 Target palette_target(DirectorFrame& frame, float beat) {
   if (frame.director && frame.director->world_palette.source == fw::PaletteSource::Dmx && frame.outside)
     return outside_target(frame, beat);
+  if (frame.director && rotates(*frame.director)) return rotation_target(frame, beat);
   if (frame.plan) return plan_target(frame, beat);
   return {};
+}
+
+bool in_set(const DirectorFrame& frame, std::size_t element) {
+  return std::ranges::any_of(frame.set_members,
+                             [&](const std::vector<std::size_t>& set) { return std::ranges::find(set, element) != set.end(); });
 }
 
 bool same_request(const PaletteRequest& a, const PaletteRequest& b) {
@@ -176,7 +196,7 @@ void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& force
   const wd::WorldPick pick = wd::now(director, frame.seed, frame.roster, forced.world, beat);
   const bool member = pick.kind == wd::SegmentKind::World;
   show_members(frame, pick, member, worlds);
-  if (director.face) {
+  if (face_world_mode(director)) {
     float level = fw::break_at(director.world_break, frame.seed, beat);
     const float forced_level = forced_break(director, forced.world, beat);
     if (!std::isnan(forced_level)) level = std::max(level, forced_level);
@@ -186,9 +206,35 @@ void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& force
     const wd::TravelState t = wd::travel(director, frame.seed, frame.roster, forced.world, beat);
     const bool shown = t.progress > 0.0f ? !t.from_face : (!member && pick.weight > 0.0f);
     force_model_off(frame, forced, shown, beat);
-    if (forced.palette == core::fx_channels::PaletteOverride::None) return;
+    if (forced.palette == core::fx_channels::PaletteOverride::None && !rotates(director)) return;
   }
   world_palette_frame(frame, palette_request(forced), beat);
+}
+
+bool face_world_mode(const wd::WorldDirector& director) { return director.backdrop; }
+
+WorldState world_row(const DirectorFrame& frame, std::span<const WorldState> worlds, std::size_t world) {
+  if (!frame.director || world >= worlds.size()) return kUndirected;
+  const WorldState& own = worlds[world];
+  if (own.shown != 0 || world >= frame.world_elements.size()) return own;
+  const std::size_t element = frame.world_elements[world];
+  if (element >= frame.set_shares.size() || !in_set(frame, element)) return own;
+  return {.share = frame.set_shares[element]};
+}
+
+std::vector<float> element_shows(const DirectorFrame& frame) {
+  if (!frame.director) return {};
+  std::vector<float> shows(frame.set_shares.size(), 1.0f);
+  for (const std::vector<std::size_t>& set : frame.set_members)
+    for (const std::size_t e : set)
+      if (e < shows.size()) shows[e] = frame.set_shares[e];
+  return shows;
+}
+
+prep::FaceWorldFocus break_focus(const DirectorFrame& frame) {
+  if (!frame.director || !face_world_mode(*frame.director)) return {};
+  const fw::WorldBreak& lens = frame.director->world_break;
+  return {.on = true, .weight = frame.break_level, .aperture = lens.aperture, .focus = lens.focus};
 }
 
 std::array<float, 2> grid_swap_frame(BgGridState& state, const core::features::MusicFrame& music) {

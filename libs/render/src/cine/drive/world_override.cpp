@@ -25,6 +25,22 @@ WorldOverride override_of(const std::optional<WorldCut>& cut) {
   return out;
 }
 
+std::optional<core::scene::Shot> shot_of(const WorldOverride& o) {
+  if (o.pose != 1.0f) return std::nullopt;
+  return core::scene::Shot{.lens = o.lens,
+                           .zoom = o.zoom,
+                           .distance = o.distance,
+                           .dolly = o.dolly,
+                           .yaw = o.yaw,
+                           .arc = o.arc,
+                           .angle = o.angle,
+                           .roll = o.roll,
+                           .frame = {o.frame_x, o.frame_y, o.frame_z},
+                           .bars = o.bars,
+                           .look = static_cast<std::uint32_t>(o.look),
+                           .exposure = o.exposure};
+}
+
 WorldOverride frame_override(std::span<CutPass* const> passes, float hidden, const core::features::MusicFrame& music) {
   for (CutPass* pass : passes) {
     if (!(pass->weight().value_or(1.0f) * (1.0f - hidden) > 0.0f)) continue;

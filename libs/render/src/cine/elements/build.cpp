@@ -11,6 +11,7 @@
 
 #include "base/numeric.hpp"
 #include "core/splitmix.hpp"
+#include "core/world_logic.hpp"
 #include "render/detail/cine/elements/items.hpp"
 #include "render/detail/cine/elements/lightfit.hpp"
 #include "render/detail/frame/prep.hpp"
@@ -87,14 +88,18 @@ class Builder {
     }
     out_.scene_colours = scene_.colors();
     out_.palette = out_.scene_colours;
+    // The first enabled director is the one the frame drive follows, whether
+    // it travels or not: a director that does not fly still picks the worlds.
     for (const sc::Element& element : scene_.elements) {
       const auto* director = std::get_if<core::world_director::WorldDirector>(&element);
-      if (!director || !director->enabled || !director->travel) continue;
+      if (!director || !director->enabled) continue;
       out_.world_director = *director;
       out_.world_roster = core::world_director::Roster::of(scene_, *director);
       out_.world_director_seed = core::keyed_hash(scene_.seed, director->seed);
       break;
     }
+    if (const std::optional<core::worlds::ScenePalettes> own = core::worlds::palettes_with_seed(scene_))
+      out_.world_palettes = prep::PaletteSchedule{*own->settings, own->seed};
   }
 
   // The next system's share of the budget, taken from what is left.

@@ -2,6 +2,7 @@
 #include "render/detail/cine/prep/camera_pose.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +16,9 @@ namespace {
 
 using frame::math::vec3;
 namespace math = frame::math;
+
+// The shortest shot the camera's own list plays, in bars.
+constexpr float kShortestShotBars = 0.25f;
 
 Vec3 shake_at(float time) {
   return {std::sin(37.1f * time), std::sin(29.3f * time + 1.0f), std::sin(41.7f * time + 2.0f)};
@@ -83,6 +87,19 @@ void apply_kick(const CameraKick& kick, CameraPose& pose) {
   pose.roll += kick.roll;
 }
 
+// The shot a world's cut asks for (a march world's preset), played from the
+// beat it began at over its bars; its number turns over at that beat, so
+// the frame across it reads as a cut.
+std::optional<CameraPose> world_shot(const CineScene& scene, const core::scene::Camera& rig, float beat) {
+  const drive::WorldOverride& cut = scene.world_override;
+  const std::optional<core::scene::Shot> shot = drive::shot_of(cut);
+  if (!shot) return std::nullopt;
+  const float bars = shot->bars > 0.0f ? shot->bars : std::max(rig.shot_bars, kShortestShotBars);
+  const float progress = std::clamp((beat - cut.start_beat) / (4.0f * bars), 0.0f, 1.0f);
+  const std::uint32_t number = std::bit_cast<std::uint32_t>(cut.start_beat) ^ (cut.start_beat > beat ? 1u : 0u);
+  return of_shot(core::rig::shot_pose(rig, *shot, number, progress));
+}
+
 }  // namespace
 
 const core::scene::Camera& camera_rig_of(const CineScene& scene) {
@@ -105,6 +122,7 @@ CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float 
     const std::uint32_t number = forced.serial ^ (forced.switch_beat > beat ? 1u : 0u);
     return shot_path(rig, of_shot(core::rig::shot_pose(rig, forced.shot, number, 0.0f)), time, kick);
   }
+  if (const std::optional<CameraPose> shot = world_shot(scene, rig, beat)) return shot_path(rig, *shot, time, kick);
   if (const std::optional<core::rig::ShotPose> shot = core::rig::shot(rig, beat))
     return shot_path(rig, of_shot(*shot), time, kick);
 

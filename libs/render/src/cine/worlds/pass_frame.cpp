@@ -6,6 +6,15 @@
 
 namespace render::cine::worlds {
 
+void WorldCutPass::show(const drive::WorldState& row) {
+  worlds_->rows[index_] = {.id = row.shown,
+                           .second = row.look,
+                           .flags = row.one,
+                           .amount = row.share,
+                           .spare = row.start,
+                           .scale = row.full};
+}
+
 std::optional<float> WorldCutPass::weight() const {
   const worlds::WorldRow row = worlds::world_pass_row(*worlds_, index_);
   if ((row.flags & worlds::kAmountSet) == 0) return std::nullopt;
@@ -21,21 +30,10 @@ std::optional<drive::WorldCut> WorldCutPass::cut(const core::features::MusicFram
                          .start_beat = cut->start_beat};
 }
 
-std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds) {
+std::vector<WorldCutPass> world_cut_passes(worlds::Worlds& worlds) {
   std::vector<WorldCutPass> passes;
   for (std::size_t i = 0; i < worlds.list.size(); ++i) passes.emplace_back(worlds, i);
   return passes;
-}
-
-void direct_world_rows(worlds::Worlds& worlds, const core::world_director::Roster& roster,
-                       std::span<const drive::WorldState> states) {
-  for (std::size_t i = 0; i < roster.count(); ++i) {
-    const std::uint64_t slot = roster.entries[i].slot;
-    if (slot >= core::world_director::kBackdropSlot || slot >= states.size() || slot >= worlds.rows.size()) continue;
-    const drive::WorldState& s = states[slot];
-    worlds.rows[slot] = {.id = s.shown, .second = s.look, .flags = s.one, .amount = s.share, .spare = s.start,
-                         .scale = s.full, .offset = {}};
-  }
 }
 
 void pose_world_overrides(worlds::Worlds& worlds, const prep::PoseBlock& pose) {

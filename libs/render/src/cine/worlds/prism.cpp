@@ -25,8 +25,7 @@ std::optional<ElemU> PrismPass::row(const core::features::MusicFrame& music, con
   worlds::follow(mid_, music.mid, share);
   worlds::follow(energy_, music.energy, share);
   const core::worlds::ActiveFx active = scheduler_.advance(settings_.fx, kTransforms, music.beat / 4.0f);
-  core::worlds::Overrides overrides;
-  if ((world.flags & worlds::kAmountSet) != 0) overrides.presence = world.amount;
+  const core::worlds::Overrides overrides = worlds::overrides_of(world);
   const prism::PrismFrame frame = prism::frame(settings_, settings_.seed, overrides, active, music.beat);
   const float gain = frame.intro;  // the fade-in is the field's gain
   if (frame.presence <= 0.0f || gain <= 0.0f) return std::nullopt;

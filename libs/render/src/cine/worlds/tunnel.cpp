@@ -26,8 +26,7 @@ std::optional<ElemU> TunnelPass::row(const core::features::MusicFrame& music, co
   worlds::follow(bass_, music.bass, share);
   worlds::follow(high_, music.high, share);
   const core::worlds::ActiveFx active = scheduler_.advance(settings_.fx, kTransforms, music.beat / 4.0f);
-  core::worlds::Overrides overrides;
-  if ((world.flags & worlds::kAmountSet) != 0) overrides.presence = world.amount;
+  const core::worlds::Overrides overrides = worlds::overrides_of(world);
   const tunnel::TunnelFrame frame = tunnel::frame(settings_, settings_.seed, overrides, active, music.beat);
   float gain = frame.intro;  // the fade-in is the tunnel's gain
   if (frame.presence <= 0.0f || gain <= 0.0f) return std::nullopt;

@@ -103,9 +103,12 @@ struct DriveState {
 };
 
 // Makes the scene's share of the drive state when a scene is set: its
-// director frame and world states; the model-off channel is forced on the
-// first frame.
-void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count);
+// director frame (with the element lists of the director's backdrop sets and
+// the scene element of each world, in world order) and world states; the
+// model-off channel is forced on the first frame.
+void set_drive_scene(DriveState& state, const prep::CineScene& scene, std::size_t element_count,
+                     std::vector<std::vector<std::size_t>> set_members = {},
+                     std::vector<std::size_t> world_elements = {});
 
 // One frame's inputs besides the scene.
 struct DriveFrame {
@@ -118,10 +121,6 @@ struct DriveFrame {
   InnerDrive inner;
   std::vector<std::string>* triggers = nullptr;  // the effects' trigger list; null: no effects to fire
   std::ostream& err;
-  // Writes the world passes' rows from the director's world states, once
-  // the director has decided the frame and before the passes are asked for
-  // their cut; called only when the scene has a director.
-  std::function<void(std::span<const WorldState>)> direct_worlds;
 };
 
 // Seconds of `beats` at `tempo` (0.5 s a beat at a tempo of 1 or lower),

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,19 +24,6 @@ namespace render::cine::drive {
 
 using frame::math::Vec3;
 using WorldColours = std::array<Vec3, 4>;
-
-// What the director leaves for one world element.
-struct WorldState {
-  std::uint64_t shown = 0;   // 1 or 0
-  std::uint64_t look = 0;    // the director's second index
-  std::uint32_t one = 1;
-  float share = 0.0f;
-  float start = 0.0f;
-  float full = 1.0f;
-  std::uint64_t zero = 0;
-  std::uint32_t zero32 = 0;
-  friend bool operator==(const WorldState&, const WorldState&) = default;
-};
 
 // A palette request of the forced-channel state: kind 0 back to the
 // rotation, 1 a pinned set, 2 none.
@@ -66,6 +54,7 @@ struct DirectorFrame {
   core::world_director::Roster roster;
   std::vector<std::vector<std::size_t>> set_members;  // per backdrop set, its element indices
   std::vector<float> set_shares;                      // per scene element
+  std::vector<std::size_t> world_elements;            // per world, in world order: its scene element
   float break_level = 0.0f;
   std::uint8_t model_off = 2;  // the last state forced; 2 before the first frame
   std::optional<PaletteMemory> memory;
@@ -79,9 +68,29 @@ struct DirectorFrame {
 // Colour k is string k mod n parsed, white for a bad string or no strings.
 WorldColours world_colours_from(const std::vector<std::string>& colours);
 
+// In face-world mode (a backdrop director) breaks switch the models off and
+// the world colours follow every frame; otherwise the models give way to
+// the worlds and to the flights between them and the face.
+bool face_world_mode(const core::world_director::WorldDirector& director);
+
+// `worlds` holds one state per world, in world order (a world's roster slot).
 void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& forced, std::vector<WorldState>& worlds,
                           float beat);
 void world_palette_frame(DirectorFrame& frame, const PaletteRequest& request, float beat);
+
+// The row world `world` (in world order) takes this frame: its own state, but
+// while the director shows a backdrop set that holds the world's element and
+// not the world itself, the set's share at the world's own look. Without a
+// director, `kUndirected`.
+WorldState world_row(const DirectorFrame& frame, std::span<const WorldState> worlds, std::size_t world);
+
+// How far each scene element is shown: the share of its backdrop set for a
+// set member, 1 for every other element; empty without a director.
+std::vector<float> element_shows(const DirectorFrame& frame);
+
+// The lens of the director's breaks: in face-world mode the camera moves to
+// the break's aperture and focus as far as the break level goes.
+prep::FaceWorldFocus break_focus(const DirectorFrame& frame);
 
 // The background grid's glide state.
 struct BgGridState {

@@ -50,11 +50,33 @@ static_assert(offsetof(WorldOverride, start_beat) == 15 * sizeof(float));
 // The cut laid out as the 17 floats; all zero without one.
 WorldOverride override_of(const std::optional<WorldCut>& cut);
 
-// What the drive asks of a world pass: its weight when its row reports one,
-// and its cut for the frame.
+// The camera shot the floats carry, when their pose flag is set.
+std::optional<core::scene::Shot> shot_of(const WorldOverride& floats);
+
+// What the world director leaves for one world: whether it is the pick, the
+// pick's look, and how far it has faded in (`share`, which replaces the
+// world's own presence while `one` is 1). The layout is the world pass's row.
+struct WorldState {
+  std::uint64_t shown = 0;   // 1 or 0
+  std::uint64_t look = 0;    // the director's second index
+  std::uint32_t one = 1;
+  float share = 0.0f;
+  float start = 0.0f;
+  float full = 1.0f;
+  std::uint64_t zero = 0;
+  std::uint32_t zero32 = 0;
+  friend bool operator==(const WorldState&, const WorldState&) = default;
+};
+
+// The row of a world no director chooses: it shows at its own presence.
+inline constexpr WorldState kUndirected{.one = 0};
+
+// What the drive asks of a world pass: it hands it the director's row of the
+// frame, then asks its weight when its row reports one, and its cut.
 class CutPass {
  public:
   virtual ~CutPass() = default;
+  virtual void show(const WorldState& row) = 0;
   virtual std::optional<float> weight() const = 0;
   virtual std::optional<WorldCut> cut(const core::features::MusicFrame& music) = 0;
 };

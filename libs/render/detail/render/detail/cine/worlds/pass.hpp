@@ -13,6 +13,7 @@
 
 #include "core/camera.hpp"
 #include "core/music_frame.hpp"
+#include "core/world_scheduler.hpp"
 #include "render/detail/cine/records.hpp"
 
 namespace render::cine::worlds {
@@ -36,6 +37,15 @@ inline constexpr std::uint32_t kAmountSet = 1;
 // The row's amount when its flag says it is set, else `otherwise`.
 inline float row_amount(const WorldRow& row, float otherwise) {
   return (row.flags & kAmountSet) != 0 ? row.amount : otherwise;
+}
+
+// What the director's row overrules of a world's own settings: its presence
+// when the row sets an amount, and its look while it is the director's pick.
+inline core::worlds::Overrides overrides_of(const WorldRow& row) {
+  core::worlds::Overrides overrides;
+  if ((row.flags & kAmountSet) != 0) overrides.presence = row.amount;
+  if (row.id != 0) overrides.look = static_cast<std::size_t>(row.second);
+  return overrides;
 }
 
 // The palette colour of a slot index (white where the palette has none).

@@ -20,29 +20,23 @@
 
 namespace render::cine::worlds {
 
-// One world pass as the drive asks it: its weight is its row's amount when
-// the row sets one, and its cut is the world's own.
+// One world pass as the drive asks it: the director's row becomes its world
+// row, its weight is that row's amount when the row sets one, and its cut is
+// the world's own.
 class WorldCutPass final : public drive::CutPass {
  public:
-  WorldCutPass(const worlds::Worlds& worlds, std::size_t index) : worlds_(&worlds), index_(index) {}
+  WorldCutPass(worlds::Worlds& worlds, std::size_t index) : worlds_(&worlds), index_(index) {}
+  void show(const drive::WorldState& row) override;
   std::optional<float> weight() const override;
   std::optional<drive::WorldCut> cut(const core::features::MusicFrame& music) override;
 
  private:
-  const worlds::Worlds* worlds_;
+  worlds::Worlds* worlds_;
   std::size_t index_;
 };
 
 // The scene's world passes in list order.
-std::vector<WorldCutPass> world_cut_passes(const worlds::Worlds& worlds);
-
-// The director's states of the worlds it directs (the roster's world
-// members, found by their ordinal among the world elements, which is their
-// place in the world list) become their rows: shown flag, look, the amount
-// as set, the share faded in, the start, scale 1 and no offset. Worlds the
-// director leaves out keep their rows.
-void direct_world_rows(worlds::Worlds& worlds, const core::world_director::Roster& roster,
-                       std::span<const drive::WorldState> states);
+std::vector<WorldCutPass> world_cut_passes(worlds::Worlds& worlds);
 
 // The live override of the worlds is the stage pose's element poses: slot e
 // takes element e's visibility as its gain, its scale and offset as its
