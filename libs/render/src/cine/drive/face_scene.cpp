@@ -8,6 +8,7 @@
 #include "core/face_moments.hpp"
 #include "core/fx_eyes.hpp"
 #include "core/splitmix.hpp"
+#include "render/detail/cine/drive/camera_kick.hpp"
 #include "render/detail/cine/prep/face_effects.hpp"
 #include "render/detail/cine/prep/face_view.hpp"
 #include "render/detail/cine/prep/scene_palette.hpp"
@@ -319,6 +320,7 @@ void drive_face_scene(DriveState& state, prep::CineScene& scene, const DriveFram
   step_levels(state, scene, active, beat);
   step_shares(state, scene);
   state.glitch = space_glitch(scene, active, frame.music);
+  scene.camera_kick = camera_kick(scene, frame.music);
 }
 
 }  // namespace render::cine::drive

@@ -138,4 +138,10 @@ CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float 
   return pose;
 }
 
+std::optional<core::fx_channels::ChannelState> camera_channel(const CineScene& scene, float beat) {
+  std::optional<core::fx_channels::ChannelState> source = face_trick_source(scene, beat);
+  if (!source && scene.runway) source = runway_trick_source(scene, beat);
+  return source;
+}
+
 }  // namespace render::cine::prep

@@ -3,7 +3,9 @@
 // rig, or the rig's free-running pose with the world travel, shake, tricks
 // and kicks.
 #include <cstdint>
+#include <optional>
 
+#include "core/fx_states.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
 namespace render::cine::prep {
@@ -31,7 +33,11 @@ RigPose rig_camera_pose(const CineScene& scene, float time, float beat, float sh
 // The camera of the frame: the director's forced shot or the running shot
 // (handheld drift, then the kick's shake); else the rig's pose shaken by the
 // kick, pushed on the runway's downbeats, moved by the camera channel's trick
-// and by the director's camera kick.
+// and by the frame's camera kick.
 CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float kick);
+
+// The camera channel that moves the free camera at `beat`: the first face
+// model's whose effects run one, else the runway's; none when neither does.
+std::optional<core::fx_channels::ChannelState> camera_channel(const CineScene& scene, float beat);
 
 }  // namespace render::cine::prep

@@ -142,12 +142,13 @@ struct ForcedShot {
   std::uint32_t serial = 0;
 };
 
-// The director's camera kick: a push toward the target, a squeeze of the
-// view (a dolly zoom) and a roll. All 0 while idle.
+// The camera kick of the frame: a push toward the target, a squeeze of the
+// view (a dolly zoom) and a roll. All 0 while idle; the drive sets it.
 struct CameraKick {
   float push = 0.0f;
   float squeeze = 0.0f;  // 0..1
   float roll = 0.0f;     // radians
+  friend bool operator==(const CameraKick&, const CameraKick&) = default;
 };
 
 // A face model with eyes found by this frame's model pass: its item and the
