@@ -88,7 +88,7 @@ class SkinnedStage : public RenderGpuTest {
 };
 
 // The largest colour difference over the columns [x0, x1).
-float largest_difference(const std::vector<float>& a, const std::vector<float>& b, std::uint32_t x0 = 0,
+float largest_column_difference(const std::vector<float>& a, const std::vector<float>& b, std::uint32_t x0 = 0,
                          std::uint32_t x1 = kW) {
   float most = 0.0f;
   for (std::uint32_t y = 0; y < kH; ++y) {
@@ -129,7 +129,7 @@ TEST_F(SkinnedStage, AFigureIsDrawnInThePoseOfItsClip) {
   EXPECT_GT(changed_share(right, picture(standing, 0.5f)), 0.01f) << "the rest pose is not what is drawn";
   EXPECT_GT(changed_share(left, picture(standing, 1.5f)), 0.01f) << "the rest pose is not what is drawn";
   // At the clip's start the figure stands as at rest.
-  EXPECT_LT(largest_difference(picture(swinging, 0.0f), picture(standing, 0.0f)), 0.02f);
+  EXPECT_LT(largest_column_difference(picture(swinging, 0.0f), picture(standing, 0.0f)), 0.02f);
 }
 
 TEST_F(SkinnedStage, TwoModelsShowingOneFigureEachKeepTheirOwnPose) {
@@ -172,7 +172,7 @@ TEST_F(SkinnedStage, BoneDriversAndAMixedClipPoseTheFigure) {
     EXPECT_GT(changed_share(posed, standing), 0.01f) << c.name;
   }
   const std::vector<float> mixed = picture(stage({figure(0.0f, R"(,"anim":{"mix":{"clip":"swing","weight":1}})")}), kT);
-  EXPECT_LT(largest_difference(mixed, swinging), 0.02f) << "the mix at full weight is the clip's pose";
+  EXPECT_LT(largest_column_difference(mixed, swinging), 0.02f) << "the mix at full weight is the clip's pose";
 }
 
 }  // namespace
