@@ -20,7 +20,8 @@
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::camera_kick_frame {
 namespace {
 
 namespace fs = std::filesystem;
@@ -118,4 +119,4 @@ TEST_F(CameraKickFrame, AFullKickBringsTheCameraCloserToTheHead) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::camera_kick_frame

@@ -23,7 +23,8 @@
 #include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::director_stage {
 namespace {
 
 namespace wd = core::world_director;
@@ -255,4 +256,4 @@ TEST_F(DirectorStageTest, AMarchWorldsPresetShotMovesTheCamera) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::director_stage

@@ -10,7 +10,8 @@
 #include "render_gpu_fixture.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::show_director_stage {
 namespace {
 
 using namespace face_world;
@@ -57,4 +58,4 @@ TEST_F(ShowDirectorStage, ACommandWrittenDuringThePrewarmReachesTheLiveSceneAndO
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::show_director_stage

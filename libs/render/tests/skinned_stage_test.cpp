@@ -20,7 +20,8 @@
 #include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::skinned_stage {
 namespace {
 
 constexpr std::uint32_t kW = 96;
@@ -176,4 +177,4 @@ TEST_F(SkinnedStage, BoneDriversAndAMixedClipPoseTheFigure) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::skinned_stage

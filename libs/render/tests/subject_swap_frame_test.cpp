@@ -28,7 +28,8 @@
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::swap_frame {
 namespace {
 
 namespace fs = std::filesystem;
@@ -174,4 +175,4 @@ TEST_F(SubjectSwapFrameTest, ADirectorSwapLineMorphsToTheOtherSubject) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::swap_frame

@@ -24,7 +24,8 @@
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace render_test {
+// Its own namespace: the frame tests built beside it in one batch use the same helper names.
+namespace render_test::worn_pieces {
 namespace {
 
 using namespace face_world;
@@ -252,4 +253,4 @@ TEST_F(WornPiecesFrame, QuietMusicTakesTheForcedVisorOff) {
 }
 
 }  // namespace
-}  // namespace render_test
+}  // namespace render_test::worn_pieces
