@@ -25,7 +25,8 @@ from pathlib import Path
 import zz_manifest
 
 SOURCE_SUFFIXES = {".c", ".cc", ".cpp", ".h", ".hpp", ".inc", ".ipp"}
-TEST_FOLDERS = {"tests", "fuzz"}
+# A benchmark beside a module's code, like its tests, may build its inputs with the testing layer.
+TEST_FOLDERS = {"tests", "fuzz", "bench"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 
 

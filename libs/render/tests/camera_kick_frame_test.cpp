@@ -14,6 +14,7 @@
 #include "cine_fixture.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
@@ -30,15 +31,6 @@ using core::fx_channels::Channel;
 constexpr std::uint32_t kW = 96;
 constexpr std::uint32_t kH = 54;
 
-void write_ball(const fs::path& path) {
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < 16 * 16; ++i) rows.insert(rows.end(), {200, 170, 150});
-  test_support::gltf::Document doc;
-  doc.image(test_support::encode_png({16, 16, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
-  const std::string members = test_support::gltf::ball(doc, 24, 32);
-  test_support::gltf::write(path, doc.glb(members));
-}
-
 // A still camera on a head whose effects run on channels; the camera
 // channel answers a kick at full response. No shake and no flash, so only
 // the kick's push tells the two frames apart.
@@ -51,11 +43,7 @@ constexpr const char* kScene =
     R"("fx_director":{"enabled":true,"channels":{"enabled":true,"keys":{"camera":{"kick":1}}}}}}]})";
 
 core::features::MusicFrame song_at(float t, float kick) {
-  core::features::MusicFrame m;
-  m.time_s = t;
-  m.tempo_bpm = 120.0f;
-  m.beat = 2.0f * t;
-  m.bar = m.beat / 4.0f;
+  core::features::MusicFrame m = small_frames::quiet_song_at(t);
   m.energy = 0.8f;
   m.bass = 0.7f;
   m.kick = kick;
@@ -66,7 +54,7 @@ class CameraKickFrame : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    write_ball(assets_.path() / "head.glb");
+    small_frames::write_ball(assets_.path() / "head.glb", {200, 170, 150});
   }
 
   // The frames of a second of the song at one kick level on a renderer of

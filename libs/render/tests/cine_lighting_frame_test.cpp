@@ -19,6 +19,7 @@
 #include "core/scene.hpp"
 #include "hdr_files.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
@@ -34,22 +35,9 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kW = 96;
 constexpr std::uint32_t kH = 54;
 
-std::vector<std::uint8_t> solid_png(std::array<std::uint8_t, 3> rgb) {
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < 16 * 16; ++i) rows.insert(rows.end(), rgb.begin(), rgb.end());
-  return test_support::encode_png({16, 16, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
-}
-
 void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                               static_cast<std::streamsize>(bytes.size()));
-}
-
-void write_ball(const fs::path& path, std::array<std::uint8_t, 3> rgb) {
-  test_support::gltf::Document doc;
-  doc.image(solid_png(rgb));
-  const std::string members = test_support::gltf::ball(doc, 24, 32);
-  test_support::gltf::write(path, doc.glb(members));
 }
 
 // A Radiance picture of one colour all round.
@@ -59,16 +47,6 @@ void write_environment(const fs::path& path, std::array<float, 3> rgb) {
   std::string text = hdr::header(w, h);
   for (std::uint32_t y = 0; y < h; ++y) text += hdr::flat_line(row);
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// 120 bpm and quiet music, so that nothing but the scene's own set-up moves.
-core::features::MusicFrame song_at(float t) {
-  core::features::MusicFrame m;
-  m.time_s = t;
-  m.tempo_bpm = 120.0f;
-  m.beat = 2.0f * t;
-  m.bar = m.beat / 4.0f;
-  return m;
 }
 
 struct Region {
@@ -94,7 +72,7 @@ class CineLightingFrameTest : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    write_ball(assets_.path() / "ball.glb", {200, 200, 200});
+    small_frames::write_ball(assets_.path() / "ball.glb", {200, 200, 200});
   }
   void TearDown() override {
     renderer_.reset();
@@ -112,7 +90,7 @@ class CineLightingFrameTest : public RenderGpuTest {
     const gpu::Texture target = make_target(kW, kH);
     for (const float t : {1.8f, 1.9f, 2.0f}) {
       clock_->advance(std::chrono::milliseconds(100));
-      must(renderer_->render(gpu(), song_at(t), view_of(target)));
+      must(renderer_->render(gpu(), small_frames::quiet_song_at(t), view_of(target)));
     }
     std::vector<float> picture = read_half(target);
     EXPECT_TRUE(std::ranges::all_of(picture, [](float v) { return std::isfinite(v); }));
@@ -218,10 +196,10 @@ class FaceMapsTest : public CineLightingFrameTest, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     CineLightingFrameTest::SetUp();
-    write_file(assets_.path() / "flat.png", solid_png({128, 128, 255}));
-    write_file(assets_.path() / "tilted.png", solid_png({250, 128, 150}));
-    write_file(assets_.path() / "white.png", solid_png({255, 255, 255}));
-    write_file(assets_.path() / "black.png", solid_png({0, 0, 0}));
+    write_file(assets_.path() / "flat.png", small_frames::solid_png({128, 128, 255}));
+    write_file(assets_.path() / "tilted.png", small_frames::solid_png({250, 128, 150}));
+    write_file(assets_.path() / "white.png", small_frames::solid_png({255, 255, 255}));
+    write_file(assets_.path() / "black.png", small_frames::solid_png({0, 0, 0}));
   }
 };
 
@@ -260,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, FaceMapsTest, ::testing::ValuesIn(kMaps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CineLightingFrameTest, TheTiltedNormalMapMatchesItsGolden) {
-  write_file(assets_.path() / "tilted.png", solid_png({250, 128, 150}));
+  write_file(assets_.path() / "tilted.png", small_frames::solid_png({250, 128, 150}));
   EXPECT_TRUE(golden("cine-face-normal-map", draw(face_stage(R"("normal":"tilted.png")"))));
 }
 

@@ -23,6 +23,7 @@
 #include "render/detail/cine/prep/eye_blink.hpp"
 #include "render/detail/cine/state.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
@@ -37,19 +38,6 @@ namespace vis = render::cine;
 
 constexpr std::uint32_t kFaceW = 96;
 constexpr std::uint32_t kFaceH = 54;
-
-std::vector<std::uint8_t> solid_png(std::array<std::uint8_t, 3> rgb) {
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < 16 * 16; ++i) rows.insert(rows.end(), rgb.begin(), rgb.end());
-  return test_support::encode_png({16, 16, PNG_COLOR_TYPE_RGB, 8, std::move(rows)});
-}
-
-void write_ball(const fs::path& path, std::array<std::uint8_t, 3> rgb) {
-  test_support::gltf::Document doc;
-  doc.image(solid_png(rgb));
-  const std::string members = test_support::gltf::ball(doc, 24, 32);
-  test_support::gltf::write(path, doc.glb(members));
-}
 
 // Two eyes on the front of the head, a little above its middle.
 constexpr const char* kEyes =
@@ -93,11 +81,7 @@ std::string scene_text(const Look& look) {
 
 // 120 bpm, loud, a kick at the downbeat of the second bar.
 core::features::MusicFrame song_at(float t) {
-  core::features::MusicFrame m;
-  m.time_s = t;
-  m.tempo_bpm = 120.0f;
-  m.beat = 2.0f * t;
-  m.bar = m.beat / 4.0f;
+  core::features::MusicFrame m = small_frames::quiet_song_at(t);
   m.energy = 0.8f;
   m.bass = 0.7f;
   m.mid = 0.4f;
@@ -110,8 +94,8 @@ class FaceFrameTest : public RenderGpuTest, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    write_ball(assets_.path() / "head.glb", {200, 170, 150});
-    write_ball(assets_.path() / "part.glb", {120, 200, 120});
+    small_frames::write_ball(assets_.path() / "head.glb", {200, 170, 150});
+    small_frames::write_ball(assets_.path() / "part.glb", {120, 200, 120});
     std::ofstream(assets_.path() / "cage.obj") << test_support::gltf::front_cage_obj();
   }
   // A renderer of its own for every look: the slot's state outlives the

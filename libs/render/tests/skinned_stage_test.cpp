@@ -15,6 +15,7 @@
 #include "cine_fixture.hpp"
 #include "core/scene.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/gltf_figure.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
@@ -42,15 +43,8 @@ std::string stage(const std::vector<std::string>& models) {
   return text + "]}";
 }
 
-// 120 bpm, a quiet song: the clip's two seconds span four beats.
-core::features::MusicFrame song_at(float t) {
-  core::features::MusicFrame m;
-  m.time_s = t;
-  m.tempo_bpm = 120.0f;
-  m.beat = 2.0f * t;
-  m.bar = m.beat / 4.0f;
-  return m;
-}
+// A quiet song at 120 bpm: the clip's two seconds span four beats.
+constexpr auto song_at = small_frames::quiet_song_at;
 
 // The swing's clip, the clip at half speed, and none.
 const std::string kSwing = R"(,"clip":"swing")";

@@ -20,6 +20,7 @@
 #include "core/subject.hpp"
 #include "render/detail/cine/state.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/eventually.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/golden.hpp"
@@ -37,15 +38,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kW = 96;
 constexpr std::uint32_t kH = 54;
 
-void write_ball(const fs::path& path, std::array<std::uint8_t, 3> rgb) {
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < 16 * 16; ++i) rows.insert(rows.end(), rgb.begin(), rgb.end());
-  test_support::gltf::Document doc;
-  doc.image(test_support::encode_png({16, 16, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
-  const std::string members = test_support::gltf::ball(doc, 24, 32);
-  test_support::gltf::write(path, doc.glb(members));
-}
-
 // The head turns on a neck below its middle: the frame tracks that face.
 std::string scene_text(bool neck) {
   return R"({"name":"swap","seed":3,"palette":["#000000","#ffffff","#30c0ff","#ff3060"],)"
@@ -59,11 +51,7 @@ std::string scene_text(bool neck) {
 
 // 120 bpm: beat = 2 t.
 core::features::MusicFrame song_at(float t) {
-  core::features::MusicFrame m;
-  m.time_s = t;
-  m.tempo_bpm = 120.0f;
-  m.beat = 2.0f * t;
-  m.bar = m.beat / 4.0f;
+  core::features::MusicFrame m = small_frames::quiet_song_at(t);
   m.energy = 0.6f;
   return m;
 }
@@ -72,8 +60,8 @@ class SubjectSwapFrameTest : public RenderGpuTest {
  protected:
   void SetUp() override {
     RenderGpuTest::SetUp();
-    write_ball(assets_.path() / "head.glb", {200, 170, 150});
-    write_ball(assets_.path() / "alt.glb", {60, 220, 90});
+    small_frames::write_ball(assets_.path() / "head.glb", {200, 170, 150});
+    small_frames::write_ball(assets_.path() / "alt.glb", {60, 220, 90});
     fs::create_directories(assets_.path() / ".engine-cmd");
     target_ = make_target(kW, kH);
   }

@@ -7,7 +7,6 @@
 #include "player/scene/feed.hpp"
 #include "player/transition/transition.hpp"
 #include "powers/powers.hpp"
-#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"

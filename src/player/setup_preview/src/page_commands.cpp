@@ -13,7 +13,6 @@
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
-#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "webcam/v4l2.hpp"

@@ -12,7 +12,6 @@
 #include "player/engine/live_switch.hpp"
 #include "player/engine/player.hpp"
 #include "remote/app_output.hpp"
-#include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service/start.hpp"
 
