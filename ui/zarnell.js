@@ -63,6 +63,7 @@
   // the studio stops sending.
   function stream(name, args, onMessage) {
     const abort = new AbortController();
+    let stopped = false;
     const done = (async () => {
       const response = await fetch("/ipc/" + encodeURIComponent(name), {
         method: "POST",
@@ -70,10 +71,11 @@
         body: JSON.stringify(args ?? {}),
         signal: abort.signal,
       });
-      if (!response.ok || !(response.headers.get("Content-Type") || "").startsWith(STREAM_TYPE)) {
+      if (!response.ok) {
         const text = await response.text();
-        throw text.length ? JSON.parse(text) : "Command " + name + " gave no stream";
+        throw text.length ? JSON.parse(text) : null;
       }
+      if (!(response.headers.get("Content-Type") || "").startsWith(STREAM_TYPE)) throw "Command " + name + " gave no stream";
       const reader = response.body.getReader();
       let pending = new Uint8Array(0);
       for (;;) {
@@ -81,10 +83,20 @@
         if (ended) return;
         pending = takeMessages(pending, value, onMessage);
       }
-    })().catch((failure) => {
-      if (!abort.signal.aborted) throw failure;
-    });
-    return { done, stop: () => abort.abort() };
+    })()
+      .catch((failure) => {
+        if (!stopped) throw failure;
+      })
+      // However it ended (a handler that threw among the ways), the studio
+      // stops sending.
+      .finally(() => abort.abort());
+    return {
+      done,
+      stop: () => {
+        stopped = true;
+        abort.abort();
+      },
+    };
   }
 
   // Gives a function that stops listening.

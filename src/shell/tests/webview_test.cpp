@@ -68,7 +68,11 @@ const cases = {
     await opened.done;
     return { seqs, intact };
   },
-  stream_refused: () => rejected(zarnell.stream("fail", {}, () => {}).done),
+  stream_refused: async () => [await rejected(zarnell.stream("fail", {}, () => {}).done),
+                                await rejected(zarnell.stream("bytes", {}, () => {}).done)],
+  // A handler that throws ends the stream: the studio stops sending.
+  stream_thrown: () => rejected(zarnell.stream("ticks", {}, () => { throw new Error("drawing failed"); }).done
+    .catch((error) => Promise.reject(String(error)))),
   // A stream left open: reported once its first message came.
   stream_open: () => new Promise((resolve) => {
     let first = true;
@@ -268,8 +272,10 @@ TEST_F(WebViewTest, EventPayloadReachesThePageIntact) {
 TEST_F(WebViewTest, StreamedAnswerArrivesMessageByMessageAndStopsWhenThePageStops) {
   EXPECT_EQ(run("main", "stream"), R"({"case":"stream","result":{"seqs":[1,2,3,4,5],"intact":true}})");
   EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "main");
-  EXPECT_EQ(run("main", "stream_refused"),
-            R"({"case":"stream_refused","result":{"rejected":{"code":"boom","status":418}}})");
+  EXPECT_EQ(run("main", "stream_refused"), R"({"case":"stream_refused","result":[{"rejected":{"code":"boom","status":418}},)"
+                                           R"({"rejected":"Command bytes gave no stream"}]})");
+  EXPECT_EQ(run("main", "stream_thrown"), R"({"case":"stream_thrown","result":{"rejected":"Error: drawing failed"}})");
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "main");
 }
 
 TEST_F(WebViewTest, StreamEndsWhenItsPageGoes) {
