@@ -172,6 +172,7 @@ TEST(Conv, BothPathsMatchTheirReference) {
   const ConvShape shapes[] = {
       {5, 5, 3, 3, 2, 8},  {7, 6, 3, 3, 1, 16}, {4, 4, 2, 3, 2, 5}, {9, 7, 5, 5, 2, 8},
       {1, 1, 3, 3, 1, 8},  {6, 6, 1, 5, 1, 24}, {3, 11, 4, 1, 1, 8}, {8, 5, 3, 3, 3, 12},
+      {6, 7, 3, 3, 2, 32}, {5, 5, 2, 3, 1, 40}, {4, 6, 3, 3, 2, 64},
   };
   std::uint32_t seed = 1;
   for (const auto& s : shapes)
