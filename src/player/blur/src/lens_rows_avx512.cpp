@@ -1,10 +1,9 @@
 // The AVX-512 row operations of the lens blur: the AVX2 rows' integers, 32
-// samples a step in 16-bit lanes, and the output narrowed to bytes by one
-// saturating conversion. They run only where the processor has AVX-512 BW;
-// tails take the AVX2 rows.
+// samples a step in 16-bit lanes, the last step of a row masked, and the
+// output narrowed to bytes by one saturating conversion. They run only where
+// the processor has AVX-512 BW.
 #include <immintrin.h>
 
-#include <array>
 
 #include "lens_rows.hpp"
 
@@ -16,42 +15,49 @@ namespace {
 
 constexpr std::size_t kStep = 32;
 
-LENS_AVX512 __m512i load32(const std::uint16_t* p) { return _mm512_loadu_si512(p); }
-LENS_AVX512 void store32(std::uint16_t* p, __m512i v) { _mm512_storeu_si512(p, v); }
+// The samples of the step from i: all 32, or the last n - i of a row. Masked
+// loads read nothing past the row, masked stores write nothing past it.
+__mmask32 step_mask(std::size_t i, std::size_t n) {
+  return n - i >= kStep ? ~__mmask32{0} : static_cast<__mmask32>((std::uint32_t{1} << (n - i)) - 1);
+}
+
+// Whole steps take plain loads and stores, the last step of a row masked ones.
+LENS_AVX512 __m512i load32(__mmask32 m, const std::uint16_t* p) {
+  return m == ~__mmask32{0} ? _mm512_loadu_si512(p) : _mm512_maskz_loadu_epi16(m, p);
+}
+LENS_AVX512 void store32(__mmask32 m, std::uint16_t* p, __m512i v) {
+  if (m == ~__mmask32{0})
+    _mm512_storeu_si512(p, v);
+  else
+    _mm512_mask_storeu_epi16(p, m, v);
+}
 
 LENS_AVX512 void widen_avx512(std::uint16_t* out, const std::uint8_t* in, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + kStep <= n; i += kStep)
-    store32(out + i, _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i))));
-  kAvx2Rows.widen(out + i, in + i, n - i);
+  for (std::size_t i = 0; i < n; i += kStep) {
+    const __mmask32 m = step_mask(i, n);
+    const __m256i bytes = m == ~__mmask32{0} ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i))
+                                             : _mm512_castsi512_si256(_mm512_maskz_loadu_epi8(m, in + i));
+    store32(m, out + i, _mm512_cvtepu8_epi16(bytes));
+  }
 }
 
 LENS_AVX512 void box_sums_avx512(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step,
                                  std::uint32_t r, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + kStep <= n; i += kStep) {
-    __m512i sum = load32(centre + i);
-    store32(out[0] + i, sum);
+  for (std::size_t i = 0; i < n; i += kStep) {
+    const __mmask32 m = step_mask(i, n);
+    __m512i sum = load32(m, centre + i);
+    store32(m, out[0] + i, sum);
     for (std::uint32_t h = 1; h <= r; ++h) {
-      sum = _mm512_add_epi16(sum, _mm512_add_epi16(load32(centre + i - h * step), load32(centre + i + h * step)));
-      store32(out[h] + i, sum);
+      sum = _mm512_add_epi16(sum, _mm512_add_epi16(load32(m, centre + i - h * step), load32(m, centre + i + h * step)));
+      store32(m, out[h] + i, sum);
     }
   }
-  std::array<std::uint16_t*, 8 + 1> tails;
-  for (std::uint32_t h = 0; h <= r; ++h) tails[h] = out[h] + i;
-  kAvx2Rows.box_sums(tails.data(), centre + i, step, r, n - i);
 }
 
-LENS_AVX512 __m512i disc_sum(const Disc& disc, std::size_t i) {
-  __m512i sum = load32(disc.rows[0] + i);
-  for (std::size_t j = 1; j < disc.count; ++j) sum = _mm512_add_epi16(sum, load32(disc.rows[j] + i));
+LENS_AVX512 __m512i disc_sum(const Disc& disc, __mmask32 m, std::size_t i) {
+  __m512i sum = load32(m, disc.rows[0] + i);
+  for (std::size_t j = 1; j < disc.count; ++j) sum = _mm512_add_epi16(sum, load32(m, disc.rows[j] + i));
   return sum;
-}
-
-Disc from(const Disc& disc, std::size_t i) {
-  Disc rest = disc;
-  for (std::size_t j = 0; j < disc.count; ++j) rest.rows[j] += i;
-  return rest;
 }
 
 // 16 of the 32 sums, widened to 32-bit lanes.
@@ -77,27 +83,30 @@ struct Output {
   }
 };
 
-// 16 results to 16 bytes, saturating at 255.
-LENS_AVX512 void store_bytes(std::uint8_t* out, __m512i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtusepi32_epi8(v));
+// The step's results, 16 in each half, to bytes saturating at 255 (narrowed
+// in registers: the narrowing store to memory is slow on some processors).
+LENS_AVX512 void store_bytes(std::uint8_t* out, __mmask32 m, __m512i lo, __m512i hi) {
+  const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm512_cvtusepi32_epi8(lo)),
+                                                _mm512_cvtusepi32_epi8(hi), 1);
+  if (m == ~__mmask32{0})
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+  else
+    _mm512_mask_storeu_epi8(out, m, _mm512_castsi256_si512(bytes));
 }
 
 LENS_AVX512 void output_avx512(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
-                               std::uint16_t* scratch, std::size_t n) {
+                               std::uint16_t*, std::size_t n) {
   const Output o{splat(inner.reciprocal), splat(outer.reciprocal), splat(256 - frac), splat(frac)};
-  std::size_t i = 0;
-  for (; i + kStep <= n; i += kStep) {
-    const __m512i a = disc_sum(inner, i);
+  for (std::size_t i = 0; i < n; i += kStep) {
+    const __mmask32 m = step_mask(i, n);
+    const __m512i a = disc_sum(inner, m, i);
     if (frac == 0) {
-      store_bytes(out + i, o.whole(low(a)));
-      store_bytes(out + i + 16, o.whole(high(a)));
+      store_bytes(out + i, m, o.whole(low(a)), o.whole(high(a)));
     } else {
-      const __m512i b = disc_sum(outer, i);
-      store_bytes(out + i, o.blend(low(a), low(b)));
-      store_bytes(out + i + 16, o.blend(high(a), high(b)));
+      const __m512i b = disc_sum(outer, m, i);
+      store_bytes(out + i, m, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
     }
   }
-  kAvx2Rows.output(out + i, from(inner, i), from(outer, i), frac, scratch, n - i);
 }
 
 }  // namespace
