@@ -1,6 +1,6 @@
 // The pointwise convolution sixteen channels to a register: tiles of 8
-// pixels x 32 output channels (16 accumulators), then 16
-// channels, then a last 8 in half a register. Each weight vector loaded
+// pixels x 32 output channels (16 accumulators), and the 8 to
+// 24 channels left in one or two registers. Each weight vector loaded
 // serves 8 pixels. Every output is its bias plus one fused multiply-add per
 // input channel in channel order, as on the AVX2 path, so the bits are the
 // same.
@@ -67,17 +67,19 @@ constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
 template <std::size_t G>
 constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
 
-// Pixels [p0, p0 + count) over every output channel.
+// Pixels [p0, p0 + count) over every output channel: 32 at a time, then the
+// 8, 16 or 24 left in one register or two, the last masked where it is half
+// used.
 TINYNET_AVX512 void pixels(const float* x, std::size_t cin, const float* weights, const float* bias,
                            std::size_t cout, Act act, std::size_t p0, std::size_t count, float* y) {
   std::size_t group = 0;
   for (; group + 2 * kLanes <= cout; group += 2 * kLanes)
     tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
-  if (group + kLanes <= cout) {
-    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
-    group += kLanes;
-  }
-  if (group < cout) tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
+  const std::size_t left = cout - group;
+  if (left > kLanes)
+    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
+  else if (left > 0)
+    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, left == kLanes ? 0xFFFF : 0x00FF, y);
 }
 
 }  // namespace
