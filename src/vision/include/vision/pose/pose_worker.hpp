@@ -1,7 +1,7 @@
 #pragma once
 // The "person-pose" worker: its set-up builds the pose net on the worker's own
-// thread, which its larger layers share with one pool thread; its body runs
-// the net on a 192 x 192 letterbox.
+// thread with a thread count of 1, so every layer runs on that thread; its
+// body runs the net on a 192 x 192 letterbox.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +30,10 @@ struct PoseResult {
 using PoseWorker = worker::Worker<PoseInput, PoseResult>;
 
 // The threads the pose net spreads its larger layers over, the worker's own
-// included. The net is the longest vision step of a frame: on one thread it
-// outlasts the person net and the compose thread's work beside it, split over
-// two the frame's vision work shares two cores evenly. The split changes no
-// value.
-inline constexpr std::size_t kNetThreads = 2;
+// included: one, so the net starts no pool thread and every vision step keeps
+// to its own worker's thread. (A split changes no value; the net's pool takes
+// any count.)
+inline constexpr std::size_t kNetThreads = 1;
 
 // On the weights built into the program; while they are the generated
 // placeholders the net counts as not loaded (one line on standard error, no
