@@ -53,6 +53,9 @@ std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, fra
     auto made = CoverRows::make(*in.clip.frame, in.clip.opacity, clip_mode(in.clip.key));
     if (!made) return std::unexpected(made.error());
     clip_.emplace(std::move(*made));
+    clip_->keep_keys_in(clip_keys_, in.clip.number);
+  } else {
+    clip_keys_.forget();
   }
   return true;
 }

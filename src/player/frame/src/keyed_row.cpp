@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "div255_avx2.hpp"
+#include "player/frame/kept_keys.hpp"
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -196,6 +197,15 @@ void KeyedRow::key_row() {
   } else {
     for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
+  make_cover();
+}
+
+void KeyedRow::key_row_as(const std::uint16_t* kept) {
+  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size());
+  make_cover();
+}
+
+void KeyedRow::make_cover() {
   const std::size_t n = run_alpha_.size();
   const std::size_t done =
       build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_) : 0;
