@@ -89,9 +89,14 @@ void CoverRows::key_row(const std::uint8_t* src_row, std::uint32_t source_row) {
   if (kept_) kept_->keep(source_row, keyed_.keyed_pixels(), keyed_.key_alphas());
 }
 
-void CoverRows::draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y) {
+void CoverRows::draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y,
+                              const std::uint8_t* above) {
   bool repeat = false;
   const std::uint8_t* src_row = next_row(y, repeat);
+  if (repeat && above) {  // the same source row over the same row under it
+    std::memcpy(out, above, kRowBytes);
+    return;
+  }
   if (!repeat) key_row(src_row, previous_);  // else the row above read the same source row
   keyed_.draw_over(out, under);
 }

@@ -221,6 +221,10 @@ TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
   };
   for (const Case& c : {Case{"camera", {.camera = &camera, .overlay = overlay}, {10, 20, 30}},
                         Case{"clip", {.camera = &camera, .overlay = overlay, .clip = {&clip, 255, frame::ClipKey::None}},
+                             {40, 50, 60}},
+                        // Mixed over each camera row as it is made, where both repeat their rows.
+                        Case{"keyed clip",
+                             {.camera = &camera, .overlay = overlay, .clip = {&clip, 255, frame::ClipKey::Green}},
                              {40, 50, 60}}}) {
     ASSERT_EQ(compose(c.in), true) << c.name;
     for (const std::uint32_t row : {1u, 30u, 33u, 62u, 64u, 101u})

@@ -58,7 +58,10 @@ class CoverRows {
   bool mixes() const { return mode_ == CoverMode::Keyed || (mode_ == CoverMode::Plain && opacity_ != 255); }
   // Output row `y` mixed over the row `under` into `out`, as `draw` would
   // over `under`; rows in order, top to bottom, and only where `mixes()`.
-  void draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y);
+  // `above`, when given, is output row `y - 1` as this made it over the
+  // same `under` row: a repeated source row then only copies it.
+  void draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y,
+                     const std::uint8_t* above = nullptr);
 
  private:
   CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);
