@@ -66,8 +66,9 @@ const std::uint8_t* CoverRows::next_row(std::uint32_t y, bool& repeat) {
   // Each source row once: an enlarged picture's repeated row was fetched with the row before.
   if (const std::uint32_t ahead = y + kPrefetchRows;
       ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1)) {
-    prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
-    if (kept_) kept_->prefetch(map_.row(ahead));
+    // A kept row is not read from the frame.
+    if (!kept_ || !kept_->prefetch(map_.row(ahead)))
+      prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
   }
   return frame_->data.data() + source_row * stride;
 }
@@ -79,12 +80,12 @@ void CoverRows::keep_keys_in(KeptKeys& kept, std::uint64_t clip) {
 }
 
 void CoverRows::key_row(const std::uint8_t* src_row, std::uint32_t source_row) {
+  if (const std::uint32_t* kept = kept_ ? kept_->row(source_row) : nullptr) return keyed_.key_row_as(kept);
   std::uint32_t* px = keyed_.source_pixels();
   if (contiguous_)  // a picture no wider than the output: every source column in order
     std::memcpy(px, src_row + std::size_t{sources_.front()} * 4, sources_.size() * 4);
   else
     for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
-  if (const std::uint16_t* kept = kept_ ? kept_->row(source_row) : nullptr) return keyed_.key_row_as(kept);
   keyed_.key_row();
   if (kept_) kept_->keep(source_row, keyed_.keyed_pixels(), keyed_.key_alphas());
 }

@@ -15,19 +15,21 @@ void KeptKeys::begin(std::uint64_t clip, const vcam_core::DecodedFrame& frame, s
   }
 }
 
-const std::uint16_t* KeptKeys::row(std::uint32_t y) const {
+const std::uint32_t* KeptKeys::row(std::uint32_t y) const {
   if (!again_ || y >= kept_.size() || !kept_[y]) return nullptr;
   return keys_.data() + std::size_t{y} * held_->distinct;
 }
 
-void KeptKeys::prefetch(std::uint32_t y) const {
-  if (const std::uint16_t* keys = row(y))
-    for (std::size_t k = 0; k < held_->distinct; k += 32) __builtin_prefetch(keys + k);
+bool KeptKeys::prefetch(std::uint32_t y) const {
+  const std::uint32_t* keys = row(y);
+  if (!keys) return false;
+  for (std::size_t k = 0; k < held_->distinct; k += 16) __builtin_prefetch(keys + k);
+  return true;
 }
 
 void KeptKeys::keep(std::uint32_t y, std::span<const std::uint32_t> pixels, std::span<const std::uint8_t> alpha) {
   if (!again_ || y >= kept_.size() || pixels.size() != held_->distinct || alpha.size() != held_->distinct) return;
-  std::uint16_t* keys = keys_.data() + std::size_t{y} * held_->distinct;
+  std::uint32_t* keys = keys_.data() + std::size_t{y} * held_->distinct;
   for (std::size_t i = 0; i < pixels.size(); ++i) keys[i] = kept_key(pixels[i], alpha[i]);
   kept_[y] = 1;
 }
@@ -41,10 +43,10 @@ void KeptKeys::forget() {
 
 // Also built for AVX2 and AVX-512, picked at load time: the same steps on wider lanes.
 __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint16_t* kept, std::size_t n) {
+void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint32_t* kept, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    pixels[i] = (pixels[i] & 0x00FF00FFu) | std::uint32_t{kept[i] & 0xFFu} << 8 | 0xFF000000u;
-    alpha[i] = static_cast<std::uint8_t>(kept[i] >> 8);
+    pixels[i] = kept[i] | 0xFF000000u;
+    alpha[i] = static_cast<std::uint8_t>(kept[i] >> 24);
   }
 }
 

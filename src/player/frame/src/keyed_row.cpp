@@ -206,7 +206,7 @@ void KeyedRow::key_row() {
   make_cover();
 }
 
-void KeyedRow::key_row_as(const std::uint16_t* kept) {
+void KeyedRow::key_row_as(const std::uint32_t* kept) {
   put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size());
   make_cover();
 }

@@ -35,16 +35,16 @@ void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsig
                            (keyed ? ", keyed" : ", not keyed") + (kept ? ", kept" : "");
   player::frame::KeyMemo memo(player::frame::default_key());
   KeyedRow row(runs, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
-  std::copy(sources.begin(), sources.end(), row.source_pixels());
-  if (kept) {
+  if (kept) {  // the row's own source pixels are never set
     KeyedRow first(runs, sources.size(), 255, keyed ? &memo : nullptr, build);
     std::copy(sources.begin(), sources.end(), first.source_pixels());
     first.key_row();
-    std::vector<std::uint16_t> keys;
+    std::vector<std::uint32_t> keys;
     for (std::size_t u = 0; u < sources.size(); ++u)
       keys.push_back(player::frame::kept_key(first.keyed_pixels()[u], first.key_alphas()[u]));
     row.key_row_as(keys.data());
   } else {
+    std::copy(sources.begin(), sources.end(), row.source_pixels());
     row.key_row();
   }
   std::vector<std::uint8_t> out(runs.size() * 4);

@@ -1,10 +1,10 @@
 #pragma once
 // The key of the clip frame on air, kept while that frame is drawn again: a
 // clip slower than the output, or one standing still, shows one frame in
-// several output frames, and its key gives the same pixels each time. The
-// key keeps a pixel's blue and red, so what is kept is each keyed green and
-// key alpha; a frame shown once keeps nothing, so a clip at the output's
-// rate pays nothing for it.
+// several output frames, and its key gives the same pixels each time. What
+// is kept is each keyed pixel with its key alpha, so that a kept row is not
+// read from the frame again; a frame shown once keeps nothing, so a clip at
+// the output's rate pays nothing for it.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -23,11 +23,12 @@ class KeptKeys {
   // last time: within one clip, a frame whose pixels change comes in
   // another buffer or with another time. Clip 0 keeps nothing.
   void begin(std::uint64_t clip, const vcam_core::DecodedFrame& frame, std::size_t distinct);
-  // Source row `y`'s keyed greens and key alphas (green | alpha << 8, one
-  // per distinct column) as `keep` took them; null when not kept.
-  const std::uint16_t* row(std::uint32_t y) const;
-  // Asks for source row `y`'s kept key to be brought into the cache, if it is kept.
-  void prefetch(std::uint32_t y) const;
+  // Source row `y`'s keyed pixels with their key alphas (see kept_key), one
+  // per distinct column, as `keep` took them; null when not kept.
+  const std::uint32_t* row(std::uint32_t y) const;
+  // Asks for source row `y`'s kept pixels to be brought into the cache;
+  // false when it is not kept.
+  bool prefetch(std::uint32_t y) const;
   // Keeps source row `y`'s key from its keyed pixels and key alphas
   // (`distinct` each), when the frame is shown for at least the second time.
   void keep(std::uint32_t y, std::span<const std::uint32_t> pixels, std::span<const std::uint8_t> alpha);
@@ -48,16 +49,16 @@ class KeptKeys {
   std::optional<Identity> held_;
   bool again_ = false;              // the held frame is drawn again
   std::vector<std::uint8_t> kept_;  // per source row: 1 once kept
-  std::vector<std::uint16_t> keys_;
+  std::vector<std::uint32_t> keys_;
 };
 
-// How a keyed pixel's key is kept: its keyed green, and its key alpha above it.
-inline std::uint16_t kept_key(std::uint32_t keyed_pixel, std::uint8_t alpha) {
-  return static_cast<std::uint16_t>((keyed_pixel >> 8 & 0xFF) | alpha << 8);
+// How a keyed pixel is kept: its colour bytes, and its key alpha in the alpha byte.
+inline std::uint32_t kept_key(std::uint32_t keyed_pixel, std::uint8_t alpha) {
+  return (keyed_pixel & 0x00FFFFFFu) | std::uint32_t{alpha} << 24;
 }
 
-// Source pixels with the key of `kept` (see KeptKeys::row) put back in:
-// each takes its keyed green and an alpha byte of 255, `alpha` its key alpha.
-void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint16_t* kept, std::size_t n);
+// Kept pixels (see KeptKeys::row) back as keyed pixels with an alpha byte
+// of 255 in `pixels` and their key alphas in `alpha`.
+void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint32_t* kept, std::size_t n);
 
 }  // namespace player::frame

@@ -30,9 +30,9 @@ class KeyedRow {
   // their key alphas, one per distinct column.
   std::span<const std::uint32_t> keyed_pixels() const { return {run_px_.data(), run_alpha_.size()}; }
   std::span<const std::uint8_t> key_alphas() const { return run_alpha_; }
-  // Instead of `key_row`: the source pixels take the key that `key_row`
-  // gave the same pixels before, as KeptKeys kept it.
-  void key_row_as(const std::uint16_t* kept);
+  // Instead of the source pixels and `key_row`: what `key_row` made of the
+  // same source pixels before, as KeptKeys kept it.
+  void key_row_as(const std::uint32_t* kept);
 
   // Mixes the row made by the last `key_row` over `out`; a repeated source
   // row calls this alone.
