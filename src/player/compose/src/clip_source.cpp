@@ -7,6 +7,7 @@ namespace player::compose {
 void ClipSource::new_clip(bool needs_key, bool may_be_light) {
   light_ = may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
   needs_key_ = needs_key;
+  ++number_;
 }
 
 std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
@@ -46,7 +47,8 @@ std::expected<void, std::string> ClipSource::draw_cpu(CpuLayers& target) {
   target.in.clip = {clip_, alpha_,
                     light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
                     : needs_key_               ? frame::ClipKey::Green
-                                               : frame::ClipKey::None};
+                                               : frame::ClipKey::None,
+                    number_};
   return {};
 }
 

@@ -185,6 +185,7 @@ class ClipSource final : public Source {
   LightOnBlack light_ = LightOnBlack::Unknown;
   bool needs_key_ = true;
   std::optional<Identity> last_;  // of the clip frame last uploaded
+  std::uint64_t number_ = 0;       // of the clip on air, counted from 1 by `new_clip`
 };
 
 // The phone lanes' pictures on the GPU: the camera layer is drawn straight
