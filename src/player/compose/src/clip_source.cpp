@@ -28,7 +28,7 @@ std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
   bool unchanged = false;
   if (clip_) {
     target.clip = GpuClip{view_of(*clip_), static_cast<float>(alpha_) / 255.0f};
-    const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height};
+    const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height, clip_->pts, number_};
     unchanged = last_ == identity;
     last_ = identity;
   } else {

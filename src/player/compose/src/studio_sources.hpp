@@ -170,10 +170,14 @@ class ClipSource final : public Source {
 
  private:
   enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+  // A frame freed and the next one made in its place can share its buffer and
+  // size: its time and the clip's number tell them apart.
   struct Identity {
     const std::uint8_t* bytes;
     std::size_t length;
     std::uint32_t width, height;
+    std::uint64_t pts;
+    std::uint64_t clip;
     bool operator==(const Identity&) const = default;
   };
 
