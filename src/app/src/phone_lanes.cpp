@@ -48,12 +48,15 @@ std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
       runtime.executor(),
       [mix = mixer::run::runner_of(app)](unsigned lane, std::span<const float> samples, unsigned channels) {
         mix->push_phone_pcm(lane, samples, channels);
-      }});
+      },
+      app.state_or_make<phonecam::rtc::Lanes>()});
 }
 
 void close_phone_lanes(shell::App& app) {
   if (app.runtime().stopped()) return;
-  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam::rtc::close_all(), boost::asio::use_future);
+  auto closed = boost::asio::co_spawn(app.runtime().executor(),
+                                      phonecam::rtc::close_all(app.state_or_make<phonecam::rtc::Lanes>()),
+                                      boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
   // The closed lanes' tracks ended, and with them their decoders' queues.
   phone_decode::join_retired();

@@ -161,17 +161,17 @@ TEST_F(VideoReader, EndsWithItsTrackAndLetsTheDecoderGo) {
 TEST_F(VideoReader, AVp8TrackIsLeftUnread) {
   auto vp8 = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/VP8", 3);
   vp8->push(RtpPacket{1, 0, true, test::key_unit(), t0});
-  h.run(imp::read_track(vp8, h.heard.emitter(), {}, 0, 1, [](unsigned, std::span<const float>, unsigned) {}));
+  h.run(imp::read_track(h.lanes, vp8, h.heard.emitter(), {}, 0, 1, [](unsigned, std::span<const float>, unsigned) {}));
   EXPECT_TRUE(h.run(vp8->next_packet())) << "its packet is still there";
   track = vp8;  // ended by the tear-down
 }
 
 TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsTheLane) {
   ASSERT_TRUE(h.answer(3));
-  const imp::Gen gen = imp::LIVE[3];
+  const imp::Gen gen = h.lanes->live[3];
   h.heard.forget();
   track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
-  auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
+  auto reader = h.start(imp::read_track(h.lanes, track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
   h.settle();
@@ -180,7 +180,7 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   EXPECT_EQ(event.name, "phonecam-rtc-state");
   EXPECT_TRUE(event.payload.starts_with(R"({"state":"failed","reason":"phone stream has a bad H264 header (-)"))
       << event.payload;
-  EXPECT_EQ(imp::DEAD[3], gen);
+  EXPECT_EQ(h.lanes->dead[3], gen);
   track->push(RtpPacket{2, 3000, true, test::key_unit(), t0});
   h.settle();
   EXPECT_EQ(phone_decode::phone(3).stats.recv, 2u) << "the reader goes on receiving";
@@ -273,13 +273,13 @@ class MicReader : public LaneTest {};
 
 TEST_F(MicReader, AStaleGenerationEmitsNothingWhileTheMixerStillGetsSamples) {
   ASSERT_TRUE(h.answer(2));
-  const imp::Gen live = imp::LIVE[2];
+  const imp::Gen live = h.lanes->live[2];
   OpusPackets opus;
   for (imp::Gen gen : {live, live - 1}) {
     h.heard.forget();
     Handed handed;
     auto track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "audio/opus", 4);
-    auto reader = h.start(imp::read_mic(track, h.heard.emitter(), 2, gen, handed.sink()));
+    auto reader = h.start(imp::read_mic(h.lanes, track, h.heard.emitter(), 2, gen, handed.sink()));
     for (std::uint16_t seq = 0; seq < 10; ++seq) {
       track->push(RtpPacket{seq, seq * 960u, false, opus.square(960, 0.5f), {}});
       h.settle();
