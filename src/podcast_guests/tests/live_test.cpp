@@ -76,7 +76,7 @@ class LiveGuest : public api::testing::ServiceTest {
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
   // The test's own lanes, as the studio's state owns its.
-  phonecam::rtc::LanesPtr lanes = std::make_shared<phonecam::rtc::Lanes>();
+  phonecam::rtc::LanesPtr lanes = std::make_shared<phonecam::rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
   shell::Runtime runtime{2, 2};
   phonecam::rtc::testing::Heard heard;
 };

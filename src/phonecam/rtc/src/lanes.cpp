@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam::rtc {
@@ -28,7 +27,7 @@ boost::asio::awaitable<void> close(LanesPtr lanes, std::size_t lane) {
   lanes->live.at(lane) = next_gen(*lanes);
   lanes->control.put(lane, nullptr);
   if (auto peer = lanes->peers.take(lane)) co_await peer->close();
-  phone_decode::phone(static_cast<std::uint32_t>(lane)).clear();
+  lanes->pictures->lane(static_cast<std::uint32_t>(lane)).clear();
 }
 
 boost::asio::awaitable<std::expected<void, std::string>> ice(LanesPtr lanes, std::size_t lane,

@@ -47,7 +47,7 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     const auto previous = h.fake_in(1);
     auto surface = camcore::SharedSurface::create(64, 64);
     ASSERT_TRUE(surface);
-    phone_decode::phone(1).store(camcore::SurfaceLease(std::move(*surface)), {64, 64});
+    h.lanes->pictures->lane(1).store(camcore::SurfaceLease(std::move(*surface)), {64, 64});
 
     h.engine->script(c.script);
     h.engine->fail_creation(c.creation_error);
@@ -63,7 +63,7 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "phonecam answer failed: " + c.message);
     EXPECT_TRUE(previous->closed());
-    EXPECT_FALSE(phone_decode::phone(1).last_frame());
+    EXPECT_FALSE(h.lanes->pictures->lane(1).last_frame());
     EXPECT_EQ(h.lanes->live[1], h.lanes->gen) << "the answer's own generation";
     EXPECT_EQ(lane_busy(*h.lanes, 1), c.peer_stays);
     if (c.peer_stays) {

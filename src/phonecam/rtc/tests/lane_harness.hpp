@@ -87,7 +87,7 @@ class LaneHarness {
 
   asio::io_context context;
   // The harness's own lanes, as the studio's state owns its.
-  LanesPtr lanes = std::make_shared<Lanes>();
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
   std::shared_ptr<testing::FakeEngine> engine;
   std::optional<std::string> engine_error;
   Heard heard;

@@ -92,12 +92,12 @@ TEST_F(Lanes, ClosingANeverUsedLaneStillRetiresIt) {
   h.lanes->control.put(2, channel);
   auto surface = camcore::SharedSurface::create(1080, 1920);
   ASSERT_TRUE(surface);
-  phone_decode::phone(2).store(camcore::SurfaceLease(std::move(*surface)), {1080, 1920});
+  h.lanes->pictures->lane(2).store(camcore::SurfaceLease(std::move(*surface)), {1080, 1920});
   const imp::Gen before = h.lanes->gen;
   h.run(phonecam_rtc_close(h.lanes, 2));
   EXPECT_EQ(h.lanes->live[2], before + 1);
   EXPECT_FALSE(h.lanes->control.get(2));
-  EXPECT_FALSE(phone_decode::phone(2).last_frame());
+  EXPECT_FALSE(h.lanes->pictures->lane(2).last_frame());
   EXPECT_FALSE(lane_busy(*h.lanes, 2));
   EXPECT_TRUE(h.heard.events().empty());
   // "lane" 9 acts on lane 3.

@@ -90,7 +90,7 @@ class LiveLanes : public ::testing::Test {
   // Declared early, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
   // The test's own lanes, as the studio's state owns its.
-  LanesPtr lanes = std::make_shared<Lanes>();
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
   shell::Runtime runtime{2, 2};
   Heard heard;
 };
@@ -165,7 +165,7 @@ std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared&
 TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
   test_support::TempDir ring_folder;
   mix->configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
-  auto& store = phone_decode::phone(1);
+  auto& store = lanes->pictures->lane(1);
   const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
   auto phone = std::make_unique<Offerer>(320, 240);
   const imp::Gen gen = connect(*phone, 1);

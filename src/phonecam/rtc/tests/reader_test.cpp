@@ -56,7 +56,7 @@ TEST(StatsWindow, ClosesAfterFiveSecondsWithTheReorderCounts) {
 class VideoReader : public LaneTest {
  protected:
   void start(std::size_t depth, bool peer_alive = true) {
-    auto& store = phone_decode::phone(1);
+    auto& store = h.lanes->pictures->lane(1);
     (void)store.stats.line(1, 0);
     store.want_key = false;
     queue = std::make_shared<phone_decode::Queue>(depth);
@@ -64,7 +64,7 @@ class VideoReader : public LaneTest {
     peer = std::make_shared<testing::FakePeer>(testing::FakePeerScript{});
     std::weak_ptr<Peer> weak = peer;
     if (!peer_alive) peer.reset();
-    done = h.start(imp::read_video(track, phone_decode::H264Decoder(queue, store), weak, 1, 1));
+    done = h.start(imp::read_video(track, phone_decode::H264Decoder(queue, phone_decode::lane_share(h.lanes->pictures, 1)), weak, 1, 1));
   }
   // Pushes one packet that arrived `ms` after the start and lets the reader take it.
   void push(std::uint16_t seq, bool marker, test::Bytes payload, int ms) {
@@ -73,7 +73,7 @@ class VideoReader : public LaneTest {
   }
   void key(std::uint16_t seq, int ms) { push(seq, true, test::key_unit(), ms); }
   void slice(std::uint16_t seq, int ms) { push(seq, true, test::Bytes(test::kSlice), ms); }
-  phone_rx::LaneStats& stats() { return phone_decode::phone(1).stats; }
+  phone_rx::LaneStats& stats() { return h.lanes->pictures->lane(1).stats; }
   void TearDown() override {
     track->end();
     h.settle();
@@ -117,7 +117,7 @@ TEST_F(VideoReader, AnIdrClearsThePendingRequest) {
 TEST_F(VideoReader, ARequestWhileThePeerIsGoneIsCountedButNotSent) {
   start(32, false);
   key(1, 0);
-  phone_decode::phone(1).want_key = true;
+  h.lanes->pictures->lane(1).want_key = true;
   slice(2, 10);
   EXPECT_EQ(stats().pli, 1u);
   EXPECT_EQ(track->plis_written(), 0);
@@ -130,7 +130,7 @@ TEST_F(VideoReader, AFullQueueDropsAndSkipsUntilAKeyFrame) {
   slice(3, 20);  // the queue is full
   EXPECT_EQ(stats().qdrop, 1u);
   EXPECT_EQ(track->plis_written(), 0) << "the decoder's want_key is taken at the next packet";
-  EXPECT_TRUE(phone_decode::phone(1).want_key);
+  EXPECT_TRUE(h.lanes->pictures->lane(1).want_key);
   (void)queue->try_recv();
   slice(4, 30);
   EXPECT_EQ(stats().skip, 1u) << "waiting for a key frame";
@@ -183,7 +183,7 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   EXPECT_EQ(h.lanes->dead[3], gen);
   track->push(RtpPacket{2, 3000, true, test::key_unit(), t0});
   h.settle();
-  EXPECT_EQ(phone_decode::phone(3).stats.recv, 2u) << "the reader goes on receiving";
+  EXPECT_EQ(h.lanes->pictures->lane(3).stats.recv, 2u) << "the reader goes on receiving";
   track->end();
   h.settle();
   EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::ready);

@@ -116,15 +116,16 @@ TEST(PhoneCamera, ABadPostKeepsThePreviousFrame) {
 
 TEST(PhoneCamera, LaneZeroOpensOnRecentPosts) {
   PhoneSlot slot;
-  auto closed = open(slot, 0);
+  const Phones phones;
+  auto closed = open(slot, phones, 0);
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().fault, setup::CameraFault::NotConnected);
   EXPECT_FALSE(slot.fresh(10));
   ASSERT_TRUE(slot.put(4, 2, PhoneFormat::Bgra, 0, numbered()));
   EXPECT_TRUE(slot.fresh(3));
-  EXPECT_TRUE(open(slot, 0));
+  EXPECT_TRUE(open(slot, phones, 0));
   std::vector<setup::CameraInfo> listed;
-  list_phone(slot, listed, std::nullopt);
+  list_phone(slot, phones, listed, std::nullopt);
   EXPECT_EQ(listed.front(), (setup::CameraInfo{"phone", "Phone camera"}));
 }
 

@@ -16,6 +16,7 @@
 #include "json/write.hpp"
 #include "mixer/commands.hpp"
 #include "player/engine/player.hpp"
+#include "player/pool/phone.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
@@ -64,6 +65,8 @@ class TableTest : public ::testing::Test {
     player::engine::PlayerShared shared;
     if (with_camera_ctl) shared.ctl = ctl;
     registry.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
+    // The set-up page's device lists name the studio's connected phones.
+    registry.manage(std::make_shared<player::pool::phone::Phones>());
     return ctl;
   }
 

@@ -23,6 +23,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
+#include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/engine.hpp"
 #include "phonecam/rtc/mic.hpp"
 
@@ -75,12 +76,17 @@ class LaneSlots {
 
 }  // namespace imp
 
-// The four lanes' peers, control channels and generations: one object for the
-// studio's run, shared by its owner and every command and close at work on it.
+// The four lanes' peers, control channels and generations, with the picture
+// stores their decoders fill: one object for the studio's run, shared by its
+// owner and every command and close at work on it.
 // A peer's handlers and track readers belong to a peer the lanes hold, so they
 // hold the lanes weakly: nothing they reach is freed under them, and no peer
 // keeps the lanes alive.
 struct Lanes {
+  explicit Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) : pictures(std::move(pictures)) {}
+
+  // Where each lane's decoder stores its pictures; a close empties its lane's store.
+  const std::shared_ptr<phone_decode::PhoneStores> pictures;
   // The one source of generations for every lane; the first is 1, 0 is never given out.
   std::atomic<imp::Gen> gen{0};
   // Each lane's current generation; 0 while never claimed.
