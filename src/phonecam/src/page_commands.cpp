@@ -6,6 +6,7 @@
 #include "phonecam/frame.hpp"
 #include "phonecam/rtc/focus.hpp"
 #include "phonecam/rtc/page_commands.hpp"
+#include "player/pool/phone.hpp"
 #include "player/compose/shown.hpp"
 #include "player/engine/page_commands.hpp"
 #include "shell/app.hpp"
@@ -22,7 +23,8 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 // client and token store, the microphone list and the blocking pool.
 template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
-  const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>()};
+  const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>(),
+                        a.state_or_make<player::pool::phone::Phones>()->posted};
   co_return phone_answer(co_await Body(context, std::move(args)...));
 }
 
@@ -53,12 +55,12 @@ std::vector<Command> page_commands() {
       arg<Text>("pairingId"), app, ::library::studio_param));
   t.push_back(task_command(
       "phonecam_frame", Windows::Main,
-      [](RawRequest request) -> Task {
-        auto stored = phonecam::phonecam_frame(request.body);
+      [](RawRequest request, std::shared_ptr<player::pool::phone::Phones> phones) -> Task {
+        auto stored = phonecam::phonecam_frame(*phones->posted, request.body);
         if (!stored) co_return std::unexpected(Failure(std::move(stored.error())));
         co_return null_answer();
       },
-      raw));
+      raw, state<player::pool::phone::Phones>("phones")));
   t.push_back(task_command(
       "phonecam_pairings", Windows::Main,
       [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,

@@ -55,21 +55,24 @@ std::optional<std::pair<base::OwnedFd, std::uint16_t>> listen_on_loopback() {
 
 }  // namespace
 
-std::unique_ptr<Receiver> Receiver::start(Limits limits) {
+std::unique_ptr<Receiver> Receiver::start(std::shared_ptr<player::pool::phone::PhoneSlot> slot, Limits limits) {
   auto token = fresh_token();
   if (!token) return nullptr;
   auto listener = listen_on_loopback();
   if (!listener) return nullptr;
   const std::string url = "http://127.0.0.1:" + std::to_string(listener->second) + "/frame?t=" + *token;
-  std::unique_ptr<Receiver> receiver(new Receiver(std::move(listener->first), std::move(*token), url, limits));
+  std::unique_ptr<Receiver> receiver(
+      new Receiver(std::move(listener->first), std::move(*token), url, limits, std::move(slot)));
   auto thread = base::spawn_thread("phonecam-sink", [r = receiver.get()] { r->accept_loop(); });
   if (!thread) return nullptr;  // the destructor closes the listener
   receiver->accept_thread_ = std::move(*thread);
   return receiver;
 }
 
-Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits)
-    : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
+Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits,
+                   std::shared_ptr<player::pool::phone::PhoneSlot> slot)
+    : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits),
+      slot_(std::move(slot)) {}
 
 Receiver::~Receiver() {
   stop_.request_stop();
@@ -106,7 +109,7 @@ void Receiver::admit(base::OwnedFd fd) {
   connection->fd = std::move(fd);
   std::lock_guard lock(connections_mutex_);
   auto thread = base::spawn_thread("phonecam-conn", [this, connection] {
-    serve(connection->fd.get(), token_, limits_);
+    serve(connection->fd.get(), token_, limits_, *slot_);
     // Closed here, at once, so that the client sees the end of a refused request.
     std::lock_guard lock(connections_mutex_);
     connection->fd.reset();
@@ -154,12 +157,12 @@ Process& process() {
 
 }  // namespace
 
-std::optional<std::string> url() {
+std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot) {
   Process& p = process();
   std::lock_guard lock(p.mutex);
   if (!p.tried) {
     p.tried = true;
-    p.receiver = Receiver::start();
+    p.receiver = Receiver::start(slot);
   }
   if (!p.receiver) return std::nullopt;
   return p.receiver->url();

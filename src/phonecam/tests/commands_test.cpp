@@ -99,7 +99,7 @@ TEST_F(CommandsTest, StartCapsTheLaneMarksTheSessionNativeAndLogsIt) {
   ASSERT_TRUE(session->frameUrl);
   EXPECT_TRUE(session->frameUrl->starts_with("http://127.0.0.1:"));
   EXPECT_EQ(second->frameUrl, session->frameUrl);
-  EXPECT_EQ(second->frameUrl, sink::url());
+  EXPECT_EQ(second->frameUrl, sink::url(std::make_shared<player::pool::phone::PhoneSlot>()));
 }
 
 TEST_F(CommandsTest, TheOwnMicrophoneAsksThePhoneForItsMicrophone) {

@@ -1,6 +1,5 @@
 #include "player/pool/phone.hpp"
 
-#include "player/pool/phone_slot.hpp"
 
 #include <functional>
 #include <memory>
@@ -62,21 +61,20 @@ std::shared_ptr<compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::P
   return std::make_shared<Lanes>(std::move(pictures));
 }
 
-std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, const Phones& phones, std::uint32_t lane) {
-  if (lane == 0 && slot.fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(slot);
+std::expected<SourcePtr, CameraError> open(const Phones& phones, std::uint32_t lane) {
+  if (lane == 0 && phones.posted->fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(phones.posted);
   const auto at = phones.pictures->lane(lane).last_frame();
   if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(phones.pictures, lane);
   return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
 }
 
-void list_phone(const PhoneSlot& slot, const Phones& phones, std::vector<setup::CameraInfo>& list,
-                const std::optional<std::string>& current) {
+void list_phone(const Phones& phones, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
     const std::string key = lane_key(lane);
     const auto at = phones.pictures->lane(lane).last_frame();
     const bool fresh =
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
-    const bool posted = lane == 0 && slot.fresh(kListedPostSeconds);
+    const bool posted = lane == 0 && phones.posted->fresh(kListedPostSeconds);
     if (fresh || posted || current == key)
       list.push_back({key, setup::lane_name(lane)});
   }

@@ -3,7 +3,6 @@
 #include "mic_list/mic_list.hpp"
 #include "mic_list/platform.hpp"
 #include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
 #include "player/setup/matching.hpp"
 #include "showcams/showcams.hpp"
 
@@ -64,10 +63,10 @@ std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, co
 CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend, phone::Phones phones) {
   return [backend, phones = std::move(phones)](const CameraKey& key) -> std::expected<SourcePtr, CameraError> {
     if (key)
-      if (auto lane = phone::lane_of(*key)) return phone::open(phone::PhoneSlot::shared(), phones, *lane);
+      if (auto lane = phone::lane_of(*key)) return phone::open(phones, *lane);
     auto opened = open_camera(*backend, key);
     if (opened || key || opened.error().fault != CameraFault::NotConnected) return opened;
-    auto phone = phone::open(phone::PhoneSlot::shared(), phones, 0);
+    auto phone = phone::open(phones, 0);
     return phone ? std::move(phone) : std::move(opened);
   };
 }
@@ -129,7 +128,7 @@ std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webca
 }
 
 void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
-  phone::list_phone(phone::PhoneSlot::shared(), phones_, cameras, current);
+  phone::list_phone(phones_, cameras, current);
 }
 
 std::expected<std::vector<setup::Mic>, std::string> BackendDevices::mics() {

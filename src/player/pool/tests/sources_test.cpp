@@ -111,7 +111,7 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   EXPECT_EQ((*frame)->width, 720u);
 
   std::vector<setup::CameraInfo> listed;
-  pool::phone::list_phone(pool::phone::PhoneSlot::shared(), phones_, listed, std::string("phone2"));
+  pool::phone::list_phone(phones_, listed, std::string("phone2"));
   EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
 }
 

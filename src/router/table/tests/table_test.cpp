@@ -43,7 +43,11 @@ using testing::send;
 
 class TableTest : public ::testing::Test {
  protected:
-  void SetUp() override { support_state::install_ring(); }
+  void SetUp() override {
+    support_state::install_ring();
+    // The studio's phones: the set-up page's device lists name them, the frame command posts to them.
+    registry.manage(std::make_shared<player::pool::phone::Phones>());
+  }
   void TearDown() override { runtime.stop(); }
 
   // Every shared state object but the player, which this build never registers.
@@ -65,8 +69,6 @@ class TableTest : public ::testing::Test {
     player::engine::PlayerShared shared;
     if (with_camera_ctl) shared.ctl = ctl;
     registry.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
-    // The set-up page's device lists name the studio's connected phones.
-    registry.manage(std::make_shared<player::pool::phone::Phones>());
     return ctl;
   }
 
