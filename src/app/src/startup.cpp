@@ -350,7 +350,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   podcast_voice::stop();
   tell(observe, "podcast-voice");
   // The local frame receiver's threads end before the process does.
-  phonecam::sink::stop();
+  if (const auto frames = app.try_state<phonecam::sink::Service>()) frames->stop();
   tell(observe, "phone-frames");
   // Every phone peer is closed, which ends its track readers.
   close_phone_lanes(app);

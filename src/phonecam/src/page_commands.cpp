@@ -24,7 +24,7 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
   const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>(),
-                        a.state_or_make<player::pool::phone::Phones>()->posted};
+                        a.state_or_make<sink::Service>(), a.state_or_make<player::pool::phone::Phones>()->posted};
   co_return phone_answer(co_await Body(context, std::move(args)...));
 }
 

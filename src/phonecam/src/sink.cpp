@@ -141,38 +141,21 @@ void Receiver::reap(bool all) {
   for (const auto& connection : ended) connection->thread.join();
 }
 
-namespace {
-
-struct Process {
-  std::mutex mutex;
-  bool tried = false;                  // guarded by mutex
-  std::unique_ptr<Receiver> receiver;  // guarded by mutex
-};
-
-// Never destroyed: nothing runs during static destruction; `stop` ends the receiver.
-Process& process() {
-  static Process* const state = new Process;
-  return *state;
-}
-
-}  // namespace
-
-std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot) {
-  Process& p = process();
-  std::lock_guard lock(p.mutex);
-  if (!p.tried) {
-    p.tried = true;
-    p.receiver = Receiver::start(slot);
+std::optional<std::string> Service::url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot) {
+  std::lock_guard lock(mutex_);
+  if (!tried_) {
+    tried_ = true;
+    receiver_ = Receiver::start(slot);
   }
-  if (!p.receiver) return std::nullopt;
-  return p.receiver->url();
+  if (!receiver_) return std::nullopt;
+  return receiver_->url();
 }
 
-void stop() {
+void Service::stop() {
   std::unique_ptr<Receiver> receiver;
   {
-    std::lock_guard lock(process().mutex);
-    receiver = std::move(process().receiver);
+    std::lock_guard lock(mutex_);
+    receiver = std::move(receiver_);
   }
 }
 

@@ -68,12 +68,25 @@ class Receiver {
   std::thread accept_thread_;
 };
 
-// The process's receiver address, started by the first call posting into
-// `slot`; none for the rest of the run when it could not start, or once it
-// was stopped.
-std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot);
+// A studio's receiver, one object of its state: started when its address is
+// first asked for, stopped at exit or when the service goes.
+class Service {
+ public:
+  Service() = default;
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
 
-// Stops the process's receiver, if it runs; called at exit.
-void stop();
+  // The receiver's address, started by the first call posting into `slot`;
+  // none for the rest of the run when it could not start, or once it was
+  // stopped.
+  std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot);
+  // Stops the receiver, if it runs.
+  void stop();
+
+ private:
+  std::mutex mutex_;
+  bool tried_ = false;                  // guarded by mutex_
+  std::unique_ptr<Receiver> receiver_;  // guarded by mutex_
+};
 
 }  // namespace phonecam::sink
