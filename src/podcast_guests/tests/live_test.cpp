@@ -93,7 +93,8 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
   phone.set_answer(sdp);
   ASSERT_TRUE(phone.wait_gathered(20s));
   for (const auto& c : phone.candidates()) {
-    const auto added = run(phonecam::rtc::phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
+    const auto added =
+        run(phonecam::rtc::phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
     EXPECT_TRUE(added) << added.error();
   }
   const phonecam::rtc::testing::Heard::Event connected{"phonecam-rtc-state",

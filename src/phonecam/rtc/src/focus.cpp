@@ -15,7 +15,8 @@ boost::asio::awaitable<bool> phonecam_focus(LanesPtr lanes, std::optional<std::s
   const player::look::Window window = tile.value_or(false) ? shown->look.crop.window() : shown->window;
   const auto point = player::look::source_point(shown->look, window, shown->width, shown->height, x, y);
   if (!point) co_return false;
-  co_return co_await imp::focus(std::move(lanes), std::min<std::size_t>(*lane, kLanes - 1), point->first, point->second);
+  co_return co_await imp::focus(std::move(lanes), std::min<std::size_t>(*lane, kLanes - 1), point->first,
+                                point->second);
 }
 
 }  // namespace phonecam::rtc

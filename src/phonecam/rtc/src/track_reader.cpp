@@ -108,8 +108,8 @@ asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_decode::H26
   }
 }
 
-asio::awaitable<void> read_mic(std::weak_ptr<Lanes> owner, std::shared_ptr<Track> track, Emitter emit, std::size_t lane, Gen gen,
-                               PcmSink sink) {
+asio::awaitable<void> read_mic(std::weak_ptr<Lanes> owner, std::shared_ptr<Track> track, Emitter emit,
+                               std::size_t lane, Gen gen, PcmSink sink) {
   auto mic = Mic::make(lane, std::move(sink));
   if (!mic) co_return;
   for (;;) {
@@ -117,7 +117,8 @@ asio::awaitable<void> read_mic(std::weak_ptr<Lanes> owner, std::shared_ptr<Track
     if (!packet) co_return;
     const auto level = mic->packet(packet->payload);
     if (!level) continue;
-    if (const auto lanes = owner.lock(); lanes && live(*lanes, lane, gen)) emit("phone-mic-level", level_event(*level, gen, lane));
+    if (const auto lanes = owner.lock(); lanes && live(*lanes, lane, gen))
+      emit("phone-mic-level", level_event(*level, gen, lane));
   }
 }
 

@@ -100,7 +100,8 @@ TEST_F(Control, SecondTestsTheCodeBeforeLookingForAChannel) {
   auto channel = open_ctl(3);
   EXPECT_EQ(h.run(phonecam_second(h.lanes, 9, kCode)), true) << "lane 9 is lane 3";
   EXPECT_EQ(channel->sent(), std::vector<std::string>{*second_msg(kCode)});
-  EXPECT_EQ(h.run(phonecam_second(h.lanes, 3, "abc_" + kBody43.substr(1) + "+")), std::unexpected(std::string("invalid code")));
+  EXPECT_EQ(h.run(phonecam_second(h.lanes, 3, "abc_" + kBody43.substr(1) + "+")),
+            std::unexpected(std::string("invalid code")));
 }
 
 TEST_F(Control, SendIsFalseOnAChannelNotOpenOrAFailedSend) {

@@ -66,7 +66,8 @@ TEST_F(Lanes, TheCommandAnswersOnTheNormalisedLaneAndReturnsSdpAndGen) {
     ASSERT_TRUE(answered) << answered.error();
     const std::string text = json::to_text(*answered);
     EXPECT_EQ(text, fmt::format(R"({{"sdp":{},"gen":{}}})",
-                                json::to_text(json::Value(json::String(tune_answer(script.answer)))), h.lanes->live[used].load()));
+                                json::to_text(json::Value(json::String(tune_answer(script.answer)))),
+                                h.lanes->live[used].load()));
     EXPECT_TRUE(lane_busy(*h.lanes, used));
     EXPECT_EQ(h.heard.events().back(), (Event{"phonecam-rtc-state", state_event("connecting", used)}));
   }

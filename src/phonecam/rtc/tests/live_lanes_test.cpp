@@ -137,7 +137,8 @@ TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
   second_phone.reset();
   phone.reset();
   EXPECT_TRUE(heard.events().empty());
-  const auto pairs = run(phonecam_rtc_ice(lanes, "candidate:1 1 UDP 1 127.0.0.1 5000 typ host", std::nullopt, 0, kLane));
+  const auto pairs =
+      run(phonecam_rtc_ice(lanes, "candidate:1 1 UDP 1 127.0.0.1 5000 typ host", std::nullopt, 0, kLane));
   EXPECT_EQ(pairs.error(), "no phone peer");
 }
 

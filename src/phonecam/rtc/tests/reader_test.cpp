@@ -64,7 +64,8 @@ class VideoReader : public LaneTest {
     peer = std::make_shared<testing::FakePeer>(testing::FakePeerScript{});
     std::weak_ptr<Peer> weak = peer;
     if (!peer_alive) peer.reset();
-    done = h.start(imp::read_video(track, phone_decode::H264Decoder(queue, phone_decode::lane_share(h.lanes->pictures, 1)), weak, 1, 1));
+    phone_decode::H264Decoder decoder(queue, phone_decode::lane_share(h.lanes->pictures, 1));
+    done = h.start(imp::read_video(track, std::move(decoder), weak, 1, 1));
   }
   // Pushes one packet that arrived `ms` after the start and lets the reader take it.
   void push(std::uint16_t seq, bool marker, test::Bytes payload, int ms) {
@@ -171,7 +172,8 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   const imp::Gen gen = h.lanes->live[3];
   h.heard.forget();
   track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
-  auto reader = h.start(imp::read_track(h.lanes, track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
+  auto reader = h.start(
+      imp::read_track(h.lanes, track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
   h.settle();

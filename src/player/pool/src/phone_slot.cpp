@@ -142,7 +142,8 @@ std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> PhoneCamera::
     if (r != 180) std::swap(w, h);
   }
   frame.pts = at ? static_cast<std::uint64_t>(
-                       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(*at - slot_->epoch_).count()) / 100)
+                       std::max<std::int64_t>(
+                           0, std::chrono::duration_cast<std::chrono::nanoseconds>(*at - slot_->epoch_).count()) / 100)
                  : 0;
   frame.width = w, frame.height = h;
   return std::optional(std::move(frame));

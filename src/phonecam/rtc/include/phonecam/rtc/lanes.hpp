@@ -136,8 +136,8 @@ std::optional<Path> path(std::string_view pair);
 // connection state, ICE state, selected pair and tracks, whose tasks run on
 // `tasks` (a microphone track's sound goes to `mic`). Returns the handlers it
 // installed, for the answer to add its own.
-PeerHandlers wire(const LanesPtr& lanes, const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,
-                  boost::asio::any_io_executor tasks, PcmSink mic);
+PeerHandlers wire(const LanesPtr& lanes, const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane,
+                  Gen gen, boost::asio::any_io_executor tasks, PcmSink mic);
 
 // Stores the answer's peer, only while `gen` is still the lane's live
 // generation: a close or a later answer that came between wins. Returns the
@@ -151,13 +151,14 @@ boost::asio::awaitable<void> close(LanesPtr lanes, std::size_t lane);
 
 // Hands a remote candidate to the lane's peer: "no phone peer" without one,
 // else the stack's answer.
-boost::asio::awaitable<std::expected<void, std::string>> ice(LanesPtr lanes, std::size_t lane, RemoteCandidate candidate);
+boost::asio::awaitable<std::expected<void, std::string>> ice(LanesPtr lanes, std::size_t lane,
+                                                             RemoteCandidate candidate);
 
 // A track of (lane, gen), read to its end; a microphone's sound goes to `mic`.
 // The reader waits on the track, which its peer and so the lanes hold: it
 // holds the lanes weakly, and they are no longer live once gone.
-boost::asio::awaitable<void> read_track(std::weak_ptr<Lanes> lanes, std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
-                                        std::size_t lane, Gen gen, PcmSink mic);
+boost::asio::awaitable<void> read_track(std::weak_ptr<Lanes> lanes, std::shared_ptr<Track> track, Emitter emit,
+                                        std::weak_ptr<Peer> peer, std::size_t lane, Gen gen, PcmSink mic);
 
 }  // namespace imp
 
