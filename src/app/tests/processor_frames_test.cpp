@@ -171,6 +171,8 @@ class ProcessorFrames : public ::testing::Test {
     };
     player_ = player::engine::start_with({}, shared, deps);
     registry_.manage(player_);
+    // The page's device lists read the phones the player draws.
+    registry_.manage(phones_);
     auto reader = camcore::SourceReader::connect(folder_ / "camera.sock");
     ASSERT_TRUE(reader) << reader.error();
     reader_.emplace(std::move(*reader));
@@ -201,8 +203,6 @@ class ProcessorFrames : public ::testing::Test {
       auto built = shell::Builder().build_headless(std::move(config));
       if (!built) return built.error();
       app_ = std::move(*built);
-      // The page's device lists read the phones the player draws.
-      registry_.manage(phones_);
     }
     const router::Router router{router::table::command_table()};
     const router::Host host{app_.get(), &registry_, runtime_.executor()};
