@@ -130,6 +130,27 @@ TEST_F(Lanes, AClosedPeerFallsSilent) {
   EXPECT_TRUE(h.heard.lines().empty());
 }
 
+// The peer's handlers hold the lanes weakly: lanes whose owner lets go are
+// freed with a peer still in them, and the peer's handlers then fall silent.
+TEST_F(Lanes, LanesAreFreedWithAPeerInThemOnceTheirOwnerLetsGo) {
+  ASSERT_TRUE(h.answer(1));
+  const auto peer = h.fake_in(1);
+  ASSERT_TRUE(peer);
+  const auto handlers = peer->handlers();
+  const std::weak_ptr<rtc::Lanes> watched = h.lanes;
+  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  EXPECT_TRUE(watched.expired()) << "something of the peer still holds the lanes";
+  h.heard.forget();
+  handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
+  handlers.connection_state("connected");
+  handlers.selected_pair("(local) udp host 10.0.0.2:5000 <-> (remote) udp host 10.0.0.3:6000");
+  handlers.ice_state("failed");
+  handlers.local_candidate(LocalCandidate{"candidate:1 1 udp 2 10.0.0.2 5000 typ host", "0", 0});
+  h.settle();
+  EXPECT_TRUE(h.heard.events().empty());
+  EXPECT_TRUE(h.heard.lines().empty());
+}
+
 TEST_F(Lanes, AFailedDecoderKeepsItsGenerationFromReportingConnected) {
   const auto first = h.answer(2);
   ASSERT_TRUE(first);
