@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "camera_device/camera.hpp"
+#include "camera_device/host.hpp"
 #include "caption_out/output.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
@@ -80,8 +81,9 @@ void tell(const Observer& observe, std::string_view name) {
 player::engine::LaunchDeps player_launch_deps(shell::App& app) {
   auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app),
                                                  *app.state_or_make<player::pool::phone::Phones>());
-  deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
-    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
+  deps.open_device_sink =
+      [host = camera_device::host_of(app)]() -> std::expected<player::engine::SinkPtr, std::string> {
+    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, host);
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::engine::SinkPtr(std::move(*sink));
   };

@@ -144,7 +144,7 @@ class ProcessorFrames : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("processor-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_unique<camhost::Host>(
+    host_ = std::make_shared<camhost::Host>(
         camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~ProcessorFrames() override {
@@ -165,7 +165,7 @@ class ProcessorFrames : public ::testing::Test {
     player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam), *phones_);
     deps.profile.reset();
     deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
-      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, *host_);
+      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, host_);
       if (!sink) return std::unexpected(sink.error().message);
       return player::engine::SinkPtr(std::move(*sink));
     };
@@ -218,7 +218,7 @@ class ProcessorFrames : public ::testing::Test {
   // The phones' picture stores, shared by the player, the page's commands and the test's phone.
   const std::shared_ptr<player::pool::phone::Phones> phones_ = std::make_shared<player::pool::phone::Phones>();
   fs::path folder_;
-  std::unique_ptr<camhost::Host> host_;
+  std::shared_ptr<camhost::Host> host_;
   shell::StateRegistry registry_;
   shell::Runtime runtime_{1, 1};
   std::unique_ptr<shell::App> app_;
