@@ -2,6 +2,8 @@
 // clip and the overlay, the camera's green key on; the same frame in the middle
 // of a fade between two sources; beside them the frame with nothing but the
 // camera (its look, no key), and a plain copy of the same bytes as the floor.
+// BM_ProcessorFrameNewClip shows a new clip frame each time, as a clip at the
+// output's rate does.
 // Target: BM_ProcessorFrame at most 4 times BM_PlainCopy, the two timed in
 // turn in one run (the last line). Run pinned to one core: taskset -c N.
 #include <benchmark/benchmark.h>
@@ -37,6 +39,23 @@ void BM_ProcessorFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessorFrame)->Unit(benchmark::kMillisecond);
+
+// The same with another clip frame every time, as a clip at the output's
+// rate gives: nothing of the clip's key is kept from the frame before.
+void BM_ProcessorFrameNewClip(benchmark::State& state) {
+  player::compose::ComposerOptions options;
+  player::compose::Composer composer(std::move(options));
+  player::compose::Studio studio(composer, {});
+  set_up(studio);
+  const auto camera = camera_frame();
+  const ClipFrames clips;
+  studio.new_clip(true);
+  for (auto _ : state) {
+    auto made = composer.compose({&camera, &clips.next(), 200, true, false});
+    benchmark::DoNotOptimize(made);
+  }
+}
+BENCHMARK(BM_ProcessorFrameNewClip)->Unit(benchmark::kMillisecond);
 
 // The processor frame while a fade from the previous source runs: the held
 // clock stands still a quarter into a long fade, so every frame is blended.
@@ -88,12 +107,18 @@ void BM_PlainCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 
-// The last line: the processor frame and the camera alone beside a plain
-// copy of the frame's bytes, timed in turn so that all three see the same load.
+// The last line: the processor frame (the clip frame the same as last time,
+// and a new one each time), and the camera alone beside a plain copy of the
+// frame's bytes, timed in turn so that all see the same load.
 int print_ratios() {
   player::compose::Composer frame;
   player::compose::Studio frame_studio(frame, {});
   set_up(frame_studio);
+  player::compose::Composer new_clip_frame;
+  player::compose::Studio new_clip_studio(new_clip_frame, {});
+  set_up(new_clip_studio);
+  const ClipFrames clips;
+  new_clip_studio.new_clip(true);
   player::compose::Composer camera_only;
   player::compose::Studio camera_studio(camera_only, {});
   camera_studio.camera_layer().set(camera_look(false));
@@ -103,6 +128,8 @@ int print_ratios() {
   std::vector<std::uint8_t> src(kBgraBytes, 1), dst(kBgraBytes);
   const bench::Work works[] = {
       {"processor frame", [&] { benchmark::DoNotOptimize(frame.compose({&camera, &clip, 200, true, false})); }},
+      {"new clip frame",
+       [&] { benchmark::DoNotOptimize(new_clip_frame.compose({&camera, &clips.next(), 200, true, false})); }},
       {"camera only", [&] { benchmark::DoNotOptimize(camera_only.compose({&camera, nullptr, 255, true, false})); }},
       {"plain copy",
        [&] {
@@ -112,10 +139,14 @@ int print_ratios() {
        }},
   };
   const std::vector<double> ms = bench::interleaved_medians(works, 200);
-  std::printf("medians of 200 rounds in turn: processor frame %.2f ms, camera only %.2f ms, plain copy %.3f ms\n",
-              ms[0], ms[1], ms[2]);
-  std::printf("ratio: processor frame %.1fx the plain copy, camera only %.1fx (target at most 4x)\n", ms[0] / ms[2],
-              ms[1] / ms[2]);
+  std::printf(
+      "medians of 200 rounds in turn: processor frame %.2f ms, with a new clip frame each time %.2f ms, camera only "
+      "%.2f ms, plain copy %.3f ms\n",
+      ms[0], ms[1], ms[2], ms[3]);
+  std::printf(
+      "ratio: processor frame %.1fx the plain copy, with a new clip frame each time %.1fx, camera only %.1fx (target "
+      "at most 4x)\n",
+      ms[0] / ms[3], ms[1] / ms[3], ms[2] / ms[3]);
   return 0;
 }
 

@@ -42,6 +42,18 @@ inline vcam_core::DecodedFrame clip_frame() {
   return f;
 }
 
+// Two frames of one clip, each in its own buffer with its own time, handed
+// out in turn: each output frame shows another clip frame than the last.
+class ClipFrames {
+ public:
+  ClipFrames() { frames_[1].pts = frames_[0].pts + 333'333; }
+  const vcam_core::DecodedFrame& next() const { return frames_[turn_++ % 2]; }
+
+ private:
+  vcam_core::DecodedFrame frames_[2] = {clip_frame(), clip_frame()};
+  mutable unsigned turn_ = 0;
+};
+
 // The camera's look: a little brighter, the green key on or off.
 inline player::look::Look camera_look(bool keyed) {
   player::look::Look look;

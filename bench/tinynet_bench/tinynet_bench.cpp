@@ -49,8 +49,9 @@ void BM_Segmentation256x144(benchmark::State& state) {
 }
 BENCHMARK(BM_Segmentation256x144)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The pose net with one thread (as the studio runs it) and with pool workers
-// splitting its large layers.
+// The pose net on one thread, on two (as the studio's pose worker builds it:
+// one pool thread shares its large layers) and on four; wall-clock time, since
+// the pool threads' work is not the caller's.
 void BM_Pose192x192(benchmark::State& state) {
   Isa isa = Isa::Scalar;
   if (!pick_isa(state, isa)) return;
@@ -65,7 +66,8 @@ void BM_Pose192x192(benchmark::State& state) {
 }
 BENCHMARK(BM_Pose192x192)
     ->ArgNames({"avx2", "threads"})
-    ->ArgsProduct({{0, 1}, {1, 4}})
+    ->ArgsProduct({{0, 1}, {1, 2, 4}})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The vision work of one camera frame as the studio spreads it: the
 // segmentation net at 256 x 144 and the pose net at 192 x 192 with the
 // embedded trained weights, each on a thread of its own as their workers run
-// them, while the compose thread blurs a 1080 x 1920 NV12 frame at the
-// strongest amount; wall-clock ms per frame, on the processor's best path.
+// them (the pose net with its worker's thread count), while the compose
+// thread blurs a 1080 x 1920 NV12 frame at the strongest amount; wall-clock
+// ms per frame, on the processor's best path.
 // Run under `taskset -c 0,1` for two cores. Target: at most half the 33 ms
 // frame budget there. The parts alone: bench/tinynet_bench and
 // bench/vision_kernels_bench.
@@ -20,6 +21,7 @@
 #include "tinynet/nets/movenet.hpp"
 #include "tinynet/nets/selfie.hpp"
 #include "tinynet_weights/embedded.hpp"
+#include "vision/pose/pose_worker.hpp"
 
 namespace {
 
@@ -43,7 +45,7 @@ struct FrameWork {
   FrameWork() {
     const auto isa = tinynet::kernels::Isa::detect();
     if (auto made = tinynet::nets::selfie::Selfie::create(tinynet_weights::selfie(), isa)) cut.emplace(std::move(*made));
-    if (auto made = tinynet::nets::movenet::Movenet::create(tinynet_weights::movenet(), isa, 1)) pose.emplace(std::move(*made));
+    if (auto made = tinynet::nets::movenet::Movenet::create(tinynet_weights::movenet(), isa, vision::pose::kNetThreads)) pose.emplace(std::move(*made));
   }
   bool loaded() const { return cut && pose; }
 

@@ -1,7 +1,5 @@
 #include "camhost/host.hpp"
 
-#include "camhost/device.hpp"
-
 namespace camhost {
 namespace {
 
@@ -18,12 +16,6 @@ ManagerOptions manager_options(HostOptions options, std::function<void()> stop_f
 Host::Host(HostOptions options)
     : feeder_(FeederOptions{.socket = options.socket}),
       manager_(manager_options(std::move(options), [this] { feeder_.stop(); })) {}
-
-Host& Host::shared() {
-  // Never destroyed: nothing may run during static destruction.
-  static Host* host = new Host(HostOptions{default_camera_socket(), {}});
-  return *host;
-}
 
 std::string Host::last_error() const {
   auto error = feeder_.last_error();

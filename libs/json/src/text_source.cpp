@@ -224,8 +224,6 @@ bool TextSource::take_bool(bool& out) {
   return out ? parse_ident("rue") : parse_ident("alse");
 }
 
-bool TextSource::parse_number_body(Number& out) { return parse_short_number(out) || parse_any_number(out); }
-
 bool TextSource::parse_any_number(Number& out) {
   // The digits are gathered into one integer while they are checked: it is
   // the value of an integer and the significand of a float.
@@ -519,7 +517,7 @@ bool TextSource::skip() {
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9': {
       Number n;
-      if (!parse_number_body(n)) return false;
+      if (!parse_short_number(n) && !parse_any_number(n)) return false;
       if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
       else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
       else values_.emplace_back(n.d);

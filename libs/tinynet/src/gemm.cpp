@@ -16,7 +16,7 @@ void pointwise(Isa isa, std::span<const float> x, std::size_t cin, std::span<con
   require_len("length of weights", weights.size(), cin * cout);
   require_len("length of bias", bias.size(), cout);
   if (isa == Isa::Avx2 && cout % 8 == 0)
-    avx2::pointwise(x, cin, weights, bias, cout, act, y);
+    (avx512::runs() ? avx512::pointwise : avx2::pointwise)(x, cin, weights, bias, cout, act, y);
   else
     scalar(x, cin, weights, bias, cout, act, y);
 }

@@ -84,6 +84,13 @@ namespace avx2 {
 void pointwise(std::span<const float> x, std::size_t cin, std::span<const float> weights,
                std::span<const float> bias, std::size_t cout, Act act, std::span<float> y);
 }  // namespace avx2
+// The AVX2 path sixteen lanes wide, with its bits; `runs` says whether this
+// processor can take it.
+namespace avx512 {
+bool runs();
+void pointwise(std::span<const float> x, std::size_t cin, std::span<const float> weights,
+               std::span<const float> bias, std::size_t cout, Act act, std::span<float> y);
+}  // namespace avx512
 }  // namespace gemm
 
 namespace ew {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "../src/paths.hpp"
 #include "kernel_test_support.hpp"
 #include "tinynet/kernels/conv.hpp"
 #include "tinynet/kernels/dw.hpp"
@@ -171,6 +172,7 @@ TEST(Conv, BothPathsMatchTheirReference) {
   const ConvShape shapes[] = {
       {5, 5, 3, 3, 2, 8},  {7, 6, 3, 3, 1, 16}, {4, 4, 2, 3, 2, 5}, {9, 7, 5, 5, 2, 8},
       {1, 1, 3, 3, 1, 8},  {6, 6, 1, 5, 1, 24}, {3, 11, 4, 1, 1, 8}, {8, 5, 3, 3, 3, 12},
+      {6, 7, 3, 3, 2, 32}, {5, 5, 2, 3, 1, 40}, {4, 6, 3, 3, 2, 64},
   };
   std::uint32_t seed = 1;
   for (const auto& s : shapes)
@@ -245,6 +247,32 @@ TEST(Pointwise, BothPathsMatchTheirReference) {
       if (Isa::detect() != Isa::Avx2) continue;
       gemm::pointwise(Isa::Avx2, x, s.cin, wts, bias, s.cout, act, y);
       EXPECT_TRUE(same_bits(y, pointwise_ref(avx2_rounding(s.cout), s.cin, s.cout, x, wts, bias, act))) << "AVX2";
+    }
+}
+
+// Where the processor has AVX-512 the AVX2 request takes the sixteen-lane
+// form: tiles of 8 pixels by 32, 16 or a last 8 channels, and 1 to 7 pixels
+// after them. It must give the eight-lane form's bits, and both the fused
+// reference's.
+TEST(Pointwise, TheSixteenLaneFormGivesTheEightLaneFormsBits) {
+  if (!gemm::avx512::runs()) GTEST_SKIP() << "this processor lacks AVX-512";
+  struct Shape {
+    std::size_t n, cin, cout;
+  };
+  const Shape shapes[] = {{8, 5, 32},  {9, 3, 16},  {15, 7, 8},  {23, 24, 24}, {17, 96, 40}, {1, 1, 48},
+                          {36, 64, 96}, {7, 9, 56}, {16, 33, 64}, {0, 4, 8},   {100, 16, 144}};
+  std::uint32_t seed = 300;
+  for (const auto& s : shapes)
+    for (Act act : kActs) {
+      SCOPED_TRACE(testing::Message() << s.n << " pixels, " << s.cin << " -> " << s.cout << ", act " << int(act));
+      const auto x = random_floats(s.n * s.cin, seed++);
+      const auto wts = random_floats(s.cin * s.cout, seed++);
+      const auto bias = random_floats(s.cout, seed++);
+      std::vector<float> wide(s.n * s.cout, -1.0f), narrow(s.n * s.cout, -2.0f);
+      gemm::avx512::pointwise(x, s.cin, wts, bias, s.cout, act, wide);
+      gemm::avx2::pointwise(x, s.cin, wts, bias, s.cout, act, narrow);
+      EXPECT_TRUE(same_bits(wide, narrow));
+      EXPECT_TRUE(same_bits(wide, pointwise_ref(Rounding::Fused, s.cin, s.cout, x, wts, bias, act)));
     }
 }
 

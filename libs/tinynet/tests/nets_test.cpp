@@ -139,16 +139,20 @@ TEST(Selfie, WrongSizesPanicBeforeAnyMemoryIsTouched) {
             std::string::npos);
 }
 
-TEST(Movenet, FourThreadsGiveTheSameBitsAsOne) {
+// Two threads as the pose worker builds its net, and four.
+TEST(Movenet, LayersSplitOverThreadsGiveTheSameBitsAsOne) {
   const std::vector<std::byte> file = random_weights(movenet::tensor_table(), 21, 1.5f);
   const auto rgb = random_rgb(192 * 192, 22);
   for (const Isa isa : runnable_isas()) {
     auto one = Movenet::create(file, isa, 1);
-    auto four = Movenet::create(file, isa, 4);
-    ASSERT_TRUE(one && four);
+    ASSERT_TRUE(one);
     const movenet::Keypoints a = one->run(rgb);
-    EXPECT_EQ(four->run(rgb), a);
-    EXPECT_EQ(four->run(rgb), a) << "a second run on the same net";
+    for (const std::size_t threads : {2u, 4u}) {
+      auto split = Movenet::create(file, isa, threads);
+      ASSERT_TRUE(split);
+      EXPECT_EQ(split->run(rgb), a) << threads << " threads";
+      EXPECT_EQ(split->run(rgb), a) << threads << " threads, a second run on the same net";
+    }
   }
 }
 

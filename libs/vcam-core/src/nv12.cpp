@@ -48,16 +48,20 @@ std::expected<void, std::string> check_dimensions(std::uint32_t width, std::uint
   return {};
 }
 
-// The AVX2 rows where the processor has them, chosen once.
+// The widest rows the processor has, chosen once (the AVX-512 flag also
+// stands for its F and BW parts, which are all these rows use).
 struct Rows {
   decltype(&nv12_rows::luma_scalar) luma;
   decltype(&nv12_rows::chroma_scalar) chroma;
 };
 
 const Rows& rows_for_this_processor() {
-  static const Rows chosen = base::cpu_features().avx2
-                                 ? Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2}
-                                 : Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
+  static const Rows chosen = [] {
+    const base::CpuFeatures& cpu = base::cpu_features();
+    if (cpu.avx512_vbmi) return Rows{nv12_rows::luma_avx512, nv12_rows::chroma_avx512};
+    if (cpu.avx2) return Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2};
+    return Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
+  }();
   return chosen;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The row converters behind bgra_to_nv12. The portable ones are the reference;
-// the AVX2 ones give the same bytes, and leave rows narrower than their step to them.
+// the AVX2 and AVX-512 ones give the same bytes, and leave rows narrower than
+// their step to the next narrower form.
 #include <cstdint>
 
 namespace vcam_core::nv12_rows {
@@ -17,5 +18,10 @@ void chroma_scalar(const std::uint8_t* __restrict top, const std::uint8_t* __res
 void luma_avx2(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width);
 void chroma_avx2(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                  std::uint8_t* __restrict dst, std::uint32_t width);
+
+// The same, only to be called where the processor has AVX-512 F and BW.
+void luma_avx512(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width);
+void chroma_avx512(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
+                   std::uint8_t* __restrict dst, std::uint32_t width);
 
 }  // namespace vcam_core::nv12_rows

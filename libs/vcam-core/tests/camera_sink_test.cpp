@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
@@ -32,7 +33,7 @@ class CameraSinkTest : public ::testing::Test {
               ("vcam-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_unique<camhost::Host>(
+    host_ = std::make_shared<camhost::Host>(
         camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~CameraSinkTest() override {
@@ -42,7 +43,7 @@ class CameraSinkTest : public ::testing::Test {
   std::filesystem::path socket() const { return folder_ / "camera.sock"; }
 
   std::filesystem::path folder_;
-  std::unique_ptr<camhost::Host> host_;
+  std::shared_ptr<camhost::Host> host_;
 };
 
 std::vector<std::uint8_t> solid(std::uint32_t w, std::uint32_t h, const char* bgra) {
@@ -65,7 +66,7 @@ bool reader_sees(camcore::SourceReader& reader, const char* bgra, const std::fun
 
 TEST_F(CameraSinkTest, UnsupportedSizesFailBeforeTheCameraIsAsked) {
   for (auto [w, h] : {std::pair{1081u, 1920u}, {0u, 1920u}, {3842u, 2160u}, {1080u, 2162u}, {1080u, 0u}}) {
-    auto sink = DaemonSink::start(w, h, *host_);
+    auto sink = DaemonSink::start(w, h, host_);
     ASSERT_FALSE(sink);
     EXPECT_EQ(sink.error().message, fmt::format("Zarnell Zovuzo: unsupported frame size {}x{}", w, h));
     EXPECT_FALSE(sink.error().cause);
@@ -74,7 +75,7 @@ TEST_F(CameraSinkTest, UnsupportedSizesFailBeforeTheCameraIsAsked) {
 }
 
 TEST_F(CameraSinkTest, ACameraThatIsOffIsToldApart) {
-  auto sink = DaemonSink::start(kW, kH, *host_);
+  auto sink = DaemonSink::start(kW, kH, host_);
   ASSERT_FALSE(sink);
   EXPECT_EQ(sink.error().message, "camera_not_found: turn on the Zarnell Zovuzo camera first");
   ASSERT_TRUE(sink.error().cause);
@@ -88,7 +89,7 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
   EXPECT_EQ(camera_status(kTimeout, *host_), CamState::active);
   EXPECT_TRUE(readers(socket()).empty());  // nobody reads yet
 
-  auto sink = DaemonSink::start(kW, kH, *host_);
+  auto sink = DaemonSink::start(kW, kH, host_);
   ASSERT_TRUE(sink) << sink.error().message;
   auto& s = **sink;
   EXPECT_EQ(s.name(), "Zarnell Zovuzo");
@@ -158,9 +159,31 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
             "Zarnell Zovuzo push failed (-1): camera_not_found: turn on the Zarnell Zovuzo camera first");
 }
 
+// The compose thread's sink may outlive every other owner of its host (the
+// app's state goes in no fixed order): the sink keeps writing through its own
+// share, and the host goes with the sink.
+TEST_F(CameraSinkTest, TheSinkKeepsItsHostUntilItGoes) {
+  ASSERT_EQ(camera_activate(kTimeout, *host_), CamState::active) << camera_last_error(*host_);
+  auto own = std::make_shared<camhost::Host>(camhost::HostOptions{socket(), camhost::launch_program(LENSPORT_BIN)});
+  const std::weak_ptr<camhost::Host> held = own;
+  auto sink = DaemonSink::start(64, 64, std::move(own));
+  ASSERT_TRUE(sink) << sink.error().message;
+  EXPECT_FALSE(held.expired());
+
+  auto reader = camcore::SourceReader::connect(socket());
+  ASSERT_TRUE(reader) << reader.error();
+  const auto red = solid(64, 64, "\x10\x20\xf0\xff");
+  EXPECT_TRUE(reader_sees(*reader, "\x10\x20\xf0", [&] {
+    const auto pushed = (*sink)->push({red, 64, 64, PixelFormat::Bgra});
+    EXPECT_TRUE(pushed) << pushed.error();
+  }));
+  sink->reset();
+  EXPECT_TRUE(held.expired());
+}
+
 TEST_F(CameraSinkTest, TheLargestSizeIsAccepted) {
   ASSERT_EQ(camera_activate(kTimeout, *host_), CamState::active) << camera_last_error(*host_);
-  auto sink = DaemonSink::start(3840, 2160, *host_);
+  auto sink = DaemonSink::start(3840, 2160, host_);
   ASSERT_TRUE(sink) << sink.error().message;
   const auto frame = solid(3840, 2160, "\x00\x00\x00\xff");
   EXPECT_TRUE((*sink)->push({frame, 3840, 2160, PixelFormat::Bgra}));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 
 #include "base/cpu_features.hpp"
 #include "nv12_rows.hpp"
@@ -128,30 +129,49 @@ std::vector<std::uint8_t> per_pixel_nv12(const std::vector<std::uint8_t>& px, st
 
 class Nv12Fills : public testing::TestWithParam<Fill> {};
 
-// Widths below, at and either side of the 32-pixel AVX2 step, and the portrait
-// output's 1080, which leaves a 24-pixel tail.
-constexpr std::uint32_t kRowWidths[] = {2, 30, 32, 34, 62, 64, 66, 1080};
+// Widths below, at and either side of the 32-pixel AVX2 step and the
+// 64-pixel AVX-512 step, and the portrait output's 1080, which leaves a
+// 24-pixel tail to the first and a 56-pixel one to the second.
+constexpr std::uint32_t kRowWidths[] = {2, 30, 32, 34, 62, 64, 66, 96, 126, 128, 130, 1080};
 
-TEST_P(Nv12Fills, Avx2RowsGiveThePortableRowsBytes) {
-  if (!base::cpu_features().avx2) GTEST_SKIP() << "no AVX2 on this processor";
+// The vector forms of the rows, each where the processor has it.
+struct VectorRows {
+  const char* name;
+  bool here;
+  decltype(&vcam_core::nv12_rows::luma_scalar) luma;
+  decltype(&vcam_core::nv12_rows::chroma_scalar) chroma;
+};
+
+TEST_P(Nv12Fills, VectorRowsGiveThePortableRowsBytes) {
   namespace rows = vcam_core::nv12_rows;
-  for (std::uint32_t w : kRowWidths) {
-    SCOPED_TRACE(testing::Message() << "width " << w);
-    // Separate buffers of the exact size, so that any read or write past the
-    // row's end trips the address sanitizer.
-    const auto frame = filled_bgra(GetParam(), w, 2);
-    const std::vector<std::uint8_t> top(frame.begin(), frame.begin() + 4 * w);
-    const std::vector<std::uint8_t> bottom(frame.begin() + 4 * w, frame.end());
-    for (const auto* row : {&top, &bottom}) {
+  const base::CpuFeatures& cpu = base::cpu_features();
+  const VectorRows forms[] = {
+      {"AVX2", cpu.avx2, rows::luma_avx2, rows::chroma_avx2},
+      {"AVX-512", cpu.avx512_vbmi, rows::luma_avx512, rows::chroma_avx512},
+  };
+  for (const VectorRows& form : forms) {
+    if (!form.here) {
+      std::printf("no %s on this processor: its rows are not checked\n", form.name);
+      continue;
+    }
+    for (std::uint32_t w : kRowWidths) {
+      SCOPED_TRACE(testing::Message() << form.name << ", width " << w);
+      // Separate buffers of the exact size, so that any read or write past the
+      // row's end trips the address sanitizer.
+      const auto frame = filled_bgra(GetParam(), w, 2);
+      const std::vector<std::uint8_t> top(frame.begin(), frame.begin() + 4 * w);
+      const std::vector<std::uint8_t> bottom(frame.begin() + 4 * w, frame.end());
+      for (const auto* row : {&top, &bottom}) {
+        std::vector<std::uint8_t> want(w), got(w);
+        rows::luma_scalar(row->data(), want.data(), w);
+        form.luma(row->data(), got.data(), w);
+        EXPECT_EQ(got, want);
+      }
       std::vector<std::uint8_t> want(w), got(w);
-      rows::luma_scalar(row->data(), want.data(), w);
-      rows::luma_avx2(row->data(), got.data(), w);
+      rows::chroma_scalar(top.data(), bottom.data(), want.data(), w);
+      form.chroma(top.data(), bottom.data(), got.data(), w);
       EXPECT_EQ(got, want);
     }
-    std::vector<std::uint8_t> want(w), got(w);
-    rows::chroma_scalar(top.data(), bottom.data(), want.data(), w);
-    rows::chroma_avx2(top.data(), bottom.data(), got.data(), w);
-    EXPECT_EQ(got, want);
   }
 }
 

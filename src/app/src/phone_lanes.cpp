@@ -11,6 +11,7 @@
 #include "mixer/run.hpp"
 #include "phone_decode/h264_decoder.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
+#include "player/pool/phone.hpp"
 
 namespace app {
 namespace {
@@ -48,12 +49,16 @@ std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
       runtime.executor(),
       [mix = mixer::run::runner_of(app)](unsigned lane, std::span<const float> samples, unsigned channels) {
         mix->push_phone_pcm(lane, samples, channels);
-      }});
+      },
+      std::make_shared<phonecam::rtc::Lanes>(app.state_or_make<player::pool::phone::Phones>()->pictures)});
 }
 
 void close_phone_lanes(shell::App& app) {
   if (app.runtime().stopped()) return;
-  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam::rtc::close_all(), boost::asio::use_future);
+  const auto stack = app.try_state<phonecam::rtc::Stack>();
+  if (!stack) return;
+  auto closed = boost::asio::co_spawn(app.runtime().executor(), phonecam::rtc::close_all(stack->lanes),
+                                      boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
   // The closed lanes' tracks ended, and with them their decoders' queues.
   phone_decode::join_retired();

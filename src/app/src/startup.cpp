@@ -6,6 +6,7 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "camera_device/camera.hpp"
+#include "camera_device/host.hpp"
 #include "caption_out/output.hpp"
 #include "crashlog/crashlog.hpp"
 #include "gift_images/prefetch.hpp"
@@ -78,9 +79,11 @@ void tell(const Observer& observe, std::string_view name) {
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
 player::engine::LaunchDeps player_launch_deps(shell::App& app) {
-  auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app));
-  deps.open_device_sink = []() -> std::expected<player::engine::SinkPtr, std::string> {
-    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height);
+  auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app),
+                                                 *app.state_or_make<player::pool::phone::Phones>());
+  deps.open_device_sink =
+      [host = camera_device::host_of(app)]() -> std::expected<player::engine::SinkPtr, std::string> {
+    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, host);
     if (!sink) return std::unexpected(std::move(sink.error().message));
     return player::engine::SinkPtr(std::move(*sink));
   };
@@ -193,9 +196,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   const std::shared_ptr<podcast_voice::Voices> voice = podcast_voice::voices_of(app);
   voice->use_mixer(voice_mixer(mixer::run::runner_of(app)));
   // Weak: the guests hold the voices, which must not hold them back.
-  voice->use_seats([guests = std::weak_ptr(podcast_guests::guests_of(app))] {
+  voice->use_seats([guests = std::weak_ptr(podcast_guests::guests_of(app)),
+                    pictures = app.state_or_make<player::pool::phone::Phones>()->pictures] {
     const auto held = guests.lock();
-    return held ? podcast_guests::seats(*held) : std::vector<podcast_voice::Seat>{};
+    return held ? podcast_guests::seats(*held, *pictures) : std::vector<podcast_voice::Seat>{};
   });
   podcast_voice::start(app);
   tell(observe, "podcast-voice");
@@ -348,7 +352,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   podcast_voice::stop();
   tell(observe, "podcast-voice");
   // The local frame receiver's threads end before the process does.
-  phonecam::sink::stop();
+  if (const auto frames = app.try_state<phonecam::sink::Service>()) frames->stop();
   tell(observe, "phone-frames");
   // Every phone peer is closed, which ends its track readers.
   close_phone_lanes(app);

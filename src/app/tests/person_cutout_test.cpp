@@ -114,7 +114,7 @@ class PersonCutout : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("cutout-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_unique<camhost::Host>(
+    host_ = std::make_shared<camhost::Host>(
         camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~PersonCutout() override {
@@ -130,7 +130,7 @@ class PersonCutout : public ::testing::Test {
     player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam));
     deps.profile.reset();
     deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
-      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, *host_);
+      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, host_);
       if (!sink) return std::unexpected(sink.error().message);
       return player::engine::SinkPtr(std::move(*sink));
     };
@@ -165,7 +165,7 @@ class PersonCutout : public ::testing::Test {
   }
 
   fs::path folder_;
-  std::unique_ptr<camhost::Host> host_;
+  std::shared_ptr<camhost::Host> host_;
   shell::StateRegistry registry_;
   shell::Runtime runtime_{1, 1};
 };

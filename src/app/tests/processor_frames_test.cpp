@@ -61,7 +61,9 @@ constexpr Bgr kDisplay{0xC8, 0x64, 0x3C};  // the same as blue, green, red bytes
 // frames arrive from a phone, until the lane is let go.
 class PhoneOnLane {
  public:
-  PhoneOnLane(std::uint32_t lane, long width, long height, Bgr colour) : lane_(lane) {
+  PhoneOnLane(std::shared_ptr<phone_decode::PhoneStores> pictures, std::uint32_t lane, long width, long height,
+              Bgr colour)
+      : pictures_(std::move(pictures)), lane_(lane) {
     auto surface = camcore::SharedSurface::create(width, height);
     if (!surface) return;
     for (long y = 0; y < height; ++y)
@@ -76,18 +78,19 @@ class PhoneOnLane {
       std::condition_variable_any paced;
       std::unique_lock lock(mutex);
       while (!stop.stop_requested()) {
-        phone_decode::phone(lane_).store(picture, size);
+        pictures_->lane(lane_).store(picture, size);
         paced.wait_for(lock, stop, 33ms, [] { return false; });
       }
     });
   }
   ~PhoneOnLane() {
     thread_ = {};
-    phone_decode::phone(lane_).clear();
+    pictures_->lane(lane_).clear();
   }
   bool storing() const { return thread_.joinable(); }
 
  private:
+  std::shared_ptr<phone_decode::PhoneStores> pictures_;
   std::uint32_t lane_;
   std::jthread thread_;
 };
@@ -141,7 +144,7 @@ class ProcessorFrames : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("processor-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_unique<camhost::Host>(
+    host_ = std::make_shared<camhost::Host>(
         camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~ProcessorFrames() override {
@@ -159,15 +162,17 @@ class ProcessorFrames : public ::testing::Test {
         << vcam_core::camera_last_error(*host_);
     player::engine::PlayerShared shared;
     shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam));
+    player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam), *phones_);
     deps.profile.reset();
     deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
-      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, *host_);
+      auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, host_);
       if (!sink) return std::unexpected(sink.error().message);
       return player::engine::SinkPtr(std::move(*sink));
     };
     player_ = player::engine::start_with({}, shared, deps);
     registry_.manage(player_);
+    // The page's device lists read the phones the player draws.
+    registry_.manage(phones_);
     auto reader = camcore::SourceReader::connect(folder_ / "camera.sock");
     ASSERT_TRUE(reader) << reader.error();
     reader_.emplace(std::move(*reader));
@@ -210,8 +215,10 @@ class ProcessorFrames : public ::testing::Test {
         lines_, [](const std::string& l) { return l.starts_with("GPU compositor unavailable, using the CPU"); });
   }
 
+  // The phones' picture stores, shared by the player, the page's commands and the test's phone.
+  const std::shared_ptr<player::pool::phone::Phones> phones_ = std::make_shared<player::pool::phone::Phones>();
   fs::path folder_;
-  std::unique_ptr<camhost::Host> host_;
+  std::shared_ptr<camhost::Host> host_;
   shell::StateRegistry registry_;
   shell::Runtime runtime_{1, 1};
   std::unique_ptr<shell::App> app_;
@@ -226,7 +233,7 @@ class ProcessorFrames : public ::testing::Test {
 };
 
 TEST_F(ProcessorFrames, APhoneLanePickedAsTheCameraShowsItsPicture) {
-  const PhoneOnLane phone(1, 720, 1280, kPhone);
+  const PhoneOnLane phone(phones_->pictures, 1, 720, 1280, kPhone);
   ASSERT_TRUE(phone.storing());
   start(std::make_shared<webcam::FakeBackend>());
   ASSERT_NE(reader_, std::nullopt);

@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "base/thread.hpp"
 #include "camera_device/commands.hpp"
+#include "camera_device/host.hpp"
 #include "camera_device/state_json.hpp"
 #include "json/write.hpp"
 #include "profile/profile.hpp"
@@ -22,7 +23,7 @@ namespace {
 // nothing is left that could start a daemon.
 class Activation {
  public:
-  explicit Activation(camhost::Host& host) : host_(host) {}
+  explicit Activation(std::shared_ptr<camhost::Host> host) : host_(std::move(host)) {}
   ~Activation() {
     {
       std::lock_guard guard(lock_);
@@ -30,8 +31,9 @@ class Activation {
     }
     stop_.request_stop();
     if (thread_.joinable()) thread_.join();
-    host_.manager().stop_daemon_log();
+    host_->manager().stop_daemon_log();
   }
+  camhost::Host& host() const { return *host_; }
   void adopt(std::thread thread) { thread_ = std::move(thread); }
   std::stop_token stop_token() const { return stop_.get_token(); }
   template <typename Fn>
@@ -41,7 +43,9 @@ class Activation {
   }
 
  private:
-  camhost::Host& host_;
+  // A share of the host: the thread uses it until it is joined, and the app's
+  // state may free its own share first.
+  const std::shared_ptr<camhost::Host> host_;
   std::mutex lock_;
   bool closing_ = false;
   std::stop_source stop_;
@@ -62,13 +66,14 @@ std::string activation_payload(camhost::Host& host, bool skip_camera_extension, 
   return json::to_text(state_json(state, host));
 }
 
-void start(shell::App& app) { start(app, camhost::Host::shared()); }
+void start(shell::App& app) { start(app, host_of(app)); }
 
-void start(shell::App& app, camhost::Host& host) {
-  auto activation = std::make_shared<Activation>(host);
+void start(shell::App& app, std::shared_ptr<camhost::Host> host) {
+  auto activation = std::make_shared<Activation>(std::move(host));
   // The thread sees the owner by address: the owner outlives it by joining it.
-  auto thread = base::spawn_thread("mac-camera", [&app, &host, activation = activation.get()] {
-    const auto payload = activation_payload(host, profile::skip_camera_extension(), activation->stop_token());
+  auto thread = base::spawn_thread("mac-camera", [&app, activation = activation.get()] {
+    const auto payload =
+        activation_payload(activation->host(), profile::skip_camera_extension(), activation->stop_token());
     activation->unless_closing([&] { app.emit("mac-camera", payload); });
   });
   if (!thread) {

@@ -25,11 +25,14 @@ constexpr std::string_view kNoExtensionsPane =
 
 }  // namespace
 
-boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call, camhost::Host& host) {
+boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call, std::shared_ptr<camhost::Host> host) {
   std::string failure;
   try {
-    const auto state = co_await runtime.blocking([call, &host] { return call(kStateTimeoutMs, host); });
-    co_return state_json(state, host);
+    // The closure reaches the host by address (this frame holds the share):
+    // g++ 12 releases a shared pointer held in a coroutine's awaited closure
+    // once too often.
+    const auto state = co_await runtime.blocking([call, &host = *host] { return call(kStateTimeoutMs, host); });
+    co_return state_json(state, *host);
   } catch (const std::exception& e) {
     failure = e.what();
   } catch (...) {
@@ -39,23 +42,22 @@ boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call, cam
 }
 
 boost::asio::awaitable<Answer> change_camera(shell::Runtime& runtime, CameraCall call, bool skip_camera_extension,
-                                             camhost::Host& host) {
+                                             std::shared_ptr<camhost::Host> host) {
   if (skip_camera_extension) co_return std::unexpected(std::string(kTestProfileRefusal));
-  co_return co_await run(runtime, call, host);
+  auto asked = run(runtime, call, std::move(host));
+  co_return co_await std::move(asked);
 }
 
-boost::asio::awaitable<Answer> mac_camera_status(shell::Runtime& runtime) {
-  return run(runtime, vcam_core::camera_status);
+boost::asio::awaitable<Answer> mac_camera_status(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host) {
+  return run(runtime, vcam_core::camera_status, std::move(host));
 }
 
-boost::asio::awaitable<Answer> mac_camera_activate(shell::Runtime& runtime) {
-  return change_camera(runtime, vcam_core::camera_activate, profile::skip_camera_extension(),
-                       camhost::Host::shared());
+boost::asio::awaitable<Answer> mac_camera_activate(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host) {
+  return change_camera(runtime, vcam_core::camera_activate, profile::skip_camera_extension(), std::move(host));
 }
 
-boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime) {
-  return change_camera(runtime, vcam_core::camera_deactivate, profile::skip_camera_extension(),
-                       camhost::Host::shared());
+boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host) {
+  return change_camera(runtime, vcam_core::camera_deactivate, profile::skip_camera_extension(), std::move(host));
 }
 
 json::Value camera_state(camhost::Host& host) {

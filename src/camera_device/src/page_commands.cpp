@@ -2,6 +2,7 @@
 
 #include "addresses/service.hpp"
 #include "camera_device/commands.hpp"
+#include "camera_device/host.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 
@@ -17,11 +18,16 @@ Result from_answer(Answer answer) {
   return Output{std::move(*answer)};
 }
 
-using MacTask = boost::asio::awaitable<Answer> (*)(shell::Runtime&);
+using MacTask = boost::asio::awaitable<Answer> (*)(shell::Runtime&, std::shared_ptr<camhost::Host>);
 
 Command mac_task(std::string_view name, Windows windows, MacTask handler) {
   return task_command(
-      name, windows, [handler](shell::App& app) -> Task { co_return from_answer(co_await handler(app.runtime())); }, app);
+      name, windows,
+      [handler](shell::App& app) -> Task {
+        auto answer = handler(app.runtime(), host_of(app));
+        co_return from_answer(co_await std::move(answer));
+      },
+      app);
 }
 
 }  // namespace
@@ -31,7 +37,12 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "camera_state", Windows::App,
       [](shell::App& app) -> Task {
-        co_return Output{co_await app.runtime().blocking([] { return camera_device::camera_state(); })};
+        // This frame holds the share and the closure the address: g++ 12
+        // releases a shared pointer held in a coroutine's awaited closure once
+        // too often.
+        const auto host = host_of(app);
+        co_return Output{
+            co_await app.runtime().blocking([&held = *host] { return camera_device::camera_state(held); })};
       },
       app));
   t.push_back(mac_task("mac_camera_activate", Windows::App, camera_device::mac_camera_activate));

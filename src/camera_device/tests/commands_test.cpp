@@ -30,8 +30,9 @@ using namespace std::chrono_literals;
 class CameraCommandsTest : public ::testing::Test {
  protected:
   CameraCommandsTest()
-      : host_(camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN)}) {}
-  ~CameraCommandsTest() override { host_.manager().deactivate(5000); }
+      : host_(std::make_shared<camhost::Host>(
+            camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN)})) {}
+  ~CameraCommandsTest() override { host_->manager().deactivate(5000); }
   std::string answer(CameraCall call, bool skip = false) {
     auto done = boost::asio::co_spawn(runtime_.executor(), change_camera(runtime_, call, skip, host_),
                                       boost::asio::use_future)
@@ -40,18 +41,18 @@ class CameraCommandsTest : public ::testing::Test {
   }
 
   test_support::CameraFolder folder_;
-  camhost::Host host_;
+  std::shared_ptr<camhost::Host> host_;
   shell::Runtime runtime_{1, 1};
 };
 
 TEST_F(CameraCommandsTest, ActivateStatusAndDeactivateAnswerTheStateJson) {
   EXPECT_EQ(answer(vcam_core::camera_status), R"({"camera":"off","state":"not_installed","error":null})");
-  EXPECT_EQ(json::to_text(camera_state(host_)), R"("installed_off")");
+  EXPECT_EQ(json::to_text(camera_state(*host_)), R"("installed_off")");
   EXPECT_EQ(answer(vcam_core::camera_activate), R"({"camera":"on","state":"active","error":null})");
   EXPECT_EQ(answer(vcam_core::camera_status), R"({"camera":"on","state":"active","error":null})");
-  EXPECT_EQ(json::to_text(camera_state(host_)), R"("on")");
+  EXPECT_EQ(json::to_text(camera_state(*host_)), R"("on")");
   EXPECT_EQ(answer(vcam_core::camera_deactivate), R"({"camera":"off","state":"not_installed","error":null})");
-  EXPECT_EQ(json::to_text(camera_state(host_)), R"("installed_off")");
+  EXPECT_EQ(json::to_text(camera_state(*host_)), R"("installed_off")");
 }
 
 TEST_F(CameraCommandsTest, ATestProfileThatSkipsTheCameraNeverTouchesIt) {
@@ -60,12 +61,12 @@ TEST_F(CameraCommandsTest, ATestProfileThatSkipsTheCameraNeverTouchesIt) {
   EXPECT_EQ(answer(vcam_core::camera_deactivate, true), refusal);
   EXPECT_FALSE(camhost::device_answers(folder_.socket(), 200ms));
   // The start-up thread of such a profile only reads the state.
-  EXPECT_EQ(activation_payload(host_, true), R"({"camera":"off","state":"not_installed","error":null})");
+  EXPECT_EQ(activation_payload(*host_, true), R"({"camera":"off","state":"not_installed","error":null})");
   EXPECT_FALSE(camhost::device_answers(folder_.socket(), 200ms));
 }
 
 TEST_F(CameraCommandsTest, TheStartUpActivationTurnsTheCameraOn) {
-  EXPECT_EQ(activation_payload(host_, false), R"({"camera":"on","state":"active","error":null})");
+  EXPECT_EQ(activation_payload(*host_, false), R"({"camera":"on","state":"active","error":null})");
   EXPECT_TRUE(camhost::device_answers(folder_.socket(), 1s));
 }
 

@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "camera_device/commands.hpp"
+#include "camera_device/host.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_fix/errors.hpp"
 #include "help_fix/real.hpp"
@@ -65,7 +66,7 @@ Parts parts_of(shell::App& app) {
       .token_store = studio ? studio->token_store : nullptr,
       .locations = tls::Locations::from_environment(),
       .endpoints = mic_list::platform::endpoints,
-      .camera_state = [] { return camera_state_of(camhost::Host::shared()); },
+      .camera_state = [host = camera_device::host_of(app)] { return camera_state_of(*host); },
       .player = [&app] { return app.try_state<player::engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
   };
@@ -112,7 +113,7 @@ std::expected<AudioFacts, std::string> RealHost::audio() {
 }
 
 std::string RealHost::camera_state() {
-  return parts_.camera_state ? parts_.camera_state() : camera_state_of(camhost::Host::shared());
+  return parts_.camera_state();
 }
 
 std::optional<fs::path> RealHost::log_file() {

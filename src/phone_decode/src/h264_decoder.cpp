@@ -55,18 +55,19 @@ void retire(std::thread thread, std::shared_ptr<std::atomic<bool>> ended) {
 
 }  // namespace
 
-H264Decoder H264Decoder::spawn(PhoneShared& store, Stopped stopped) {
+H264Decoder H264Decoder::spawn(std::shared_ptr<PhoneShared> store, Stopped stopped) {
   auto queue = std::make_shared<Queue>(kQueueDepth);
   H264Decoder handle(queue, store);
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  auto thread = base::spawn_thread("phone-h264", [queue, &store, stopped = std::move(stopped), ended] {
-    if (auto done = run(*queue, store); !done) {
+  auto body = [queue, store = std::move(store), stopped = std::move(stopped), ended] {
+    if (auto done = run(*queue, *store); !done) {
       base::log_error(fmt::format("phone decoder stopped: {}", done.error()));
       if (stopped) stopped(done.error());
       queue->close();
     }
     ended->store(true);
-  });
+  };
+  auto thread = base::spawn_thread("phone-h264", std::move(body));
   if (!thread) {
     base::log_error(fmt::format("phone decoder thread: {}", thread.error()));
     queue->close();

@@ -44,10 +44,8 @@ void PhoneShared::store(camcore::SurfaceLease surface, Size size) {
   }
 }
 
-std::array<PhoneShared, kLanes>& phones() {
-  // Never destroyed: readers may hold a store until the process ends.
-  static auto* const stores = new std::array<PhoneShared, kLanes>();
-  return *stores;
+std::shared_ptr<PhoneShared> lane_share(const std::shared_ptr<PhoneStores>& stores, std::uint32_t lane) {
+  return std::shared_ptr<PhoneShared>(stores, &stores->lane(lane));
 }
 
 }  // namespace phone_decode

@@ -117,7 +117,7 @@ TEST(PhoneDecode, ACorruptSequenceParameterSetStopsTheDecoderWithTheHeaderText) 
 
 TEST(H264Decoder, AStoppedDecoderReportsOnceAndItsOffersFindItGone) {
   const auto stream = pattern_stream({.width = 64, .height = 64, .frames = 1});
-  PhoneShared store;
+  const auto store = std::make_shared<PhoneShared>();
   std::mutex mutex;
   std::condition_variable told;
   std::vector<std::string> errors;
@@ -145,7 +145,7 @@ TEST(H264Decoder, AStoppedDecoderReportsOnceAndItsOffersFindItGone) {
 }
 
 TEST(H264Decoder, DecodesWhatIsQueuedBeforeItsHandleIsDropped) {
-  PhoneShared store;
+  const auto store = std::make_shared<PhoneShared>();
   {
     auto decoder = H264Decoder::spawn(store, {});
     for (auto& unit : pattern_stream({.width = 64, .height = 64, .frames = 4})) {
@@ -153,7 +153,7 @@ TEST(H264Decoder, DecodesWhatIsQueuedBeforeItsHandleIsDropped) {
     }
   }
   join_retired();
-  EXPECT_EQ(store.stats.decoded, 4u);
+  EXPECT_EQ(store->stats.decoded, 4u);
 }
 
 }  // namespace

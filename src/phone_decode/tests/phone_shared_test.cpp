@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -153,12 +155,24 @@ TEST(PhoneShared, WaitingForNewerPictures) {
   EXPECT_EQ(woken->size, (Size{1081, 1921}));
 }
 
-TEST(PhoneShared, FourStoresMadeOnceAndHigherLanesUseTheLast) {
-  auto& stores = phones();
-  EXPECT_EQ(&phones(), &stores);
-  for (std::uint32_t lane = 0; lane < kLanes; ++lane) EXPECT_EQ(&phone(lane), &stores[lane]);
-  EXPECT_EQ(&phone(5), &stores[3]);
-  EXPECT_EQ(&phone(0xFFFFFFFF), &stores[3]);
+TEST(PhoneShared, FourStoresAndHigherLanesUseTheLast) {
+  PhoneStores stores;
+  std::set<const PhoneShared*> distinct;
+  for (std::uint32_t lane = 0; lane < kLanes; ++lane) distinct.insert(&stores.lane(lane));
+  EXPECT_EQ(distinct.size(), kLanes);
+  EXPECT_EQ(&stores.lane(5), &stores.lane(3));
+  EXPECT_EQ(&stores.lane(0xFFFFFFFF), &stores.lane(3));
+}
+
+TEST(PhoneShared, ALanesShareIsItsStoreAndKeepsAllFourAlive) {
+  auto stores = std::make_shared<PhoneStores>();
+  auto share = lane_share(stores, 2);
+  EXPECT_EQ(share.get(), &stores->lane(2));
+  const std::weak_ptr<PhoneStores> watched = stores;
+  stores.reset();
+  EXPECT_FALSE(watched.expired()) << "the share holds the stores";
+  share.reset();
+  EXPECT_TRUE(watched.expired());
 }
 
 }  // namespace

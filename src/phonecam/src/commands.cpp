@@ -58,7 +58,7 @@ Outcome<records::Session> phonecam_start(Context context, std::optional<std::siz
   base::log_info(fmt::format("phonecam session made lane={} second={} native={} ice_servers={}", used_lane, used_second,
                              session->native, session->iceServers.size()));
   if (co_await phone_mic(context)) session->joinUrl += kMicParam;
-  session->frameUrl = sink::url();
+  session->frameUrl = context.frames->url(context.posted);
   co_return session;
 }
 

@@ -36,12 +36,12 @@ std::expected<FrameMeta, std::string> frame_meta(const std::vector<shell::Header
   return FrameMeta{*width, *height, *format, *rotation};
 }
 
-std::expected<void, std::string> phonecam_frame(const shell::Body& body) {
+std::expected<void, std::string> phonecam_frame(phone::PhoneSlot& slot, const shell::Body& body) {
   const auto* raw = std::get_if<shell::RawBody>(&body);
   if (!raw) return std::unexpected("frame body must be raw bytes");
   auto meta = frame_meta(raw->headers);
   if (!meta) return std::unexpected(std::move(meta.error()));
-  return phone::PhoneSlot::shared().put(meta->width, meta->height, meta->format, meta->rotation, raw->bytes);
+  return slot.put(meta->width, meta->height, meta->format, meta->rotation, raw->bytes);
 }
 
 }  // namespace phonecam

@@ -5,6 +5,8 @@
 #include "phonecam/commands.hpp"
 #include "phonecam/frame.hpp"
 #include "phonecam/rtc/focus.hpp"
+#include "phonecam/rtc/page_commands.hpp"
+#include "player/pool/phone.hpp"
 #include "player/compose/shown.hpp"
 #include "player/engine/page_commands.hpp"
 #include "shell/app.hpp"
@@ -21,7 +23,8 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 // client and token store, the microphone list and the blocking pool.
 template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
-  const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>()};
+  const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>(),
+                        a.state_or_make<sink::Service>(), a.state_or_make<player::pool::phone::Phones>()->posted};
   co_return phone_answer(co_await Body(context, std::move(args)...));
 }
 
@@ -36,26 +39,28 @@ std::vector<Command> page_commands() {
       arg<Text>("sessionId"), app, ::library::studio_param));
   t.push_back(task_command(
       "phonecam_focus", Windows::App,
-      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p) -> Task {
+      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p,
+         std::shared_ptr<::phonecam::rtc::Stack> stack) -> Task {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
         if (ctl) camera = ctl->settings().camera;
-        const bool sent = co_await phonecam::rtc::phonecam_focus(std::move(camera), ::player::compose::shown(), x, y, tile);
+        const bool sent = co_await phonecam::rtc::phonecam_focus(stack->lanes, std::move(camera),
+                                                                ::player::compose::shown(), x, y, tile);
         co_return Output{json::Value(sent)};
       },
-      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param));
+      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param, ::phonecam::rtc::stack_param));
   t.push_back(task_command(
       "phonecam_forget", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
       arg<Text>("pairingId"), app, ::library::studio_param));
   t.push_back(task_command(
       "phonecam_frame", Windows::Main,
-      [](RawRequest request) -> Task {
-        auto stored = phonecam::phonecam_frame(request.body);
+      [](RawRequest request, std::shared_ptr<player::pool::phone::Phones> phones) -> Task {
+        auto stored = phonecam::phonecam_frame(*phones->posted, request.body);
         if (!stored) co_return std::unexpected(Failure(std::move(stored.error())));
         co_return null_answer();
       },
-      raw));
+      raw, state<player::pool::phone::Phones>("phones")));
   t.push_back(task_command(
       "phonecam_pairings", Windows::Main,
       [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,

@@ -185,7 +185,7 @@ bool limit_time(int fd, int option, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-void serve(int fd, std::string_view token, const Limits& limits) {
+void serve(int fd, std::string_view token, const Limits& limits, player::pool::phone::PhoneSlot& slot) {
   const int on = 1;
   (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (!limit_time(fd, SO_RCVTIMEO, limits.read) || !limit_time(fd, SO_SNDTIMEO, limits.write)) return;
@@ -220,8 +220,7 @@ void serve(int fd, std::string_view token, const Limits& limits) {
     } else {
       body.resize(up->length);
       if (!reader.exactly(body)) return;
-      const bool stored =
-          player::pool::phone::PhoneSlot::shared().put(up->width, up->height, up->format, up->rotation, body).has_value();
+      const bool stored = slot.put(up->width, up->height, up->format, up->rotation, body).has_value();
       reply = {stored ? "200 OK" : "400 Bad Request", true};
     }
     if (!answer(fd, reply) || !reply.keep) return;

@@ -55,21 +55,24 @@ std::optional<std::pair<base::OwnedFd, std::uint16_t>> listen_on_loopback() {
 
 }  // namespace
 
-std::unique_ptr<Receiver> Receiver::start(Limits limits) {
+std::unique_ptr<Receiver> Receiver::start(std::shared_ptr<player::pool::phone::PhoneSlot> slot, Limits limits) {
   auto token = fresh_token();
   if (!token) return nullptr;
   auto listener = listen_on_loopback();
   if (!listener) return nullptr;
   const std::string url = "http://127.0.0.1:" + std::to_string(listener->second) + "/frame?t=" + *token;
-  std::unique_ptr<Receiver> receiver(new Receiver(std::move(listener->first), std::move(*token), url, limits));
+  std::unique_ptr<Receiver> receiver(
+      new Receiver(std::move(listener->first), std::move(*token), url, limits, std::move(slot)));
   auto thread = base::spawn_thread("phonecam-sink", [r = receiver.get()] { r->accept_loop(); });
   if (!thread) return nullptr;  // the destructor closes the listener
   receiver->accept_thread_ = std::move(*thread);
   return receiver;
 }
 
-Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits)
-    : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits) {}
+Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits,
+                   std::shared_ptr<player::pool::phone::PhoneSlot> slot)
+    : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits),
+      slot_(std::move(slot)) {}
 
 Receiver::~Receiver() {
   stop_.request_stop();
@@ -106,7 +109,7 @@ void Receiver::admit(base::OwnedFd fd) {
   connection->fd = std::move(fd);
   std::lock_guard lock(connections_mutex_);
   auto thread = base::spawn_thread("phonecam-conn", [this, connection] {
-    serve(connection->fd.get(), token_, limits_);
+    serve(connection->fd.get(), token_, limits_, *slot_);
     // Closed here, at once, so that the client sees the end of a refused request.
     std::lock_guard lock(connections_mutex_);
     connection->fd.reset();
@@ -138,38 +141,21 @@ void Receiver::reap(bool all) {
   for (const auto& connection : ended) connection->thread.join();
 }
 
-namespace {
-
-struct Process {
-  std::mutex mutex;
-  bool tried = false;                  // guarded by mutex
-  std::unique_ptr<Receiver> receiver;  // guarded by mutex
-};
-
-// Never destroyed: nothing runs during static destruction; `stop` ends the receiver.
-Process& process() {
-  static Process* const state = new Process;
-  return *state;
-}
-
-}  // namespace
-
-std::optional<std::string> url() {
-  Process& p = process();
-  std::lock_guard lock(p.mutex);
-  if (!p.tried) {
-    p.tried = true;
-    p.receiver = Receiver::start();
+std::optional<std::string> Service::url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot) {
+  std::lock_guard lock(mutex_);
+  if (!tried_) {
+    tried_ = true;
+    receiver_ = Receiver::start(slot);
   }
-  if (!p.receiver) return std::nullopt;
-  return p.receiver->url();
+  if (!receiver_) return std::nullopt;
+  return receiver_->url();
 }
 
-void stop() {
+void Service::stop() {
   std::unique_ptr<Receiver> receiver;
   {
-    std::lock_guard lock(process().mutex);
-    receiver = std::move(process().receiver);
+    std::lock_guard lock(mutex_);
+    receiver = std::move(receiver_);
   }
 }
 

@@ -41,20 +41,17 @@ std::string shown(const std::expected<T, api::ApiError>& outcome) {
   else return json::to_text(json::to_value(*outcome));
 }
 
-// The process's receiver, started by the first session, runs until every test has ended.
-class StopReceiver : public ::testing::Environment {
- public:
-  void TearDown() override { sink::stop(); }
-};
-[[maybe_unused]] const auto* const kStopReceiver = ::testing::AddGlobalTestEnvironment(new StopReceiver);
-
 class CommandsTest : public api::testing::ServiceTest {
  protected:
   void SetUp() override { fake.route("api.zarnell.app", "/app/znq/v1/device", reply(200, R"({"deviceToken":"tok"})")); }
-  void TearDown() override { runtime.stop(); }
+  void TearDown() override {
+    runtime.stop();
+    frames->stop();
+  }
 
   Context context() {
-    return Context{*studio, runtime.blocking_executor(), [this]() -> mic_list::Listing { return inputs; }, last_poll};
+    return Context{*studio, runtime.blocking_executor(), [this]() -> mic_list::Listing { return inputs; }, last_poll,
+                   frames, posted};
   }
   template <typename T>
   T run(boost::asio::awaitable<T> task) {
@@ -78,6 +75,9 @@ class CommandsTest : public api::testing::ServiceTest {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
   std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
+  // The test's own receiver and the slot it posts into, as a studio's state keeps its.
+  std::shared_ptr<sink::Service> frames = std::make_shared<sink::Service>();
+  std::shared_ptr<player::pool::phone::PhoneSlot> posted = std::make_shared<player::pool::phone::PhoneSlot>();
   shell::Runtime runtime{2, 2};
   test_support::LogLines log;
 };
@@ -95,11 +95,11 @@ TEST_F(CommandsTest, StartCapsTheLaneMarksTheSessionNativeAndLogsIt) {
   ASSERT_TRUE(second);
   EXPECT_EQ(sent().back(), "POST " + kPrefix + "/session {}");
   EXPECT_EQ(log.take(), "phonecam session made lane=0 second=false native=true ice_servers=2\n");
-  // One receiver for the process: both sessions carry its address, which is never logged.
+  // One receiver for the studio: both sessions carry its address, which is never logged.
   ASSERT_TRUE(session->frameUrl);
   EXPECT_TRUE(session->frameUrl->starts_with("http://127.0.0.1:"));
   EXPECT_EQ(second->frameUrl, session->frameUrl);
-  EXPECT_EQ(second->frameUrl, sink::url());
+  EXPECT_EQ(second->frameUrl, frames->url(posted));
 }
 
 TEST_F(CommandsTest, TheOwnMicrophoneAsksThePhoneForItsMicrophone) {

@@ -49,19 +49,19 @@ TEST(FrameMeta, ReadsTheFourHeaders) {
 }
 
 TEST(FrameCommand, StoresCheckedRawFramesOnly) {
-  phone::PhoneCamera camera(phone::PhoneSlot::shared());
-  (void)camera.next_frame();  // whatever an earlier test stored
+  const auto slot = std::make_shared<phone::PhoneSlot>();
+  phone::PhoneCamera camera(slot);
   const std::vector<shell::Header> nv12 = {{"x-w", "64"}, {"x-h", "48"}, {"x-fmt", "NV12"}, {"x-rot", "\xFF"}};
-  EXPECT_EQ(outcome(phonecam_frame(raw(nv12, 4608))), "ok");
+  EXPECT_EQ(outcome(phonecam_frame(*slot, raw(nv12, 4608))), "ok");
   const auto frame = camera.next_frame();
   ASSERT_TRUE(frame && *frame);
   EXPECT_EQ((*frame)->width, 64u);  // stored with rotation 0
   EXPECT_EQ((*frame)->height, 48u);
 
-  EXPECT_EQ(outcome(phonecam_frame(raw(nv12, 4607))), "frame is 4607 bytes, 64x48 Nv12 needs 4608");
-  EXPECT_EQ(outcome(phonecam_frame(raw({{"x-w", "63"}, {"x-h", "48"}, {"x-fmt", "BGRA"}}, 63 * 48 * 4))),
+  EXPECT_EQ(outcome(phonecam_frame(*slot, raw(nv12, 4607))), "frame is 4607 bytes, 64x48 Nv12 needs 4608");
+  EXPECT_EQ(outcome(phonecam_frame(*slot, raw({{"x-w", "63"}, {"x-h", "48"}, {"x-fmt", "BGRA"}}, 63 * 48 * 4))),
             "frame size must be even and non-zero, got 63x48");
-  EXPECT_EQ(outcome(phonecam_frame(shell::JsonBody{R"({"w":64})"})), "frame body must be raw bytes");
+  EXPECT_EQ(outcome(phonecam_frame(*slot, shell::JsonBody{R"({"w":64})"})), "frame body must be raw bytes");
   const auto none = camera.next_frame();
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);

@@ -81,7 +81,7 @@ class Client {
 class SinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    receiver = Receiver::start(limits);
+    receiver = Receiver::start(slot, limits);
     ASSERT_TRUE(receiver);
     const std::string& url = receiver->url();
     const std::string prefix = "http://127.0.0.1:";
@@ -96,6 +96,8 @@ class SinkTest : public ::testing::Test {
   }
 
   Limits limits;
+  // The test's own slot, as a studio's phones keep theirs.
+  const std::shared_ptr<player::pool::phone::PhoneSlot> slot = std::make_shared<player::pool::phone::PhoneSlot>();
   std::unique_ptr<Receiver> receiver;
   std::uint16_t port = 0;
   std::string token;
@@ -104,7 +106,7 @@ class SinkTest : public ::testing::Test {
 TEST_F(SinkTest, TheAddressHoldsAFreshTokenOfThirtyTwoHexDigits) {
   EXPECT_EQ(token.size(), 32u);
   EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
-  const auto other = Receiver::start();
+  const auto other = Receiver::start(slot);
   ASSERT_TRUE(other);
   EXPECT_NE(other->url().substr(other->url().find("?t=")), "?t=" + token);
 }
@@ -155,8 +157,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> newest(player::pool::phon
 }
 
 TEST_F(SinkTest, UploadsOnOneConnectionEachReachTheSlot) {
-  player::pool::phone::PhoneCamera camera(player::pool::phone::PhoneSlot::shared());
-  (void)camera.next_frame();  // whatever an earlier test stored
+  player::pool::phone::PhoneCamera camera(slot);
   Client client(port);
   const struct {
     std::string params;
@@ -197,7 +198,7 @@ TEST_F(SinkTest, AnOverlongHeadEndsTheConnectionSilently) {
 }
 
 TEST(SinkLimits, AnIdleConnectionIsClosedAfterTheReadLimit) {
-  const auto receiver = Receiver::start(Limits{200ms, 200ms});
+  const auto receiver = Receiver::start(std::make_shared<player::pool::phone::PhoneSlot>(), Limits{200ms, 200ms});
   ASSERT_TRUE(receiver);
   const std::string& url = receiver->url();
   Client idle(static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));
@@ -208,7 +209,7 @@ TEST(SinkLimits, AnIdleConnectionIsClosedAfterTheReadLimit) {
 }
 
 TEST(SinkLimits, StoppingEndsOpenConnections) {
-  auto receiver = Receiver::start();
+  auto receiver = Receiver::start(std::make_shared<player::pool::phone::PhoneSlot>());
   ASSERT_TRUE(receiver);
   const std::string& url = receiver->url();
   Client open(static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));

@@ -52,8 +52,8 @@ Lanes phone_lanes(phonecam::rtc::Stack stack, phonecam::rtc::Emitter emit) {
           [stack, emit](std::string offer, json::Array ice, std::size_t lane) {
             return phonecam::rtc::phonecam_rtc_answer(stack, emit, std::move(offer), std::move(ice), lane);
           },
-      .close = [](std::size_t lane) { return phonecam::rtc::imp::close(lane); },
-      .busy = phonecam::rtc::lane_busy,
+      .close = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::imp::close(lanes, lane); },
+      .busy = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::lane_busy(*lanes, lane); },
   };
 }
 

@@ -5,7 +5,7 @@
 
 namespace podcast_guests {
 
-std::vector<podcast_voice::Seat> seats(Guests& guests) {
+std::vector<podcast_voice::Seat> seats(Guests& guests, const phone_decode::PhoneStores& pictures) {
   std::vector<podcast_voice::Seat> out;
   {
     auto held = guests.hold();
@@ -15,7 +15,7 @@ std::vector<podcast_voice::Seat> seats(Guests& guests) {
   // The frame stores have their own locks: read with the registry free.
   const auto now = std::chrono::steady_clock::now();
   for (auto& seat : out) {
-    const auto last = phone_decode::phone(seat.lane).last_frame();
+    const auto last = pictures.lane(seat.lane).last_frame();
     seat.video = last && now - *last < std::chrono::seconds(1);
   }
   return out;

@@ -49,7 +49,7 @@ class LiveGuest : public api::testing::ServiceTest {
     answer_with(fake, kPrefix + "/signal", "{}");
   }
   void TearDown() override {
-    if (!no_private_network) run(phonecam::rtc::close_all());
+    if (!no_private_network) run(phonecam::rtc::close_all(lanes));
     runtime.stop();
   }
 
@@ -66,7 +66,7 @@ class LiveGuest : public api::testing::ServiceTest {
           return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
                                         {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends});
         },
-        runtime.executor(), [](unsigned, std::span<const float>, unsigned) {}};
+        runtime.executor(), [](unsigned, std::span<const float>, unsigned) {}, lanes};
     return Context{{*studio, runtime.blocking_executor(), {}}, phone_lanes(stack, heard.emitter()), system_entropy, clean.guests};
   }
 
@@ -75,6 +75,8 @@ class LiveGuest : public api::testing::ServiceTest {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  // The test's own lanes, as the studio's state owns its.
+  phonecam::rtc::LanesPtr lanes = std::make_shared<phonecam::rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
   shell::Runtime runtime{2, 2};
   phonecam::rtc::testing::Heard heard;
 };
@@ -91,13 +93,14 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
   phone.set_answer(sdp);
   ASSERT_TRUE(phone.wait_gathered(20s));
   for (const auto& c : phone.candidates()) {
-    const auto added = run(phonecam::rtc::phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
+    const auto added =
+        run(phonecam::rtc::phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
     EXPECT_TRUE(added) << added.error();
   }
   const phonecam::rtc::testing::Heard::Event connected{"phonecam-rtc-state",
                                                      R"({"state":"connected","reason":null,"lane":1})"};
   EXPECT_TRUE(heard.wait([&](auto& events) { return std::ranges::find(events, connected) != events.end(); }));
-  EXPECT_TRUE(phonecam::rtc::lane_busy(1));
+  EXPECT_TRUE(phonecam::rtc::lane_busy(*lanes, 1));
 
   json::Object message;
   message.set("type", json::Value(json::String("answer")));

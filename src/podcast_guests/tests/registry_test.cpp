@@ -9,6 +9,7 @@
 #include "fixtures.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
+#include "phone_decode/phone_shared.hpp"
 #include "podcast_guests/commands.hpp"
 
 namespace podcast_guests {
@@ -236,7 +237,8 @@ TEST_F(Voices, SeatsAreJoinedAndLiveGuestsInRegistryOrder) {
     ASSERT_TRUE(held->add(id_of('1'), "", 1, session_of(id_of('t')), 0));
     ASSERT_TRUE(held->seen(id_of('1'), phonecam::records::PhoneLink{id_of('p'), "", 1}));
   }
-  const auto got = seats(*clean.guests);
+  const phone_decode::PhoneStores pictures{};
+  const auto got = seats(*clean.guests, pictures);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0].lane, 3u);
   EXPECT_FALSE(got[0].live);

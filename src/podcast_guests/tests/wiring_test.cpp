@@ -26,14 +26,15 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   }
   auto surface = camcore::SharedSurface::create(1080, 1920);
   ASSERT_TRUE(surface) << surface.error();
-  phone_decode::phone(2).store(camcore::lease_with_release(std::move(*surface), [] {}), {1080, 1920});
+  phone_decode::PhoneStores pictures;
+  pictures.lane(2).store(camcore::lease_with_release(std::move(*surface), [] {}), {1080, 1920});
 
   const auto clock = std::make_shared<test_support::HeldClock>();
   std::vector<scenes::Shot> shots;
   podcast_voice::SwitchLoop loop({.podcast = [] { return true; },
                                   .clock = clock,
                                   .host_live = [] { return true; },
-                                  .seats = [&] { return seats(*clean.guests); },
+                                  .seats = [&] { return seats(*clean.guests, pictures); },
                                   .levels = [] { return podcast_voice::Levels{}; },
                                   .on_shot = [&](const scenes::Shot& shot) { shots.push_back(shot); }});
   loop.step();
@@ -44,7 +45,7 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   clock->advance(std::chrono::milliseconds(50));
   loop.step();
   EXPECT_EQ(shots.back(), scenes::Shot(scenes::Grid{{""}}));
-  phone_decode::phone(2).clear();
+  pictures.lane(2).clear();
 }
 
 }  // namespace

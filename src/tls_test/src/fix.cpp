@@ -5,6 +5,7 @@
 
 #include "base/catch_panic.hpp"
 #include "camera_device/browser.hpp"
+#include "camera_device/host.hpp"
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
 #include "tls/commands.hpp"
@@ -93,7 +94,7 @@ json::Value diagnose_body(const Diag& diag, Pick pick, const tls::flow::Seen& se
   return json::Value(std::move(body));
 }
 
-Facts studio_facts(const shell::App& app) {
+Facts studio_facts(shell::App& app) {
   const auto locations = tls::studio_locations(app);
   const tls::platform::Probes probes(locations);
   Facts facts;
@@ -102,8 +103,8 @@ Facts studio_facts(const shell::App& app) {
     const auto installed = probes.install();
     return installed ? installed->version : std::string();
   };
-  facts.camera_state = [] {
-    const bool on = vcam_core::camera_status(5000) == vcam_core::CamState::active;
+  facts.camera_state = [host = camera_device::host_of(app)] {
+    const bool on = vcam_core::camera_status(5000, *host) == vcam_core::CamState::active;
     return std::string(camera_device::camera_state_text(on ? camera_device::CameraState::On
                                                            : camera_device::CameraState::InstalledOff));
   };

@@ -13,7 +13,7 @@ using tinynet::nets::movenet::Movenet;
 PoseWorker::SetUp set_up_on(nets::Weights weights) {
   return [weights = std::move(weights)]() -> PoseWorker::Body {
     auto net = nets::load("pose", weights, [](std::span<const std::byte> bytes) {
-      return Movenet::create(bytes, tinynet::kernels::Isa::detect(), 1);
+      return Movenet::create(bytes, tinynet::kernels::Isa::detect(), kNetThreads);
     });
     if (!net) return {};
     auto shared = std::make_shared<Movenet>(std::move(*net));

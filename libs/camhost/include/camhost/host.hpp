@@ -4,23 +4,24 @@
 #include <filesystem>
 #include <string>
 
+#include "camhost/device.hpp"
 #include "camhost/extension_manager.hpp"
 #include "camhost/feeder.hpp"
 
 namespace camhost {
 
+// By default this user's camera socket, started the studio's way
+// (`default_launch()`).
 struct HostOptions {
-  std::filesystem::path socket;
+  std::filesystem::path socket = default_camera_socket();
   LaunchFn launch;
 };
 
+// One host per camera socket and owner: the studio keeps its own with the
+// app's state, and who writes frames or runs the daemon's requests shares it.
 class Host {
  public:
-  explicit Host(HostOptions options);
-
-  // The process-wide host on this user's camera socket, starting
-  // `find_lensport()`; made on first use and never destroyed.
-  static Host& shared();
+  explicit Host(HostOptions options = {});
 
   Feeder& feeder() { return feeder_; }
   ExtensionManager& manager() { return manager_; }

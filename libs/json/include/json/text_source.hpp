@@ -188,7 +188,6 @@ class TextSource {
   // The string whose content starts at `run`, read plainly up to `stop`.
   bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
   bool parse_escape();
-  bool parse_number_body(Number& out);
   // The common numbers (at most 19 digits, no exponent) when enough text
   // follows; false, with nothing read, for the others.
   [[gnu::always_inline]] bool parse_short_number(Number& out) {

@@ -16,12 +16,12 @@ namespace vcam_core {
 
 using camhost::CamState;
 
-CamState camera_status(std::uint32_t timeout_ms, camhost::Host& host = camhost::Host::shared());
+CamState camera_status(std::uint32_t timeout_ms, camhost::Host& host);
 // Starts the camera daemon (or finds it running) and waits for it to answer.
-CamState camera_activate(std::uint32_t timeout_ms, camhost::Host& host = camhost::Host::shared());
+CamState camera_activate(std::uint32_t timeout_ms, camhost::Host& host);
 // Stops writing frames, then stops the camera daemon.
-CamState camera_deactivate(std::uint32_t timeout_ms, camhost::Host& host = camhost::Host::shared());
-std::string camera_last_error(camhost::Host& host = camhost::Host::shared());
+CamState camera_deactivate(std::uint32_t timeout_ms, camhost::Host& host);
+std::string camera_last_error(camhost::Host& host);
 
 // The programs reading the virtual camera, summed up in one entry.
 struct Reader {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "camhost/host.hpp"
 #include "vcam_core/sink.hpp"
@@ -31,9 +32,10 @@ struct SinkError {
 // sink's size, rows `stride()` bytes apart.
 class DaemonSink final : public VideoSink {
  public:
-  // Width and height even, 1 to 3840 by 1 to 2160.
+  // Width and height even, 1 to 3840 by 1 to 2160. The sink keeps a share
+  // of `host`, whose feeder it stops when it goes.
   static std::expected<std::unique_ptr<DaemonSink>, SinkError> start(std::uint32_t width, std::uint32_t height,
-                                                                     camhost::Host& host = camhost::Host::shared());
+                                                                     std::shared_ptr<camhost::Host> host);
   ~DaemonSink() override;  // closes the camera's sink stream
   DaemonSink(const DaemonSink&) = delete;
   DaemonSink& operator=(const DaemonSink&) = delete;
@@ -50,11 +52,11 @@ class DaemonSink final : public VideoSink {
   std::optional<SurfacePixels> acquire_pixels() override;
 
  private:
-  DaemonSink(camhost::Host& host, std::uint32_t width, std::uint32_t height)
-      : host_(host), width_(width), height_(height) {}
+  DaemonSink(std::shared_ptr<camhost::Host> host, std::uint32_t width, std::uint32_t height)
+      : host_(std::move(host)), width_(width), height_(height) {}
   std::expected<void, std::string> pushed(std::int32_t code) const;
 
-  camhost::Host& host_;
+  const std::shared_ptr<camhost::Host> host_;
   std::uint32_t width_;
   std::uint32_t height_;
 };

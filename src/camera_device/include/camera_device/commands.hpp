@@ -2,6 +2,7 @@
 // The camera-extension commands of the pages. Answers are JSON; a failure is
 // the text the page shows.
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,21 +25,22 @@ inline constexpr std::string_view kTestProfileRefusal =
 inline constexpr std::string_view kSetupGuidePath = "/studio/setup";
 
 // Runs `call` with 15 s on the runtime's blocking pool and answers its state
-// JSON; a background task that fails answers its failure's text.
-boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call,
-                                   camhost::Host& host = camhost::Host::shared());
+// JSON; a background task that fails answers its failure's text. The call
+// keeps a share of `host` until it ends.
+boost::asio::awaitable<Answer> run(shell::Runtime& runtime, CameraCall call, std::shared_ptr<camhost::Host> host);
 
-// `mac_camera_status`, `mac_camera_activate`, `mac_camera_deactivate` (tasks).
-boost::asio::awaitable<Answer> mac_camera_status(shell::Runtime& runtime);
-boost::asio::awaitable<Answer> mac_camera_activate(shell::Runtime& runtime);
-boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime);
-// The same with a given test-profile switch and host, for tests.
+// `mac_camera_status`, `mac_camera_activate`, `mac_camera_deactivate` (tasks)
+// on the app's camera host.
+boost::asio::awaitable<Answer> mac_camera_status(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host);
+boost::asio::awaitable<Answer> mac_camera_activate(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host);
+boost::asio::awaitable<Answer> mac_camera_deactivate(shell::Runtime& runtime, std::shared_ptr<camhost::Host> host);
+// The same with a given test-profile switch, for tests.
 boost::asio::awaitable<Answer> change_camera(shell::Runtime& runtime, CameraCall call, bool skip_camera_extension,
-                                             camhost::Host& host);
+                                             std::shared_ptr<camhost::Host> host);
 
 // `camera_state` (a task that blocks its worker for up to 5 s): "on" or
 // "installed_off"; never fails.
-json::Value camera_state(camhost::Host& host = camhost::Host::shared());
+json::Value camera_state(camhost::Host& host);
 
 // `mac_camera_guide` (main thread): the guide with this system's "family".
 Answer mac_camera_guide();

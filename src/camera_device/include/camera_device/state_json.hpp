@@ -8,6 +8,6 @@
 namespace camera_device {
 
 // "error" carries the host's last error for the state `error`, else null.
-json::Value state_json(camhost::CamState state, camhost::Host& host = camhost::Host::shared());
+json::Value state_json(camhost::CamState state, camhost::Host& host);
 
 }  // namespace camera_device

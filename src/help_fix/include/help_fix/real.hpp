@@ -40,8 +40,9 @@ struct Parts {
   tls::Locations locations;
   // The inputs; may wait on the sound server up to 1.5 s.
   std::function<mic_list::Listing()> endpoints;
-  // "on" or "installed_off"; may wait on the camera device up to 5 s.
-  std::function<std::string()> camera_state;
+  // "on" or "installed_off"; may wait on the camera device up to 5 s. Without
+  // a camera device to ask, "installed_off".
+  std::function<std::string()> camera_state = [] { return std::string("installed_off"); };
   // The registered owners of the settings files, looked up at each call; none
   // while they are not running.
   std::function<std::shared_ptr<player::engine::Player>()> player = [] { return nullptr; };
@@ -49,7 +50,7 @@ struct Parts {
 };
 
 // The running studio's parts: its version, data folder, token store, home
-// folder, the sound server, the shared camera host, its player and mixer.
+// folder, the sound server, the app's camera host, its player and mixer.
 Parts parts_of(shell::App& app);
 
 // The camera device's state on `host`, asked with a 5,000 ms wait.

@@ -31,10 +31,12 @@ class H264Decoder {
   // Starts the decoder thread on a new queue. A thread that cannot start is
   // written to standard error as "phone decoder thread: {}"; the handle's
   // offers then find the decoder gone.
-  static H264Decoder spawn(PhoneShared& store, Stopped stopped);
+  // The thread and the handle each hold a share of `store`.
+  static H264Decoder spawn(std::shared_ptr<PhoneShared> store, Stopped stopped);
 
   // A handle over a queue someone else reads (the tests' decoder).
-  H264Decoder(std::shared_ptr<Queue> queue, PhoneShared& store) : queue_(std::move(queue)), store_(&store) {}
+  H264Decoder(std::shared_ptr<Queue> queue, std::shared_ptr<PhoneShared> store)
+      : queue_(std::move(queue)), store_(std::move(store)) {}
   H264Decoder(H264Decoder&&) noexcept = default;
   H264Decoder& operator=(H264Decoder&&) = delete;
   ~H264Decoder();
@@ -47,7 +49,7 @@ class H264Decoder {
 
  private:
   std::shared_ptr<Queue> queue_;
-  PhoneShared* store_;
+  std::shared_ptr<PhoneShared> store_;
   std::thread thread_;
   std::shared_ptr<std::atomic<bool>> ended_;
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The hand-off point between a phone lane's video decoder and everything that
-// shows its pictures: one store per lane, four lanes, made together on first
-// use and never replaced, so a reader may keep a reference for the life of the
-// process. The decoder is the only writer of pictures; lane set-up and close
+// shows its pictures: one store per lane, four lanes, kept together in one
+// object the studio's state owns for its run and hands to every writer and
+// reader. The decoder is the only writer of pictures; lane set-up and close
 // empty a store.
 #include <algorithm>
 #include <array>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <type_traits>
@@ -109,10 +110,19 @@ class PhoneShared {
   Published published_;
 };
 
-// The four stores, made on the first call (thread-safe); the same four ever after.
-std::array<PhoneShared, kLanes>& phones();
+// The four lanes' stores.
+class PhoneStores {
+ public:
+  // The store of `lane`; lanes above 3 use store 3.
+  PhoneShared& lane(std::uint32_t lane) { return stores_[std::min(lane, kLanes - 1)]; }
+  const PhoneShared& lane(std::uint32_t lane) const { return stores_[std::min(lane, kLanes - 1)]; }
 
-// The store of `lane`; lanes above 3 use store 3.
-inline PhoneShared& phone(std::uint32_t lane) { return phones()[std::min(lane, kLanes - 1)]; }
+ private:
+  std::array<PhoneShared, kLanes> stores_;
+};
+
+// The store of `lane` as a share of all four, for a holder that may outlast
+// its caller (a decoder thread).
+std::shared_ptr<PhoneShared> lane_share(const std::shared_ptr<PhoneStores>& stores, std::uint32_t lane);
 
 }  // namespace phone_decode

@@ -25,6 +25,8 @@
 #include "library/library.hpp"
 #include "mic_list/endpoint.hpp"
 #include "phonecam/records/records.hpp"
+#include "phonecam/sink.hpp"
+#include "player/pool/phone_slot.hpp"
 
 namespace phonecam {
 
@@ -46,6 +48,9 @@ struct Context {
   std::function<mic_list::Listing()> inputs;
   // One studio's; a context without one logs each poll as the first.
   std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
+  // The studio's local frame receiver, and where it posts: its phones' slot.
+  std::shared_ptr<sink::Service> frames = std::make_shared<sink::Service>();
+  std::shared_ptr<player::pool::phone::PhoneSlot> posted = std::make_shared<player::pool::phone::PhoneSlot>();
 
   account::Tokens tokens() const { return account::Tokens(studio.token_store, blocking); }
 };

@@ -23,6 +23,7 @@ struct FrameMeta {
 // The four headers read as visible ASCII; an absent or unreadable "x-rot" is 0.
 std::expected<FrameMeta, std::string> frame_meta(const std::vector<shell::Header>& headers);
 
-std::expected<void, std::string> phonecam_frame(const shell::Body& body);
+// Stores the body's frame in `slot`.
+std::expected<void, std::string> phonecam_frame(player::pool::phone::PhoneSlot& slot, const shell::Body& body);
 
 }  // namespace phonecam

@@ -1,7 +1,8 @@
 #pragma once
 // The local frame receiver: a small HTTP/1.1 server on 127.0.0.1 that takes
 // already decoded phone frames, one POST "/frame?t=…&w=…&h=…&fmt=…&rot=…" per
-// frame with the pixels as its body, and stores them in the phone frame slot.
+// frame with the pixels as its body, and stores them in the phone frame slot
+// it is started with.
 // The token in its address is the only thing that keeps other local programs
 // out, so neither the token nor the address is ever logged.
 //
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "base/owned_fd.hpp"
+#include "player/pool/phone_slot.hpp"
 
 namespace phonecam::sink {
 
@@ -33,9 +35,9 @@ struct Limits {
 
 class Receiver {
  public:
-  // Listens on 127.0.0.1 at a port the system picks, with a fresh token; none
-  // when there is no entropy, no socket or no thread.
-  static std::unique_ptr<Receiver> start(Limits limits = {});
+  // Listens on 127.0.0.1 at a port the system picks, with a fresh token,
+  // posting into `slot`; none when there is no entropy, no socket or no thread.
+  static std::unique_ptr<Receiver> start(std::shared_ptr<player::pool::phone::PhoneSlot> slot, Limits limits = {});
   // Stops accepting, ends every connection and joins every thread.
   ~Receiver();
   Receiver(const Receiver&) = delete;
@@ -48,7 +50,8 @@ class Receiver {
 
  private:
   struct Connection;
-  Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits);
+  Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits,
+           std::shared_ptr<player::pool::phone::PhoneSlot> slot);
   void accept_loop();
   void admit(base::OwnedFd fd);
   void reap(bool all);
@@ -57,6 +60,7 @@ class Receiver {
   const std::string token_;
   const std::string url_;
   const Limits limits_;
+  const std::shared_ptr<player::pool::phone::PhoneSlot> slot_;
   std::stop_source stop_;  // asked when the receiver goes
   std::atomic<std::size_t> live_{0};
   std::mutex connections_mutex_;
@@ -64,11 +68,25 @@ class Receiver {
   std::thread accept_thread_;
 };
 
-// The process's receiver address, started by the first call; none for the
-// rest of the run when it could not start, or once it was stopped.
-std::optional<std::string> url();
+// A studio's receiver, one object of its state: started when its address is
+// first asked for, stopped at exit or when the service goes.
+class Service {
+ public:
+  Service() = default;
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
 
-// Stops the process's receiver, if it runs; called at exit.
-void stop();
+  // The receiver's address, started by the first call posting into `slot`;
+  // none for the rest of the run when it could not start, or once it was
+  // stopped.
+  std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot);
+  // Stops the receiver, if it runs.
+  void stop();
+
+ private:
+  std::mutex mutex_;
+  bool tried_ = false;                  // guarded by mutex_
+  std::unique_ptr<Receiver> receiver_;  // guarded by mutex_
+};
 
 }  // namespace phonecam::sink

@@ -25,10 +25,14 @@ constexpr auto kGatherWait = std::chrono::milliseconds(1500);
 void step(imp::Gen gen, std::string_view what) { base::log_info(fmt::format("phonecam step gen={} {}", gen, what)); }
 
 // Sends each candidate gathered once the answer has been returned, while the lane is live for `gen`.
-std::function<void(std::optional<LocalCandidate>)> trickle(Emitter emit, std::shared_ptr<std::atomic<bool>> after_answer,
+// Held by the peer, which the lanes hold: the lanes are held weakly.
+std::function<void(std::optional<LocalCandidate>)> trickle(std::weak_ptr<Lanes> owner, Emitter emit,
+                                                           std::shared_ptr<std::atomic<bool>> after_answer,
                                                            std::size_t lane, imp::Gen gen) {
-  return [emit = std::move(emit), after_answer = std::move(after_answer), lane, gen](std::optional<LocalCandidate> found) {
-    if (!found || found->candidate.empty() || !after_answer->load() || !imp::live(lane, gen)) return;
+  return [owner = std::move(owner), emit = std::move(emit), after_answer = std::move(after_answer), lane,
+          gen](std::optional<LocalCandidate> found) {
+    if (!found || found->candidate.empty() || !after_answer->load()) return;
+    if (const auto lanes = owner.lock(); !lanes || !imp::live(*lanes, lane, gen)) return;
     const std::string_view typ = candidate_type(found->candidate);
     base::log_info(fmt::format("phonecam local candidate gen={} typ={}", gen, typ.empty() ? "?" : typ));
     // The phone takes the candidate on the bundled transport: the first
@@ -58,9 +62,10 @@ namespace imp {
 
 asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::string offer, json::Array ice,
                                                            Emitter emit, std::size_t lane, bool lan) {
-  co_await close(lane);
-  const Gen gen = next_gen();
-  LIVE.at(lane) = gen;
+  auto& lanes = *stack.lanes;
+  co_await close(stack.lanes, lane);
+  const Gen gen = next_gen(lanes);
+  lanes.live.at(lane) = gen;
   base::log_info(fmt::format("phonecam offer in gen={} lane={} lan={} relay={} remote={}", gen, lane, lan,
                              has_relay(ice), candidate_types(offer)));
   const std::vector<IceServer> servers = ice_servers(ice);
@@ -71,10 +76,10 @@ asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::str
   if (!created) co_return std::unexpected(std::move(created.error()));
   std::shared_ptr<Peer> peer = std::move(*created);
 
-  PeerHandlers handlers = wire(emit, peer, lane, gen, stack.tasks, stack.mic);
-  if (auto refused = store_peer(lane, gen, peer)) co_await refused->close();
+  PeerHandlers handlers = wire(stack.lanes, emit, peer, lane, gen, stack.tasks, stack.mic);
+  if (auto refused = store_peer(lanes, lane, gen, peer)) co_await refused->close();
   auto after_answer = std::make_shared<std::atomic<bool>>(false);
-  handlers.local_candidate = trickle(emit, after_answer, lane, gen);
+  handlers.local_candidate = trickle(stack.lanes, emit, after_answer, lane, gen);
   peer->set_handlers(std::move(handlers));
   step(gen, "peer made");
 
@@ -98,7 +103,7 @@ asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::str
                              candidate_types(tuned)));
   if (candidates == 0)
     base::log_info("phonecam no route: the answer carries no candidate, the phone cannot connect");
-  state(emit, lane, gen, "connecting", std::nullopt);
+  state(lanes, emit, lane, gen, "connecting", std::nullopt);
   co_return Answer{std::move(tuned), gen};
 }
 

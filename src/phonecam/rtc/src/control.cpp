@@ -75,8 +75,8 @@ std::optional<json::Value> asks_second(const std::vector<std::uint8_t>& message,
 namespace {
 
 // The lane's channel when it is open; the lock is held only for the copy.
-std::shared_ptr<DataChannel> open_channel(std::size_t lane) {
-  auto channel = CONTROL.get(std::min(lane, kLanes - 1));
+std::shared_ptr<DataChannel> open_channel(const Lanes& lanes, std::size_t lane) {
+  auto channel = lanes.control.get(std::min(lane, kLanes - 1));
   if (!channel || channel->ready_state() != ReadyState::Open) return nullptr;
   return channel;
 }
@@ -88,25 +88,26 @@ boost::asio::awaitable<bool> send_on(std::shared_ptr<DataChannel> channel, std::
 
 }  // namespace
 
-boost::asio::awaitable<bool> send(std::size_t lane, std::string text) {
-  auto channel = open_channel(lane);
+boost::asio::awaitable<bool> send(LanesPtr lanes, std::size_t lane, std::string text) {
+  auto channel = open_channel(*lanes, lane);
   if (!channel) co_return false;
   co_return co_await send_on(std::move(channel), std::move(text));
 }
 
-boost::asio::awaitable<bool> focus(std::size_t lane, double x, double y) {
-  auto channel = open_channel(lane);
+boost::asio::awaitable<bool> focus(LanesPtr lanes, std::size_t lane, double x, double y) {
+  auto channel = open_channel(*lanes, lane);
   if (!channel) co_return false;
   co_return co_await send_on(std::move(channel), focus_msg(x, y));
 }
 
 }  // namespace imp
 
-boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(std::optional<std::size_t> lane,
+boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(LanesPtr lanes,
+                                                                          std::optional<std::size_t> lane,
                                                                           std::string token) {
   auto message = second_msg(token);
   if (!message) co_return std::unexpected(std::string("invalid code"));
-  co_return co_await imp::send(lane_of(lane), std::move(*message));
+  co_return co_await imp::send(std::move(lanes), lane_of(lane), std::move(*message));
 }
 
 }  // namespace phonecam::rtc

@@ -6,7 +6,7 @@
 
 namespace phonecam::rtc {
 
-boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
+boost::asio::awaitable<bool> phonecam_focus(LanesPtr lanes, std::optional<std::string> camera,
                                             std::optional<player::compose::Shown> shown, double x, double y,
                                             std::optional<bool> tile) {
   if (!camera) co_return false;
@@ -15,7 +15,8 @@ boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
   const player::look::Window window = tile.value_or(false) ? shown->look.crop.window() : shown->window;
   const auto point = player::look::source_point(shown->look, window, shown->width, shown->height, x, y);
   if (!point) co_return false;
-  co_return co_await imp::focus(std::min<std::size_t>(*lane, kLanes - 1), point->first, point->second);
+  co_return co_await imp::focus(std::move(lanes), std::min<std::size_t>(*lane, kLanes - 1), point->first,
+                                point->second);
 }
 
 }  // namespace phonecam::rtc

@@ -26,28 +26,29 @@ std::vector<Command> page_commands() {
       arg<Text>("offer"), opt<ListOf<Json>>("iceServers"), opt<Size>("lane"), app, stack_param));
   t.push_back(task_command(
       "phonecam_rtc_close", Windows::Main,
-      [](std::optional<std::size_t> lane) -> Task {
-        co_await phonecam::rtc::phonecam_rtc_close(lane);
+      [](std::optional<std::size_t> lane, std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
+        co_await phonecam::rtc::phonecam_rtc_close(stack->lanes, lane);
         co_return null_answer();
       },
-      opt<Size>("lane")));
+      opt<Size>("lane"), stack_param));
   t.push_back(task_command(
       "phonecam_rtc_ice", Windows::Main,
       [](std::string candidate, std::optional<std::string> mid, std::optional<std::uint16_t> line,
-         std::optional<std::size_t> lane) -> Task {
-        auto added = co_await phonecam::rtc::phonecam_rtc_ice(std::move(candidate), std::move(mid), line, lane);
+         std::optional<std::size_t> lane, std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
+        auto added =
+            co_await phonecam::rtc::phonecam_rtc_ice(stack->lanes, std::move(candidate), std::move(mid), line, lane);
         if (!added) co_return std::unexpected(Failure(std::move(added.error())));
         co_return null_answer();
       },
-      arg<Text>("candidate"), opt<Text>("sdpMid"), opt<U16>("sdpMLineIndex"), opt<Size>("lane")));
+      arg<Text>("candidate"), opt<Text>("sdpMid"), opt<U16>("sdpMLineIndex"), opt<Size>("lane"), stack_param));
   t.push_back(task_command(
       "phonecam_second", Windows::Main,
-      [](std::optional<std::size_t> lane, std::string token) -> Task {
-        auto sent = co_await phonecam::rtc::phonecam_second(lane, std::move(token));
+      [](std::optional<std::size_t> lane, std::string token, std::shared_ptr<phonecam::rtc::Stack> stack) -> Task {
+        auto sent = co_await phonecam::rtc::phonecam_second(stack->lanes, lane, std::move(token));
         if (!sent) co_return std::unexpected(Failure{std::move(sent.error())});
         co_return Output{json::Value(*sent)};
       },
-      opt<Size>("lane"), arg<Text>("token")));
+      opt<Size>("lane"), arg<Text>("token"), stack_param));
   return t;
 }
 

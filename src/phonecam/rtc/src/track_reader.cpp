@@ -108,31 +108,51 @@ asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_decode::H26
   }
 }
 
-asio::awaitable<void> read_mic(std::shared_ptr<Track> track, Emitter emit, std::size_t lane, Gen gen, PcmSink sink) {
+asio::awaitable<void> read_mic(std::weak_ptr<Lanes> owner, std::shared_ptr<Track> track, Emitter emit,
+                               std::size_t lane, Gen gen, PcmSink sink) {
   auto mic = Mic::make(lane, std::move(sink));
   if (!mic) co_return;
   for (;;) {
     const auto packet = co_await track->next_packet();
     if (!packet) co_return;
     const auto level = mic->packet(packet->payload);
-    if (level && live(lane, gen)) emit("phone-mic-level", level_event(*level, gen, lane));
+    if (!level) continue;
+    if (const auto lanes = owner.lock(); lanes && live(*lanes, lane, gen))
+      emit("phone-mic-level", level_event(*level, gen, lane));
   }
 }
 
-asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
-                                 std::size_t lane, Gen gen, PcmSink mic) {
+namespace {
+
+// The decoder of (lane, gen) into the lane's picture store; none once the
+// lanes are gone. A decoder that stops marks its generation dead.
+std::optional<phone_decode::H264Decoder> video_decoder(const std::weak_ptr<Lanes>& owner, const Emitter& emit,
+                                                       std::size_t lane, Gen gen) {
+  const auto lanes = owner.lock();
+  if (!lanes) return std::nullopt;
+  return phone_decode::H264Decoder::spawn(
+      phone_decode::lane_share(lanes->pictures, static_cast<std::uint32_t>(lane)),
+      [owner, emit, lane, gen](const std::string& error) {
+        const auto lanes = owner.lock();
+        if (!lanes) return;
+        lanes->dead.at(std::min(lane, kLanes - 1)).store(gen);
+        state(*lanes, emit, lane, gen, "failed", error);
+      });
+}
+
+}  // namespace
+
+asio::awaitable<void> read_track(std::weak_ptr<Lanes> owner, std::shared_ptr<Track> track, Emitter emit,
+                                 std::weak_ptr<Peer> peer, std::size_t lane, Gen gen, PcmSink mic) {
   switch (track_kind(track->mime_type())) {
     case TrackKind::Video: {
-      auto decoder = phone_decode::H264Decoder::spawn(
-          phone_decode::phone(static_cast<std::uint32_t>(lane)), [emit, lane, gen](const std::string& error) {
-            DEAD.at(std::min(lane, kLanes - 1)).store(gen);
-            state(emit, lane, gen, "failed", error);
-          });
-      co_await read_video(std::move(track), std::move(decoder), std::move(peer), lane, gen);
+      auto decoder = video_decoder(owner, emit, lane, gen);
+      if (!decoder) break;
+      co_await read_video(std::move(track), std::move(*decoder), std::move(peer), lane, gen);
       break;
     }
     case TrackKind::Microphone:
-      co_await read_mic(std::move(track), std::move(emit), lane, gen, std::move(mic));
+      co_await read_mic(std::move(owner), std::move(track), std::move(emit), lane, gen, std::move(mic));
       break;
     case TrackKind::Other: break;
   }

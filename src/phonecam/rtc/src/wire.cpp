@@ -20,8 +20,9 @@ json::Value object(std::initializer_list<std::pair<std::string_view, json::Value
   return json::Value(std::move(out));
 }
 
-asio::awaitable<void> ice_changed(std::weak_ptr<Peer> weak, std::size_t lane, Gen gen, std::string state) {
-  if (!live(lane, gen)) co_return;
+asio::awaitable<void> ice_changed(std::weak_ptr<Lanes> owner, std::weak_ptr<Peer> weak, std::size_t lane, Gen gen,
+                                  std::string state) {
+  if (const auto lanes = owner.lock(); !lanes || !live(*lanes, lane, gen)) co_return;
   base::log_info(fmt::format("phonecam ice gen={} state={}", gen, state));
   if (state != "disconnected" && state != "failed") co_return;
   if (auto peer = weak.lock()) base::log_info(fmt::format("phonecam pairs gen={} {}", gen, co_await pairs(*peer)));
@@ -29,10 +30,10 @@ asio::awaitable<void> ice_changed(std::weak_ptr<Peer> weak, std::size_t lane, Ge
 
 }  // namespace
 
-void state(const Emitter& emit, std::size_t lane, Gen gen, std::string_view state,
+void state(const Lanes& lanes, const Emitter& emit, std::size_t lane, Gen gen, std::string_view state,
            std::optional<std::string_view> reason) {
-  if (!live(lane, gen)) return;
-  if (state == "connected" && DEAD.at(lane).load() == gen) return;
+  if (!live(lanes, lane, gen)) return;
+  if (state == "connected" && lanes.dead.at(lane).load() == gen) return;
   emit("phonecam-rtc-state", object({{"state", json::Value(json::String(state))},
                                      {"reason", reason ? json::Value(json::String(*reason)) : json::Value()},
                                      {"lane", json::Value(lane)}}));
@@ -66,28 +67,36 @@ std::optional<Path> path(std::string_view pair) {
   return Path{direct, std::move(*local), std::move(*remote)};
 }
 
-PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,
-                  asio::any_io_executor tasks, PcmSink mic) {
+PeerHandlers wire(const LanesPtr& lanes, const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane,
+                  Gen gen, asio::any_io_executor tasks, PcmSink mic) {
   const std::weak_ptr<Peer> weak = peer;
+  // The peer keeps its handlers and the lanes keep the peer: the handlers
+  // hold the lanes weakly, and lanes that are gone are no longer live.
+  const std::weak_ptr<Lanes> owner = lanes;
   PeerHandlers handlers;
-  handlers.data_channel = [emit, lane, gen](std::shared_ptr<DataChannel> channel) {
-    if (!live(lane, gen) || channel->label() != "ctl") return;
-    channel->on_message([emit, lane, gen](std::vector<std::uint8_t> message) {
-      if (!live(lane, gen)) return;
+  handlers.data_channel = [emit, owner, lane, gen](std::shared_ptr<DataChannel> channel) {
+    const auto lanes = owner.lock();
+    if (!lanes || !live(*lanes, lane, gen) || channel->label() != "ctl") return;
+    channel->on_message([emit, owner, lane, gen](std::vector<std::uint8_t> message) {
+      const auto lanes = owner.lock();
+      if (!lanes || !live(*lanes, lane, gen)) return;
       if (auto payload = asks_second(message, lane)) emit("phonecam-ctl", std::move(*payload));
     });
-    CONTROL.put(lane, std::move(channel));
+    lanes->control.put(lane, std::move(channel));
   };
-  handlers.connection_state = [emit, lane, gen](std::string text) {
-    if (live(lane, gen)) base::log_info(fmt::format("phonecam peer gen={} lane={} state={}", gen, lane, text));
-    state(emit, lane, gen, text, std::nullopt);
+  handlers.connection_state = [emit, owner, lane, gen](std::string text) {
+    const auto lanes = owner.lock();
+    if (!lanes) return;
+    if (live(*lanes, lane, gen)) base::log_info(fmt::format("phonecam peer gen={} lane={} state={}", gen, lane, text));
+    state(*lanes, emit, lane, gen, text, std::nullopt);
   };
-  handlers.ice_state = [weak, lane, gen, tasks](std::string text) {
-    asio::co_spawn(tasks, ice_changed(weak, lane, gen, std::move(text)), asio::detached);
+  handlers.ice_state = [owner, weak, lane, gen, tasks](std::string text) {
+    asio::co_spawn(tasks, ice_changed(owner, weak, lane, gen, std::move(text)), asio::detached);
   };
-  handlers.selected_pair = [emit, lane, gen](std::string pair) {
+  handlers.selected_pair = [emit, owner, lane, gen](std::string pair) {
     const auto found = path(pair);
-    if (!found || !live(lane, gen)) return;
+    const auto lanes = owner.lock();
+    if (!found || !lanes || !live(*lanes, lane, gen)) return;
     base::log_info(fmt::format("phonecam path gen={} direct={} local={} remote={}", gen, found->direct,
                                found->local.type, found->remote.type));
     emit("phonecam-rtc-path",
@@ -97,8 +106,8 @@ PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::s
                  {"gen", json::Value(gen)},
                  {"lane", json::Value(lane)}}));
   };
-  handlers.track = [emit, weak, lane, gen, tasks, mic = std::move(mic)](std::shared_ptr<Track> track) {
-    asio::co_spawn(tasks, read_track(std::move(track), emit, weak, lane, gen, mic), asio::detached);
+  handlers.track = [emit, owner, weak, lane, gen, tasks, mic = std::move(mic)](std::shared_ptr<Track> track) {
+    asio::co_spawn(tasks, read_track(owner, std::move(track), emit, weak, lane, gen, mic), asio::detached);
   };
   peer->set_handlers(handlers);
   return handlers;

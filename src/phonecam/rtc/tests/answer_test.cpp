@@ -47,7 +47,7 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     const auto previous = h.fake_in(1);
     auto surface = camcore::SharedSurface::create(64, 64);
     ASSERT_TRUE(surface);
-    phone_decode::phone(1).store(camcore::SurfaceLease(std::move(*surface)), {64, 64});
+    h.lanes->pictures->lane(1).store(camcore::SurfaceLease(std::move(*surface)), {64, 64});
 
     h.engine->script(c.script);
     h.engine->fail_creation(c.creation_error);
@@ -63,9 +63,9 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "phonecam answer failed: " + c.message);
     EXPECT_TRUE(previous->closed());
-    EXPECT_FALSE(phone_decode::phone(1).last_frame());
-    EXPECT_EQ(imp::LIVE[1], imp::GEN) << "the answer's own generation";
-    EXPECT_EQ(lane_busy(1), c.peer_stays);
+    EXPECT_FALSE(h.lanes->pictures->lane(1).last_frame());
+    EXPECT_EQ(h.lanes->live[1], h.lanes->gen) << "the answer's own generation";
+    EXPECT_EQ(lane_busy(*h.lanes, 1), c.peer_stays);
     if (c.peer_stays) {
       EXPECT_EQ(h.fake_in(1), h.engine->peers().back()) << "the new, wired peer";
     }
@@ -77,7 +77,7 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
 TEST_F(Answering, AnAnswerWithoutCandidatesIsStillReturned) {
   const auto answered = h.run(phonecam_rtc_answer(h.stack(), h.heard.emitter(), "v=0\r\n", std::nullopt, 2));
   ASSERT_TRUE(answered) << answered.error();
-  const auto gen = imp::LIVE[2].load();
+  const auto gen = h.lanes->live[2].load();
   EXPECT_EQ(h.heard.lines(),
             (std::vector<std::string>{
                 fmt::format("phonecam offer in gen={} lane=2 lan=true relay=false remote=none", gen),
@@ -120,7 +120,7 @@ TEST_F(Answering, ALateGatheringReturnsWhatWasFoundAndTricklesTheRest) {
   EXPECT_EQ(h.heard.lines(), (std::vector<std::string>{fmt::format("phonecam local candidate gen={} typ=srflx", result->gen),
                                                         fmt::format("phonecam local candidate gen={} typ=?", result->gen)}));
   // Once the lane is retired its candidates go nowhere.
-  h.run(phonecam_rtc_close(3));
+  h.run(phonecam_rtc_close(h.lanes, 3));
   h.heard.forget();
   handlers.local_candidate(LocalCandidate{"candidate:4 1 udp 2 1.2.3.4 6002 typ srflx", "video0", 0});
   EXPECT_TRUE(h.heard.events().empty());
@@ -153,7 +153,7 @@ class Interleaved : public LaneTest {
     for (;;) {
       if (second_is_close && !closed.valid() && (releases >= *close_after || ready(a))) {
         order += "close ";
-        closed = h.start(phonecam_rtc_close(kLane));
+        closed = h.start(phonecam_rtc_close(h.lanes, kLane));
         h.settle();
       }
       if (ready(a) && (second_is_close ? ready(closed) : ready(b))) break;
@@ -172,7 +172,7 @@ class Interleaved : public LaneTest {
       h.settle();
     }
 
-    const auto live = imp::LIVE[kLane].load();
+    const auto live = h.lanes->live[kLane].load();
     const auto held = h.fake_in(kLane);
     const auto gen_of = [&](std::future<std::expected<Answer, std::string>>& f) {
       auto result = f.get();
@@ -194,7 +194,7 @@ class Interleaved : public LaneTest {
       }
     }
     release_all();
-    h.run(close_all());
+    h.run(close_all(h.lanes));
     return order;
   }
 };
@@ -238,22 +238,22 @@ TEST_F(Answering, AnAnswerOvertakenBeforeItsStoreLosesTheLane) {
       h.context.run_one();
     });
     ASSERT_EQ(entered_future.wait_for(20s), std::future_status::ready);
-    const imp::Gen gen_a = imp::LIVE[1];
+    const imp::Gen gen_a = h.lanes->live[1];
     imp::Gen winner = 0;
     if (overtaken_by_answer) {
       const auto b = h.answer(1, "v=0\r\no=B\r\n");
       ASSERT_TRUE(b);
       winner = b->gen;
     } else {
-      h.run(phonecam_rtc_close(1));
-      winner = imp::LIVE[1];
+      h.run(phonecam_rtc_close(h.lanes, 1));
+      winner = h.lanes->live[1];
     }
     go_on.set_value();
     runner.join();
     ASSERT_TRUE(h.drive_until([&] { return a.wait_for(0s) == std::future_status::ready; }));
     EXPECT_EQ(a.get()->gen, gen_a);
     EXPECT_GT(winner, gen_a);
-    EXPECT_EQ(imp::LIVE[1], winner);
+    EXPECT_EQ(h.lanes->live[1], winner);
     const auto peers = h.engine->peers();
     const auto peer_a = std::ranges::find_if(peers, [](auto& p) { return p->offer().ends_with("o=A\r\n"); });
     ASSERT_NE(peer_a, peers.end());

@@ -89,29 +89,30 @@ class Control : public LaneTest {
  protected:
   std::shared_ptr<testing::FakeDataChannel> open_ctl(std::size_t lane) {
     auto channel = std::make_shared<testing::FakeDataChannel>("ctl");
-    imp::CONTROL.put(lane, channel);
+    h.lanes->control.put(lane, channel);
     return channel;
   }
 };
 
 TEST_F(Control, SecondTestsTheCodeBeforeLookingForAChannel) {
-  EXPECT_EQ(h.run(phonecam_second(1, "abc_short")), std::unexpected(std::string("invalid code")));
-  EXPECT_EQ(h.run(phonecam_second(1, kCode)), false) << "no channel on the lane";
+  EXPECT_EQ(h.run(phonecam_second(h.lanes, 1, "abc_short")), std::unexpected(std::string("invalid code")));
+  EXPECT_EQ(h.run(phonecam_second(h.lanes, 1, kCode)), false) << "no channel on the lane";
   auto channel = open_ctl(3);
-  EXPECT_EQ(h.run(phonecam_second(9, kCode)), true) << "lane 9 is lane 3";
+  EXPECT_EQ(h.run(phonecam_second(h.lanes, 9, kCode)), true) << "lane 9 is lane 3";
   EXPECT_EQ(channel->sent(), std::vector<std::string>{*second_msg(kCode)});
-  EXPECT_EQ(h.run(phonecam_second(3, "abc_" + kBody43.substr(1) + "+")), std::unexpected(std::string("invalid code")));
+  EXPECT_EQ(h.run(phonecam_second(h.lanes, 3, "abc_" + kBody43.substr(1) + "+")),
+            std::unexpected(std::string("invalid code")));
 }
 
 TEST_F(Control, SendIsFalseOnAChannelNotOpenOrAFailedSend) {
   auto channel = open_ctl(0);
   for (ReadyState state : {ReadyState::Connecting, ReadyState::Closing, ReadyState::Closed}) {
     channel->set_state(state);
-    EXPECT_FALSE(h.run(imp::send(0, "x")));
+    EXPECT_FALSE(h.run(imp::send(h.lanes, 0, "x")));
   }
   channel->set_state(ReadyState::Open);
   channel->fail_sends("gone");
-  EXPECT_FALSE(h.run(imp::send(0, "x")));
+  EXPECT_FALSE(h.run(imp::send(h.lanes, 0, "x")));
   EXPECT_TRUE(channel->sent().empty());
 }
 
@@ -152,7 +153,7 @@ TEST_F(Control, FocusMapsTheTapIntoTheSelectedPhonesPicture) {
   };
   for (const auto& c : cases) {
     const auto before0 = lane0->sent().size(), before2 = lane2->sent().size();
-    EXPECT_EQ(h.run(phonecam_focus(c.camera, c.shown, c.x, c.y, c.tile)), c.sent) << c.name;
+    EXPECT_EQ(h.run(phonecam_focus(h.lanes, c.camera, c.shown, c.x, c.y, c.tile)), c.sent) << c.name;
     if (c.on) {
       ASSERT_FALSE(c.on->sent().empty());
       EXPECT_EQ(c.on->sent().back(), c.message) << c.name;

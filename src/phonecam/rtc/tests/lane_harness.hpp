@@ -39,7 +39,7 @@ class LaneHarness {
                    if (engine_error) return std::unexpected(*engine_error);
                    return engine;
                  },
-                 context.get_executor(), [](unsigned, std::span<const float>, unsigned) {}};
+                 context.get_executor(), [](unsigned, std::span<const float>, unsigned) {}, lanes};
   }
 
   template <typename T>
@@ -82,10 +82,12 @@ class LaneHarness {
   }
 
   std::shared_ptr<testing::FakePeer> fake_in(std::size_t lane) {
-    return std::dynamic_pointer_cast<testing::FakePeer>(imp::PEERS.get(lane));
+    return std::dynamic_pointer_cast<testing::FakePeer>(lanes->peers.get(lane));
   }
 
   asio::io_context context;
+  // The harness's own lanes, as the studio's state owns its.
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
   std::shared_ptr<testing::FakeEngine> engine;
   std::optional<std::string> engine_error;
   Heard heard;
@@ -96,13 +98,12 @@ class LaneHarness {
 class LaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Lanes live as long as the process.
-    h.run(close_all());
+    h.run(close_all(h.lanes));
     h.heard.forget();
   }
   void TearDown() override {
     release_all();
-    h.run(close_all());
+    h.run(close_all(h.lanes));
   }
   void release_all() {
     for (const auto& peer : h.engine->peers())

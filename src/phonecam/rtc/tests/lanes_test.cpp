@@ -38,7 +38,7 @@ TEST(GenerationsDeathTest, TheFirstAnswerInAFreshProcessGetsGenerationTwo) {
       {
         LaneHarness h;
         const auto answered = h.answer(1);
-        std::_Exit(answered && answered->gen == 2 && imp::LIVE[1] == 2 ? 0 : 1);
+        std::_Exit(answered && answered->gen == 2 && h.lanes->live[1] == 2 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -49,8 +49,8 @@ TEST_F(Lanes, AnswersOnAnyLanesGetStrictlyIncreasingGenerations) {
     const auto answered = h.answer(lane);
     ASSERT_TRUE(answered) << answered.error();
     EXPECT_GT(answered->gen, last);
-    EXPECT_EQ(answered->gen, imp::LIVE[lane]);
-    EXPECT_EQ(answered->gen, imp::GEN) << "the retirement and the peer take one each";
+    EXPECT_EQ(answered->gen, h.lanes->live[lane]);
+    EXPECT_EQ(answered->gen, h.lanes->gen) << "the retirement and the peer take one each";
     last = answered->gen;
   }
 }
@@ -66,14 +66,15 @@ TEST_F(Lanes, TheCommandAnswersOnTheNormalisedLaneAndReturnsSdpAndGen) {
     ASSERT_TRUE(answered) << answered.error();
     const std::string text = json::to_text(*answered);
     EXPECT_EQ(text, fmt::format(R"({{"sdp":{},"gen":{}}})",
-                                json::to_text(json::Value(json::String(tune_answer(script.answer)))), imp::LIVE[used].load()));
-    EXPECT_TRUE(lane_busy(used));
+                                json::to_text(json::Value(json::String(tune_answer(script.answer)))),
+                                h.lanes->live[used].load()));
+    EXPECT_TRUE(lane_busy(*h.lanes, used));
     EXPECT_EQ(h.heard.events().back(), (Event{"phonecam-rtc-state", state_event("connecting", used)}));
   }
   EXPECT_EQ(h.heard.lines_with("phonecam offer in").front(),
-            fmt::format("phonecam offer in gen={} lane=0 lan=true relay=false remote=none", imp::LIVE[0].load()));
+            fmt::format("phonecam offer in gen={} lane=0 lan=true relay=false remote=none", h.lanes->live[0].load()));
   EXPECT_EQ(h.heard.lines_with("phonecam answer out").front(),
-            fmt::format("phonecam answer out gen={} local_candidates=1 local=host=1", imp::LIVE[0].load()));
+            fmt::format("phonecam answer out gen={} local_candidates=1 local=host=1", h.lanes->live[0].load()));
   EXPECT_TRUE(h.heard.lines_with("phonecam no route").empty());
   EXPECT_EQ(h.engine->servers_given(), (std::vector<std::vector<IceServer>>{{}, {}})) << "the bad entry is dropped";
 }
@@ -89,22 +90,22 @@ TEST_F(Lanes, IceServerEntriesReachThePeerAndRelayIsLogged) {
 
 TEST_F(Lanes, ClosingANeverUsedLaneStillRetiresIt) {
   auto channel = std::make_shared<testing::FakeDataChannel>("ctl");
-  imp::CONTROL.put(2, channel);
+  h.lanes->control.put(2, channel);
   auto surface = camcore::SharedSurface::create(1080, 1920);
   ASSERT_TRUE(surface);
-  phone_decode::phone(2).store(camcore::SurfaceLease(std::move(*surface)), {1080, 1920});
-  const imp::Gen before = imp::GEN;
-  h.run(phonecam_rtc_close(2));
-  EXPECT_EQ(imp::LIVE[2], before + 1);
-  EXPECT_FALSE(imp::CONTROL.get(2));
-  EXPECT_FALSE(phone_decode::phone(2).last_frame());
-  EXPECT_FALSE(lane_busy(2));
+  h.lanes->pictures->lane(2).store(camcore::SurfaceLease(std::move(*surface)), {1080, 1920});
+  const imp::Gen before = h.lanes->gen;
+  h.run(phonecam_rtc_close(h.lanes, 2));
+  EXPECT_EQ(h.lanes->live[2], before + 1);
+  EXPECT_FALSE(h.lanes->control.get(2));
+  EXPECT_FALSE(h.lanes->pictures->lane(2).last_frame());
+  EXPECT_FALSE(lane_busy(*h.lanes, 2));
   EXPECT_TRUE(h.heard.events().empty());
   // "lane" 9 acts on lane 3.
-  h.run(phonecam_rtc_close(9));
-  EXPECT_EQ(imp::LIVE[3], before + 2);
-  h.run(phonecam_rtc_close(std::nullopt));
-  EXPECT_EQ(imp::LIVE[0], before + 3);
+  h.run(phonecam_rtc_close(h.lanes, 9));
+  EXPECT_EQ(h.lanes->live[3], before + 2);
+  h.run(phonecam_rtc_close(h.lanes, std::nullopt));
+  EXPECT_EQ(h.lanes->live[0], before + 3);
 }
 
 TEST_F(Lanes, AClosedPeerFallsSilent) {
@@ -117,9 +118,9 @@ TEST_F(Lanes, AClosedPeerFallsSilent) {
   EXPECT_EQ(h.heard.events(), (std::vector<Event>{{"phonecam-rtc-state", state_event("connected", 1)}}));
   EXPECT_EQ(h.heard.lines_with("phonecam peer").size(), 1u);
 
-  h.run(phonecam_rtc_close(1));
+  h.run(phonecam_rtc_close(h.lanes, 1));
   EXPECT_TRUE(peer->closed());
-  EXPECT_FALSE(lane_busy(1));
+  EXPECT_FALSE(lane_busy(*h.lanes, 1));
   h.heard.forget();
   handlers.connection_state("closed");
   handlers.selected_pair("(local) udp host 10.0.0.2:5000 <-> (remote) udp host 10.0.0.3:6000");
@@ -129,18 +130,39 @@ TEST_F(Lanes, AClosedPeerFallsSilent) {
   EXPECT_TRUE(h.heard.lines().empty());
 }
 
+// The peer's handlers hold the lanes weakly: lanes whose owner lets go are
+// freed with a peer still in them, and the peer's handlers then fall silent.
+TEST_F(Lanes, LanesAreFreedWithAPeerInThemOnceTheirOwnerLetsGo) {
+  ASSERT_TRUE(h.answer(1));
+  const auto peer = h.fake_in(1);
+  ASSERT_TRUE(peer);
+  const auto handlers = peer->handlers();
+  const std::weak_ptr<rtc::Lanes> watched = h.lanes;
+  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  EXPECT_TRUE(watched.expired()) << "something of the peer still holds the lanes";
+  h.heard.forget();
+  handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
+  handlers.connection_state("connected");
+  handlers.selected_pair("(local) udp host 10.0.0.2:5000 <-> (remote) udp host 10.0.0.3:6000");
+  handlers.ice_state("failed");
+  handlers.local_candidate(LocalCandidate{"candidate:1 1 udp 2 10.0.0.2 5000 typ host", "0", 0});
+  h.settle();
+  EXPECT_TRUE(h.heard.events().empty());
+  EXPECT_TRUE(h.heard.lines().empty());
+}
+
 TEST_F(Lanes, AFailedDecoderKeepsItsGenerationFromReportingConnected) {
   const auto first = h.answer(2);
   ASSERT_TRUE(first);
   const auto handlers = h.fake_in(2)->handlers();
-  imp::DEAD[2] = first->gen;
+  h.lanes->dead[2] = first->gen;
   h.heard.forget();
   for (const char* state : {"connected", "disconnected", "failed", "connected", "closed"}) handlers.connection_state(state);
   EXPECT_EQ(h.heard.events(), (std::vector<Event>{{"phonecam-rtc-state", state_event("disconnected", 2)},
                                                  {"phonecam-rtc-state", state_event("failed", 2)},
                                                  {"phonecam-rtc-state", state_event("closed", 2)}}));
   // The decoder's own report carries its reason.
-  imp::state(h.heard.emitter(), 2, first->gen, "failed", "decoder stopped");
+  imp::state(*h.lanes, h.heard.emitter(), 2, first->gen, "failed", "decoder stopped");
   EXPECT_EQ(h.heard.events().back(), (Event{"phonecam-rtc-state", state_event("failed", 2, R"("decoder stopped")")}));
 
   ASSERT_TRUE(h.answer(2));
@@ -154,14 +176,14 @@ TEST_F(Lanes, ASecondAnswerClosesTheFirstPeerBeforeTheSecondExists) {
   ASSERT_TRUE(h.answer(3));
   const auto first = h.fake_in(3);
   const auto old_handlers = first->handlers();
-  EXPECT_TRUE(lane_busy(3));
+  EXPECT_TRUE(lane_busy(*h.lanes, 3));
   h.engine->script({.held = {Step::Offer}});
   auto second = h.start(imp::answer(h.stack(), "v=0\r\n", {}, h.heard.emitter(), 3, true));
   h.settle();
   // Inside the retirement: the first peer is taken out and closing, the second not made yet.
   EXPECT_EQ(first->waiting(), std::vector{Step::Close});
   EXPECT_EQ(h.engine->peers().size(), 1u);
-  EXPECT_FALSE(lane_busy(3));
+  EXPECT_FALSE(lane_busy(*h.lanes, 3));
   h.heard.forget();
   old_handlers.connection_state("connected");
   old_handlers.selected_pair("(local) udp host 10.0.0.2:5000 <-> (remote) udp host 10.0.0.3:6000");
@@ -171,27 +193,27 @@ TEST_F(Lanes, ASecondAnswerClosesTheFirstPeerBeforeTheSecondExists) {
   h.settle();
   ASSERT_EQ(h.engine->peers().size(), 2u);
   EXPECT_EQ(h.engine->peers().back()->waiting(), std::vector{Step::Offer});
-  EXPECT_TRUE(lane_busy(3)) << "the new peer is stored before its offer is applied";
+  EXPECT_TRUE(lane_busy(*h.lanes, 3)) << "the new peer is stored before its offer is applied";
   EXPECT_EQ(h.fake_in(3), h.engine->peers().back());
   h.engine->peers().back()->release(Step::Offer);
   ASSERT_TRUE(h.drive_until([&] { return second.wait_for(0s) == std::future_status::ready; }));
   EXPECT_TRUE(second.get());
-  EXPECT_TRUE(lane_busy(3));
+  EXPECT_TRUE(lane_busy(*h.lanes, 3));
   old_handlers.connection_state("closed");
   EXPECT_EQ(h.heard.events(), (std::vector<Event>{{"phonecam-rtc-state", state_event("connecting", 3)}}));
 }
 
 TEST_F(Lanes, RemoteCandidatesReachTheLanesPeer) {
-  const auto refused = h.run(phonecam_rtc_ice("candidate:1 1 udp 2 10.0.0.3 6000 typ host", "0", 0, 2));
+  const auto refused = h.run(phonecam_rtc_ice(h.lanes, "candidate:1 1 udp 2 10.0.0.3 6000 typ host", "0", 0, 2));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "no phone peer");
   EXPECT_TRUE(h.heard.lines().empty());
 
   ASSERT_TRUE(h.answer(2));
   h.heard.forget();
-  ASSERT_TRUE(h.run(phonecam_rtc_ice("candidate:1 1 udp 2 10.0.0.3 6000 typ srflx raddr 0.0.0.0", "0", 0, 2)));
-  ASSERT_TRUE(h.run(phonecam_rtc_ice("candidate:2 1 udp 2 10.0.0.3 6001", std::nullopt, std::nullopt, 2)));
-  ASSERT_TRUE(h.run(phonecam_rtc_ice("candidate:3 1 udp 2 10.0.0.3 6002 typ", std::nullopt, 1, 2)));
+  ASSERT_TRUE(h.run(phonecam_rtc_ice(h.lanes, "candidate:1 1 udp 2 10.0.0.3 6000 typ srflx raddr 0.0.0.0", "0", 0, 2)));
+  ASSERT_TRUE(h.run(phonecam_rtc_ice(h.lanes, "candidate:2 1 udp 2 10.0.0.3 6001", std::nullopt, std::nullopt, 2)));
+  ASSERT_TRUE(h.run(phonecam_rtc_ice(h.lanes, "candidate:3 1 udp 2 10.0.0.3 6002 typ", std::nullopt, 1, 2)));
   EXPECT_EQ(h.heard.lines(), (std::vector<std::string>{"phonecam remote candidate typ=srflx",
                                                         "phonecam remote candidate typ=?",
                                                         "phonecam remote candidate typ=?"}));
@@ -206,9 +228,9 @@ TEST_F(Lanes, RemoteCandidatesReachTheLanesPeer) {
   // The stack's refusal is the command's failure.
   h.fresh_engine({.held = {}, .candidate_error = "bad candidate"});
   ASSERT_TRUE(h.answer(2));
-  EXPECT_EQ(h.run(phonecam_rtc_ice("candidate:1 1 udp 2 10.0.0.3 6000 typ host", std::nullopt, 0, 2)).error(),
+  EXPECT_EQ(h.run(phonecam_rtc_ice(h.lanes, "candidate:1 1 udp 2 10.0.0.3 6000 typ host", std::nullopt, 0, 2)).error(),
             "bad candidate");
-  EXPECT_TRUE(lane_busy(2));
+  EXPECT_TRUE(lane_busy(*h.lanes, 2));
 }
 
 TEST(PairPath, CandidateEndsAndPaths) {
@@ -288,11 +310,11 @@ TEST_F(Lanes, OnlyTheChannelNamedCtlIsTheControlChannel) {
   for (const char* label : {"control", "CTL", "ctl "}) {
     auto channel = std::make_shared<testing::FakeDataChannel>(label);
     handlers.data_channel(channel);
-    EXPECT_FALSE(imp::CONTROL.get(1)) << label;
+    EXPECT_FALSE(h.lanes->control.get(1)) << label;
   }
   auto control = std::make_shared<testing::FakeDataChannel>("ctl");
   handlers.data_channel(control);
-  EXPECT_EQ(imp::CONTROL.get(1), control);
+  EXPECT_EQ(h.lanes->control.get(1), control);
   h.heard.forget();
   control->receive({'{', '}'});
   EXPECT_TRUE(h.heard.events().empty()) << "not a request";
@@ -301,9 +323,9 @@ TEST_F(Lanes, OnlyTheChannelNamedCtlIsTheControlChannel) {
   EXPECT_EQ(h.heard.events(), (std::vector<Event>{{"phonecam-ctl", R"({"type":"second","lane":1,"facing":"user"})"}}));
 
   // A stale generation's channel is not stored.
-  h.run(phonecam_rtc_close(1));
+  h.run(phonecam_rtc_close(h.lanes, 1));
   handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
-  EXPECT_FALSE(imp::CONTROL.get(1));
+  EXPECT_FALSE(h.lanes->control.get(1));
 }
 
 TEST_F(Lanes, TrackReadersEndWithTheirPeer) {
@@ -315,7 +337,7 @@ TEST_F(Lanes, TrackReadersEndWithTheirPeer) {
   track->push({});
   h.settle();
   EXPECT_GT(track.use_count(), 2) << "a reader holds the track";
-  h.run(phonecam_rtc_close(2));
+  h.run(phonecam_rtc_close(h.lanes, 2));
   h.settle();
   EXPECT_EQ(track.use_count(), 1) << "the reader ended when the close ended the track";
 }

@@ -45,7 +45,7 @@ class LiveLanes : public ::testing::Test {
     if (no_private_network) GTEST_SKIP() << *no_private_network;
   }
   void TearDown() override {
-    if (!no_private_network) run(close_all());
+    if (!no_private_network) run(close_all(lanes));
     runtime.stop();
   }
 
@@ -61,7 +61,8 @@ class LiveLanes : public ::testing::Test {
             runtime.executor(),
             [mix = mix](unsigned lane, std::span<const float> samples, unsigned channels) {
               mix->push_phone_pcm(lane, samples, channels);
-            }};
+            },
+            lanes};
   }
 
   // Answers `phone`'s offer on the lane, gives it the answer and hands its
@@ -78,7 +79,7 @@ class LiveLanes : public ::testing::Test {
     phone.set_answer(sdp);
     EXPECT_TRUE(phone.wait_gathered(20s));
     for (const auto& c : phone.candidates()) {
-      const auto added = run(phonecam_rtc_ice(c.candidate, std::nullopt, std::uint16_t(c.line_index), lane));
+      const auto added = run(phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), lane));
       EXPECT_TRUE(added) << added.error();
     }
     return *result.find("gen")->if_unsigned();
@@ -88,6 +89,8 @@ class LiveLanes : public ::testing::Test {
   std::shared_ptr<mixer::run::Runner> mix = std::make_shared<mixer::run::Runner>();
   // Declared early, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  // The test's own lanes, as the studio's state owns its.
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
   shell::Runtime runtime{2, 2};
   Heard heard;
 };
@@ -95,7 +98,7 @@ class LiveLanes : public ::testing::Test {
 TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
   auto phone = std::make_unique<Offerer>();
   const imp::Gen gen = connect(*phone);
-  ASSERT_EQ(gen, imp::LIVE[kLane]);
+  ASSERT_EQ(gen, lanes->live[kLane]);
   const std::string connecting = R"({"state":"connecting","reason":null,"lane":2})";
   const std::string connected = R"({"state":"connected","reason":null,"lane":2})";
   ASSERT_TRUE(heard.wait([&](auto& events) { return has_event(events, "phonecam-rtc-state", connected); }));
@@ -111,10 +114,10 @@ TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
     EXPECT_EQ(path->payload, fmt::format(R"({{"direct":false,"local":"host 127.0.0.1","remote":"host 127.0.0.1","gen":{},"lane":2}})", gen))
         << "loopback is not the local network";
   }
-  EXPECT_TRUE(lane_busy(kLane));
+  EXPECT_TRUE(lane_busy(*lanes, kLane));
 
   // A second phone on the same lane: the first peer is closed and let go.
-  std::weak_ptr<Peer> first_peer = imp::PEERS.get(kLane);
+  std::weak_ptr<Peer> first_peer = lanes->peers.get(kLane);
   heard.forget();
   auto second_phone = std::make_unique<Offerer>();
   const imp::Gen second = connect(*second_phone);
@@ -129,12 +132,13 @@ TEST_F(LiveLanes, APhoneConnectsOnItsLaneAndAnotherReplacesIt) {
 
   // The close silences the lane at once: not even the peer's own "closed" is heard.
   heard.forget();
-  run(phonecam_rtc_close(kLane));
-  EXPECT_FALSE(lane_busy(kLane));
+  run(phonecam_rtc_close(lanes, kLane));
+  EXPECT_FALSE(lane_busy(*lanes, kLane));
   second_phone.reset();
   phone.reset();
   EXPECT_TRUE(heard.events().empty());
-  const auto pairs = run(phonecam_rtc_ice("candidate:1 1 UDP 1 127.0.0.1 5000 typ host", std::nullopt, 0, kLane));
+  const auto pairs =
+      run(phonecam_rtc_ice(lanes, "candidate:1 1 UDP 1 127.0.0.1 5000 typ host", std::nullopt, 0, kLane));
   EXPECT_EQ(pairs.error(), "no phone peer");
 }
 
@@ -144,7 +148,7 @@ TEST_F(LiveLanes, NoLogLineNamesACandidateAddress) {
   ASSERT_TRUE(heard.wait([&](auto& events) {
     return has_event(events, "phonecam-rtc-state", R"({"state":"connected","reason":null,"lane":2})");
   }));
-  run(phonecam_rtc_close(kLane));
+  run(phonecam_rtc_close(lanes, kLane));
   const auto lines = heard.lines();
   EXPECT_FALSE(lines.empty());
   EXPECT_FALSE(heard.lines_with("phonecam path gen=").empty());
@@ -162,7 +166,7 @@ std::optional<phone_decode::Newer> next_picture(const phone_decode::PhoneShared&
 TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
   test_support::TempDir ring_folder;
   mix->configure({.open_ring = [path = ring_folder.path()] { return vmic::open_in(path); }});
-  auto& store = phone_decode::phone(1);
+  auto& store = lanes->pictures->lane(1);
   const std::uint64_t before = store.wait_newer(~std::uint64_t{0}, 0s)->seq;
   auto phone = std::make_unique<Offerer>(320, 240);
   const imp::Gen gen = connect(*phone, 1);
@@ -204,11 +208,11 @@ TEST_F(LiveLanes, APhoneIsSeenHealsAfterALossIsHeardAndTalksOverCtl) {
   }));
   const std::string code = "zqx_" + std::string(43, 'A');
   const auto limit = std::chrono::steady_clock::now() + 20s;
-  while (!run(phonecam_second(1, code)).value_or(false)) ASSERT_LT(std::chrono::steady_clock::now(), limit);
+  while (!run(phonecam_second(lanes, 1, code)).value_or(false)) ASSERT_LT(std::chrono::steady_clock::now(), limit);
   EXPECT_TRUE(phone->wait_for(
       [&] { return std::ranges::count(phone->texts_received(), *second_msg(code)) == 1; }, 20s));
 
-  run(phonecam_rtc_close(1));
+  run(phonecam_rtc_close(lanes, 1));
   phone.reset();
   mix->shutdown();
   mix->configure({});

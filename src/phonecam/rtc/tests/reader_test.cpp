@@ -56,7 +56,7 @@ TEST(StatsWindow, ClosesAfterFiveSecondsWithTheReorderCounts) {
 class VideoReader : public LaneTest {
  protected:
   void start(std::size_t depth, bool peer_alive = true) {
-    auto& store = phone_decode::phone(1);
+    auto& store = h.lanes->pictures->lane(1);
     (void)store.stats.line(1, 0);
     store.want_key = false;
     queue = std::make_shared<phone_decode::Queue>(depth);
@@ -64,7 +64,8 @@ class VideoReader : public LaneTest {
     peer = std::make_shared<testing::FakePeer>(testing::FakePeerScript{});
     std::weak_ptr<Peer> weak = peer;
     if (!peer_alive) peer.reset();
-    done = h.start(imp::read_video(track, phone_decode::H264Decoder(queue, store), weak, 1, 1));
+    phone_decode::H264Decoder decoder(queue, phone_decode::lane_share(h.lanes->pictures, 1));
+    done = h.start(imp::read_video(track, std::move(decoder), weak, 1, 1));
   }
   // Pushes one packet that arrived `ms` after the start and lets the reader take it.
   void push(std::uint16_t seq, bool marker, test::Bytes payload, int ms) {
@@ -73,7 +74,7 @@ class VideoReader : public LaneTest {
   }
   void key(std::uint16_t seq, int ms) { push(seq, true, test::key_unit(), ms); }
   void slice(std::uint16_t seq, int ms) { push(seq, true, test::Bytes(test::kSlice), ms); }
-  phone_rx::LaneStats& stats() { return phone_decode::phone(1).stats; }
+  phone_rx::LaneStats& stats() { return h.lanes->pictures->lane(1).stats; }
   void TearDown() override {
     track->end();
     h.settle();
@@ -117,7 +118,7 @@ TEST_F(VideoReader, AnIdrClearsThePendingRequest) {
 TEST_F(VideoReader, ARequestWhileThePeerIsGoneIsCountedButNotSent) {
   start(32, false);
   key(1, 0);
-  phone_decode::phone(1).want_key = true;
+  h.lanes->pictures->lane(1).want_key = true;
   slice(2, 10);
   EXPECT_EQ(stats().pli, 1u);
   EXPECT_EQ(track->plis_written(), 0);
@@ -130,7 +131,7 @@ TEST_F(VideoReader, AFullQueueDropsAndSkipsUntilAKeyFrame) {
   slice(3, 20);  // the queue is full
   EXPECT_EQ(stats().qdrop, 1u);
   EXPECT_EQ(track->plis_written(), 0) << "the decoder's want_key is taken at the next packet";
-  EXPECT_TRUE(phone_decode::phone(1).want_key);
+  EXPECT_TRUE(h.lanes->pictures->lane(1).want_key);
   (void)queue->try_recv();
   slice(4, 30);
   EXPECT_EQ(stats().skip, 1u) << "waiting for a key frame";
@@ -161,17 +162,18 @@ TEST_F(VideoReader, EndsWithItsTrackAndLetsTheDecoderGo) {
 TEST_F(VideoReader, AVp8TrackIsLeftUnread) {
   auto vp8 = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/VP8", 3);
   vp8->push(RtpPacket{1, 0, true, test::key_unit(), t0});
-  h.run(imp::read_track(vp8, h.heard.emitter(), {}, 0, 1, [](unsigned, std::span<const float>, unsigned) {}));
+  h.run(imp::read_track(h.lanes, vp8, h.heard.emitter(), {}, 0, 1, [](unsigned, std::span<const float>, unsigned) {}));
   EXPECT_TRUE(h.run(vp8->next_packet())) << "its packet is still there";
   track = vp8;  // ended by the tear-down
 }
 
 TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsTheLane) {
   ASSERT_TRUE(h.answer(3));
-  const imp::Gen gen = imp::LIVE[3];
+  const imp::Gen gen = h.lanes->live[3];
   h.heard.forget();
   track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "VIDEO/H264", 5);
-  auto reader = h.start(imp::read_track(track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
+  auto reader = h.start(
+      imp::read_track(h.lanes, track, h.heard.emitter(), {}, 3, gen, [](unsigned, std::span<const float>, unsigned) {}));
   const test::Bytes corrupt_sps{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01};
   track->push(RtpPacket{1, 0, true, test::stap_a({corrupt_sps, test::kPps, test::kIdr}), t0});
   h.settle();
@@ -180,10 +182,10 @@ TEST_F(VideoReader, ADecoderStoppedByABadHeaderMarksTheGenerationDeadAndFailsThe
   EXPECT_EQ(event.name, "phonecam-rtc-state");
   EXPECT_TRUE(event.payload.starts_with(R"({"state":"failed","reason":"phone stream has a bad H264 header (-)"))
       << event.payload;
-  EXPECT_EQ(imp::DEAD[3], gen);
+  EXPECT_EQ(h.lanes->dead[3], gen);
   track->push(RtpPacket{2, 3000, true, test::key_unit(), t0});
   h.settle();
-  EXPECT_EQ(phone_decode::phone(3).stats.recv, 2u) << "the reader goes on receiving";
+  EXPECT_EQ(h.lanes->pictures->lane(3).stats.recv, 2u) << "the reader goes on receiving";
   track->end();
   h.settle();
   EXPECT_EQ(reader.wait_for(std::chrono::seconds(0)), std::future_status::ready);
@@ -273,13 +275,13 @@ class MicReader : public LaneTest {};
 
 TEST_F(MicReader, AStaleGenerationEmitsNothingWhileTheMixerStillGetsSamples) {
   ASSERT_TRUE(h.answer(2));
-  const imp::Gen live = imp::LIVE[2];
+  const imp::Gen live = h.lanes->live[2];
   OpusPackets opus;
   for (imp::Gen gen : {live, live - 1}) {
     h.heard.forget();
     Handed handed;
     auto track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "audio/opus", 4);
-    auto reader = h.start(imp::read_mic(track, h.heard.emitter(), 2, gen, handed.sink()));
+    auto reader = h.start(imp::read_mic(h.lanes, track, h.heard.emitter(), 2, gen, handed.sink()));
     for (std::uint16_t seq = 0; seq < 10; ++seq) {
       track->push(RtpPacket{seq, seq * 960u, false, opus.square(960, 0.5f), {}});
       h.settle();

@@ -1,5 +1,6 @@
 // Both builds of the lens blur: one walk over the plane, with the portable or
-// the AVX2 row operations.
+// the AVX2 row operations (AVX-512 wide where the processor has it).
+#include "base/cpu_features.hpp"
 #include "lens_kernel.hpp"
 
 namespace player::blur {
@@ -11,7 +12,9 @@ void lens(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
 
 template <unsigned C>
 void lens_avx2(std::span<std::uint8_t> plane, std::uint32_t width, float radius) {
-  walk_lens<C>(plane, width, radius, kAvx2Rows);
+  // The same bytes either way; the wider rows where the processor has them.
+  static const RowOps& rows = base::cpu_features().avx512_vbmi ? kAvx512Rows : kAvx2Rows;
+  walk_lens<C>(plane, width, radius, rows);
 }
 
 #define PLAYER_BLUR_LENS_FOR(C)                                                \

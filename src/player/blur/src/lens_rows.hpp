@@ -35,5 +35,8 @@ struct RowOps {
 
 extern const RowOps kPortableRows;
 extern const RowOps kAvx2Rows;
+// The AVX2 rows' integers sixteen samples wider, where the processor has
+// AVX-512 BW.
+extern const RowOps kAvx512Rows;
 
 }  // namespace player::blur

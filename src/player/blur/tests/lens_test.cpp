@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "lens_kernel.hpp"
 #include "lens_plan.hpp"
 #include "lens_reference.hpp"
 #include "player/blur/blur.hpp"
@@ -168,6 +169,29 @@ TEST(Lens, PortableAndAvx2GiveTheSameBytes) {
           const auto plane = random_bytes(std::size_t{width} * rows * channels + 3, seed++);
           EXPECT_EQ(blurred(kAvx2, plane, width, channels, radius), blurred(kPortable, plane, width, channels, radius))
               << width << " x " << rows << " x " << channels << " at " << radius;
+        }
+}
+
+// Where the processor has AVX-512 the AVX2 build takes rows 32 samples wide;
+// their tails (widths that are not whole steps, narrow planes) fall back to
+// the AVX2 rows. Both must give the same bytes.
+TEST(Lens, TheWideRowsGiveTheAvx2RowsBytes) {
+  if (!base::cpu_features().avx512_vbmi) GTEST_SKIP() << "this processor lacks AVX-512";
+  std::uint32_t seed = 400;
+  for (unsigned channels : {1u, 2u, 4u})
+    for (std::uint32_t width : {4u, 19u, 64u, 100u, 383u, 541u, 1080u})
+      for (std::uint32_t rows : {4u, 11u, 40u})
+        for (float radius : {0.002f, 1.0f, 2.6667f, 5.3333f, 8.0f}) {
+          const auto plane = random_bytes(std::size_t{width} * rows * channels + 3, seed++);
+          auto wide = plane, narrow = plane;
+          const auto walk = [&](std::vector<std::uint8_t>& p, const RowOps& ops) {
+            if (channels == 1) walk_lens<1>(p, width, radius, ops);
+            if (channels == 2) walk_lens<2>(p, width, radius, ops);
+            if (channels == 4) walk_lens<4>(p, width, radius, ops);
+          };
+          walk(wide, kAvx512Rows);
+          walk(narrow, kAvx2Rows);
+          EXPECT_EQ(wide, narrow) << width << " x " << rows << " x " << channels << " at " << radius;
         }
 }
 

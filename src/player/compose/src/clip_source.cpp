@@ -7,6 +7,7 @@ namespace player::compose {
 void ClipSource::new_clip(bool needs_key, bool may_be_light) {
   light_ = may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
   needs_key_ = needs_key;
+  ++number_;
 }
 
 std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
@@ -27,7 +28,7 @@ std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
   bool unchanged = false;
   if (clip_) {
     target.clip = GpuClip{view_of(*clip_), static_cast<float>(alpha_) / 255.0f};
-    const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height};
+    const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height, clip_->pts, number_};
     unchanged = last_ == identity;
     last_ = identity;
   } else {
@@ -46,7 +47,8 @@ std::expected<void, std::string> ClipSource::draw_cpu(CpuLayers& target) {
   target.in.clip = {clip_, alpha_,
                     light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
                     : needs_key_               ? frame::ClipKey::Green
-                                               : frame::ClipKey::None};
+                                               : frame::ClipKey::None,
+                    number_};
   return {};
 }
 

@@ -170,10 +170,14 @@ class ClipSource final : public Source {
 
  private:
   enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+  // A frame freed and the next one made in its place can share its buffer and
+  // size: its time and the clip's number tell them apart.
   struct Identity {
     const std::uint8_t* bytes;
     std::size_t length;
     std::uint32_t width, height;
+    std::uint64_t pts;
+    std::uint64_t clip;
     bool operator==(const Identity&) const = default;
   };
 
@@ -185,6 +189,7 @@ class ClipSource final : public Source {
   LightOnBlack light_ = LightOnBlack::Unknown;
   bool needs_key_ = true;
   std::optional<Identity> last_;  // of the clip frame last uploaded
+  std::uint64_t number_ = 0;       // of the clip on air, counted from 1 by `new_clip`
 };
 
 // The phone lanes' pictures on the GPU: the camera layer is drawn straight

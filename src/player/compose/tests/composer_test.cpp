@@ -156,6 +156,29 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   EXPECT_TRUE(lines.empty());
 }
 
+// The GPU keeps the clip texture it uploaded last only for that very frame:
+// a later frame written into the same buffer, or the next clip's first frame
+// there, is uploaded again.
+TEST_F(ComposerTest, ANewClipFrameInTheSameBufferIsUploadedAgain) {
+  auto& c = make(true);
+  const auto camera = solid(64, 64, {1, 2, 3});
+  auto clip = solid(8, 8, {1, 2, 3});
+  clip.pts = 100;
+  studio->new_clip(false);
+  const compose::FrameRequest request{&camera, &clip, 255, true, false};
+  const auto unchanged_after = [&](auto change) {
+    change();
+    EXPECT_EQ(c.compose(request), true);
+    return gpu->settings.clip_unchanged;
+  };
+  EXPECT_FALSE(unchanged_after([] {}));
+  EXPECT_TRUE(unchanged_after([] {}));
+  EXPECT_FALSE(unchanged_after([&] { clip.pts = 433'333; }));
+  EXPECT_TRUE(unchanged_after([] {}));
+  EXPECT_FALSE(unchanged_after([&] { studio->new_clip(false); }));
+  EXPECT_TRUE(unchanged_after([] {}));
+}
+
 TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
   auto& c = make(true);
   auto scene = std::make_unique<FakeScene>();

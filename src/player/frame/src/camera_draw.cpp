@@ -85,7 +85,8 @@ void build_colour(LayerCache& c, const look::Look& look) {
 template <bool Grade, bool Key>
 void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const LayerCache& c,
                const Visible& vis, std::uint32_t y_begin, std::uint32_t y_end, std::uint32_t band_first,
-               std::span<const std::size_t> sources, KeyedRow& picture, bool over_black, RowBuild build) {
+               std::span<const std::size_t> sources, KeyedRow& picture, bool over_black, RowBuild build,
+               std::uint32_t& fetched) {
   const std::uint8_t* src = camera.data.data();
   const std::uint32_t n = vis.x1 - vis.x0;
   auto take = [&c](std::uint32_t px) { return Grade ? graded_pixel(px, c) : px; };
@@ -99,10 +100,13 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
     const bool repeat = y > vis.y0 && c.rows[y - vis.y0] == c.rows[y - 1 - vis.y0];
     const std::uint8_t* row = src + c.rows[y - vis.y0] * 4;
     std::uint8_t* o = out.row(y) + std::size_t{vis.x0} * 4;
-    // Once per source row.
-    const std::size_t ahead = y + kPrefetchRows - vis.y0;
-    if (along_row && y + kPrefetchRows < vis.y1 && c.rows[ahead] != c.rows[ahead - 1])
-      prefetch_pixels(src + c.rows[ahead] * 4, sources.front(), sources.back());
+    // Once per source row, also for the rows ahead of those a caller drawing
+    // only some rows passed over.
+    if (along_row)
+      for (std::uint32_t ahead = std::max(fetched, y) + 1; ahead <= y + kPrefetchRows && ahead < vis.y1; ++ahead)
+        if (c.rows[ahead - vis.y0] != c.rows[ahead - 1 - vis.y0])
+          prefetch_pixels(src + c.rows[ahead - vis.y0] * 4, sources.front(), sources.back());
+    fetched = std::max(fetched, y + kPrefetchRows);
     // Rows of an earlier band may have been drawn over since: those are drawn again.
     if (repeat && opaque_above && y > band_first) {
       std::memcpy(o, o - out.stride, std::size_t{n} * 4);
@@ -147,6 +151,7 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
   LayerCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
   x0_ = vis.x0, x1_ = vis.x1, y0_ = vis.y0, y1_ = vis.y1;
+  fetched_ = vis.y0 + kPrefetchRows - 1;  // the first rows are read at once
   const LayerCache::TableKey key{layer.window(), look, camera.width, camera.height};
   if (c.table_key != key) {
     build_tables(c, look, key.window, vis, camera.width, camera.height);
@@ -181,7 +186,8 @@ void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t
   const std::uint32_t y_begin = std::max(first_row, vis.y0), y_end = std::min(end_row, vis.y1);
   if (y_begin >= y_end || vis.x0 == vis.x1) return;  // no visible pixel (a sanitized look always has some)
   auto run = [&]<bool Grade, bool Key>() {
-    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, *row_, over_black, build_);
+    draw_rows<Grade, Key>(out, *camera_, c, vis, y_begin, y_end, first_row, sources_, *row_, over_black, build_,
+                          fetched_);
   };
   if (grade_ && keyed_) run.template operator()<true, true>();
   else if (grade_) run.template operator()<true, false>();

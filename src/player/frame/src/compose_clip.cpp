@@ -53,6 +53,9 @@ std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, fra
     auto made = CoverRows::make(*in.clip.frame, in.clip.opacity, clip_mode(in.clip.key));
     if (!made) return std::unexpected(made.error());
     clip_.emplace(std::move(*made));
+    clip_->keep_keys_in(clip_keys_, in.clip.number);
+  } else {
+    clip_keys_.forget();
   }
   return true;
 }
@@ -60,11 +63,15 @@ std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, fra
 void FrameLayers::draw_camera_under_clip(const OutRows& out, std::uint32_t first, std::uint32_t end) {
   for (std::uint32_t y = first; y < end; ++y) {
     // An enlarged camera repeats its rows: a repeated one is still in the row of its own.
-    if (const std::size_t source = camera_->source_row(y); source != camera_source_) {
+    const std::size_t source = camera_->source_row(y);
+    const bool camera_again = source == camera_source_;
+    if (!camera_again) {
       camera_->draw({camera_row_.data(), 0}, y, y + 1);
       camera_source_ = source;
     }
-    clip_->draw_row_over(out.row(y), camera_row_.data(), y);
+    // Where the clip repeats its row too, the output row is the one above; in
+    // this band only, as the rows of the band before may have been drawn over since.
+    clip_->draw_row_over(out.row(y), camera_row_.data(), y, camera_again && y > first ? out.row(y - 1) : nullptr);
   }
 }
 

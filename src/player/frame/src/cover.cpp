@@ -65,24 +65,40 @@ const std::uint8_t* CoverRows::next_row(std::uint32_t y, bool& repeat) {
   previous_ = source_row;
   // Each source row once: an enlarged picture's repeated row was fetched with the row before.
   if (const std::uint32_t ahead = y + kPrefetchRows;
-      ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1))
-    prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
+      ahead < vcam_core::kOutputSize.height && map_.row(ahead) != map_.row(ahead - 1)) {
+    // A kept row is not read from the frame.
+    if (!kept_ || !kept_->prefetch(map_.row(ahead)))
+      prefetch_pixels(frame_->data.data() + map_.row(ahead) * stride, sources_.front(), sources_.back());
+  }
   return frame_->data.data() + source_row * stride;
 }
 
-void CoverRows::key_row(const std::uint8_t* src_row) {
+void CoverRows::keep_keys_in(KeptKeys& kept, std::uint64_t clip) {
+  if (mode_ != CoverMode::Keyed) return kept.forget();
+  kept.begin(clip, *frame_, sources_.size());
+  kept_ = &kept;
+}
+
+void CoverRows::key_row(const std::uint8_t* src_row, std::uint32_t source_row) {
+  if (const std::uint32_t* kept = kept_ ? kept_->row(source_row) : nullptr) return keyed_.key_row_as(kept);
   std::uint32_t* px = keyed_.source_pixels();
   if (contiguous_)  // a picture no wider than the output: every source column in order
     std::memcpy(px, src_row + std::size_t{sources_.front()} * 4, sources_.size() * 4);
   else
     for (std::size_t u = 0; u < sources_.size(); ++u) px[u] = load32(src_row + std::size_t{sources_[u]} * 4);
   keyed_.key_row();
+  if (kept_) kept_->keep(source_row, keyed_.keyed_pixels(), keyed_.key_alphas());
 }
 
-void CoverRows::draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y) {
+void CoverRows::draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y,
+                              const std::uint8_t* above) {
   bool repeat = false;
   const std::uint8_t* src_row = next_row(y, repeat);
-  if (!repeat) key_row(src_row);  // else the row above read the same source row
+  if (repeat && above) {  // the same source row over the same row under it
+    std::memcpy(out, above, kRowBytes);
+    return;
+  }
+  if (!repeat) key_row(src_row, previous_);  // else the row above read the same source row
   keyed_.draw_over(out, under);
 }
 
@@ -103,7 +119,7 @@ void CoverRows::draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t 
       for (std::uint32_t x = 0; x < vcam_core::kOutputSize.width; ++x)
         store32(out + 4 * x, load32(src_row + std::size_t{cols[x]} * 4) | 0xFF000000u);
     } else {
-      if (!repeat) key_row(src_row);  // else the row above read the same source row
+      if (!repeat) key_row(src_row, previous_);  // else the row above read the same source row
       keyed_.draw(out);
     }
   }

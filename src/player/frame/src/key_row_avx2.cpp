@@ -140,7 +140,11 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
 }  // namespace
 
 // Sixteen colours at once: the memo words gathered for the keyed lanes, the
-// colours the memo lacks keyed by the eight-lane maths, half by half.
+// colours the memo lacks keyed by the eight-lane maths, half by half. Two
+// colours of the last block read from the memo are kept with their words
+// (a colour's key never changes): a block whose keyed colours are all among
+// them, as in flat parts of a picture or a clip of few colours, takes their
+// words without reading the memo.
 __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels,
                                                               std::uint8_t* alpha, std::size_t n) {
   const GreenKey& key = memo.key_;
@@ -152,6 +156,8 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
   constexpr std::uint32_t kRest = 24 - KeyMemo::kPlaceBits;
   const __m512i rest = _mm512_set1_epi32((1 << kRest) - 1), mark_bit = _mm512_set1_epi32(1 << kRest);
   const __m128i opaque_alpha = _mm_set1_epi8(-1);
+  // No colour of 24 bits is all ones.
+  __m512i colour_a = ones, colour_b = ones, word_a = _mm512_setzero_si512(), word_b = word_a;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m512i px = _mm512_loadu_si512(pixels + i);
@@ -163,19 +169,34 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
       _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), opaque_alpha);
       continue;
     }
-    const __m512i m = _mm512_and_si512(_mm512_mullo_epi32(px, mix), colours);
-    __m512i word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), keyed, _mm512_srli_epi32(m, kRest), words, 4);
-    const __m512i mark = _mm512_or_si512(_mm512_and_si512(m, rest), mark_bit);
-    const __mmask16 missing = keyed & _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(word, 16), mark);
-    if (missing) {
-      const __m512i lanes = _mm512_maskz_mov_epi32(missing, ones);
-      const __m256i first = fill_in(key, words, _mm512_castsi512_si256(m), _mm512_castsi512_si256(word),
-                                    _mm512_castsi512_si256(lanes), _mm512_castsi512_si256(r),
-                                    _mm512_castsi512_si256(g), _mm512_castsi512_si256(b));
-      const __m256i second = fill_in(key, words, _mm512_extracti64x4_epi64(m, 1), _mm512_extracti64x4_epi64(word, 1),
-                                     _mm512_extracti64x4_epi64(lanes, 1), _mm512_extracti64x4_epi64(r, 1),
-                                     _mm512_extracti64x4_epi64(g, 1), _mm512_extracti64x4_epi64(b, 1));
-      word = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+    const __m512i colour = _mm512_and_si512(px, colours);
+    const __mmask16 as_a = _mm512_cmpeq_epi32_mask(colour, colour_a), as_b = _mm512_cmpeq_epi32_mask(colour, colour_b);
+    __m512i word;
+    if ((keyed & ~(as_a | as_b)) == 0) {
+      word = _mm512_mask_blend_epi32(as_b, word_a, word_b);
+    } else {
+      const __m512i m = _mm512_and_si512(_mm512_mullo_epi32(px, mix), colours);
+      word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), keyed, _mm512_srli_epi32(m, kRest), words, 4);
+      const __m512i mark = _mm512_or_si512(_mm512_and_si512(m, rest), mark_bit);
+      const __mmask16 missing = keyed & _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(word, 16), mark);
+      if (missing) {
+        const __m512i lanes = _mm512_maskz_mov_epi32(missing, ones);
+        const __m256i first = fill_in(key, words, _mm512_castsi512_si256(m), _mm512_castsi512_si256(word),
+                                      _mm512_castsi512_si256(lanes), _mm512_castsi512_si256(r),
+                                      _mm512_castsi512_si256(g), _mm512_castsi512_si256(b));
+        const __m256i second = fill_in(key, words, _mm512_extracti64x4_epi64(m, 1),
+                                       _mm512_extracti64x4_epi64(word, 1), _mm512_extracti64x4_epi64(lanes, 1),
+                                       _mm512_extracti64x4_epi64(r, 1), _mm512_extracti64x4_epi64(g, 1),
+                                       _mm512_extracti64x4_epi64(b, 1));
+        word = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
+      }
+      // The first keyed lane's colour, and the first keyed lane's of another colour if there is one.
+      const __m512i lane_a = _mm512_set1_epi32(__builtin_ctz(keyed));
+      colour_a = _mm512_permutexvar_epi32(lane_a, colour), word_a = _mm512_permutexvar_epi32(lane_a, word);
+      if (const __mmask16 other = keyed & _mm512_cmpneq_epi32_mask(colour, colour_a)) {
+        const __m512i lane_b = _mm512_set1_epi32(__builtin_ctz(other));
+        colour_b = _mm512_permutexvar_epi32(lane_b, colour), word_b = _mm512_permutexvar_epi32(lane_b, word);
+      }
     }
     const __m512i keyed_px = _mm512_or_si512(_mm512_and_si512(px, not_green), _mm512_and_si512(word, green_byte));
     _mm512_storeu_si512(pixels + i, _mm512_or_si512(_mm512_mask_blend_epi32(keyed, px, keyed_px), opaque));

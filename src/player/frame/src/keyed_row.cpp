@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include "div255_avx2.hpp"
+#include "player/frame/kept_keys.hpp"
 #include "player/frame/output.hpp"
 
 namespace player::frame {
@@ -158,21 +159,27 @@ void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restr
     cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
 }
 
-// `coverage_words` sixteen at a time on 32-bit lanes, the same integer
-// steps; at full opacity (k + 127) / 255 of k = alpha x 255 is alpha itself,
-// so only the spreading is left. Gives how many it did.
-__attribute__((target("avx512f"))) std::size_t coverage_words_avx512(const std::uint8_t* alpha, std::uint32_t* cover,
-                                                                     std::size_t n, unsigned opacity) {
-  const __m512i spread = _mm512_set1_epi32(0x00010101), opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m512i times = _mm512_set1_epi32(static_cast<int>(opacity)), half = _mm512_set1_epi32(128);
+// `coverage_words` thirty-two at a time: alpha x opacity rounded on 16-bit
+// lanes (at most 65,025, and with the 128 added still below 65,536; then
+// (t + (t >> 8)) >> 8 is the high half of t x 257), each coverage byte then
+// put in the three colour bytes of its word by one byte permute. At full
+// opacity (k + 127) / 255 of k = alpha x 255 is alpha itself, so only the
+// spreading is left. Gives how many it did.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t coverage_words_avx512(
+    const std::uint8_t* alpha, std::uint32_t* cover, std::size_t n, unsigned opacity) {
+  const __m512i times = _mm512_set1_epi16(static_cast<short>(opacity)), half = _mm512_set1_epi16(128);
+  const __m512i by257 = _mm512_set1_epi16(257), opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  // Word w's low byte is byte 2w: the first sixteen words, then the last sixteen.
+  alignas(64) std::uint8_t spread[2][64];
+  for (int half_of = 0; half_of < 2; ++half_of)
+    for (int b = 0; b < 64; ++b) spread[half_of][b] = static_cast<std::uint8_t>(2 * (16 * half_of + b / 4));
+  const __m512i first = _mm512_load_si512(spread[0]), second = _mm512_load_si512(spread[1]);
   std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    __m512i a = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
-    if (opacity != 255) {
-      const __m512i t = _mm512_add_epi32(_mm512_mullo_epi32(a, times), half);
-      a = _mm512_srli_epi32(_mm512_add_epi32(t, _mm512_srli_epi32(t, 8)), 8);
-    }
-    _mm512_storeu_si512(cover + i, _mm512_or_si512(_mm512_mullo_epi32(a, spread), opaque));
+  for (; i + 32 <= n; i += 32) {
+    __m512i a = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(alpha + i)));
+    if (opacity != 255) a = _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(a, times), half), by257);
+    _mm512_storeu_si512(cover + i, _mm512_or_si512(_mm512_permutexvar_epi8(first, a), opaque));
+    _mm512_storeu_si512(cover + i + 16, _mm512_or_si512(_mm512_permutexvar_epi8(second, a), opaque));
   }
   return i;
 }
@@ -196,6 +203,15 @@ void KeyedRow::key_row() {
   } else {
     for (std::size_t u = 0; u < run_alpha_.size(); ++u) run_px_[u] |= 0xFF000000u, run_alpha_[u] = 255;
   }
+  make_cover();
+}
+
+void KeyedRow::key_row_as(const std::uint32_t* kept) {
+  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size());
+  make_cover();
+}
+
+void KeyedRow::make_cover() {
   const std::size_t n = run_alpha_.size();
   const std::size_t done =
       build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_) : 0;

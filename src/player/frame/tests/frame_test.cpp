@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "player/frame/blend.hpp"
 #include "player/frame/camera_draw.hpp"
@@ -220,6 +221,10 @@ TEST_F(ComposeClip, ALitOverlayRowStaysOnItsRowOverRepeatedPictureRows) {
   };
   for (const Case& c : {Case{"camera", {.camera = &camera, .overlay = overlay}, {10, 20, 30}},
                         Case{"clip", {.camera = &camera, .overlay = overlay, .clip = {&clip, 255, frame::ClipKey::None}},
+                             {40, 50, 60}},
+                        // Mixed over each camera row as it is made, where both repeat their rows.
+                        Case{"keyed clip",
+                             {.camera = &camera, .overlay = overlay, .clip = {&clip, 255, frame::ClipKey::Green}},
                              {40, 50, 60}}}) {
     ASSERT_EQ(compose(c.in), true) << c.name;
     for (const std::uint32_t row : {1u, 30u, 33u, 62u, 64u, 101u})
@@ -327,6 +332,78 @@ TEST_F(ComposeClip, BandsOfACameraUnderAKeyedClipAreTheWholeLayers) {
       EXPECT_EQ(i, kBgraBytes / 4) << l.name << ", " << c.name << ": first differing pixel "
                                    << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width;
     }
+}
+
+// A clip frame of key greens with a sensor's noise, greens across the key's
+// soft edge and other colours, so that its key gives many alphas.
+vcam_core::DecodedFrame noisy_green_clip(std::uint32_t w, std::uint32_t h, std::uint32_t seed) {
+  vcam_core::DecodedFrame f = solid(w, h, {0, 0, 0});
+  std::uint32_t noise = seed;
+  auto next = [&noise](int spread) {
+    noise = noise * 1664525u + 1013904223u;
+    return static_cast<int>(noise >> 24) % spread;
+  };
+  for (std::size_t i = 0; i < f.data.size(); i += 4) {
+    const Bgr base = std::array<Bgr, 3>{Bgr{51, 217, 0}, Bgr{60, 120, 70}, Bgr{90, 110, 180}}[next(3)];
+    for (int c = 0; c < 3; ++c) f.data[i + c] = static_cast<std::uint8_t>(std::clamp(base[c] + next(40) - 20, 0, 255));
+  }
+  return f;
+}
+
+// The frame layers keep a keyed clip frame's key while that frame is drawn
+// again; whatever changes from one frame to the next, each frame has the
+// bytes of the same frame drawn afresh.
+TEST(KeptClipKeys, EachFrameIsTheFrameDrawnAfresh) {
+  player::look::Look keyed;
+  keyed.green.on = true;
+  keyed.brightness = 10;
+  player::frame::CameraLayer layer;
+  layer.set(keyed);
+  const auto camera = coords(1281, 719);
+  vcam_core::DecodedFrame clip = noisy_green_clip(541, 961, 7), other = noisy_green_clip(541, 961, 8);
+  frame::ClipLayer on_air{&clip, 255, frame::ClipKey::Green, 1};
+  auto new_pixels = [](vcam_core::DecodedFrame& f) {
+    for (std::size_t i = 1; i < f.data.size(); i += 12) f.data[i] = static_cast<std::uint8_t>(f.data[i] ^ 0x25);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+      {"first", [] {}},
+      {"again", [] {}},
+      {"a third time", [] {}},
+      {"fading", [&] { on_air.opacity = 150; }},
+      {"new pixels at a new time", [&] { new_pixels(clip), clip.pts += 333'333; }},
+      {"again", [] {}},
+      {"a third time", [] {}},
+      {"another buffer at the same time", [&] { other.pts = clip.pts, on_air.frame = &other; }},
+      {"again", [] {}},
+      {"back to the first buffer", [&] { on_air.frame = &clip; }},
+      {"again", [] {}},
+      {"the next clip, new pixels at the same time", [&] { new_pixels(clip), on_air.number = 2; }},
+      {"again", [] {}},
+      {"not keyed", [&] { on_air.key = frame::ClipKey::None; }},
+      {"keyed again", [&] { on_air.key = frame::ClipKey::Green; }},
+      {"keyed again, new pixels at the same time in the next clip", [&] { new_pixels(clip), on_air.number = 3; }},
+      {"a clip without a number", [&] { on_air.number = 0; }},
+      {"again", [] {}},
+      {"new pixels at the same time, no number", [&] { new_pixels(clip); }},
+  };
+  frame::FrameLayers layers;
+  std::vector<std::uint8_t> bgra(kBgraBytes), nv12(frame::kNv12Bytes), want_bgra, want_nv12;
+  for (const Step& step : steps) {
+    step.change();
+    const frame::FrameInputs in{.camera = &camera, .clip = on_air};
+    ASSERT_EQ(layers.prepare(in, layer), true) << step.name;
+    layers.draw(frame::OutRows::packed(bgra), nv12.data());
+    ASSERT_EQ(frame::compose_clip(want_bgra, want_nv12, in, layer), true) << step.name;
+    const auto i =
+        static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want_bgra.begin()).first - bgra.begin()) / 4;
+    EXPECT_EQ(i, kBgraBytes / 4) << step.name << ": first differing pixel " << i % vcam_core::kOutputSize.width << ","
+                                 << i / vcam_core::kOutputSize.width;
+    EXPECT_TRUE(nv12 == want_nv12) << step.name;
+  }
 }
 
 TEST_F(ComposeClip, SceneThenOverlayOverTheCamera) {

@@ -170,6 +170,10 @@ TEST(KeyMemo, RowKeyMatchesTheOnePixelKey) {
       {"colours at the key's soft edges",  // from the key colour to a dim green: every smoothstep between its edges
        row([](int i) { return rgb(i, 217 - 3 * i, 51 - i / 2); })},
       {"a clip's flat colours", row([](int i) { return i % 3 == 0 ? rgb(0, 217, 0) : rgb(0, 40, 0); })},
+      // Blocks of colours seen in the block before, one new colour among them, and one seen two blocks before.
+      {"a few colours coming back",
+       row([](int i) { return i == 37 ? rgb(10, 200, 30) : i >= 48 && i % 4 == 0 ? rgb(0, 217, 51) : i < 16 || i % 5 ? rgb(0, 180, 20) : rgb(30, 230, 0); })},
+      {"a flat wall after a person", row([](int i) { return i < 20 ? rgb(180, 110, 90) : rgb(0, 217, 51); })},
       {"the key's far side", row([](int i) { return rgb(200 + i, 40, 40 + i); })},
       {"mixed", row([&](int i) { return i % 2 ? (seed = seed * 1664525u + 1013904223u, (seed & 0x3F1F3F) | 0x00C000) : rgb(noise(99) + 128, noise(99) + 128, noise(99) + 128); })},
   };

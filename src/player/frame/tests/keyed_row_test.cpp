@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "player/frame/kept_keys.hpp"
 #include "player/frame/testing/test_frames.hpp"
 
 namespace {
@@ -26,15 +27,26 @@ const std::vector<std::uint32_t> kRuns{0, 0, 1, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 8,
 
 // Draws the row keyed from `sources` over a patterned row (in place and
 // from another row) and over black, and checks every byte against the
-// straight formulas.
+// straight formulas. With `kept` the row takes the key kept from another
+// row keyed from the same sources (as a clip frame drawn again does).
 void expect_row(const std::vector<std::uint32_t>& sources, RowBuild build, unsigned opacity, bool keyed,
-                const std::vector<std::uint32_t>& runs = kRuns) {
+                const std::vector<std::uint32_t>& runs = kRuns, bool kept = false) {
   const std::string what = std::string(player::frame::testing::build_name(build)) + ", opacity " + std::to_string(opacity) +
-                           (keyed ? ", keyed" : ", not keyed");
+                           (keyed ? ", keyed" : ", not keyed") + (kept ? ", kept" : "");
   player::frame::KeyMemo memo(player::frame::default_key());
   KeyedRow row(runs, sources.size(), static_cast<std::uint8_t>(opacity), keyed ? &memo : nullptr, build);
-  std::copy(sources.begin(), sources.end(), row.source_pixels());
-  row.key_row();
+  if (kept) {  // the row's own source pixels are never set
+    KeyedRow first(runs, sources.size(), 255, keyed ? &memo : nullptr, build);
+    std::copy(sources.begin(), sources.end(), first.source_pixels());
+    first.key_row();
+    std::vector<std::uint32_t> keys;
+    for (std::size_t u = 0; u < sources.size(); ++u)
+      keys.push_back(player::frame::kept_key(first.keyed_pixels()[u], first.key_alphas()[u]));
+    row.key_row_as(keys.data());
+  } else {
+    std::copy(sources.begin(), sources.end(), row.source_pixels());
+    row.key_row();
+  }
   std::vector<std::uint8_t> out(runs.size() * 4);
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(i * 37);
   const std::vector<std::uint8_t> before = out;
@@ -104,6 +116,20 @@ TEST(KeyedRow, EveryOpacityMixesEachKeyAlphaAsTheFormula) {
   ASSERT_GE(alphas.size(), 50u) << "the fixture should cross the soft edge";
   for (const RowBuild build : player::frame::testing::row_builds())
     for (unsigned opacity = 0; opacity < 256; ++opacity) expect_row(sources, build, opacity, true, runs);
+}
+
+// A row that takes a kept key (of any alpha, at any opacity, whatever its
+// sources' alpha bytes) draws the bytes of the key itself.
+TEST(KeyedRow, AKeptKeyDrawsAsTheKeyItself) {
+  std::vector<std::uint32_t> sources, runs;
+  for (std::uint32_t green = 0; green < 256; ++green)
+    for (const std::uint32_t red_blue : {0x000000u, 0x7F300010u, 0xFF106030u}) {
+      runs.push_back(static_cast<std::uint32_t>(sources.size()));
+      sources.push_back(red_blue | green << 8);
+    }
+  for (const RowBuild build : player::frame::testing::row_builds())
+    for (const unsigned opacity : {255u, 200u, 77u, 1u})
+      for (const bool keyed : {true, false}) expect_row(sources, build, opacity, keyed, runs, true);
 }
 
 // A keyed-out wall covers nothing: what is behind shows, made opaque.

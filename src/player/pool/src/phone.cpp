@@ -1,6 +1,5 @@
 #include "player/pool/phone.hpp"
 
-#include "player/pool/phone_slot.hpp"
 
 #include <functional>
 #include <memory>
@@ -18,10 +17,11 @@ constexpr auto kWait = std::chrono::milliseconds(100);
 // A phone lane whose pictures stay in the lane store.
 class GpuPhone final : public CameraSource {
  public:
-  explicit GpuPhone(std::uint32_t lane) : lane_(std::min(lane, kLanes - 1)) {}
+  GpuPhone(std::shared_ptr<phone_decode::PhoneStores> pictures, std::uint32_t lane)
+      : pictures_(std::move(pictures)), lane_(std::min(lane, kLanes - 1)) {}
 
   std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> next_frame() override {
-    const auto picture = phone_decode::phone(lane_).wait_newer(seen_, kWait);
+    const auto picture = pictures_->lane(lane_).wait_newer(seen_, kWait);
     if (!picture) return std::nullopt;
     seen_ = picture->seq;
     vcam_core::DecodedFrame frame;
@@ -30,6 +30,7 @@ class GpuPhone final : public CameraSource {
   }
 
  private:
+  std::shared_ptr<phone_decode::PhoneStores> pictures_;
   std::uint32_t lane_;
   std::uint64_t seen_ = 0;
 };
@@ -38,38 +39,42 @@ std::string lane_key(std::uint32_t lane) { return lane == 0 ? "phone" : "phone" 
 
 }  // namespace
 
-std::shared_ptr<compose::PhoneLanes> phone_lanes() {
+std::shared_ptr<compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) {
   class Lanes final : public compose::PhoneLanes {
    public:
+    explicit Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) : pictures_(std::move(pictures)) {}
     void with_lane(std::uint32_t lane, const std::function<void(const gpu_compositor::PhoneFrame*)>& use) override {
       if (lane >= kLanes) {
         use(nullptr);
         return;
       }
-      phone_decode::phone(lane).with_frame([&](std::optional<phone_decode::PhoneFrameView> view) {
+      pictures_->lane(lane).with_frame([&](std::optional<phone_decode::PhoneFrameView> view) {
         if (!view) return use(nullptr);
         const gpu_compositor::PhoneFrame picture{view->surface, view->seq, view->width, view->height};
         use(&picture);
       });
     }
+
+   private:
+    std::shared_ptr<phone_decode::PhoneStores> pictures_;
   };
-  return std::make_shared<Lanes>();
+  return std::make_shared<Lanes>(std::move(pictures));
 }
 
-std::expected<SourcePtr, CameraError> open(PhoneSlot& slot, std::uint32_t lane) {
-  if (lane == 0 && slot.fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(slot);
-  const auto at = phone_decode::phone(lane).last_frame();
-  if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(lane);
+std::expected<SourcePtr, CameraError> open(const Phones& phones, std::uint32_t lane) {
+  if (lane == 0 && phones.posted->fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(phones.posted);
+  const auto at = phones.pictures->lane(lane).last_frame();
+  if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(phones.pictures, lane);
   return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
 }
 
-void list_phone(const PhoneSlot& slot, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
+void list_phone(const Phones& phones, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
     const std::string key = lane_key(lane);
-    const auto at = phone_decode::phone(lane).last_frame();
+    const auto at = phones.pictures->lane(lane).last_frame();
     const bool fresh =
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
-    const bool posted = lane == 0 && slot.fresh(kListedPostSeconds);
+    const bool posted = lane == 0 && phones.posted->fresh(kListedPostSeconds);
     if (fresh || posted || current == key)
       list.push_back({key, setup::lane_name(lane)});
   }

@@ -96,11 +96,6 @@ std::expected<void, std::string> check_frame(std::uint32_t width, std::uint32_t 
   return {};
 }
 
-PhoneSlot& PhoneSlot::shared() {
-  static PhoneSlot slot;
-  return slot;
-}
-
 std::expected<void, std::string> PhoneSlot::put(std::uint32_t width, std::uint32_t height, PhoneFormat format,
                                                 std::uint16_t rotation, std::span<const std::uint8_t> bytes) {
   if (auto ok = check_frame(width, height, format, bytes.size()); !ok) return ok;
@@ -127,8 +122,8 @@ std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> PhoneCamera::
   PhoneFormat format{};
   std::optional<PhoneSlot::Instant> at;
   {
-    std::lock_guard lock(slot_.mutex_);
-    auto& latest = slot_.latest_;
+    std::lock_guard lock(slot_->mutex_);
+    auto& latest = slot_->latest_;
     if (latest.seq == seen_) return std::nullopt;
     seen_ = latest.seq;
     std::swap(incoming_, latest.data);  // the slot refills the older buffer on its next post
@@ -147,7 +142,8 @@ std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> PhoneCamera::
     if (r != 180) std::swap(w, h);
   }
   frame.pts = at ? static_cast<std::uint64_t>(
-                       std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(*at - slot_.epoch_).count()) / 100)
+                       std::max<std::int64_t>(
+                           0, std::chrono::duration_cast<std::chrono::nanoseconds>(*at - slot_->epoch_).count()) / 100)
                  : 0;
   frame.width = w, frame.height = h;
   return std::optional(std::move(frame));

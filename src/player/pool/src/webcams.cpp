@@ -3,7 +3,6 @@
 #include "mic_list/mic_list.hpp"
 #include "mic_list/platform.hpp"
 #include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
 #include "player/setup/matching.hpp"
 #include "showcams/showcams.hpp"
 
@@ -61,13 +60,13 @@ std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, co
   return std::make_unique<WebcamSource>(std::move(*capture));
 }
 
-CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend) {
-  return [backend](const CameraKey& key) -> std::expected<SourcePtr, CameraError> {
+CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend, phone::Phones phones) {
+  return [backend, phones = std::move(phones)](const CameraKey& key) -> std::expected<SourcePtr, CameraError> {
     if (key)
-      if (auto lane = phone::lane_of(*key)) return phone::open(phone::PhoneSlot::shared(), *lane);
+      if (auto lane = phone::lane_of(*key)) return phone::open(phones, *lane);
     auto opened = open_camera(*backend, key);
     if (opened || key || opened.error().fault != CameraFault::NotConnected) return opened;
-    auto phone = phone::open(phone::PhoneSlot::shared(), 0);
+    auto phone = phone::open(phones, 0);
     return phone ? std::move(phone) : std::move(opened);
   };
 }
@@ -89,30 +88,34 @@ CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend) {
 }
 
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
-  return pool_deps(std::move(backend), std::make_shared<showcams::Show>());
+  return pool_deps(std::move(backend), std::make_shared<showcams::Show>(), {});
 }
 
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams) {
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                         phone::Phones phones) {
   pool::PoolDeps deps;
-  deps.opener = camera_opener(backend);
+  deps.opener = camera_opener(backend, std::move(phones));
   deps.resolver = camera_resolver(backend);
   deps.warm = [cams] { return cams->warm(); };
   return deps;
 }
 
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend) {
-  return launch_deps(std::move(backend), std::make_shared<showcams::Show>());
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones) {
+  return launch_deps(std::move(backend), std::make_shared<showcams::Show>(), phones);
 }
 
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams) {
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                               const phone::Phones& phones) {
   engine::LaunchDeps deps = engine::LaunchDeps::standard();
-  deps.pool_loop = pool::pool_body(pool_deps(backend, cams));
-  deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend)] { return devices->webcams(); };
+  deps.pool_loop = pool::pool_body(pool_deps(backend, cams, phones));
+  deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend, phones)] {
+    return devices->webcams();
+  };
   deps.device_watch.sync_devices = [cams](const engine::Webcams& cameras) { cams->sync_devices(cameras); };
   deps.neighbours.director_seq = [cams] { return cams->seq(); };
   deps.neighbours.director_on_air = [cams] { return cams->on_air_device(); };
   deps.show_cams = std::move(cams);
-  deps.phones = phone::phone_lanes();
+  deps.phones = phone::phone_lanes(phones.pictures);
   return deps;
 }
 
@@ -125,7 +128,7 @@ std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webca
 }
 
 void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
-  phone::list_phone(phone::PhoneSlot::shared(), cameras, current);
+  phone::list_phone(phones_, cameras, current);
 }
 
 std::expected<std::vector<setup::Mic>, std::string> BackendDevices::mics() {

@@ -65,7 +65,7 @@ class CameraOut : public ::testing::Test {
               ("gpu-out-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_unique<camhost::Host>(
+    host_ = std::make_shared<camhost::Host>(
         camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
   }
   ~CameraOut() override {
@@ -74,7 +74,7 @@ class CameraOut : public ::testing::Test {
   }
 
   std::filesystem::path folder_;
-  std::unique_ptr<camhost::Host> host_;
+  std::shared_ptr<camhost::Host> host_;
 };
 
 // Reads until the middle of a frame shows `bgr`.
@@ -105,7 +105,7 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
   engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
   deps.profile.reset();
   deps.open_device_sink = [this, counts]() -> std::expected<engine::SinkPtr, std::string> {
-    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, *host_);
+    auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, host_);
     if (!sink) return std::unexpected(sink.error().message);
     return std::make_unique<CountingSink>(std::move(*sink), counts);
   };

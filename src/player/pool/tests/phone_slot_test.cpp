@@ -73,8 +73,8 @@ TEST(PhoneCamera, TurnsPicturesUpright) {
       {270, 2, 4, {3, 7, 2, 6, 1, 5, 0, 4}},  // bottom left
   };
   for (const auto& c : cases) {
-    PhoneSlot slot;
-    ASSERT_TRUE(slot.put(4, 2, PhoneFormat::Bgra, c.rotation, numbered()));
+    const auto slot = std::make_shared<PhoneSlot>();
+    ASSERT_TRUE(slot->put(4, 2, PhoneFormat::Bgra, c.rotation, numbered()));
     PhoneCamera camera(slot);
     auto frame = camera.next_frame();
     ASSERT_TRUE(frame && *frame);
@@ -85,13 +85,13 @@ TEST(PhoneCamera, TurnsPicturesUpright) {
 }
 
 TEST(PhoneCamera, RgbaBecomesBgraAndEachPostIsReadOnce) {
-  PhoneSlot slot;
+  const auto slot = std::make_shared<PhoneSlot>();
   PhoneCamera camera(slot);
   auto none = camera.next_frame();
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none) << "nothing posted yet";
   const std::vector<std::uint8_t> rgba = {10, 20, 30, 40, 50, 60, 70, 80, 1, 2, 3, 4, 5, 6, 7, 8};
-  ASSERT_TRUE(slot.put(2, 2, PhoneFormat::Rgba, 90, rgba));
+  ASSERT_TRUE(slot->put(2, 2, PhoneFormat::Rgba, 90, rgba));
   auto frame = camera.next_frame();
   ASSERT_TRUE(frame && *frame);
   EXPECT_EQ(std::vector<std::uint8_t>((*frame)->data.begin(), (*frame)->data.begin() + 4),
@@ -102,11 +102,11 @@ TEST(PhoneCamera, RgbaBecomesBgraAndEachPostIsReadOnce) {
 }
 
 TEST(PhoneCamera, ABadPostKeepsThePreviousFrame) {
-  PhoneSlot slot;
-  ASSERT_TRUE(slot.put(4, 2, PhoneFormat::Bgra, 0, numbered()));
-  EXPECT_EQ(error_of(slot.put(4, 2, PhoneFormat::Bgra, 45, numbered())),
+  const auto slot = std::make_shared<PhoneSlot>();
+  ASSERT_TRUE(slot->put(4, 2, PhoneFormat::Bgra, 0, numbered()));
+  EXPECT_EQ(error_of(slot->put(4, 2, PhoneFormat::Bgra, 45, numbered())),
             "rotation must be 0, 90, 180 or 270, got 45");
-  EXPECT_EQ(error_of(slot.put(3, 2, PhoneFormat::Bgra, 45, numbered())),
+  EXPECT_EQ(error_of(slot->put(3, 2, PhoneFormat::Bgra, 45, numbered())),
             "frame size must be even and non-zero, got 3x2") << "the size is checked first";
   PhoneCamera camera(slot);
   auto frame = camera.next_frame();
@@ -115,16 +115,17 @@ TEST(PhoneCamera, ABadPostKeepsThePreviousFrame) {
 }
 
 TEST(PhoneCamera, LaneZeroOpensOnRecentPosts) {
-  PhoneSlot slot;
-  auto closed = open(slot, 0);
+  const Phones phones;
+  PhoneSlot& slot = *phones.posted;
+  auto closed = open(phones, 0);
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().fault, setup::CameraFault::NotConnected);
   EXPECT_FALSE(slot.fresh(10));
   ASSERT_TRUE(slot.put(4, 2, PhoneFormat::Bgra, 0, numbered()));
   EXPECT_TRUE(slot.fresh(3));
-  EXPECT_TRUE(open(slot, 0));
+  EXPECT_TRUE(open(phones, 0));
   std::vector<setup::CameraInfo> listed;
-  list_phone(slot, listed, std::nullopt);
+  list_phone(phones, listed, std::nullopt);
   EXPECT_EQ(listed.front(), (setup::CameraInfo{"phone", "Phone camera"}));
 }
 

@@ -17,6 +17,7 @@ using setup::CameraFault;
 class Webcams : public ::testing::Test {
  protected:
   std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
+  pool::phone::Phones phones_;
 };
 
 TEST_F(Webcams, TheStudiosOwnCameraIsNeverOpened) {
@@ -80,31 +81,29 @@ TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
 
 // A decoded picture of this size stored in the lane's store, as the phone
 // decoder stores it: an odd picture lies in a surface of the next even size.
-const camcore::SharedSurface* store_picture(std::uint32_t lane, std::uint32_t width, std::uint32_t height) {
+const camcore::SharedSurface* store_picture(phone_decode::PhoneStores& pictures, std::uint32_t lane, std::uint32_t width,
+                                            std::uint32_t height) {
   auto made = camcore::SharedSurface::create((width + 1) & ~1u, (height + 1) & ~1u);
   if (!made) throw std::runtime_error(made.error());
   const camcore::SharedSurface* surface = made->get();
-  phone_decode::phone(lane).store(camcore::SurfaceLease(std::move(*made)), {width, height});
+  pictures.lane(lane).store(camcore::SurfaceLease(std::move(*made)), {width, height});
   return surface;
 }
 
 TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
-  const auto open = pool::webcams::camera_opener(fake_);
-  // The lane stores live as long as the process: a repeated run finds lane 3 fed.
-  if (!phone_decode::phone(3).last_frame()) {
-    auto closed = open(std::string("phone4"));
-    ASSERT_FALSE(closed);
-    EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
-    EXPECT_EQ(closed.error().text, "Phone not connected: webcam not connected");
-  }
+  const auto open = pool::webcams::camera_opener(fake_, phones_);
+  auto closed = open(std::string("phone4"));
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
+  EXPECT_EQ(closed.error().text, "Phone not connected: webcam not connected");
   auto no_camera = open(std::nullopt);
   ASSERT_FALSE(no_camera);
   EXPECT_EQ(no_camera.error(), CameraError::of(CameraFault::NotConnected)) << "the webcam's error comes first";
 
-  store_picture(3, 720, 1280);
+  store_picture(*phones_.pictures, 3, 720, 1280);
   auto lane = open(std::string("phone4"));
   ASSERT_TRUE(lane);
-  store_picture(3, 720, 1280);
+  store_picture(*phones_.pictures, 3, 720, 1280);
   auto frame = (*lane)->next_frame();
   ASSERT_TRUE(frame && *frame);
   EXPECT_TRUE((*frame)->data.empty()) << "the picture stays in the lane store";
@@ -112,12 +111,14 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   EXPECT_EQ((*frame)->width, 720u);
 
   std::vector<setup::CameraInfo> listed;
-  pool::phone::list_phone(pool::phone::PhoneSlot::shared(), listed, std::string("phone2"));
+  pool::phone::list_phone(phones_, listed, std::string("phone2"));
   EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
 }
 
 TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
-  const auto lanes = pool::phone::phone_lanes();
+  const auto stores = std::make_shared<phone_decode::PhoneStores>();
+  auto& pictures = *stores;
+  const auto lanes = pool::phone::phone_lanes(stores);
   struct Seen {
     bool called = false;
     std::optional<gpu_compositor::PhoneFrame> picture;
@@ -130,18 +131,18 @@ TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
     });
     return seen;
   };
-  const auto* surface = store_picture(2, 1081, 1921);
-  const auto seq = phone_decode::phone(2).wait_newer(0, std::chrono::milliseconds(0))->seq;
+  const auto* surface = store_picture(pictures, 2, 1081, 1921);
+  const auto seq = pictures.lane(2).wait_newer(0, std::chrono::milliseconds(0))->seq;
   auto seen = seen_on(2);
   ASSERT_TRUE(seen.picture);
   EXPECT_EQ(seen.picture->surface, surface);
   EXPECT_EQ(seen.picture->identity, seq);
   EXPECT_EQ(seen.picture->width, 1081u);
   EXPECT_EQ(seen.picture->height, 1921u);
-  store_picture(2, 1081, 1921);
+  store_picture(pictures, 2, 1081, 1921);
   EXPECT_EQ(seen_on(2).picture->identity, seq + 1) << "a new picture in a surface of the same size is told apart";
 
-  phone_decode::phone(2).clear();
+  pictures.lane(2).clear();
   seen = seen_on(2);
   EXPECT_TRUE(seen.called);
   EXPECT_FALSE(seen.picture);

@@ -32,10 +32,13 @@ namespace ps = ::player::setup;
 using PlayerPtr = std::shared_ptr<engine::Player>;
 using engine::setup_emit;
 
-// The attached devices, over the webcam backend: one for the whole process.
-ps::Devices& setup_devices() {
-  static pool::webcams::BackendDevices devices(std::shared_ptr<::webcam::Backend>(::webcam::v4l2_backend()));
-  return devices;
+// The studio's phones, whose connected lanes the device lists name.
+constexpr auto phones_param = state<pool::phone::Phones>("phones");
+
+// The attached devices over the webcam backend, with the studio's phones.
+pool::webcams::BackendDevices setup_devices(const pool::phone::Phones& phones) {
+  static const std::shared_ptr<::webcam::Backend> backend(::webcam::v4l2_backend());
+  return pool::webcams::BackendDevices(backend, phones);
 }
 
 // The slot the page reads; the player that owns it outlives the request.
@@ -196,10 +199,11 @@ std::vector<Command> page_commands() {
       arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
   t.push_back(main_command(
       "setup_mic", Windows::App,
-      [](std::optional<std::string> mic, PlayerPtr p) {
-        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, setup_devices(), mic); });
+      [](std::optional<std::string> mic, PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
+        auto devices = setup_devices(*phones);
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, devices, mic); });
       },
-      opt<Text>("mic"), ::player::engine::player_param));
+      opt<Text>("mic"), ::player::engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_mode", Windows::App,
       [](ps::Mode mode, PlayerPtr p) {
@@ -225,20 +229,23 @@ std::vector<Command> page_commands() {
   t.push_back(main_command("setup_screens", Windows::App, [] { return to_result(ps::setup_screens()); }));
   t.push_back(main_command(
       "setup_select", Windows::App,
-      [](std::optional<std::string> camera, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
+      [](std::optional<std::string> camera, std::optional<std::string> source, shell::App& app, PlayerPtr p,
+         std::shared_ptr<pool::phone::Phones> phones) {
+        auto devices = setup_devices(*phones);
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
-          return ps::setup_select(ctl, setup_devices(), setup_emit(app), camera, source);
+          return ps::setup_select(ctl, devices, setup_emit(app), camera, source);
         });
       },
-      opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param));
+      opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_source_add", Windows::App,
-      [](std::optional<std::string> camera, shell::App& app, PlayerPtr p) {
+      [](std::optional<std::string> camera, shell::App& app, PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
+        auto devices = setup_devices(*phones);
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) {
-          return ps::setup_source_add(ctl, setup_devices(), setup_emit(app), camera);
+          return ps::setup_source_add(ctl, devices, setup_emit(app), camera);
         });
       },
-      opt<Text>("camera"), app, ::player::engine::player_param));
+      opt<Text>("camera"), app, ::player::engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_source_forget", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
@@ -254,10 +261,11 @@ std::vector<Command> page_commands() {
       arg<Text>("id"), arg<Text>("name"), app, ::player::engine::player_param));
   t.push_back(main_command(
       "setup_state", Windows::App,
-      [](PlayerPtr p) {
-        return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_state(ctl, setup_devices()); });
+      [](PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
+        auto devices = setup_devices(*phones);
+        return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_state(ctl, devices); });
       },
-      ::player::engine::player_param));
+      ::player::engine::player_param, phones_param));
   t.push_back(main_command(
       "source_live", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {

@@ -30,6 +30,10 @@
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/switcher.hpp"
 
+namespace phone_decode {
+class PhoneStores;
+}
+
 namespace shell {
 class App;
 }
@@ -153,8 +157,9 @@ std::uint64_t now();
 Expected<Guest> guest_of(Guests& guests, std::string_view id);
 
 // One seat per guest in registry order: joined and live, and whether its lane
-// had a picture less than a second ago (read after the lock is released).
-std::vector<podcast_voice::Seat> seats(Guests& guests);
+// had a picture in `pictures` less than a second ago (read after the lock is
+// released).
+std::vector<podcast_voice::Seat> seats(Guests& guests, const phone_decode::PhoneStores& pictures);
 
 // The guest's voice on its lane: (volume / 100)² when live, else silent.
 void hear(const Guests& guests, const Guest& guest);

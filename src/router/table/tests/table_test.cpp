@@ -16,6 +16,7 @@
 #include "json/write.hpp"
 #include "mixer/commands.hpp"
 #include "player/engine/player.hpp"
+#include "player/pool/phone.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
@@ -42,7 +43,11 @@ using testing::send;
 
 class TableTest : public ::testing::Test {
  protected:
-  void SetUp() override { support_state::install_ring(); }
+  void SetUp() override {
+    support_state::install_ring();
+    // The studio's phones: the set-up page's device lists name them, the frame command posts to them.
+    registry.manage(std::make_shared<player::pool::phone::Phones>());
+  }
   void TearDown() override { runtime.stop(); }
 
   // Every shared state object but the player, which this build never registers.

@@ -40,7 +40,7 @@ struct Facts {
   std::function<std::string()> live;
   std::function<std::vector<std::string>()> fingerprint;
 };
-Facts studio_facts(const shell::App& app);
+Facts studio_facts(shell::App& app);
 
 // Gathers the diagnostic (on the blocking pool) and posts it; true when the
 // web service accepted it.

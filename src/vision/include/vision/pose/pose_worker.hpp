@@ -29,6 +29,12 @@ struct PoseResult {
 
 using PoseWorker = worker::Worker<PoseInput, PoseResult>;
 
+// The threads the pose net spreads its larger layers over, the worker's own
+// included: one, so the net starts no pool thread and every vision step keeps
+// to its own worker's thread. (A split changes no value; the net's pool takes
+// any count.)
+inline constexpr std::size_t kNetThreads = 1;
+
 // On the weights built into the program; while they are the generated
 // placeholders the net counts as not loaded (one line on standard error, no
 // results ever).

@@ -20,11 +20,13 @@
 namespace phonecam::rtc {
 
 // Where the answers' peers come from: a fresh engine for every answer, the
-// runtime the peers' tasks run on, and where their microphones' sound goes.
+// runtime the peers' tasks run on, where their microphones' sound goes, and
+// the lanes the peers take.
 struct Stack {
   std::function<std::expected<std::shared_ptr<Engine>, std::string>()> engine;
   boost::asio::any_io_executor tasks;
   imp::PcmSink mic;
+  LanesPtr lanes;
 };
 
 struct Answer {

@@ -14,6 +14,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
+#include "phonecam/rtc/lanes.hpp"
 
 namespace phonecam::rtc {
 
@@ -41,15 +42,16 @@ std::optional<json::Value> asks_second(const std::vector<std::uint8_t>& message,
 
 // Sends `text` on the open control channel of `lane` (0 to 3); false without
 // one, or when the send fails.
-boost::asio::awaitable<bool> send(std::size_t lane, std::string text);
+boost::asio::awaitable<bool> send(LanesPtr lanes, std::size_t lane, std::string text);
 // `send` of the focus message, built once an open channel was found.
-boost::asio::awaitable<bool> focus(std::size_t lane, double x, double y);
+boost::asio::awaitable<bool> focus(LanesPtr lanes, std::size_t lane, double x, double y);
 
 }  // namespace imp
 
 // The command: false when the lane has no open channel or the send failed;
 // "invalid code" for a token without the code form, before any look-up.
-boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(std::optional<std::size_t> lane,
+boost::asio::awaitable<std::expected<bool, std::string>> phonecam_second(LanesPtr lanes,
+                                                                          std::optional<std::size_t> lane,
                                                                           std::string token);
 
 }  // namespace phonecam::rtc

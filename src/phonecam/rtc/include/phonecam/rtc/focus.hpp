@@ -6,6 +6,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "phonecam/rtc/lanes.hpp"
 #include "player/compose/shown.hpp"
 
 namespace phonecam::rtc {
@@ -15,7 +16,7 @@ namespace phonecam::rtc {
 // (x, y) is the tap as fractions of the 1080 x 1920 output. `tile` maps
 // through the layer's crop alone instead of the window last shown. True when
 // a focus message was sent; never fails.
-boost::asio::awaitable<bool> phonecam_focus(std::optional<std::string> camera,
+boost::asio::awaitable<bool> phonecam_focus(LanesPtr lanes, std::optional<std::string> camera,
                                             std::optional<player::compose::Shown> shown, double x, double y,
                                             std::optional<bool> tile);
 

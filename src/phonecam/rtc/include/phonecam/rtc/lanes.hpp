@@ -4,9 +4,9 @@
 // handler and task of a peer carries its lane's generation and stays silent
 // once the lane's current generation differs.
 //
-// Locks: `CONTROL` and `PEERS` each guard their four slots; each is held for
-// one slot operation only, never across a wait, never while calling into the
-// WebRTC stack, and never together with the other.
+// Locks: `Lanes::control` and `Lanes::peers` each guard their four slots;
+// each is held for one slot operation only, never across a wait, never while
+// calling into the WebRTC stack, and never together with the other.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -23,6 +23,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
+#include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/engine.hpp"
 #include "phonecam/rtc/mic.hpp"
 
@@ -37,23 +38,9 @@ std::size_t lane_of(std::optional<std::size_t> lane);
 // Shared by the handlers and readers of one peer; callable from any thread.
 using Emitter = std::function<void(std::string_view event, json::Value payload)>;
 
-// Whether a peer is in the lane's slot.
-bool lane_busy(std::size_t lane);
-
 namespace imp {
 
 using Gen = std::uint64_t;
-
-// The one source of generations for every lane; the first is 1, 0 is never given out.
-extern std::atomic<Gen> GEN;
-// Each lane's current generation; 0 while never claimed.
-extern std::array<std::atomic<Gen>, kLanes> LIVE;
-// The generation whose video decoder stopped with an error, per lane.
-extern std::array<std::atomic<Gen>, kLanes> DEAD;
-
-// A new generation (one atomic fetch-and-add).
-Gen next_gen();
-bool live(std::size_t lane, Gen gen);
 
 // Four shared references under one mutex.
 template <typename T>
@@ -87,15 +74,45 @@ class LaneSlots {
   std::array<std::shared_ptr<T>, kLanes> slots_;
 };
 
-// The phone's control channel "ctl" of each lane.
-extern LaneSlots<DataChannel>& CONTROL;
-// The peer connection of each lane.
-extern LaneSlots<Peer>& PEERS;
+}  // namespace imp
+
+// The four lanes' peers, control channels and generations, with the picture
+// stores their decoders fill: one object for the studio's run, shared by its
+// owner and every command and close at work on it.
+// A peer's handlers and track readers belong to a peer the lanes hold, so they
+// hold the lanes weakly: nothing they reach is freed under them, and no peer
+// keeps the lanes alive.
+struct Lanes {
+  explicit Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) : pictures(std::move(pictures)) {}
+
+  // Where each lane's decoder stores its pictures; a close empties its lane's store.
+  const std::shared_ptr<phone_decode::PhoneStores> pictures;
+  // The one source of generations for every lane; the first is 1, 0 is never given out.
+  std::atomic<imp::Gen> gen{0};
+  // Each lane's current generation; 0 while never claimed.
+  std::array<std::atomic<imp::Gen>, kLanes> live{};
+  // The generation whose video decoder stopped with an error, per lane.
+  std::array<std::atomic<imp::Gen>, kLanes> dead{};
+  // The phone's control channel "ctl" of each lane.
+  imp::LaneSlots<DataChannel> control;
+  // The peer connection of each lane.
+  imp::LaneSlots<Peer> peers;
+};
+using LanesPtr = std::shared_ptr<Lanes>;
+
+// Whether a peer is in the lane's slot.
+bool lane_busy(const Lanes& lanes, std::size_t lane);
+
+namespace imp {
+
+// A new generation (one atomic fetch-and-add).
+Gen next_gen(Lanes& lanes);
+bool live(const Lanes& lanes, std::size_t lane, Gen gen);
 
 // Sends "phonecam-rtc-state" {"state", "reason", "lane"} while `gen` is the
 // lane's live generation, except "connected" of a generation whose video
 // decoder failed.
-void state(const Emitter& emit, std::size_t lane, Gen gen, std::string_view state,
+void state(const Lanes& lanes, const Emitter& emit, std::size_t lane, Gen gen, std::string_view state,
            std::optional<std::string_view> reason);
 
 // One candidate of a pair's description ("udp host 10.0.0.2:5000", "udp srflx
@@ -119,37 +136,40 @@ std::optional<Path> path(std::string_view pair);
 // connection state, ICE state, selected pair and tracks, whose tasks run on
 // `tasks` (a microphone track's sound goes to `mic`). Returns the handlers it
 // installed, for the answer to add its own.
-PeerHandlers wire(const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane, Gen gen,
-                  boost::asio::any_io_executor tasks, PcmSink mic);
+PeerHandlers wire(const LanesPtr& lanes, const Emitter& emit, const std::shared_ptr<Peer>& peer, std::size_t lane,
+                  Gen gen, boost::asio::any_io_executor tasks, PcmSink mic);
 
 // Stores the answer's peer, only while `gen` is still the lane's live
 // generation: a close or a later answer that came between wins. Returns the
 // peer the caller must close: this one when refused, or one it replaced.
-std::shared_ptr<Peer> store_peer(std::size_t lane, Gen gen, std::shared_ptr<Peer> peer);
+std::shared_ptr<Peer> store_peer(Lanes& lanes, std::size_t lane, Gen gen, std::shared_ptr<Peer> peer);
 
 // Retires the lane: a new generation silences the old peer's handlers, the
 // control slot and the peer slot are emptied, the old peer is closed (its
 // close awaited, an error ignored) and the lane's frame store cleared.
-boost::asio::awaitable<void> close(std::size_t lane);
+boost::asio::awaitable<void> close(LanesPtr lanes, std::size_t lane);
 
 // Hands a remote candidate to the lane's peer: "no phone peer" without one,
 // else the stack's answer.
-boost::asio::awaitable<std::expected<void, std::string>> ice(std::size_t lane, RemoteCandidate candidate);
+boost::asio::awaitable<std::expected<void, std::string>> ice(LanesPtr lanes, std::size_t lane,
+                                                             RemoteCandidate candidate);
 
 // A track of (lane, gen), read to its end; a microphone's sound goes to `mic`.
-boost::asio::awaitable<void> read_track(std::shared_ptr<Track> track, Emitter emit, std::weak_ptr<Peer> peer,
-                                        std::size_t lane, Gen gen, PcmSink mic);
+// The reader waits on the track, which its peer and so the lanes hold: it
+// holds the lanes weakly, and they are no longer live once gone.
+boost::asio::awaitable<void> read_track(std::weak_ptr<Lanes> lanes, std::shared_ptr<Track> track, Emitter emit,
+                                        std::weak_ptr<Peer> peer, std::size_t lane, Gen gen, PcmSink mic);
 
 }  // namespace imp
 
 // The commands. Neither fails but by the stack's own error.
-boost::asio::awaitable<void> phonecam_rtc_close(std::optional<std::size_t> lane);
-boost::asio::awaitable<std::expected<void, std::string>> phonecam_rtc_ice(std::string candidate,
+boost::asio::awaitable<void> phonecam_rtc_close(LanesPtr lanes, std::optional<std::size_t> lane);
+boost::asio::awaitable<std::expected<void, std::string>> phonecam_rtc_ice(LanesPtr lanes, std::string candidate,
                                                                           std::optional<std::string> mid,
                                                                           std::optional<std::uint16_t> line_index,
                                                                           std::optional<std::size_t> lane);
 
 // Retires every lane, so that nothing of a phone peer runs any more; at exit.
-boost::asio::awaitable<void> close_all();
+boost::asio::awaitable<void> close_all(LanesPtr lanes);
 
 }  // namespace phonecam::rtc

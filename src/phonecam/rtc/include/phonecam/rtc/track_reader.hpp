@@ -63,7 +63,7 @@ boost::asio::awaitable<void> read_video(std::shared_ptr<Track> track, phone_deco
 
 // Reads microphone packets into `sink` until the track ends; "phone-mic-level"
 // {"level","gen","lane"} goes out only while `gen` is the lane's live one.
-boost::asio::awaitable<void> read_mic(std::shared_ptr<Track> track, Emitter emit, std::size_t lane, Gen gen,
-                                      PcmSink sink);
+boost::asio::awaitable<void> read_mic(std::weak_ptr<Lanes> lanes, std::shared_ptr<Track> track, Emitter emit,
+                                      std::size_t lane, Gen gen, PcmSink sink);
 
 }  // namespace phonecam::rtc::imp

@@ -41,6 +41,7 @@ class CameraRows {
   const LayerCache* cache_;
   bool over_backdrop_;
   std::uint32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;  // the visible part of the layer's rectangle
+  std::uint32_t fetched_ = 0;  // the last output row whose source row was asked to be fetched
   bool grade_ = false, keyed_ = false;
   RowBuild build_;
   std::vector<std::size_t> sources_;  // the distinct source columns of a row

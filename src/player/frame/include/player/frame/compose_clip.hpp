@@ -11,6 +11,7 @@
 #include "player/frame/camera_draw.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/cover.hpp"
+#include "player/frame/kept_keys.hpp"
 #include "player/frame/output.hpp"
 #include "vcam_core/frame.hpp"
 
@@ -27,6 +28,10 @@ struct ClipLayer {
   const vcam_core::DecodedFrame* frame = nullptr;
   std::uint8_t opacity = 255;
   ClipKey key = ClipKey::None;
+  // A number the clip source gives each clip it shows, so that the frame
+  // layers keep a keyed frame's rows while it is drawn again (see
+  // KeptKeys::begin); 0 keeps nothing.
+  std::uint64_t number = 0;
 };
 
 struct FrameInputs {
@@ -67,6 +72,7 @@ class FrameLayers {
   std::optional<CameraRows> camera_;
   std::optional<CoverRows> card_;
   std::optional<CoverRows> clip_;
+  KeptKeys clip_keys_;  // of the keyed clip frame drawn last
 };
 
 // True when a frame was made (the BGRA buffer holds it, the NV12 buffer its

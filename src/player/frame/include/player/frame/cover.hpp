@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "player/frame/keyed_row.hpp"
+#include "player/frame/kept_keys.hpp"
 #include "player/frame/output.hpp"
 #include "vcam_core/frame.hpp"
 
@@ -43,6 +44,11 @@ class CoverRows {
   static std::expected<CoverRows, std::string> make(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
                                                     CoverMode mode);
 
+  // Keyed rows are kept in `kept` and taken from there while this frame of
+  // the clip numbered `clip` is drawn again (see KeptKeys::begin); other
+  // modes let go of what `kept` holds.
+  void keep_keys_in(KeptKeys& kept, std::uint64_t clip);
+
   // Draws the output rows [first_row, end_row) of `dst`.
   void draw(const OutRows& dst, std::uint32_t first_row, std::uint32_t end_row);
 
@@ -52,15 +58,18 @@ class CoverRows {
   bool mixes() const { return mode_ == CoverMode::Keyed || (mode_ == CoverMode::Plain && opacity_ != 255); }
   // Output row `y` mixed over the row `under` into `out`, as `draw` would
   // over `under`; rows in order, top to bottom, and only where `mixes()`.
-  void draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y);
+  // `above`, when given, is output row `y - 1` as this made it over the
+  // same `under` row: a repeated source row then only copies it.
+  void draw_row_over(std::uint8_t* out, const std::uint8_t* under, std::uint32_t y,
+                     const std::uint8_t* above = nullptr);
 
  private:
   CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);
   // The source row of output row `y`, its pixels a few rows ahead fetched;
   // `repeat` when the row before read the same one.
   const std::uint8_t* next_row(std::uint32_t y, bool& repeat);
-  // The source row's pixels of the distinct columns, keyed.
-  void key_row(const std::uint8_t* src_row);
+  // The source row's pixels of the distinct columns, keyed; `source_row` is its number.
+  void key_row(const std::uint8_t* src_row, std::uint32_t source_row);
   void draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const;
 
   const vcam_core::DecodedFrame* frame_;
@@ -70,6 +79,7 @@ class CoverRows {
   std::vector<std::uint32_t> sources_;  // the distinct source columns, in order
   bool contiguous_ = false;             // they follow one another
   KeyedRow keyed_;
+  KeptKeys* kept_ = nullptr;
   std::uint32_t previous_ = UINT32_MAX;  // the source row of the last row drawn
 };
 

@@ -26,6 +26,13 @@ class KeyedRow {
 
   // Keys the source pixels.
   void key_row();
+  // What the last `key_row` made of the source pixels: the keyed pixels and
+  // their key alphas, one per distinct column.
+  std::span<const std::uint32_t> keyed_pixels() const { return {run_px_.data(), run_alpha_.size()}; }
+  std::span<const std::uint8_t> key_alphas() const { return run_alpha_; }
+  // Instead of the source pixels and `key_row`: what `key_row` made of the
+  // same source pixels before, as KeptKeys kept it.
+  void key_row_as(const std::uint32_t* kept);
 
   // Mixes the row made by the last `key_row` over `out`; a repeated source
   // row calls this alone.
@@ -39,6 +46,9 @@ class KeyedRow {
   void draw_opaque(std::uint8_t* out) const;
 
  private:
+  // The mixing words of the key alphas at this row's opacity.
+  void make_cover();
+
   std::vector<std::uint32_t> runs_;
   KeyMemo* key_;
   std::vector<std::uint32_t> run_px_, run_cover_;

@@ -1,10 +1,11 @@
 #pragma once
 // Lane 0 of the phone camera fed with raw frames: the local phone frame
-// receiver and the phone frame command post them into the one process-wide
-// slot; a `PhoneCamera` source converts and turns them into BGRA.
+// receiver and the phone frame command post them into the studio's slot (kept
+// with its phones); a `PhoneCamera` source converts and turns them into BGRA.
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -40,8 +41,6 @@ class PhoneSlot {
   };
 
   PhoneSlot() = default;
-  // The process's slot, made on first use.
-  static PhoneSlot& shared();
 
   // Keeps a copy of a checked frame; the slot keeps its previous frame otherwise.
   std::expected<void, std::string> put(std::uint32_t width, std::uint32_t height, PhoneFormat format,
@@ -56,16 +55,16 @@ class PhoneSlot {
   const Instant epoch_ = std::chrono::steady_clock::now();
 };
 
-// Reads the slot: each new post once, as upright BGRA.
+// Reads the slot, which it holds a share of: each new post once, as upright BGRA.
 class PhoneCamera final : public CameraSource {
  public:
-  explicit PhoneCamera(PhoneSlot& slot) : slot_(slot) {}
+  explicit PhoneCamera(std::shared_ptr<PhoneSlot> slot) : slot_(std::move(slot)) {}
   std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> next_frame() override;
   void recycle(std::vector<std::uint8_t> buffer) override { spare_ = std::move(buffer); }
 
  private:
   std::vector<std::uint8_t> incoming_, spare_, scratch_;
-  PhoneSlot& slot_;
+  std::shared_ptr<PhoneSlot> slot_;
   std::uint64_t seen_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "player/pool/camera_source.hpp"
+#include "player/pool/phone.hpp"
 #include "player/pool/pool_loop.hpp"
 #include "player/setup/commands.hpp"
 #include "webcam/backend.hpp"
@@ -20,35 +21,42 @@ std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Back
 // Opens the webcam that `pick_camera` chooses for the key.
 std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, const CameraKey& key);
 
-// Phone keys open their lane; other keys a webcam; without a key, phone lane 0
-// stands in when no webcam is connected.
-CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend);
+// Phone keys open their lane of `phones`; other keys a webcam; without a key,
+// phone lane 0 stands in when no webcam is connected.
+CameraOpener camera_opener(std::shared_ptr<::webcam::Backend> backend, phone::Phones phones);
 // Phone keys stay as they are; other keys become the id of their webcam.
 CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
 
-// The pool thread's dependencies over this backend, keeping the show
-// cameras' warm cameras open (show cameras of their own without `cams`).
+// The pool thread's dependencies over this backend and `phones`, keeping the
+// show cameras' warm cameras open (show cameras and phones of their own
+// without `cams`).
 pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams);
+pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                         phone::Phones phones);
 
 // The player's launch pieces with the camera pool and the webcam watcher
 // over this backend, wired to the show cameras (`show_cams`; their own
-// without `cams`): the watcher's lists go to their registry and the compose
-// loop follows their cuts. Start-up passes them to `player::engine::start`.
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend);
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams);
+// without `cams`) and the phones: the watcher's lists go to their registry,
+// the compose loop follows their cuts and draws the phones' pictures.
+// Start-up passes them to `player::engine::start`.
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones = {});
+engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                               const phone::Phones& phones);
 
-// The set-up page's device lists; the microphones come from the sound server
-// and may wait on it up to the listing's time limit.
+// The set-up page's device lists, with the connected phones of `phones`; the
+// microphones come from the sound server and may wait on it up to the
+// listing's time limit.
 class BackendDevices final : public setup::Devices {
  public:
-  explicit BackendDevices(std::shared_ptr<::webcam::Backend> backend) : backend_(std::move(backend)) {}
+  BackendDevices(std::shared_ptr<::webcam::Backend> backend, phone::Phones phones)
+      : backend_(std::move(backend)), phones_(std::move(phones)) {}
   std::expected<std::vector<setup::CameraInfo>, std::string> webcams() override;
   void append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) override;
   std::expected<std::vector<setup::Mic>, std::string> mics() override;
 
  private:
   std::shared_ptr<::webcam::Backend> backend_;
+  phone::Phones phones_;
 };
 
 }  // namespace player::pool::webcams

@@ -1,0 +1,35 @@
+#pragma once
+// What the AVX-512 forms share. They run only where the AVX2 path was chosen
+// and the processor also has AVX-512 (`runs_avx512`), and give the AVX2 path's
+// bits: every output is the same chain of fused multiply-adds, only sixteen
+// lanes wide.
+#include <immintrin.h>
+
+#include "base/cpu_features.hpp"
+#include "tinynet/kernels/isa.hpp"
+
+#define TINYNET_AVX512 __attribute__((target("avx2,fma,avx512f")))
+
+namespace tinynet::kernels {
+
+// The AVX-512 forms may run: the processor has AVX-512 and the operating
+// system saves its registers.
+inline bool runs_avx512() { return base::cpu_features().avx512_vbmi; }
+
+// `activate_before_store` sixteen lanes wide, with the same comparisons.
+TINYNET_AVX512 inline __m512 activate_before_store(Act act, __m512 v) {
+  const __m512 zero = _mm512_setzero_ps(), six = _mm512_set1_ps(6.0f);
+  switch (act) {
+    case Act::Relu: return _mm512_max_ps(v, zero);
+    case Act::Relu6: return _mm512_min_ps(_mm512_max_ps(v, zero), six);
+    case Act::HardSwish: {
+      const __m512 gate = _mm512_min_ps(_mm512_max_ps(_mm512_add_ps(v, _mm512_set1_ps(3.0f)), zero), six);
+      return _mm512_div_ps(_mm512_mul_ps(v, gate), six);
+    }
+    case Act::None:
+    case Act::Sigmoid: return v;
+  }
+  return v;
+}
+
+}  // namespace tinynet::kernels

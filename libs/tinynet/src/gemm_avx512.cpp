@@ -1,0 +1,97 @@
+// The pointwise convolution sixteen channels to a register: tiles of 8
+// pixels x 32 output channels (16 accumulators), and the 8 to
+// 24 channels left in one or two registers. Each weight vector loaded
+// serves 8 pixels. Every output is its bias plus one fused multiply-add per
+// input channel in channel order, as on the AVX2 path, so the bits are the
+// same.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "avx2.hpp"
+#include "avx512.hpp"
+#include "paths.hpp"
+
+namespace tinynet::kernels::gemm::avx512 {
+
+namespace {
+
+constexpr std::size_t kPixels = 8;  // pixels per tile
+constexpr std::size_t kLanes = 16;   // output channels per register
+
+// Pixels [p0, p0 + P), output channels [group, group + 16 G), of which the
+// last register takes only the lanes in `last`.
+template <std::size_t P, std::size_t G>
+TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, const float* bias, std::size_t cout,
+                         Act act, std::size_t p0, std::size_t group, __mmask16 last, float* y) {
+  // Every loop over the tile is unrolled, so that the accumulators stay in
+  // registers (GCC otherwise keeps a copy of them in memory).
+  __mmask16 lanes[G];
+#pragma GCC unroll 4
+  for (std::size_t g = 0; g < G; ++g) lanes[g] = g + 1 == G ? last : __mmask16(0xFFFF);
+  __m512 acc[P][G];
+#pragma GCC unroll 4
+  for (std::size_t g = 0; g < G; ++g) {
+    const __m512 b = _mm512_maskz_loadu_ps(lanes[g], bias + group + g * kLanes);
+#pragma GCC unroll 16
+    for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
+  }
+  const float* in = x + p0 * cin;
+  for (std::size_t ci = 0; ci < cin; ++ci) {
+    __m512 w[G];
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < G; ++g)
+      w[g] = _mm512_maskz_loadu_ps(lanes[g], weights + ci * cout + group + g * kLanes);
+#pragma GCC unroll 16
+    for (std::size_t p = 0; p < P; ++p) {
+      const __m512 v = _mm512_set1_ps(in[p * cin + ci]);
+#pragma GCC unroll 4
+      for (std::size_t g = 0; g < G; ++g) acc[p][g] = _mm512_fmadd_ps(v, w[g], acc[p][g]);
+    }
+  }
+#pragma GCC unroll 16
+  for (std::size_t p = 0; p < P; ++p)
+#pragma GCC unroll 4
+    for (std::size_t g = 0; g < G; ++g)
+      _mm512_mask_storeu_ps(y + (p0 + p) * cout + group + g * kLanes, lanes[g], activate_before_store(act, acc[p][g]));
+}
+
+using Tile = void (*)(const float*, std::size_t, const float*, const float*, std::size_t, Act, std::size_t,
+                      std::size_t, __mmask16, float*);
+
+// tiles<G>[P - 1] is the tile of P pixels, for the pixels left after the whole tiles.
+template <std::size_t G, std::size_t... P>
+constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
+  return {&tile<P + 1, G>...};
+}
+template <std::size_t G>
+constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
+
+// Pixels [p0, p0 + count) over every output channel: 32 at a time, then the
+// 8, 16 or 24 left in one register or two, the last masked where it is half
+// used.
+TINYNET_AVX512 void pixels(const float* x, std::size_t cin, const float* weights, const float* bias,
+                           std::size_t cout, Act act, std::size_t p0, std::size_t count, float* y) {
+  std::size_t group = 0;
+  for (; group + 2 * kLanes <= cout; group += 2 * kLanes)
+    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
+  const std::size_t left = cout - group;
+  if (left > kLanes)
+    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
+  else if (left > 0)
+    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, left == kLanes ? 0xFFFF : 0x00FF, y);
+}
+
+}  // namespace
+
+bool runs() { return runs_avx512(); }
+
+TINYNET_AVX512 void pointwise(std::span<const float> x, std::size_t cin, std::span<const float> weights,
+                              std::span<const float> bias, std::size_t cout, Act act, std::span<float> y) {
+  const std::size_t n = x.size() / cin;
+  for (std::size_t p = 0; p < n; p += kPixels)
+    pixels(x.data(), cin, weights.data(), bias.data(), cout, act, p, std::min(kPixels, n - p), y.data());
+  activate_all(after_store(act), y);
+}
+
+}  // namespace tinynet::kernels::gemm::avx512
