@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "json/json.hpp"
+#include "page_answer.hpp"
 #include "studio_process.hpp"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(PreviewStream, ThePagePicturesComeInOrderAndItsStreamEndsWithIt) {
 
   const auto answer = studio.run_page_script(read_script(clip));
   ASSERT_TRUE(answer) << studio.log_text();
-  EXPECT_EQ(*answer, R"({"count":6,"rising":true,"whole":true,"seqs":"rising"})") << studio.log_text();
+  EXPECT_EQ(sorted(*answer), sorted(R"({"count":6,"rising":true,"whole":true,"seqs":"rising"})")) << studio.log_text();
 
   // The test's stream and the page's own are fed; once the page is loaded
   // again, only the new page's is.
