@@ -345,7 +345,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   stagelink::end_at_exit(*stagelink::service_of(app));
   tell(observe, "stage-link");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
-  podcast_voice::stop();
+  podcast_voice::stop(app);
   tell(observe, "podcast-voice");
   // The local frame receiver's threads end before the process does.
   phonecam::sink::stop();
