@@ -91,6 +91,7 @@ LaunchDeps LaunchDeps::standard() {
     compose::ComposerOptions options;
     compose::StudioSources sources;
     sources.overlay = shared.overlay;
+    sources.shown = shared.shown;
     sources.phones = shared.phones;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"

@@ -23,6 +23,7 @@
 #include "api/api_error.hpp"
 #include "player/engine/clips/clip_preview.hpp"
 #include "base/clock.hpp"
+#include "player/compose/shown.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/locked.hpp"
@@ -68,6 +69,8 @@ struct PlayerShared {
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  // The camera layer's geometry in the latest frame, for taps on the output.
+  std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
   // The scene the editor page changes, and its preview pictures.
   std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
   std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();
