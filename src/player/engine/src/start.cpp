@@ -100,7 +100,7 @@ LaunchDeps LaunchDeps::standard() {
     sources.start_screen = compose::display_feeds();
     if (shared.show_cams) sources.show = show_framing(shared.show_cams);
     sources.body = body_link(shared.show_feed, shared.hands);
-    return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
+    return std::make_unique<StudioComposer>(std::move(options), std::move(sources), shared.next_transition);
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
   deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };

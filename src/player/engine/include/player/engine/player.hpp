@@ -30,6 +30,7 @@
 #include "player/engine/editor/draft.hpp"
 #include "player/engine/previews.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player/transition/transition.hpp"
 #include "player/engine/source_thumbs.hpp"
 #include "player/engine/state.hpp"
 
@@ -71,6 +72,8 @@ struct PlayerShared {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   // The camera layer's geometry in the latest frame, for taps on the output.
   std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
+  // The one-off transition the next switch of the live source takes.
+  std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
   // The scene the editor page changes, and its preview pictures.
   std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
   std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();

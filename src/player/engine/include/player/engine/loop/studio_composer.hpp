@@ -7,12 +7,16 @@
 #include "player/engine/loop/composer.hpp"
 #include "player/engine/loop/tile_maker.hpp"
 #include "player/scene/show.hpp"
+#include "player/transition/transition.hpp"
 
 namespace player::engine {
 
 class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
-  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {});
+  // `next`: the one-off transition queued for a switch, taken at the switch.
+  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {},
+                          std::shared_ptr<transition::NextTransition> next =
+                              std::make_shared<transition::NextTransition>());
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override;
   void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
@@ -65,6 +69,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
   const scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
   std::vector<SceneCamera> scene_cameras_;
+  std::shared_ptr<transition::NextTransition> next_;  // never null
 };
 
 }  // namespace player::engine
