@@ -25,7 +25,7 @@ class StudioRuleLinks final : public RuleLinks {
   }
   bool alerts_on() override { return show_switches::on(app_, show_switches::Switch::Alerts); }
   void feed_scene(const stagerules::Event& event, const std::filesystem::path& gift_folder) override {
-    player::scene::feed(event, gift_folder);
+    player::scene::feed(*app_.state_or_make<player::scene::LockedFeed>(), event, gift_folder);
   }
 
   std::optional<std::expected<void, api::ApiError>> switch_live(const std::string& source,

@@ -100,7 +100,9 @@ LaunchDeps LaunchDeps::standard() {
     sources.start_screen = compose::display_feeds();
     if (shared.show_cams) sources.show = show_framing(shared.show_cams);
     sources.body = body_link(shared.show_feed, shared.hands);
-    return std::make_unique<StudioComposer>(std::move(options), std::move(sources), shared.next_transition);
+    return std::make_unique<StudioComposer>(
+        std::move(options), std::move(sources),
+        ComposerShares{.next_transition = shared.next_transition, .scene_feed = shared.scene_feed});
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
   deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };
@@ -163,6 +165,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .thumbs = shared.thumbs,
       .draft = shared.draft,
       .scene_preview = shared.scene_preview,
+      .scene_feed = shared.scene_feed,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);
@@ -177,6 +180,7 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.show_feed = deps.show_feed;
   shared.show_cams = deps.show_cams;
   shared.hands = deps.hands;
+  if (deps.scene_feed) shared.scene_feed = deps.scene_feed;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));

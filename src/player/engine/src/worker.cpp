@@ -40,7 +40,7 @@ std::shared_ptr<T> or_own(std::shared_ptr<T>& shared) {
 
 Worker::Worker(WorkerParts parts)
     : p_(std::move(parts)),
-      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock}) {
+      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock, .feed = or_own(p_.scene_feed)}) {
   ClipStageParts clip_parts{
       .write_state = [this](PlayerState s) { set_state(std::move(s)); },
       .clock = p_.clock,

@@ -29,6 +29,7 @@
 #include "player/engine/locked.hpp"
 #include "player/engine/editor/draft.hpp"
 #include "player/engine/previews.hpp"
+#include "player/scene/feed.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/transition/transition.hpp"
 #include "player/engine/source_thumbs.hpp"
@@ -74,6 +75,8 @@ struct PlayerShared {
   std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
   // The one-off transition the next switch of the live source takes.
   std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
+  // The live-event tally the scenes' widgets show; `start_with` takes the launch pieces' when they give one.
+  std::shared_ptr<scene::LockedFeed> scene_feed = std::make_shared<scene::LockedFeed>();
   // The scene the editor page changes, and its preview pictures.
   std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
   std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();

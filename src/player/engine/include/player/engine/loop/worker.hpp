@@ -53,6 +53,8 @@ struct WorkerParts {
   // The editor's draft and preview; none: the loop keeps its own, which nobody writes or reads.
   std::shared_ptr<editor::DraftCell> draft;
   std::shared_ptr<FrameSlot> scene_preview;
+  // The live-event tally the editor's scenes show; none: the loop keeps its own.
+  std::shared_ptr<scene::LockedFeed> scene_feed;
 };
 
 class Worker {
