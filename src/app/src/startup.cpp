@@ -142,7 +142,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // here, on the main thread, the toolkit's error traps (which swap the
   // process-wide handler in and out on this thread) always put ours back.
   x11capture::install_error_handlers();
-  install_test_captions();
+  install_test_captions(app);
 
   auto data_dir = app.app_data_dir();
   if (!data_dir) return std::unexpected(std::move(data_dir.error()));
