@@ -96,6 +96,7 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
   deps.show_feed = show::feed_of(app);
   deps.hands = app.state_or_make<stagerules::Hands>();
   deps.scene_feed = app.state_or_make<player::scene::LockedFeed>();
+  deps.no_keys = app.state<library::Zovuzo>().api.no_keys();
   deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);

@@ -166,6 +166,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .draft = shared.draft,
       .scene_preview = shared.scene_preview,
       .scene_feed = shared.scene_feed,
+      .no_keys = shared.no_keys,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);
@@ -204,6 +205,10 @@ std::shared_ptr<Player> start(Hooks hooks) { return start(std::move(hooks), Laun
 std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
+  if (deps.no_keys) {
+    shared.no_keys = deps.no_keys;
+    shared.clip_preview = std::make_shared<clip_preview::ClipPreview>(open_decoder, shared.no_keys);
+  }
   return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 

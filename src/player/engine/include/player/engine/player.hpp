@@ -93,9 +93,11 @@ struct PlayerShared {
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();
   std::shared_ptr<base::Clock> pool_clock = base::system_clock();
+  // The clips that play without a key; `start` takes the launch pieces' when they give one.
+  std::shared_ptr<const api::NoKeys> no_keys = std::make_shared<api::NoKeys>();
   // The front end's clip preview, stopped first at shutdown.
   std::shared_ptr<clip_preview::ClipPreview> clip_preview =
-      std::make_shared<clip_preview::ClipPreview>(open_decoder);
+      std::make_shared<clip_preview::ClipPreview>(open_decoder, no_keys);
   // The active test profile and ZNQ_PROFILE_VCAM, as the play rules read
   // them; `start_with` takes them from the launch pieces.
   std::optional<std::string> profile{};

@@ -55,6 +55,8 @@ struct WorkerParts {
   std::shared_ptr<FrameSlot> scene_preview;
   // The live-event tally the editor's scenes show; none: the loop keeps its own.
   std::shared_ptr<scene::LockedFeed> scene_feed;
+  // The clips that play without a key; none: every clip is keyed.
+  std::shared_ptr<const api::NoKeys> no_keys;
 };
 
 class Worker {
