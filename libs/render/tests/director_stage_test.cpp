@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,28 +181,48 @@ TEST_F(DirectorStageTest, ABackdropSetShowsItsMembersAtItsShare) {
   EXPECT_EQ(dominated_by(pixels, 0), 0u) << "the tunnel is no choice of the director";
 }
 
-// Two balls, a red one on the left and a blue one on the right, each the
-// only member of a backdrop set of a director that cuts between the sets
-// every four bars: only the set it shows has its ball drawn, and neither
-// casts a shadow while hidden.
-constexpr const char* kBallSets =
-    R"({"name":"ball sets","seed":5,)"
-    R"("palette":["#000000","#000000","#000000","#ff2000","#20ff00","#2040ff","#ffffff"],)"
-    R"("camera":{"mode":"static","distance":8,"height":1,"shake":0},)"
-    R"("elements":[{"type":"world_director","seed":1,"backdrop":true,"change_bars":[4,4],"travel":false,)"
-    R"("transition_bars":0,"cooldown":0,"variation":0,"transform":0,)"
-    R"("sets":[{"name":"left","members":["model#0"]},{"name":"right","members":["model#1"]}]},)"
-    R"({"type":"light","kind":"sun","position":[1,4,6],"intensity":3,"color":6},)"
-    R"({"type":"model","src":"ball.glb","color":3,"transform":{"position":[-2,1,0]}},)"
-    R"({"type":"model","src":"ball.glb","color":5,"transform":{"position":[2,1,0]}}]})";
+// Two balls over a floor in a sun that casts shadows, a red one on the left
+// and a blue one on the right, each the only member of a backdrop set of a
+// director that cuts between the sets every four bars. `left` and `right`
+// are the balls' positions.
+std::string ball_sets(const std::string& left, const std::string& right) {
+  return R"({"name":"ball sets","seed":5,)"
+         R"("palette":["#000000","#000000","#000000","#ff2000","#20ff00","#2040ff","#ffffff"],)"
+         R"("camera":{"mode":"static","distance":8,"height":1,"shake":0},)"
+         R"("elements":[{"type":"world_director","seed":1,"backdrop":true,"change_bars":[4,4],"travel":false,)"
+         R"("transition_bars":0,"cooldown":0,"variation":0,"transform":0,)"
+         R"("sets":[{"name":"left","members":["model#0"]},{"name":"right","members":["model#1"]}]},)"
+         R"({"type":"floor","color":6,"height":0,"reflect":0,"roughness":0.9},)"
+         R"({"type":"light","kind":"sun","position":[1,4,6],"intensity":3,"color":6,"shadow":true},)"
+         R"({"type":"model","src":"ball.glb","color":3,"transform":{"position":)" + left + R"(}},)"
+         R"({"type":"model","src":"ball.glb","color":5,"transform":{"position":)" + right + "}}]}";
+}
+constexpr const char* kLeft = "[-2,1,0]";
+constexpr const char* kRight = "[2,1,0]";
+constexpr const char* kBehindTheCamera = "[0,1,60]";
 
+// Pixels that differ between two pictures by more than a few levels.
+std::size_t differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(int{a[i + c]} - int{b[i + c]}) > 6) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// Only the set the director shows has its ball drawn; the hidden ball
+// leaves no trace, not even its shadow: the frame is the one whose hidden
+// ball stands behind the camera.
 TEST_F(DirectorStageTest, AModelShowsOnlyWhileItsBackdropSetIs) {
   small_frames::write_ball(assets_.path() / "ball.glb", {255, 255, 255});
-  set(kBallSets);
+  set(ball_sets(kLeft, kRight));
   ASSERT_EQ(scene().world_roster.count(), 2u);
   ASSERT_EQ(scene().model_items.size(), 2u);
-  EXPECT_EQ(scene().model_items[0].element, 2u);
-  EXPECT_EQ(scene().model_items[1].element, 3u);
+  EXPECT_EQ(scene().model_items[0].element, 3u);
+  EXPECT_EQ(scene().model_items[1].element, 4u);
   // A beat of each set: the first four-bar segment, then the first that shows the other.
   std::vector<float> beats{8.0f};
   for (float beat = 24.0f; beats.size() < 2 && beat < 400.0f; beat += 16.0f)
@@ -209,17 +230,20 @@ TEST_F(DirectorStageTest, AModelShowsOnlyWhileItsBackdropSetIs) {
   ASSERT_EQ(beats.size(), 2u) << "the director never cuts to the other set";
   for (const float beat : beats) {
     SCOPED_TRACE(beat);
-    set(kBallSets);
+    set(ball_sets(kLeft, kRight));
     const wd::WorldPick pick = pick_at(beat);
     ASSERT_EQ(pick.kind, wd::SegmentKind::World);
     ASSERT_EQ(pick.weight, 1.0f);
     const std::vector<std::uint8_t> pixels = play_to(beat);
     const std::size_t shown = pick.index;  // set 0 holds the left (red) ball, set 1 the right (blue)
-    EXPECT_EQ(scene().show_values[2], shown == 0 ? 1.0f : 0.0f);
-    EXPECT_EQ(scene().show_values[3], shown == 1 ? 1.0f : 0.0f);
+    EXPECT_EQ(scene().show_values[3], shown == 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(scene().show_values[4], shown == 1 ? 1.0f : 0.0f);
     const std::size_t red = dominated_by(pixels, 0), blue = dominated_by(pixels, 2);
     EXPECT_GT(shown == 0 ? red : blue, kW * kH / 100) << "the shown set's ball";
     EXPECT_EQ(shown == 0 ? blue : red, 0u) << "the hidden set's ball";
+
+    set(shown == 0 ? ball_sets(kLeft, kBehindTheCamera) : ball_sets(kBehindTheCamera, kRight));
+    EXPECT_EQ(differing(pixels, play_to(beat)), 0u) << "the hidden ball left its shadow";
     const std::string golden = std::string("director-stage-ball-set-") + (shown == 0 ? "left" : "right");
     EXPECT_TRUE(test_support::matches_golden(golden, kW, kH, pixels, {.levels = 3, .share = 0.004}));
   }
