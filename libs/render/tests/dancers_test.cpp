@@ -62,10 +62,12 @@ TEST(StageDancers, EveryInstalledWorldFindsTheStudiosSharedCast) {
     const fs::path world = stage_assets / "worlds" / id;
     fs::create_directories(world);
     EXPECT_EQ(dancers::find_assets(world), cast) << id;
+    EXPECT_EQ(dancers::find_assets(world, stage_assets), cast) << id << ", searching no higher than stage-assets";
   }
   const fs::path own = stage_assets / "worlds/own";
   fs::create_directories(own / "assets/characters/heroes");
   EXPECT_EQ(dancers::find_assets(own), own / "assets/characters");
+  EXPECT_EQ(dancers::find_assets(own, stage_assets), own / "assets/characters");
   EXPECT_EQ(dancers::hero_paths(cast).front(), cast / "heroes/dancer-f1.gkch");
 }
 
