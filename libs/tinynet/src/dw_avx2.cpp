@@ -17,11 +17,13 @@ bool held_whole(const Window& win) { return win.kr_first == 0 && win.kr_end == k
 
 }  // namespace
 
-TINYNET_AVX2 void avx2(const Sliding& s, std::size_t c, std::span<const float> x, std::span<const float> weights,
+TINYNET_AVX2 void avx2(const Sliding& s, std::size_t c, std::span<const float> x, std::size_t x_row0,
+                       std::span<const float> weights,
                        std::span<const float> bias, Act act, std::size_t row0, std::span<float> y) {
   const std::size_t row_pixels = s.cols.out;
   const std::size_t rows = y.size() / (c * row_pixels);
   const bool hold = s.k == kHeld;
+  const std::size_t skipped = x_row0 * s.w;  // pixels before x's first row
   for (std::size_t i = row0; i < row0 + rows; ++i) {
     float* const out_row = &y[(i - row0) * row_pixels * c];
     for (std::size_t group = 0; group < c; group += 8) {
@@ -35,12 +37,12 @@ TINYNET_AVX2 void avx2(const Sliding& s, std::size_t c, std::span<const float> x
         if (hold && held_whole(win)) {
           for (std::size_t r = 0; r < kHeld; ++r)
             for (std::size_t kc = 0; kc < kHeld; ++kc)
-              acc = _mm256_fmadd_ps(held[r * kHeld + kc], _mm256_loadu_ps(&x[win.pixel(r, kc, s.w) * c + group]), acc);
+              acc = _mm256_fmadd_ps(held[r * kHeld + kc], _mm256_loadu_ps(&x[(win.pixel(r, kc, s.w) - skipped) * c + group]), acc);
         } else {
           for (std::size_t r = win.kr_first; r < win.kr_end; ++r)
             for (std::size_t kc = win.kc_first; kc < win.kc_end; ++kc)
               acc = _mm256_fmadd_ps(_mm256_loadu_ps(&weights[(r * s.k + kc) * c + group]),
-                                    _mm256_loadu_ps(&x[win.pixel(r, kc, s.w) * c + group]), acc);
+                                    _mm256_loadu_ps(&x[(win.pixel(r, kc, s.w) - skipped) * c + group]), acc);
         }
         _mm256_storeu_ps(&out_row[j * c + group], activate_before_store(act, acc));
       }
