@@ -51,6 +51,7 @@ TEST(Block, EveryBandHeightGivesTheLayerByLayerBits) {
       {9, 6, 3, 8, 5, 5, 2, true, false, Act::Relu},    {6, 7, 16, 16, 16, 5, 1, false, true, Act::Relu6},
       {5, 9, 8, 12, 8, 3, 2, true, false, Act::None},    {11, 4, 8, 32, 8, 3, 1, true, true, Act::Relu6},
       {1, 1, 8, 16, 16, 3, 1, true, false, Act::Relu6}, {2, 3, 8, 16, 8, 5, 2, true, false, Act::Relu6},
+      {6, 14, 8, 16, 8, 3, 1, true, true, Act::Relu6},  {7, 19, 8, 24, 16, 3, 2, true, false, Act::Relu6},
   };
   std::uint32_t seed = 500;
   for (const Case& c : cases) {
