@@ -263,7 +263,8 @@ TEST(Pointwise, TheSixteenLaneFormGivesTheEightLaneFormsBits) {
     std::size_t n, cin, cout;
   };
   const Shape shapes[] = {{8, 5, 32},  {9, 3, 16},  {15, 7, 8},  {23, 24, 24}, {17, 96, 40}, {1, 1, 48},
-                          {36, 64, 96}, {7, 9, 56}, {16, 33, 64}, {0, 4, 8},   {100, 16, 144}};
+                          {36, 64, 96}, {7, 9, 56}, {16, 33, 64}, {0, 4, 8},   {100, 16, 144},
+                          {20, 12, 88}};  // more output channels than pixels: the channels outer
   std::uint32_t seed = 300;
   for (const auto& s : shapes)
     for (Act act : kActs) {
