@@ -1,22 +1,21 @@
-// Many driver compiles run side by side on at most one thread a core: every
+// Many driver compiles run side by side on at most one thread a processor: every
 // call made once, its answer (or error) in its own place.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <expected>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "base/fork_join.hpp"
 #include "render/detail/side_by_side.hpp"
 
 namespace render_test {
 namespace {
 
-TEST(SideBySide, EveryCallIsMadeOnceAndAnsweredInItsPlaceOnAtMostOneThreadACore) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+TEST(SideBySide, EveryCallIsMadeOnceAndAnsweredInItsPlaceOnAtMostOneThreadAProcessor) {
+  const std::size_t cores = base::processors();
   for (const std::size_t count : {std::size_t{0}, std::size_t{1}, cores, 3 * cores + 1}) {
     SCOPED_TRACE(count);
     std::vector<std::atomic<int>> calls(count);
