@@ -138,7 +138,7 @@ TEST_F(Lanes, LanesAreFreedWithAPeerInThemOnceTheirOwnerLetsGo) {
   ASSERT_TRUE(peer);
   const auto handlers = peer->handlers();
   const std::weak_ptr<rtc::Lanes> watched = h.lanes;
-  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), h.decoders);
   EXPECT_TRUE(watched.expired()) << "something of the peer still holds the lanes";
   h.heard.forget();
   handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
