@@ -49,9 +49,10 @@ void BM_Segmentation256x144(benchmark::State& state) {
 }
 BENCHMARK(BM_Segmentation256x144)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The pose net on one thread, on two (as the studio's pose worker builds it:
-// one pool thread shares its large layers) and on four; wall-clock time, since
-// the pool threads' work is not the caller's.
+// The pose net on one thread, as the studio's pose worker builds it (its
+// blocks a band of rows at a time), and on two and four (the pool's threads
+// sharing each larger layer, layer by layer); wall-clock time, since the pool
+// threads' work is not the caller's.
 void BM_Pose192x192(benchmark::State& state) {
   Isa isa = Isa::Scalar;
   if (!pick_isa(state, isa)) return;

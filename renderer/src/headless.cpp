@@ -244,11 +244,13 @@ std::string_view cache_file_text(const gpu::PipelineCache* cache) {
   return "none";
 }
 
-// How long the stage took from the settings to its first frame drawn: the
-// cinematic pipeline set is built there, or taken from the pipeline cache.
-std::string start_line(double set_ms, const FrameSample& first, const gpu::PipelineCache* cache) {
-  return fmt::format("bench start_ms={:.1f} set_ms={:.1f} pipeline_cache={}", set_ms + first.cpu_ms + first.wait_ms,
-                     set_ms, cache_file_text(cache));
+// How long the stage took from the settings to its first frame drawn, and
+// before that its warm-up: the renderer made and the nickname scene warmed,
+// where the cinematic pipeline set is built (or taken from the pipeline
+// cache), until the GPU finished the warm-up's frames.
+std::string start_line(double warmup_ms, double set_ms, const FrameSample& first, const gpu::PipelineCache* cache) {
+  return fmt::format("bench start_ms={:.1f} set_ms={:.1f} warmup_ms={:.1f} pipeline_cache={}",
+                     set_ms + first.cpu_ms + first.wait_ms, set_ms, warmup_ms, cache_file_text(cache));
 }
 
 std::expected<void, std::string> render_run(const Headless& run, const std::string& lines, HeadlessGpu& device,
@@ -266,6 +268,7 @@ std::expected<void, std::string> render_run(const Headless& run, const std::stri
   auto view = target->create_view();
   if (!view) return std::unexpected(fmt::format("stage headless: {}", view.error().message));
 
+  const auto warmup_from = Clock::now();
   auto renderer = render::Renderer::create(gpu, run.width, run.height,
                                            {.clock = std::move(clock), .cine_share = device.cine});
   if (!renderer) return std::unexpected(fmt::format("renderer: {}", renderer.error()));
@@ -273,6 +276,12 @@ std::expected<void, std::string> render_run(const Headless& run, const std::stri
                                     std::move(*renderer));
   if (!engine) return std::unexpected(engine.error());
   engine->prewarm_nickname(gpu);
+  // The scene's start is timed from an idle GPU: the warm-up's offscreen
+  // frames are not the scene's.
+  if (run.bench) {
+    if (auto waited = gpu.wait(); !waited) return std::unexpected(waited.error().message);
+  }
+  const double warmup_ms = ms_between(warmup_from, Clock::now());
 
   const auto set_from = Clock::now();
   if (!apply_lines(lines, gpu, *engine)) {
@@ -285,7 +294,7 @@ std::expected<void, std::string> render_run(const Headless& run, const std::stri
   if (!samples) return std::unexpected(samples.error());
   if (run.bench) {
     if (auto reported = report_bench(run, *samples); !reported) return reported;
-    if (!samples->empty()) print_line(start_line(set_ms, samples->front(), pipelines));
+    if (!samples->empty()) print_line(start_line(warmup_ms, set_ms, samples->front(), pipelines));
   }
   reply_errors(*engine);
   if (auto written = write_picture(gpu, *target, run.out); !written) return written;

@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 
 bool StageEngine::apply_settings(const gpu::Gpu& gpu, const Monitor& monitor, const fs::path& assets_dir, float t) {
   assets_dir_ = assets_dir;
+  renderer_->set_assets_folder(assets_dir);
   const Background& background = monitor.background;
   const BackgroundKey key{assets_dir, background.kind,
                           background.kind == BackgroundKind::None ? std::string() : background.id};

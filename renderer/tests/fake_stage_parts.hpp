@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct RendererLog {
   std::map<std::string, std::string> prewarm_errors;    // by scene name
   std::map<std::string, std::string> set_scene_errors;  // by scene name
   int renders = 0;
+  std::optional<std::filesystem::path> assets_folder;  // the last one the engine handed over
 
   std::vector<std::string> take() { return std::exchange(calls, {}); }
 };
@@ -44,6 +46,7 @@ class FakeRenderer final : public render::Renderer {
   std::expected<void, std::string> set_cine_timing(const gpu::Gpu&, bool) override { return {}; }
   render::CineTiming* cine_timing() override { return nullptr; }
 
+  void set_assets_folder(const std::filesystem::path& folder) override { log_->assets_folder = folder; }
   std::expected<void, std::string> prewarm(const gpu::Gpu&, const core::scene::Scene& scene,
                                            const std::filesystem::path&) override {
     return answer("prewarm", scene.name, log_->prewarm_errors);

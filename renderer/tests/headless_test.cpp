@@ -393,7 +393,8 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
   scene.replace(scene.find(name), name.size(), R"("name": "stage dancers")");
   fs::create_directories(assets / "worlds/dancers");
   std::ofstream(assets / "worlds/dancers/scene.json", std::ios::binary) << scene;
-  character::testing::write_character_assets(dir_, 50'000, character::testing::stage_pack_file());
+  // The studio's layout: the shared cast inside the assets folder, which the renderer searches no higher than.
+  character::testing::write_character_assets(assets, 50'000, character::testing::stage_pack_file());
   const std::string world = headless_settings_line(R"({"kind":"world","id":"dancers"})", assets.string());
 
   const auto plain = frame_picture(
@@ -404,7 +405,7 @@ TEST_F(HeadlessTest, ADancersWorldLoadsItsCastAndACutPackIsReportedOnce) {
   ASSERT_TRUE(plain && danced);
   EXPECT_GT(changed_pixels(*plain, *danced, 0, 0, 1, 1), testing::scaled_count(100, *danced)) << "the dancers' light";
 
-  const fs::path pack = assets / "characters/dance/dance-app.gkdl";
+  const fs::path pack = assets / "assets/characters/dance/dance-app.gkdl";
   fs::resize_file(pack, fs::file_size(pack) / 2);
   test_support::capture_log();
   ASSERT_TRUE(frame_picture(world + "\n", kReady));

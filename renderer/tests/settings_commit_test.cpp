@@ -127,6 +127,16 @@ TEST_F(SettingsCommitTest, AWorldThatCannotBeWarmedIsStillShownWithOneError) {
   EXPECT_EQ(log->take(), (std::vector<std::string>{"prewarm cine", "set_scene cine", "pipes", "text none", "wait"}));
 }
 
+// The renderer is told the settings' assets folder, so that no search for
+// a shared file from an installed world goes above it.
+TEST_F(SettingsCommitTest, TheRendererIsToldTheAssetsFolderOfTheSettings) {
+  assets.world("cine", kCinematicScene);
+  make_engine();
+  EXPECT_FALSE(log->assets_folder);
+  ASSERT_TRUE(apply(settings(BackgroundKind::World, "cine")));
+  EXPECT_EQ(log->assets_folder, assets.root());
+}
+
 TEST_F(SettingsCommitTest, AMissingWorldIsRefusedAndTheStageKeepsItsLoop) {
   add_clip("loops", "sea");
   make_engine();

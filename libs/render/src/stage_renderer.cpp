@@ -26,6 +26,7 @@ class StageRenderer final : public Renderer {
   }
   CineTiming* cine_timing() override { return core_.cine_timing(); }
 
+  void set_assets_folder(const std::filesystem::path& folder) override { core_.set_assets_folder(folder); }
   std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const core::scene::Scene& scene,
                                            const std::filesystem::path& dir) override {
     return core_.prewarm(gpu, std::span(&scene, 1), dir);

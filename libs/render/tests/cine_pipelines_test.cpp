@@ -96,11 +96,13 @@ TEST_F(CinePipelinesTest, EveryPipelineInTableOrderWithoutAMessage) {
 // The shadow pipelines draw into a pass that has a depth target and no colour
 // target at all, which the layer refuses for a pipeline with colour targets.
 TEST_F(CinePipelinesTest, ShadowPipelinesAreDepthOnly) {
-  // Identity shadow projection and element transform; a floor row, which is not displaced.
+  // Identity shadow projection and element transform; a floor row, which is
+  // not displaced, shown in full (e.z), so the model shadow draws it too.
   cine::Frame frame;
   cine::Elem floor;
   for (int i = 0; i < 4; ++i) frame.shadow_vp.c[i][i] = floor.m.c[i][i] = 1.0f;
   floor.a = {7.0f, 0.0f, 1.0f, 0.0f};
+  floor.e = {0.5f, 1.0f, 1.0f, 0.0f};
   const CineResources r = resources(frame, floor);
   const auto group0 = frame_group(r);
   const auto group1 = plain_io_group(nullptr, set().dummy.view);

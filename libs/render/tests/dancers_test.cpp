@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "character/testing/cast_files.hpp"
@@ -61,11 +62,43 @@ TEST(StageDancers, EveryInstalledWorldFindsTheStudiosSharedCast) {
     const fs::path world = stage_assets / "worlds" / id;
     fs::create_directories(world);
     EXPECT_EQ(dancers::find_assets(world), cast) << id;
+    EXPECT_EQ(dancers::find_assets(world, stage_assets), cast) << id << ", searching no higher than stage-assets";
   }
   const fs::path own = stage_assets / "worlds/own";
   fs::create_directories(own / "assets/characters/heroes");
   EXPECT_EQ(dancers::find_assets(own), own / "assets/characters");
+  EXPECT_EQ(dancers::find_assets(own, stage_assets), own / "assets/characters");
   EXPECT_EQ(dancers::hero_paths(cast).front(), cast / "heroes/dancer-f1.gkch");
+}
+
+// With the renderer's assets folder known the search stops there: a cast
+// above the studio's data is never found, and a folder outside the assets
+// folder is searched alone.
+TEST(StageDancers, TheSearchGoesNoHigherThanTheAssetsFolder) {
+  test_support::TempDir data;
+  const fs::path top = data.path() / "stage-assets";
+  const fs::path above = data.path() / "assets/characters";  // beside the studio's data, above its assets
+  fs::create_directories(above / "heroes");
+  fs::create_directories(top / "worlds/neon");
+  fs::create_directories(data.path() / "elsewhere/world");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    fs::path top;
+    std::optional<fs::path> found;
+  } const cases[] = {
+      {"an installed world stops at the assets folder", top / "worlds/neon", top, std::nullopt},
+      {"the same world with no assets folder known", top / "worlds/neon", {}, above},
+      {"the assets folder written with a trailing separator", top / "worlds/neon", top / "", std::nullopt},
+      {"the assets folder written through its worlds", top / "worlds/neon", top / "worlds/..", std::nullopt},
+      {"a folder outside the assets folder is searched alone", data.path() / "elsewhere/world", top, std::nullopt},
+      {"the assets folder's parent is outside it", data.path(), top, above},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dancers::find_assets(c.folder, c.top), c.found) << c.name;
+
+  fs::create_directories(top / "assets/characters/heroes");
+  EXPECT_EQ(dancers::find_assets(top / "worlds/neon", top), top / "assets/characters") << "the studio's own cast";
+  EXPECT_EQ(dancers::find_assets(top, top), top / "assets/characters") << "the assets folder itself is searched";
 }
 
 class DancersTest : public RenderGpuTest {
@@ -119,6 +152,19 @@ TEST_F(DancersTest, ADancersSceneLoadsThemOnceWithTheirPlaces) {
   ASSERT_TRUE(renderer.set_scene(gpu(), named("dancers"), world(), 0.0f));
   EXPECT_EQ(&*renderer.dancers(), loaded);
   EXPECT_TRUE(renderer.stage_dance());
+}
+
+// A renderer told its assets folder does not take a cast from above it.
+TEST_F(DancersTest, ACastAboveTheAssetsFolderIsNotTaken) {
+  write_assets(true);
+  render::RendererCore renderer = face_world::make_renderer(gpu());
+  renderer.set_assets_folder(dir.path() / "packages");
+  test_support::capture_log();
+  ASSERT_TRUE(renderer.set_scene(gpu(), named("stage dancers"), world(), 0.0f));
+  const std::string log = test_support::captured_log();
+  EXPECT_NE(log.find("dancers: no assets/characters near"), std::string::npos) << log;
+  EXPECT_FALSE(renderer.dancers());
+  EXPECT_TRUE(renderer.dancers_failed());
 }
 
 TEST_F(DancersTest, AClassicSceneNeverBringsThem) {

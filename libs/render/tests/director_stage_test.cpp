@@ -1,12 +1,15 @@
 // A world director on the stage's renderer, on lavapipe at 96 x 54: three
 // worlds, each lit in a colour of its own, of which only the director's pick
-// is drawn (another pick at another beat); the director's own palette turning
-// the world colours block by block; and a march world's preset shot moving
-// the camera. Each frame is compared with its golden.
+// is drawn (another pick at another beat); models shown and hidden with the
+// backdrop sets that hold them; the director's own palette turning the world
+// colours block by block; and a march world's preset shot moving the camera
+// and grading the frame with its exposure and look. Each frame is compared
+// with its golden.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +22,7 @@
 #include "render/detail/cine/prep/camera_pose.hpp"
 #include "render/detail/cine/state.hpp"
 #include "render/detail/renderer_core.hpp"
+#include "small_frames.hpp"
 #include "test_support/golden.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/temp_dir.hpp"
@@ -177,6 +181,74 @@ TEST_F(DirectorStageTest, ABackdropSetShowsItsMembersAtItsShare) {
   EXPECT_EQ(dominated_by(pixels, 0), 0u) << "the tunnel is no choice of the director";
 }
 
+// Two balls over a floor in a sun that casts shadows, a red one on the left
+// and a blue one on the right, each the only member of a backdrop set of a
+// director that cuts between the sets every four bars. `left` and `right`
+// are the balls' positions.
+std::string ball_sets(const std::string& left, const std::string& right) {
+  return R"({"name":"ball sets","seed":5,)"
+         R"("palette":["#000000","#000000","#000000","#ff2000","#20ff00","#2040ff","#ffffff"],)"
+         R"("camera":{"mode":"static","distance":8,"height":1,"shake":0},)"
+         R"("elements":[{"type":"world_director","seed":1,"backdrop":true,"change_bars":[4,4],"travel":false,)"
+         R"("transition_bars":0,"cooldown":0,"variation":0,"transform":0,)"
+         R"("sets":[{"name":"left","members":["model#0"]},{"name":"right","members":["model#1"]}]},)"
+         R"({"type":"floor","color":6,"height":0,"reflect":0,"roughness":0.9},)"
+         R"({"type":"light","kind":"sun","position":[1,4,6],"intensity":3,"color":6,"shadow":true},)"
+         R"({"type":"model","src":"ball.glb","color":3,"transform":{"position":)" + left + R"(}},)"
+         R"({"type":"model","src":"ball.glb","color":5,"transform":{"position":)" + right + "}}]}";
+}
+constexpr const char* kLeft = "[-2,1,0]";
+constexpr const char* kRight = "[2,1,0]";
+constexpr const char* kBehindTheCamera = "[0,1,60]";
+
+// Pixels that differ between two pictures by more than a few levels.
+std::size_t differing(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(int{a[i + c]} - int{b[i + c]}) > 6) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// Only the set the director shows has its ball drawn; the hidden ball
+// leaves no trace, not even its shadow: the frame is the one whose hidden
+// ball stands behind the camera.
+TEST_F(DirectorStageTest, AModelShowsOnlyWhileItsBackdropSetIs) {
+  small_frames::write_ball(assets_.path() / "ball.glb", {255, 255, 255});
+  set(ball_sets(kLeft, kRight));
+  ASSERT_EQ(scene().world_roster.count(), 2u);
+  ASSERT_EQ(scene().model_items.size(), 2u);
+  EXPECT_EQ(scene().model_items[0].element, 3u);
+  EXPECT_EQ(scene().model_items[1].element, 4u);
+  // A beat of each set: the first four-bar segment, then the first that shows the other.
+  std::vector<float> beats{8.0f};
+  for (float beat = 24.0f; beats.size() < 2 && beat < 400.0f; beat += 16.0f)
+    if (pick_at(beat).index != pick_at(beats[0]).index) beats.push_back(beat);
+  ASSERT_EQ(beats.size(), 2u) << "the director never cuts to the other set";
+  for (const float beat : beats) {
+    SCOPED_TRACE(beat);
+    set(ball_sets(kLeft, kRight));
+    const wd::WorldPick pick = pick_at(beat);
+    ASSERT_EQ(pick.kind, wd::SegmentKind::World);
+    ASSERT_EQ(pick.weight, 1.0f);
+    const std::vector<std::uint8_t> pixels = play_to(beat);
+    const std::size_t shown = pick.index;  // set 0 holds the left (red) ball, set 1 the right (blue)
+    EXPECT_EQ(scene().show_values[3], shown == 0 ? 1.0f : 0.0f);
+    EXPECT_EQ(scene().show_values[4], shown == 1 ? 1.0f : 0.0f);
+    const std::size_t red = dominated_by(pixels, 0), blue = dominated_by(pixels, 2);
+    EXPECT_GT(shown == 0 ? red : blue, kW * kH / 100) << "the shown set's ball";
+    EXPECT_EQ(shown == 0 ? blue : red, 0u) << "the hidden set's ball";
+
+    set(shown == 0 ? ball_sets(kLeft, kBehindTheCamera) : ball_sets(kBehindTheCamera, kRight));
+    EXPECT_EQ(differing(pixels, play_to(beat)), 0u) << "the hidden ball left its shadow";
+    const std::string golden = std::string("director-stage-ball-set-") + (shown == 0 ? "left" : "right");
+    EXPECT_TRUE(test_support::matches_golden(golden, kW, kH, pixels, {.levels = 3, .share = 0.004}));
+  }
+}
+
 // A world painting with the first world slot under a director whose own two
 // sets (green, blue: no red for the slots' red limit to pull) turn block by
 // block: two blocks of different sets, two colours.
@@ -253,6 +325,48 @@ TEST_F(DirectorStageTest, AMarchWorldsPresetShotMovesTheCamera) {
   EXPECT_GT(dominated_by(shot, 2), 0u) << "the cube is still in view";
   EXPECT_TRUE(test_support::matches_golden("director-stage-march-rig", kW, kH, rig, {.levels = 3, .share = 0.004}));
   EXPECT_TRUE(test_support::matches_golden("director-stage-march-shot", kW, kH, shot, {.levels = 3, .share = 0.004}));
+}
+
+// The march world's preset shot grades the frame as the camera's shot: its
+// exposure brightens the whole picture, and its look picks the multiplier of
+// a light whose looks turn it off for that shot.
+TEST_F(DirectorStageTest, AMarchWorldsPresetShotGivesTheFrameItsExposureAndLook) {
+  const auto march = [](const std::string& shot) {
+    return R"({"name":"graded","seed":5,)" + std::string(kPalette) + kCamera +
+           R"("elements":[{"type":"floor","color":4,"height":-1,"reflect":0,"roughness":0.8},)"
+           R"({"type":"light","kind":"spot","position":[0,6,0],"target":[0,-1,0],"angle":60,"intensity":40,)"
+           R"("color":4,"looks":[1,0]},)"
+           R"({"type":"march_world","colors":[5,5,5,5],"colors_b":[3,3,3,3],"params":{"spin":0},)"
+           R"("presets":{"side":{"shot":{"yaw":70,"angle":35,"distance":14,"bars":4)" + shot + R"(}}},)"
+           R"("drives":[{"to":"preset","every":4,"presets":["side"]}]}]})";
+  };
+  // The mean of the three colour channels over the picture.
+  const auto mean_level = [](const std::vector<std::uint8_t>& pixels) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) sum += i % 4 == 3 ? 0 : pixels[i];
+    return sum / (3.0 * kW * kH);
+  };
+  set(march(""));
+  const std::vector<std::uint8_t> plain = play_to(6.0f);
+  ASSERT_EQ(scene().world_override.pose, 1.0f);
+  const std::optional<core::rig::ShotPose> running = vis::prep::running_shot(scene(), 6.0f);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->exposure, 1.0f);
+
+  set(march(R"(,"exposure":2.5)"));
+  const std::vector<std::uint8_t> bright = play_to(6.0f);
+  EXPECT_EQ(vis::prep::running_shot(scene(), 6.0f)->exposure, 2.5f);
+  EXPECT_GT(mean_level(bright), 1.25 * mean_level(plain)) << "exposed longer";
+  set(march(R"(,"exposure":0.4)"));
+  EXPECT_LT(mean_level(play_to(6.0f)), 0.75 * mean_level(plain)) << "exposed shorter";
+
+  set(march(R"(,"look":1)"));
+  const std::vector<std::uint8_t> unlit = play_to(6.0f);
+  EXPECT_EQ(vis::prep::running_shot(scene(), 6.0f)->look, 1u);
+  EXPECT_GT(dominated_by(plain, 1), kW * kH / 100) << "the green spot on the floor";
+  EXPECT_EQ(dominated_by(unlit, 1), 0u) << "the shot's look turns the spot off";
+  EXPECT_TRUE(test_support::matches_golden("director-stage-shot-exposure", kW, kH, bright, {.levels = 3, .share = 0.004}));
+  EXPECT_TRUE(test_support::matches_golden("director-stage-shot-look", kW, kH, unlit, {.levels = 3, .share = 0.004}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,22 @@ TEST_F(ElementItems, ModelItemsCarryTheirSettingsEyesAndSkinMaps) {
   EXPECT_EQ(scene.skin_maps[1], prep::SkinMaps{});
   EXPECT_EQ(scene.skin_maps[2], prep::SkinMaps{});
   EXPECT_EQ(scene.model_draws.size(), 3u);
+}
+
+// Every item knows the scene element it is made from (the director's show
+// values are kept by element), a runway's piece too, whose source index
+// names its piece instead.
+TEST_F(ElementItems, EachItemKnowsItsSceneElement) {
+  const prep::CineScene scene =
+      built(R"({"type": "fog"}, {"type": "runway", "pieces": [{"src": "a.glb"}]},)"
+            R"( {"type": "model", "src": "a.glb"}, {"type": "field", "mesh": "a.glb", "layout": "ring", "radius": 1, "size": 1, "count": 2},)"
+            R"( {"type": "model", "src": "b.glb"})",
+            {std::nullopt, std::nullopt, head(), head(), head()});
+  ASSERT_EQ(scene.model_items.size(), 3u);
+  EXPECT_TRUE(scene.model_items[0].runway_piece());
+  EXPECT_EQ(scene.model_items[0].source_index, 0u) << "the runway's first piece";
+  const std::optional<std::size_t> elements[] = {2, 3, 4};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(scene.model_items[i].element, elements[i]) << i;
 }
 
 TEST_F(ElementItems, ACageThatCannotBeBuiltFailsTheBuild) {

@@ -10,6 +10,7 @@
 #include "core/fx_palette.hpp"
 #include "core/rig.hpp"
 #include "prep_music.hpp"
+#include "render/detail/cine/drive/world_override.hpp"
 #include "render/detail/cine/prep/frame_parts.hpp"
 #include "render/detail/cine/prep/frame_uniform.hpp"
 #include "render/detail/cine/prep/scene_palette.hpp"
@@ -223,6 +224,54 @@ TEST(FrameUniformTest, OnlyTheFirstShadowLightOwnsTheMap) {
 
   scene.light_order = {0};
   EXPECT_TRUE(same(frame_of(scene, music_at(0.0f)).frame.shadow_vp, Mat4{}));
+}
+
+// The shot the camera plays grades the frame: its exposure scales the
+// scene's and its look picks each light's multiplier. A world's preset shot
+// (the frame's world cut) counts as the camera's shot over the rig's own
+// list, and the director's forced shot over both.
+TEST(FrameUniformTest, TheCamerasShotGivesTheExposureAndTheLightLook) {
+  const auto shot_with = [](std::uint32_t look, float exposure) {
+    core::scene::Shot shot;
+    shot.distance = 6.0f;
+    shot.bars = 4.0f;
+    shot.look = look;
+    shot.exposure = exposure;
+    return shot;
+  };
+  struct Case {
+    const char* name;
+    bool rig_shot;
+    std::optional<core::scene::Shot> world;
+    std::optional<core::scene::Shot> forced;
+    float exposure;  // times the scene's
+    float look;      // the light's multiplier
+  } const cases[] = {
+      {"the free camera", false, std::nullopt, std::nullopt, 1.0f, 1.0f},
+      {"the rig's shot", true, std::nullopt, std::nullopt, 2.0f, 2.0f},
+      {"a world's shot over the rig's", true, shot_with(2, 0.5f), std::nullopt, 0.5f, 0.5f},
+      {"a world's shot with no rig shots", false, shot_with(2, 0.5f), std::nullopt, 0.5f, 0.5f},
+      {"a world's shot whose look wraps", false, shot_with(4, 1.0f), std::nullopt, 1.0f, 2.0f},
+      {"a negative exposure is dark", false, shot_with(0, -1.0f), std::nullopt, 0.0f, 1.0f},
+      {"the forced shot over the world's", true, shot_with(2, 0.5f), shot_with(0, 3.0f), 3.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CineScene scene = orbit_scene();
+    scene.post.exposure = 1.5f;
+    if (c.rig_shot) scene.camera_rig->shots = {shot_with(1, 2.0f)};
+    if (c.world)
+      scene.world_override = render::cine::drive::override_of(
+          render::cine::drive::WorldCut{.has_pose = true, .pose = *c.world, .lens = 50.0f, .start_beat = 4.0f});
+    if (c.forced) scene.forced_shot = prep::ForcedShot{*c.forced, 0.0f, 1};
+    core::visuals::Light light = light_of(core::visuals::LightKind::Point, false);
+    light.looks = {1.0f, 2.0f, 0.5f};
+    scene.set_lights({light});
+    scene.light_order = {0};
+    const FrameU f = frame_of(scene, music_at(3.0f, 1.5f)).frame;  // beat 6
+    EXPECT_FLOAT_EQ(f.pb[0], 1.5f * c.exposure);
+    EXPECT_NEAR(f.lights[0].col[1], 0.5f * 2.0f * c.look, 1e-6f) << "palette colour 1 x intensity x look";
+  }
 }
 
 TEST(FrameUniformTest, AnAudioLightFollowsItsEnvelopeAndSnapsAfterAQuarterSecond) {

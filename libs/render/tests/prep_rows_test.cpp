@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,45 @@ TEST(CineModelRows, AFaceModelFadesWithTheFaceDimShare) {
   const auto rows = rows_of(scene);
   EXPECT_EQ(rows[0].e[2], 0.75f);
   EXPECT_EQ(rows[1].e[2], 1.0f);
+}
+
+// The director's show value of an item's scene element (a backdrop set's
+// share) fades it on top of its window and the face dim; an item of no
+// element, or of one past the list, shows in full.
+TEST(CineModelRows, AnItemFadesWithItsElementsShowValue) {
+  struct Case {
+    const char* name;
+    std::optional<std::size_t> element;
+    bool face;
+    float want;
+  } const cases[] = {
+      {"a member of a set at its share", 1, false, 0.25f},
+      {"a member of a set the director does not show", 2, false, 0.0f},
+      {"an element outside every set", 0, false, 1.0f},
+      {"a face in a set, also dimmed", 1, true, 0.25f * 0.5f},
+      {"no element", std::nullopt, false, 1.0f},
+      {"an element past the list", 7, false, 1.0f},
+      {"a value above 1 held at 1", 3, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CineScene scene = scene_with_palette();
+    prep::ModelItem item = plain_item();
+    item.element = c.element;
+    if (c.face) std::get<core::scene::Model>(item.source).face = core::scene::FaceLook{};
+    scene.model_items = {item};
+    scene.face_dim = 0.5f;
+    scene.show_values = {1.0f, 0.25f, 0.0f, 3.0f};
+    EXPECT_FLOAT_EQ(rows_of(scene).at(0).e[2], c.want);
+  }
+  CineScene windowed = scene_with_palette();
+  prep::ModelItem item = plain_item();
+  item.element = 0;
+  std::get<core::scene::Model>(item.source).window = core::visuals::Window{.start = 10, .end = 20, .fade = 0};
+  windowed.model_items = {item};
+  windowed.show_values = {0.5f};
+  EXPECT_EQ(rows_of(windowed, music_at(15.0f)).at(0).e[2], 0.5f) << "inside its window, at the set's share";
+  EXPECT_EQ(rows_of(windowed, music_at(25.0f)).at(0).e[2], 0.0f) << "outside its window";
 }
 
 TEST(CineRunwayDrive, IsWorkedOutOncePerFrameWhileTheSceneHasARunway) {

@@ -67,18 +67,17 @@ constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
 template <std::size_t G>
 constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
 
-// Pixels [p0, p0 + count) over every output channel: 32 at a time, then the
-// 8, 16 or 24 left in one register or two, the last masked where it is half
+// Pixels [p0, p0 + count), output channels [group, group + 32) or the 8, 16
+// or 24 left there, in one register or two, the last masked where it is half
 // used.
-TINYNET_AVX512 void pixels(const float* x, std::size_t cin, const float* weights, const float* bias,
-                           std::size_t cout, Act act, std::size_t p0, std::size_t count, float* y) {
-  std::size_t group = 0;
-  for (; group + 2 * kLanes <= cout; group += 2 * kLanes)
-    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
+TINYNET_AVX512 void slab(const float* x, std::size_t cin, const float* weights, const float* bias, std::size_t cout,
+                         Act act, std::size_t p0, std::size_t count, std::size_t group, float* y) {
   const std::size_t left = cout - group;
-  if (left > kLanes)
+  if (left >= 2 * kLanes)
+    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
+  else if (left > kLanes)
     tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
-  else if (left > 0)
+  else
     tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, left == kLanes ? 0xFFFF : 0x00FF, y);
 }
 
@@ -89,8 +88,19 @@ bool runs() { return runs_avx512(); }
 TINYNET_AVX512 void pointwise(std::span<const float> x, std::size_t cin, std::span<const float> weights,
                               std::span<const float> bias, std::size_t cout, Act act, std::span<float> y) {
   const std::size_t n = x.size() / cin;
-  for (std::size_t p = 0; p < n; p += kPixels)
-    pixels(x.data(), cin, weights.data(), bias.data(), cout, act, p, std::min(kPixels, n - p), y.data());
+  const auto each = [&](std::size_t p, std::size_t group) {
+    slab(x.data(), cin, weights.data(), bias.data(), cout, act, p, std::min(kPixels, n - p), group, y.data());
+  };
+  if (cout > n) {
+    // Fewer pixels than weights (the deepest layers): each slab of weights
+    // serves every pixel while it is in the cache, where the pixels' tiles in
+    // turn would each read all the weights again.
+    for (std::size_t group = 0; group < cout; group += 2 * kLanes)
+      for (std::size_t p = 0; p < n; p += kPixels) each(p, group);
+  } else {
+    for (std::size_t p = 0; p < n; p += kPixels)
+      for (std::size_t group = 0; group < cout; group += 2 * kLanes) each(p, group);
+  }
   activate_all(after_store(act), y);
 }
 

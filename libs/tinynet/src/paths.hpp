@@ -70,11 +70,14 @@ void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<co
 }  // namespace conv
 
 namespace dw {
-// Output rows [row0, row0 + y.size() / (c x ow)) of a layer of c channels.
-void scalar_rows(const Sliding& s, std::size_t c, std::span<const float> x, std::span<const float> weights,
-                 std::span<const float> bias, Act act, std::size_t row0, std::span<float> y);
-void avx2(const Sliding& s, std::size_t c, std::span<const float> x, std::span<const float> weights,
-          std::span<const float> bias, Act act, std::size_t row0, std::span<float> y);
+// Output rows [row0, row0 + y.size() / (c x ow)) of a layer of c channels,
+// from x holding input rows from x_row0 on.
+void scalar_rows(const Sliding& s, std::size_t c, std::span<const float> x, std::size_t x_row0,
+                 std::span<const float> weights, std::span<const float> bias, Act act, std::size_t row0,
+                 std::span<float> y);
+void avx2(const Sliding& s, std::size_t c, std::span<const float> x, std::size_t x_row0,
+          std::span<const float> weights, std::span<const float> bias, Act act, std::size_t row0,
+          std::span<float> y);
 }  // namespace dw
 
 namespace gemm {

@@ -196,6 +196,9 @@ TEST(Conv, BothPathsMatchTheirReference) {
 TEST(Depthwise, BothPathsMatchTheirReference) {
   const dw::Geom geoms[] = {
       {7, 5, 8, 3, 1}, {8, 8, 16, 3, 2}, {5, 9, 3, 3, 2}, {6, 6, 8, 5, 1}, {9, 4, 24, 5, 2}, {1, 1, 8, 3, 1},
+      // Rows with four and more whole windows side by side, and some left after
+      // them; four channel groups and more side by side at the edges.
+      {4, 14, 8, 3, 1}, {5, 20, 16, 3, 2}, {3, 11, 8, 3, 2}, {6, 9, 40, 3, 1}, {5, 7, 32, 5, 2},
   };
   std::uint32_t seed = 100;
   for (const auto& g : geoms)
@@ -260,7 +263,8 @@ TEST(Pointwise, TheSixteenLaneFormGivesTheEightLaneFormsBits) {
     std::size_t n, cin, cout;
   };
   const Shape shapes[] = {{8, 5, 32},  {9, 3, 16},  {15, 7, 8},  {23, 24, 24}, {17, 96, 40}, {1, 1, 48},
-                          {36, 64, 96}, {7, 9, 56}, {16, 33, 64}, {0, 4, 8},   {100, 16, 144}};
+                          {36, 64, 96}, {7, 9, 56}, {16, 33, 64}, {0, 4, 8},   {100, 16, 144},
+                          {20, 12, 88}};  // more output channels than pixels: the channels outer
   std::uint32_t seed = 300;
   for (const auto& s : shapes)
     for (Act act : kActs) {

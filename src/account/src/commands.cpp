@@ -48,7 +48,7 @@ Outcome<void> sign_out(Context context) {
     if (*stored)
       (void)co_await context.studio.api.call("POST", std::string(api::kAccountPrefix) + "/auth/signout",
                                              std::move(**stored), std::nullopt);
-    api::forget_no_key();
+    context.studio.api.no_keys()->forget();
     outcome = co_await tokens.clear();
   }
   context.studio.wake_up.notify();

@@ -20,7 +20,7 @@ TEST_F(AccountTest, SignOutRunsItsStepsThenTellsTheServiceAndClearsTheToken) {
   api::Job unkeyed;
   unkeyed.id = "unkeyed";
   unkeyed.noKey = true;
-  api::note_no_key(unkeyed);
+  studio->api.no_keys()->note(unkeyed);
 
   auto done = run(sign_out(context()));
   ASSERT_TRUE(done);
@@ -31,7 +31,7 @@ TEST_F(AccountTest, SignOutRunsItsStepsThenTellsTheServiceAndClearsTheToken) {
   EXPECT_EQ(bearer(sent[0]), "Bearer fake-token");
   EXPECT_EQ(sent[0].body, "");
   EXPECT_FALSE(store->stored());
-  EXPECT_FALSE(api::no_key("unkeyed.mp4"));
+  EXPECT_FALSE(studio->api.no_keys()->contains("unkeyed.mp4"));
   EXPECT_TRUE(woken(*studio));
 }
 

@@ -214,7 +214,7 @@ TEST_F(StudioCommandsTest, JobAndCreditsAreWrittenWithTheirKeys) {
   fake.route("api.zarnell.app", "/app/studio/v1/credits", reply(200, R"({"webuild":1,"youbuild":2})"));
   EXPECT_EQ(shown(run(studio_job(studio_context(), "j1"))),
             R"({"id":"j1","status":"ready","style":"","createdAt":0,"creditType":"","sample":false,"sound":false,"noKey":true})");
-  EXPECT_TRUE(api::no_key("j1.mp4"));
+  EXPECT_TRUE(studio->api.no_keys()->contains("j1.mp4"));
   EXPECT_EQ(shown(run(studio_credits(studio_context()))), R"({"youbuild":2,"webuild":1,"welcomeRemaining":0})");
 }
 

@@ -1,45 +1,25 @@
 #include "api/no_key.hpp"
 
-#include <mutex>
-#include <set>
-#include <string>
-
 #include "base/text.hpp"
 
 namespace api {
-namespace {
 
-struct NoKeySet {
-  std::mutex mutex;
-  std::set<std::string, std::less<>> ids;
-};
-
-NoKeySet& no_key_set() {
-  static NoKeySet set;
-  return set;
+void NoKeys::note(const Job& job) {
+  std::lock_guard lock(mutex_);
+  if (job.noKey || job.background) ids_.insert(job.id);
+  else ids_.erase(job.id);
 }
 
-}  // namespace
-
-void note_no_key(const Job& job) {
-  auto& set = no_key_set();
-  std::lock_guard lock(set.mutex);
-  if (job.noKey || job.background) set.ids.insert(job.id);
-  else set.ids.erase(job.id);
+void NoKeys::forget() {
+  std::lock_guard lock(mutex_);
+  ids_.clear();
 }
 
-void forget_no_key() {
-  auto& set = no_key_set();
-  std::lock_guard lock(set.mutex);
-  set.ids.clear();
-}
-
-bool no_key(const std::filesystem::path& clip) {
+bool NoKeys::contains(const std::filesystem::path& clip) const {
   const std::string stem = clip.stem().native();
   if (stem.empty() || !base::is_valid_utf8(stem)) return false;
-  auto& set = no_key_set();
-  std::lock_guard lock(set.mutex);
-  return set.ids.contains(stem);
+  std::lock_guard lock(mutex_);
+  return ids_.contains(stem);
 }
 
 }  // namespace api

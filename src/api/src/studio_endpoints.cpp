@@ -77,7 +77,7 @@ std::optional<HideAction> hide_action(std::string_view word) {
 boost::asio::awaitable<std::expected<Job, ApiError>> Api::job(std::string token, std::string id) const {
   if (!valid_id(id)) co_return std::unexpected(video_not_found());
   auto job = endpoint::record<Job>(co_await call("GET", studio_path("/jobs/" + id), std::move(token), std::nullopt));
-  if (job) note_no_key(*job);
+  if (job) no_keys_->note(*job);
   co_return job;
 }
 
@@ -85,7 +85,7 @@ boost::asio::awaitable<std::expected<JobPage, ApiError>> Api::jobs(std::string t
                                                                    bool hidden) const {
   auto page = endpoint::record<JobPage>(co_await call("GET", jobs_path(cursor, hidden), std::move(token), std::nullopt));
   if (page)
-    for (const Job& job : page->items) note_no_key(job);
+    for (const Job& job : page->items) no_keys_->note(job);
   co_return page;
 }
 

@@ -41,6 +41,7 @@ std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
   // The stack, registered until the studio's state goes, owns the threads
   // that end its peers' pipelines and joins them when it goes.
   phonecam::rtc::EngineOptions options = engine_options();
+  const auto phones = app.state_or_make<player::pool::phone::Phones>();
   options.peer_ends = std::make_shared<base::ThreadKeeper>();
   return std::make_shared<phonecam::rtc::Stack>(phonecam::rtc::Stack{
       [&runtime, options = std::move(options)] {
@@ -50,7 +51,7 @@ std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
       [mix = mixer::run::runner_of(app)](unsigned lane, std::span<const float> samples, unsigned channels) {
         mix->push_phone_pcm(lane, samples, channels);
       },
-      std::make_shared<phonecam::rtc::Lanes>(app.state_or_make<player::pool::phone::Phones>()->pictures)});
+      std::make_shared<phonecam::rtc::Lanes>(phones->pictures, phones->decoders)});
 }
 
 void close_phone_lanes(shell::App& app) {
@@ -61,7 +62,7 @@ void close_phone_lanes(shell::App& app) {
                                       boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
   // The closed lanes' tracks ended, and with them their decoders' queues.
-  phone_decode::join_retired();
+  app.state_or_make<player::pool::phone::Phones>()->decoders->join_retired();
 }
 
 }  // namespace app

@@ -59,7 +59,7 @@ class StudioLinks final : public powers::Links {
     if (!data_dir) return Links::load_fx(name);
     const auto folder = player::roomfx::dir(*data_dir, name);
     if (!folder) return Links::load_fx(name);
-    auto pack = player::roomfx::load_cached(*folder);
+    auto pack = app_.state_or_make<player::roomfx::PackCache>()->load(*folder);
     if (!pack) return std::unexpected(std::move(pack.error()));
     return powers::FxPack{(*pack)->ms, (*pack)->mask, std::move(*pack)};
   }

@@ -98,6 +98,8 @@ player::engine::LaunchDeps player_launch_deps(shell::App& app) {
   };
   deps.show_feed = show::feed_of(app);
   deps.hands = app.state_or_make<stagerules::Hands>();
+  deps.scene_feed = app.state_or_make<player::scene::LockedFeed>();
+  deps.no_keys = app.state<library::Zovuzo>().api.no_keys();
   deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);
@@ -144,7 +146,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // here, on the main thread, the toolkit's error traps (which swap the
   // process-wide handler in and out on this thread) always put ours back.
   x11capture::install_error_handlers();
-  install_test_captions();
+  install_test_captions(app);
 
   auto data_dir = app.app_data_dir();
   if (!data_dir) return std::unexpected(std::move(data_dir.error()));
@@ -349,7 +351,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   stagelink::end_at_exit(*stagelink::service_of(app));
   tell(observe, "stage-link");
   if (stop_frame_sender(app)) tell(observe, "frame-sender");
-  podcast_voice::stop();
+  podcast_voice::stop(app);
   tell(observe, "podcast-voice");
   // The local frame receiver's threads end before the process does.
   if (const auto frames = app.try_state<phonecam::sink::Service>()) frames->stop();

@@ -5,7 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "caption_out/commands.hpp"
+#include "caption_out/host.hpp"
+#include "shell/app.hpp"
 #endif
 
 namespace app {
@@ -25,14 +26,14 @@ class Silence final : public live_captions::AudioSource {
 
 }  // namespace
 
-void install_test_captions() {
+void install_test_captions(shell::App& app) {
   const char* endpoint = std::getenv("ZZ_TEST_CAPTIONS_ENDPOINT");
   if (!endpoint) return;
-  caption_out::install_run_setup(
+  app.state_or_make<caption_out::RunSetups>()->install(
       {.open_mic = [](std::string_view) { return std::make_unique<Silence>(); }, .endpoint = endpoint});
 }
 #else
-void install_test_captions() {}
+void install_test_captions(shell::App&) {}
 #endif
 
 }  // namespace app

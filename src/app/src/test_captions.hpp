@@ -3,8 +3,12 @@
 // (ZZ_TEST_NETWORK) started with ZZ_TEST_CAPTIONS_ENDPOINT set gets a silent
 // one and sends its captions runs to that speech service instead; any other
 // build installs nothing.
+namespace shell {
+class App;
+}
+
 namespace app {
 
-void install_test_captions();
+void install_test_captions(shell::App& app);
 
 }  // namespace app

@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 #include "account/tokens.hpp"
 #include "api/captions_key_http.hpp"
 #include "base/files.hpp"
@@ -15,22 +13,6 @@
 
 namespace caption_out {
 namespace {
-
-struct Installed {
-  std::mutex mutex;
-  RunSetup setup;
-};
-
-Installed& installed() {
-  static Installed* const the_setup = new Installed;  // never destroyed
-  return *the_setup;
-}
-
-RunSetup run_setup() {
-  Installed& held = installed();
-  std::lock_guard lock(held.mutex);
-  return held.setup;
-}
 
 std::unexpected<api::ApiError> not_saved() {
   return std::unexpected(api::ApiError::local("not_saved", "That did not save. Try again."));
@@ -52,12 +34,6 @@ std::string debug_text(const std::optional<std::string>& target) {
 }
 
 }  // namespace
-
-void install_run_setup(RunSetup setup) {
-  Installed& held = installed();
-  std::lock_guard lock(held.mutex);
-  held.setup = std::move(setup);
-}
 
 CaptionsState captions_settings(const Host& host) { return state_of(host); }
 
@@ -92,7 +68,7 @@ boost::asio::awaitable<std::expected<CaptionsState, api::ApiError>> captions_sta
   auto token = co_await account::token(tokens);
   if (!token) co_return std::unexpected(std::move(token.error()));
 
-  RunSetup setup = run_setup();
+  RunSetup setup = host.run_setup->installed();
   std::unique_ptr<live_captions::AudioSource> source = setup.open_mic ? setup.open_mic(mic) : nullptr;
   if (!source) co_return std::unexpected(api::ApiError::local("unsupported", "Live captions run on Windows for now."));
 

@@ -5,6 +5,16 @@
 
 namespace caption_out {
 
+void RunSetups::install(RunSetup setup) {
+  std::lock_guard lock(mutex_);
+  setup_ = std::move(setup);
+}
+
+RunSetup RunSetups::installed() const {
+  std::lock_guard lock(mutex_);
+  return setup_;
+}
+
 Host host_of(shell::App& app) {
   Host host;
   host.data_dir = [&app]() -> std::optional<std::filesystem::path> {
@@ -16,6 +26,7 @@ Host host_of(shell::App& app) {
   host.executor = app.runtime().executor();
   host.blocking = app.runtime().blocking_executor();
   host.output = output_of(app);
+  host.run_setup = app.state_or_make<RunSetups>();
   return host;
 }
 

@@ -49,6 +49,7 @@ class HostTest : public account::testing::AccountTest {
     h.executor = runtime.executor();
     h.blocking = runtime.blocking_executor();
     h.output = owned_output;
+    h.run_setup = run_setups;
     return h;
   }
   std::filesystem::path file() const { return data / "show" / "captions.json"; }
@@ -57,6 +58,7 @@ class HostTest : public account::testing::AccountTest {
   std::shared_ptr<Events> events = std::make_shared<Events>();
   std::shared_ptr<Output> owned_output = std::make_shared<Output>();
   Output& output = *owned_output;
+  std::shared_ptr<RunSetups> run_setups = std::make_shared<RunSetups>();
 };
 
 inline std::string text_of(const CaptionsState& state) { return json::to_text(state.to_value()); }

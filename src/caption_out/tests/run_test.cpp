@@ -29,10 +29,9 @@ class RunTest : public HostTest {
                account::testing::reply(200, R"({"liveCaptions":true,"account":{"email":"a@b.c"}})"));
     fake.route("api.zarnell.app", "/app/studio/v1/captions/key",
                account::testing::reply(200, R"({"key":"k1","expiresAt":4000000000000,"ttlSec":600})"));
-    install_run_setup({.open_mic = [](std::string_view) { return std::make_unique<Silence>(); },
+    run_setups->install({.open_mic = [](std::string_view) { return std::make_unique<Silence>(); },
                        .endpoint = speech.url()});
   }
-  ~RunTest() override { install_run_setup({}); }
 
   // The overlay frame as the overlay thread paints it now.
   std::vector<std::uint8_t> frame() {

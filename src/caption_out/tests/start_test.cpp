@@ -12,7 +12,6 @@ using account::testing::reply;
 
 class StartTest : public HostTest {
  protected:
-  ~StartTest() override { install_run_setup({}); }
   std::string failure(std::string mic = "Built-in") {
     const auto outcome = run(captions_start(host(), studio, std::move(mic)));
     return outcome ? "(started)" : outcome.error().code;
@@ -24,7 +23,7 @@ class StartTest : public HostTest {
 constexpr const char* kWithCaptions = R"({"liveCaptions":true,"account":{"email":"a@b.c"}})";
 
 TEST_F(StartTest, TheAccountIsCheckedBeforeTheMicrophone) {
-  install_run_setup({.open_mic = [](std::string_view) { return std::make_unique<Silence>(); }, .endpoint = {}});
+  run_setups->install({.open_mic = [](std::string_view) { return std::make_unique<Silence>(); }, .endpoint = {}});
   // Signed out: the state has no right, so no request and no "signed_out".
   EXPECT_EQ(failure(), "not_enabled");
   EXPECT_TRUE(requests(kMe).empty());
@@ -63,7 +62,7 @@ TEST_F(StartTest, WithoutAMicrophoneSourceItIsUnsupportedAndNothingStarts) {
     EXPECT_EQ(json::to_text(outcome.error().to_value()),
               R"({"status":0,"code":"unsupported","message":"Live captions run on Windows for now."})");
   }
-  install_run_setup({.open_mic = [](std::string_view) { return nullptr; }, .endpoint = {}});
+  run_setups->install({.open_mic = [](std::string_view) { return nullptr; }, .endpoint = {}});
   EXPECT_EQ(failure(), "unsupported") << "a microphone that cannot open";
   EXPECT_FALSE(output.on());
   EXPECT_EQ(text_of(captions_settings(host())), R"({"translate":true,"language":"en","on":false,"lastBox":null})");
@@ -76,7 +75,7 @@ TEST_F(StartTest, ARunStartsWithTheSettingsTargetAndStopsOnce) {
   account(kWithCaptions);
   fake.route("api.zarnell.app", "/app/studio/v1/captions/key", reply(200, R"({"key":"k","expiresAt":1,"ttlSec":600})"));
   std::string opened;
-  install_run_setup({.open_mic = [&opened](std::string_view mic) {
+  run_setups->install({.open_mic = [&opened](std::string_view mic) {
                        opened = mic;
                        return std::make_unique<Silence>();
                      },

@@ -59,7 +59,7 @@ boost::asio::awaitable<std::optional<Clock::duration>> read_once(library::Zovuzo
     const api::ApiError& error = page.error();
     if (error.code == "signed_out") {
       watch.reset();
-      api::forget_no_key();
+      studio.api.no_keys()->forget();
       around.emit("studio://jobs-signed-out", "null");
       co_return std::nullopt;
     }

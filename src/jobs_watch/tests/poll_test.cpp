@@ -220,14 +220,14 @@ TEST_F(Watcher, FailuresEndThePollWithTheirOwnWaits) {
   EXPECT_TRUE(around.events().empty());
 
   // Signed out at the service: reset, the no-key set emptied, the page told.
-  api::note_no_key(api::Job{.id = "k", .noKey = true});
+  studio->api.no_keys()->note(api::Job{.id = "k", .noKey = true});
   fake.route("api.zarnell.app", kJobs, [](const httplib::Request&, httplib::Response& response) {
     response.status = 401;
   });
   EXPECT_EQ(poll(watch), std::nullopt);
   EXPECT_FALSE(watch.primed);
   EXPECT_FALSE(watch.fast_until);
-  EXPECT_FALSE(api::no_key("k.mp4"));
+  EXPECT_FALSE(studio->api.no_keys()->contains("k.mp4"));
   ASSERT_EQ(around.events().size(), 1u);
   EXPECT_EQ(around.events()[0].name, "studio://jobs-signed-out");
   EXPECT_EQ(around.events()[0].payload, "null");

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -19,46 +18,66 @@ struct Retired {
   std::shared_ptr<std::atomic<bool>> ended;
 };
 
-// The decoder threads of the process: how many handles still feed one, and
-// those whose handle was dropped.
-struct Threads {
+}  // namespace
+
+// How many handles still feed a thread, and the threads whose handle was
+// dropped.
+struct H264Decoder::Threads {
   std::mutex lock;
   std::condition_variable all_retired;
   std::size_t running = 0;
   std::vector<Retired> retired;
 };
 
-Threads& threads_of_process() {
-  // Never destroyed: a handle may be dropped while the process ends.
-  static auto* const threads = new Threads();
-  return *threads;
-}
+namespace {
 
-void retire(std::thread thread, std::shared_ptr<std::atomic<bool>> ended) {
+void retire(H264Decoder::Threads& threads, std::thread thread, std::shared_ptr<std::atomic<bool>> ended) {
   std::vector<Retired> finished;
-  auto& process = threads_of_process();
   {
-    std::lock_guard lock(process.lock);
-    auto& threads = process.retired;
-    std::erase_if(threads, [&finished](Retired& entry) {
+    std::lock_guard lock(threads.lock);
+    std::erase_if(threads.retired, [&finished](Retired& entry) {
       if (!entry.ended->load()) return false;
       finished.push_back(std::move(entry));
       return true;
     });
-    threads.push_back(Retired{std::move(thread), std::move(ended)});
-    --process.running;
+    threads.retired.push_back(Retired{std::move(thread), std::move(ended)});
+    --threads.running;
+    threads.all_retired.notify_all();
   }
-  process.all_retired.notify_all();
-  // These have left their body; the joins return at once.
+  // These have left their body, so none is this thread and the joins return
+  // at once; the thread just handed back is left to the owner.
   for (auto& entry : finished) entry.thread.join();
+}
+
+// Waits up to `wait` for every handle to be dropped, then joins every thread
+// handed back.
+void join_handed_back(H264Decoder::Threads& threads, std::chrono::milliseconds wait) {
+  std::vector<Retired> retired;
+  {
+    std::unique_lock lock(threads.lock);
+    threads.all_retired.wait_for(lock, wait, [&threads] { return threads.running == 0; });
+    retired.swap(threads.retired);
+  }
+  for (auto& entry : retired) entry.thread.join();
 }
 
 }  // namespace
 
-H264Decoder H264Decoder::spawn(std::shared_ptr<PhoneShared> store, Stopped stopped) {
+Decoders::Decoders() : threads_(std::make_shared<H264Decoder::Threads>()) {}
+
+Decoders::~Decoders() {
+  {
+    std::unique_lock lock(threads_->lock);
+    threads_->all_retired.wait(lock, [this] { return threads_->running == 0; });
+  }
+  join_handed_back(*threads_, std::chrono::milliseconds(0));
+}
+
+H264Decoder Decoders::spawn(std::shared_ptr<PhoneShared> store, H264Decoder::Stopped stopped) {
   auto queue = std::make_shared<Queue>(kQueueDepth);
   H264Decoder handle(queue, store);
   auto ended = std::make_shared<std::atomic<bool>>(false);
+  // The thread holds nothing of its owner: its last act cannot let the owner go.
   auto body = [queue, store = std::move(store), stopped = std::move(stopped), ended] {
     if (auto done = run(*queue, *store); !done) {
       base::log_error(fmt::format("phone decoder stopped: {}", done.error()));
@@ -74,18 +93,27 @@ H264Decoder H264Decoder::spawn(std::shared_ptr<PhoneShared> store, Stopped stopp
     return handle;
   }
   {
-    auto& process = threads_of_process();
-    std::lock_guard lock(process.lock);
-    ++process.running;
+    std::lock_guard lock(threads_->lock);
+    ++threads_->running;
   }
+  handle.threads_ = threads_;
   handle.thread_ = std::move(*thread);
   handle.ended_ = std::move(ended);
   return handle;
 }
 
+void Decoders::join_retired(std::chrono::milliseconds wait_for_handles) {
+  join_handed_back(*threads_, wait_for_handles);
+}
+
+std::size_t Decoders::unjoined() const {
+  std::lock_guard lock(threads_->lock);
+  return threads_->running + threads_->retired.size();
+}
+
 H264Decoder::~H264Decoder() {
   if (queue_) queue_->close();
-  if (thread_.joinable()) retire(std::move(thread_), std::move(ended_));
+  if (thread_.joinable()) retire(*threads_, std::move(thread_), std::move(ended_));
 }
 
 Offer H264Decoder::offer(AccessUnit unit) {
@@ -95,17 +123,6 @@ Offer H264Decoder::offer(AccessUnit unit) {
     case base::SendResult::Closed: break;
   }
   return Offer::Gone;
-}
-
-void join_retired(std::chrono::milliseconds wait_for_handles) {
-  std::vector<Retired> threads;
-  auto& process = threads_of_process();
-  {
-    std::unique_lock lock(process.lock);
-    process.all_retired.wait_for(lock, wait_for_handles, [&process] { return process.running == 0; });
-    threads.swap(process.retired);
-  }
-  for (auto& entry : threads) entry.thread.join();
 }
 
 }  // namespace phone_decode

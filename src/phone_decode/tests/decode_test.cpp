@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "phone_decode/h264_decoder.hpp"
 #include "phone_decode/nal.hpp"
 #include "phone_decode/testing/pattern_stream.hpp"
+#include "test_support/eventually.hpp"
 
 namespace phone_decode {
 namespace {
@@ -121,8 +126,9 @@ TEST(H264Decoder, AStoppedDecoderReportsOnceAndItsOffersFindItGone) {
   std::mutex mutex;
   std::condition_variable told;
   std::vector<std::string> errors;
+  Decoders decoders;
   {
-    auto decoder = H264Decoder::spawn(store, [&](const std::string& error) {
+    auto decoder = decoders.spawn(store, [&](const std::string& error) {
       std::lock_guard lock(mutex);
       errors.push_back(error);
       told.notify_all();
@@ -139,21 +145,136 @@ TEST(H264Decoder, AStoppedDecoderReportsOnceAndItsOffersFindItGone) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (decoder.offer({stream[0], 0}) != Offer::Gone) ASSERT_LT(std::chrono::steady_clock::now(), limit);
   }
-  join_retired();
+  decoders.join_retired();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("phone stream has a bad H264 header ("));
 }
 
 TEST(H264Decoder, DecodesWhatIsQueuedBeforeItsHandleIsDropped) {
   const auto store = std::make_shared<PhoneShared>();
+  Decoders decoders;
   {
-    auto decoder = H264Decoder::spawn(store, {});
+    auto decoder = decoders.spawn(store, {});
     for (auto& unit : pattern_stream({.width = 64, .height = 64, .frames = 4})) {
       EXPECT_EQ(decoder.offer({std::move(unit), 0}), Offer::Accepted);
     }
   }
-  join_retired();
+  decoders.join_retired();
   EXPECT_EQ(store->stats.decoded, 4u);
+}
+
+
+// The decoder threads of this process still running.
+int decoder_threads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "phone-h264") ++count;
+  }
+  return count;
+}
+
+// A stream the decoder stops on: its parameter set names no allowed SPS.
+Bytes stopping_unit() {
+  const auto stream = pattern_stream({.width = 64, .height = 64, .frames = 1});
+  return annex_b({Bytes{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01}, nal_of(stream[0], 8),
+                  nal_of(stream[0], 5)});
+}
+
+// Whatever thread lets go of the handles, and whenever, the owner's going
+// joins every thread, after each has decoded what was queued for it.
+TEST(Decoders, EveryThreadIsJoinedWhenTheirOwnerGoes) {
+  struct Case {
+    const char* name;
+    bool dropped_while_owner_goes;
+  };
+  for (const Case c : {Case{"handles dropped first", false}, Case{"a handle dropped while the owner goes", true}}) {
+    SCOPED_TRACE(c.name);
+    const auto store = std::make_shared<PhoneShared>();
+    auto owner = std::make_unique<Decoders>();
+    std::optional<H264Decoder> first = owner->spawn(store, {});
+    std::optional<H264Decoder> second = owner->spawn(store, {});
+    ASSERT_TRUE(test_support::eventually([] { return decoder_threads() == 2; }));
+    for (auto& unit : pattern_stream({.width = 64, .height = 64, .frames = 4})) {
+      EXPECT_EQ(first->offer({unit, 0}), Offer::Accepted);
+      EXPECT_EQ(second->offer({std::move(unit), 0}), Offer::Accepted);
+    }
+    first.reset();
+    EXPECT_EQ(owner->unjoined(), 2u);
+    std::atomic<bool> owner_going{false};
+    std::jthread late;
+    if (c.dropped_while_owner_goes) {
+      late = std::jthread([&] {
+        owner_going.wait(false);
+        second.reset();
+      });
+    } else {
+      second.reset();
+    }
+    owner_going = true;
+    owner_going.notify_all();
+    owner.reset();
+    EXPECT_EQ(decoder_threads(), 0);
+    EXPECT_EQ(store->stats.decoded, 8u) << "each thread decodes its queue before it is joined";
+  }
+}
+
+// A reader's handle may belong to something whose last share goes on the
+// decoder's own callback (the phone lanes, reached from it): the handle is
+// then dropped on its own thread, which is handed back, not joined from itself.
+TEST(Decoders, AHandleDroppedOnItsOwnDecoderThreadIsJoinedByTheOwner) {
+  struct Holder {
+    std::optional<H264Decoder> decoder;
+  };
+  Decoders owner;
+  auto holder = std::make_shared<Holder>();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool in_callback = false;
+  bool let_go = false;
+  std::thread::id dropped_on;
+  holder->decoder.emplace(owner.spawn(std::make_shared<PhoneShared>(), [&, weak = std::weak_ptr<Holder>(holder)](
+                                                                          const std::string&) {
+    auto held = weak.lock();
+    std::unique_lock lock(mutex);
+    in_callback = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return let_go; });
+    lock.unlock();
+    held.reset();  // the last share: the handle goes here
+    dropped_on = std::this_thread::get_id();
+  }));
+  ASSERT_EQ(holder->decoder->offer({stopping_unit(), 0}), Offer::Accepted);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return in_callback; }));
+    holder.reset();
+    let_go = true;
+    changed.notify_all();
+  }
+  owner.join_retired();
+  EXPECT_EQ(owner.unjoined(), 0u);
+  EXPECT_EQ(decoder_threads(), 0);
+  EXPECT_NE(dropped_on, std::this_thread::get_id());
+}
+
+// A handed-back thread that has ended is joined by the next hand-back, so an
+// owner that never stops does not gather ended threads.
+TEST(Decoders, AnEndedThreadIsJoinedByTheNextHandBack) {
+  Decoders owner;
+  const auto store = std::make_shared<PhoneShared>();
+  {
+    auto ended = owner.spawn(store, {});
+    // Named once it runs: seen by its name before it is seen gone.
+    ASSERT_TRUE(test_support::eventually([] { return decoder_threads() == 1; }));
+  }
+  ASSERT_TRUE(test_support::eventually([] { return decoder_threads() == 0; }));
+  EXPECT_EQ(owner.unjoined(), 1u);
+  { auto next = owner.spawn(store, {}); }
+  EXPECT_EQ(owner.unjoined(), 1u) << "only the thread just handed back is left";
+  owner.join_retired();
+  EXPECT_EQ(owner.unjoined(), 0u);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ std::vector<Command> page_commands() {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
         if (ctl) camera = ctl->settings().camera;
-        const bool sent = co_await phonecam::rtc::phonecam_focus(stack->lanes, std::move(camera),
-                                                                ::player::compose::shown(), x, y, tile);
+        const bool sent =
+            co_await phonecam::rtc::phonecam_focus(stack->lanes, std::move(camera), p->shared().shown->get(), x, y, tile);
         co_return Output{json::Value(sent)};
       },
       arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param, ::phonecam::rtc::stack_param));

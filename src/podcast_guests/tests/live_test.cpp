@@ -75,8 +75,11 @@ class LiveGuest : public api::testing::ServiceTest {
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  // Declared before the runtime, so that it outlives the track readers.
+  std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   // The test's own lanes, as the studio's state owns its.
-  phonecam::rtc::LanesPtr lanes = std::make_shared<phonecam::rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  phonecam::rtc::LanesPtr lanes =
+      std::make_shared<phonecam::rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), decoders);
   shell::Runtime runtime{2, 2};
   phonecam::rtc::testing::Heard heard;
 };

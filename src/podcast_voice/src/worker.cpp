@@ -7,6 +7,7 @@
 #include "base/log.hpp"
 #include "base/thread.hpp"
 #include "podcast_voice/people.hpp"
+#include "shell/app.hpp"
 #include "showmode/showmode.hpp"
 
 namespace podcast_voice {
@@ -16,10 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kTick = 50ms;
 constexpr auto kIdlePoll = 250ms;
-
-std::mutex g_worker_lock;
-std::stop_source g_stop;
-std::thread g_worker;
 
 }  // namespace
 
@@ -42,32 +39,40 @@ void SwitchLoop::run(std::stop_token stop) {
   while (!stop.stop_requested()) parts_.clock->sleep_for(step(), stop);
 }
 
+void Worker::start(WorkerParts parts) {
+  std::lock_guard lock(mutex_);
+  if (thread_.joinable()) return;
+  auto thread = base::spawn_stoppable_thread(
+      "podcast-switch", [loop = SwitchLoop(std::move(parts))](std::stop_token stop) mutable { loop.run(stop); });
+  if (!thread) {
+    base::log_error(fmt::format("podcast switcher not started: {}", thread.error()));
+    return;
+  }
+  thread_ = std::move(*thread);
+}
+
+void Worker::stop() {
+  std::lock_guard lock(mutex_);
+  if (!thread_.joinable()) return;
+  thread_.request_stop();
+  thread_.join();
+}
+
+std::shared_ptr<Worker> worker_of(shell::App& app) { return app.state_or_make<Worker>(); }
+
 void start(shell::App& app) {
   const std::shared_ptr<Voices> voice = voices_of(app);
-  WorkerParts parts{
+  worker_of(app)->start({
       .podcast = [mode = showmode::current_of(app)] { return showmode::current(*mode) == showmode::Mode::Podcast; },
       .host_live = [voice] { return voice->host().live; },
       .seats = [voice] { return voice->seats(); },
       .levels = [voice] { return levels(*voice); },
       .on_shot = [&app](const scenes::Shot& s) { showmode::on_shot(app, s); },
-  };
-  std::lock_guard lock(g_worker_lock);
-  if (g_worker.joinable()) return;
-  g_stop = std::stop_source();
-  auto thread = base::spawn_thread("podcast-switch", [loop = SwitchLoop(std::move(parts)),
-                                                      stop = g_stop.get_token()]() mutable { loop.run(stop); });
-  if (!thread) {
-    base::log_error(fmt::format("podcast switcher not started: {}", thread.error()));
-    return;
-  }
-  g_worker = std::move(*thread);
+  });
 }
 
-void stop() {
-  std::lock_guard lock(g_worker_lock);
-  if (!g_worker.joinable()) return;
-  g_stop.request_stop();
-  g_worker.join();
+void stop(shell::App& app) {
+  if (const auto worker = app.try_state<Worker>()) worker->stop();
 }
 
 }  // namespace podcast_voice

@@ -1,9 +1,11 @@
 // The worker's loop on a fake clock: idle outside podcast mode, a fresh
-// switcher on entering it, every tick's shot handed over, and a stop that ends it.
+// switcher on entering it, every tick's shot handed over, and a stop that ends
+// it; the object that owns its thread joins it when stopped and when it ends.
 #include "podcast_voice/worker.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "test_support/held_clock.hpp"
@@ -65,6 +67,34 @@ TEST(Worker, RunSleepsOnTheClockBetweenStepsUntilStopped) {
   // The stop ends the sleep it finds.
   worker.request_stop();
   worker.join();
+}
+
+TEST(Worker, StopJoinsTheThreadAndALaterStartRunsAnew) {
+  Fake fake;
+  fake.podcast = true;
+  Worker worker;
+  worker.start(fake.parts());
+  ASSERT_TRUE(fake.clock->wait_sleeping());
+  worker.stop();
+  EXPECT_EQ(fake.shots.size(), 1u) << "the first tick's, before its sleep";
+  worker.stop();  // nothing runs: nothing to do
+
+  const auto mark = fake.clock->sleeps_begun();
+  worker.start(fake.parts());
+  ASSERT_TRUE(fake.clock->wait_sleeping_after(mark));
+  EXPECT_EQ(fake.shots.size(), 2u);
+}
+
+TEST(Worker, ItsEndStopsAndJoinsARunningThread) {
+  Fake fake;
+  fake.podcast = true;
+  auto worker = std::make_unique<Worker>();
+  worker->start(fake.parts());
+  ASSERT_TRUE(fake.clock->wait_sleeping());
+  // Without the join the process would end here, or the loop would run on
+  // into `fake` after it went.
+  worker.reset();
+  EXPECT_EQ(fake.shots.size(), 1u);
 }
 
 }  // namespace

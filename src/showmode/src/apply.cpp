@@ -73,7 +73,7 @@ std::expected<State, std::string> show_mode_set(shell::App& app, Mode mode) {
   if (const auto ctl = running_camera(app))
     (void)ctl->change(false, {.rev = true, .save = false}, [](player::setup::Settings&) { return true; });
   put_on(app, mode == Mode::Podcast                         ? Kind::Podcast
-              : mode == Mode::Battle && IN_BATTLE.load() ? Kind::Battle
+              : mode == Mode::Battle && now.in_battle.load() ? Kind::Battle
                                                           : Kind::Show);
   const State state = state_of(mode);
   app.emit("showmode://state", json::write(state));

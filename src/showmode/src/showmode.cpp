@@ -15,8 +15,6 @@ constexpr std::array<std::pair<Mode, std::string_view>, 3> kNames = {
 
 }  // namespace
 
-std::atomic<bool> IN_BATTLE{false};
-
 std::string_view name(Mode mode) {
   for (const auto& [m, text] : kNames)
     if (m == mode) return text;

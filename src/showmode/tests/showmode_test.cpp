@@ -54,12 +54,10 @@ class ShowModeTest : public ::testing::Test {
     app = std::move(*built);
     on_mode_change(*current_of(*app), [this](shell::App&) { ++syncs; });
     set_current(*current_of(*app), Mode::Solo);
-    IN_BATTLE.store(false);
   }
   void TearDown() override {
     on_mode_change(*current_of(*app), nullptr);
     set_current(*current_of(*app), Mode::Solo);
-    IN_BATTLE.store(false);
     app.reset();
   }
 
@@ -111,10 +109,10 @@ TEST_F(ShowModeTest, ScenesFollowTheModeAndTheBattle) {
   EXPECT_GT(ctl->rev(), rev) << "a running player's camera control is told";
   EXPECT_EQ(live_label(*ctl), "Show") << "no battle runs yet";
 
-  IN_BATTLE.store(true);
+  current_of(*app)->in_battle.store(true);
   put_on(*app, Kind::Battle);
   EXPECT_EQ(live_label(*ctl), "Battle");
-  IN_BATTLE.store(false);
+  current_of(*app)->in_battle.store(false);
   put_on(*app, Kind::Show);
   EXPECT_EQ(live_label(*ctl), "Show");
 

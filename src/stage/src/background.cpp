@@ -100,15 +100,15 @@ boost::asio::awaitable<Done> place_library_loop(shell::App& app, Stage& stage, l
 }
 
 // One lock per shield id, so that two runs never copy the same shield at once.
-// Never destroyed, so no task can outlive it.
-shell::KeyedLock& shield_locks() {
-  static auto* locks = new shell::KeyedLock;
-  return *locks;
-}
+// Kept with the app's state, which the app lets go only after the tasks that
+// wait on it have gone with its runtime.
+struct ShieldLocks : shell::KeyedLock {};
 
 boost::asio::awaitable<Done> place_shield(shell::App& app, Stage& stage, library::Zovuzo& studio,
                                           const fs::path& target, const std::string& id) {
-  const auto held = co_await shield_locks().lock(id);
+  // Named before the wait: g++ 12 destroys a temporary around co_await twice.
+  shell::KeyedLock& locks = *app.state_or_make<ShieldLocks>();
+  const auto held = co_await locks.lock(id);
   if (is_file(target)) co_return Done{};
   const auto clip = co_await library_clip(app, stage, studio, id);
   if (!clip) co_return std::unexpected(clip.error());

@@ -39,7 +39,8 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::Bat
                                                 const BattleHooks& hooks) {
   if (too_large(battle)) return std::unexpected(local(kBattleTooLarge));
   const double now = wall_ms(*hooks.clock);
-  if (!test && hooks.mode() == showmode::Mode::Podcast) battle.last_gift.reset();
+  showmode::Current& show_mode = *hooks.show_mode;
+  if (!test && showmode::current(show_mode) == showmode::Mode::Podcast) battle.last_gift.reset();
   if (battle.last_gift) stage.gifts().ensure(*battle.last_gift, hooks.download);
   if (!test && battle.last_gift) {
     battle.last_gift->big_from = stage_overlay::big_gift::stream_from(stage.stored_settings());
@@ -57,7 +58,7 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::Bat
   stage.keep_battle(std::move(battle));
   stage.touch();
 
-  if (!test && showmode::IN_BATTLE.exchange(active) != active && hooks.mode() == showmode::Mode::Battle)
+  if (!test && show_mode.in_battle.exchange(active) != active && showmode::current(show_mode) == showmode::Mode::Battle)
     hooks.put_on(active);
   return true;
 }
@@ -69,7 +70,7 @@ std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, s
             gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
           },
       .note_gifter = [&stage](const stage::battle::Gift& gift) { stage.gifters()->note(gift); },
-      .mode = [mode = showmode::current_of(app)] { return showmode::current(*mode); },
+      .show_mode = showmode::current_of(app),
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
   };
   return stage_battle(stage, std::move(battle), test, hooks);

@@ -25,7 +25,7 @@ class StudioRuleLinks final : public RuleLinks {
   }
   bool alerts_on() override { return show_switches::on(app_, show_switches::Switch::Alerts); }
   void feed_scene(const stagerules::Event& event, const std::filesystem::path& gift_folder) override {
-    player::scene::feed(event, gift_folder);
+    player::scene::feed(*app_.state_or_make<player::scene::LockedFeed>(), event, gift_folder);
   }
 
   std::optional<std::expected<void, api::ApiError>> switch_live(const std::string& source,
@@ -34,7 +34,7 @@ class StudioRuleLinks final : public RuleLinks {
     const auto player = app_.try_state<player::engine::Player>();
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
-    player::transition::set_next(source, ms, kind);
+    player->shared().next_transition->set(source, ms, kind);
     auto live =
         player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(app_), source);
     if (!live) return std::unexpected(std::move(live.error()));

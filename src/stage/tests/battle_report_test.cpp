@@ -19,9 +19,6 @@ constexpr double kNow = 1'700'000'000'000;
 
 class BattleReport : public StageTest {
  protected:
-  void SetUp() override { showmode::IN_BATTLE.store(false); }
-  void TearDown() override { showmode::IN_BATTLE.store(false); }
-
   // A battle of `teams` teams with `fans` fans each, ending at `ends`, with a
   // Rose (id 5655) on a picture host given at `gift_at`.
   static stage::battle::BattleState battle(bool active, double ends = kNow + 10'000, std::size_t teams = 2, std::size_t fans = 1,
@@ -58,14 +55,14 @@ class BattleReport : public StageTest {
 
   std::shared_ptr<Stage> stage_ = open();
   std::shared_ptr<test_support::HeldClock> clock_ = std::make_shared<test_support::HeldClock>();
-  showmode::Mode mode_ = showmode::Mode::Solo;
+  std::shared_ptr<showmode::Current> show_mode_ = std::make_shared<showmode::Current>();
   std::vector<bool> put_on_;
   std::vector<std::string> noted_;
   std::vector<std::uint64_t> downloads_;
   BattleHooks hooks_{
       .download = [this](std::uint64_t id, std::optional<std::string>) { downloads_.push_back(id); },
       .note_gifter = [this](const stage::battle::Gift& gift) { noted_.push_back(gift.user); },
-      .mode = [this] { return mode_; },
+      .show_mode = show_mode_,
       .put_on = [this](bool in_battle) { put_on_.push_back(in_battle); },
       .clock = clock_,
   };
@@ -96,7 +93,7 @@ TEST_F(BattleReport, LiveReportsNoteTheGifterAndTheThresholdTestReportsDoNot) {
 }
 
 TEST_F(BattleReport, PodcastModeDropsTheGiftOfLiveBattlesOnly) {
-  mode_ = showmode::Mode::Podcast;
+  showmode::set_current(*show_mode_, showmode::Mode::Podcast);
   EXPECT_TRUE(report(battle(false), true).value());
   EXPECT_TRUE(stage_->battle()->last_gift);
   EXPECT_TRUE(report(battle(false), false).value());
@@ -139,18 +136,18 @@ TEST_F(BattleReport, ALateGiftReachesOnlyTheClassicStyle) {
 }
 
 TEST_F(BattleReport, BattleModeSceneChangesOncePerChange) {
-  mode_ = showmode::Mode::Battle;
+  showmode::set_current(*show_mode_, showmode::Mode::Battle);
   EXPECT_TRUE(report(battle(true), true).value());
-  EXPECT_FALSE(showmode::IN_BATTLE.load());  // a test battle never changes it
+  EXPECT_FALSE(show_mode_->in_battle.load());  // a test battle never changes it
   report(battle(true), false);
   report(battle(true), false);
-  EXPECT_TRUE(showmode::IN_BATTLE.load());
+  EXPECT_TRUE(show_mode_->in_battle.load());
   report(battle(false), false);
   EXPECT_EQ(put_on_, (std::vector<bool>{true, false}));
-  mode_ = showmode::Mode::Solo;
+  showmode::set_current(*show_mode_, showmode::Mode::Solo);
   report(battle(true), false);
   EXPECT_EQ(put_on_.size(), 2u);
-  EXPECT_TRUE(showmode::IN_BATTLE.load());
+  EXPECT_TRUE(show_mode_->in_battle.load());
 }
 
 TEST_F(BattleReport, TheLineShowsADownloadedPicture) {

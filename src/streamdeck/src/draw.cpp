@@ -64,7 +64,7 @@ std::vector<Runner::Wanted> Runner::automatic_faces(const Synced& synced, std::u
       const std::uint64_t video_tick = item.generating && animated++ < kMostAnimatedVideos ? tick : 0;
       wanted.push_back({fmt::format("v:{}:{}:{}:{}:{}", item.id, item.name, item.generating, playing, video_tick),
                         [this, n, item, playing, video_tick] {
-                          auto poster = cached_poster(face_cache_, hooks_.poster, item.id, n);
+                          auto poster = cached_poster(face_cache_, hooks_.poster, hooks_.unkeyed, item.id, n);
                           const bool retry = !poster && !item.generating;
                           return Drawn{face::compose(n, {std::move(poster), item.name, video_tick, item.generating,
                                                          playing}),
@@ -117,7 +117,7 @@ std::vector<Runner::Wanted> Runner::user_faces(std::uint64_t tick, std::uint32_t
                       [this, n, lit, key = *key, given] {
                         Drawn drawn{{}, false};
                         if (key.video) {
-                          auto poster = cached_poster(face_cache_, hooks_.poster, *key.video, n);
+                          auto poster = cached_poster(face_cache_, hooks_.poster, hooks_.unkeyed, *key.video, n);
                           drawn.second = !poster;
                           drawn.first = face::compose(n, {std::move(poster), key.label, 0, false, false});
                         } else if (given) {

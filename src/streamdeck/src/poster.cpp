@@ -2,7 +2,6 @@
 // cropped to its centred square and box-averaged to the key.
 #include <algorithm>
 
-#include "api/no_key.hpp"
 #include "picture_decode/picture.hpp"
 #include "picture_decode/side_cap.hpp"
 #include "player/frame/green_key.hpp"
@@ -83,12 +82,12 @@ std::optional<Pixels> poster(std::span<const std::uint8_t> webp, std::uint32_t n
 
 }  // namespace face
 
-std::optional<face::Pixels> cached_poster(FaceCache& cache, const PosterHook& poster, const std::string& video,
-                                          std::uint32_t n) {
+std::optional<face::Pixels> cached_poster(FaceCache& cache, const PosterHook& poster, const UnkeyedHook& unkeyed,
+                                          const std::string& video, std::uint32_t n) {
   if (const auto found = cache.find(video); found != cache.end()) return found->second;
   const auto bytes = poster ? poster(video) : std::nullopt;
   if (!bytes) return std::nullopt;
-  const bool keyed = !api::no_key(video + ".mp4");
+  const bool keyed = !unkeyed || !unkeyed(video + ".mp4");
   auto drawn = face::poster(*bytes, n, keyed);
   if (!drawn) return std::nullopt;
   if (cache.size() >= kMostCachedFaces) cache.clear();

@@ -18,6 +18,7 @@ Hooks completed(Hooks hooks) {
   if (!hooks.stop_video) hooks.stop_video = [] {};
   if (!hooks.ticks) hooks.ticks = [] { return std::uint64_t{0}; };
   if (!hooks.poster) hooks.poster = [](const std::string&) { return std::optional<std::vector<std::uint8_t>>{}; };
+  if (!hooks.unkeyed) hooks.unkeyed = [](const std::filesystem::path&) { return false; };
   if (!hooks.switch_source) hooks.switch_source = [](const std::string&) { return false; };
   if (!hooks.lock) hooks.lock = [] { return std::optional<DeckLockGuard>(DeckLockGuard::without_lock()); };
   if (!hooks.thumbs) hooks.thumbs = [](std::uint64_t) { return std::optional<Thumbs>{}; };

@@ -126,7 +126,7 @@ TEST(CachedPoster, ARealSizePortraitPosterFillsTheKey) {
   const auto bytes = webp(1080, 1920, solid(1080, 1920, {200, 50, 50, 255}), false);
   const PosterHook hook = [&](const std::string&) { return std::optional(bytes); };
   FaceCache cache;
-  const auto face = cached_poster(cache, hook, "portrait", 96);
+  const auto face = cached_poster(cache, hook, {}, "portrait", 96);
   ASSERT_TRUE(face);
   EXPECT_EQ(face->size(), 96u * 96u * 3u);
 }
@@ -139,8 +139,8 @@ TEST(CachedPoster, NoPosterIsTriedAgainAndAFullCacheIsEmptied) {
     ++asked;
     return std::nullopt;
   };
-  EXPECT_FALSE(cached_poster(cache, none, "clip", 72));
-  EXPECT_FALSE(cached_poster(cache, none, "clip", 72));
+  EXPECT_FALSE(cached_poster(cache, none, {}, "clip", 72));
+  EXPECT_FALSE(cached_poster(cache, none, {}, "clip", 72));
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(cache.empty());
 
@@ -148,12 +148,12 @@ TEST(CachedPoster, NoPosterIsTriedAgainAndAFullCacheIsEmptied) {
     ++asked;
     return bytes;
   };
-  for (int i = 0; i < 256; ++i) ASSERT_TRUE(cached_poster(cache, some, "v" + std::to_string(i), 8));
+  for (int i = 0; i < 256; ++i) ASSERT_TRUE(cached_poster(cache, some, {}, "v" + std::to_string(i), 8));
   EXPECT_EQ(cache.size(), 256U);
   asked = 0;
-  EXPECT_TRUE(cached_poster(cache, some, "v3", 8));
+  EXPECT_TRUE(cached_poster(cache, some, {}, "v3", 8));
   EXPECT_EQ(asked, 0) << "served from the cache";
-  EXPECT_TRUE(cached_poster(cache, some, "new", 8));
+  EXPECT_TRUE(cached_poster(cache, some, {}, "new", 8));
   EXPECT_EQ(cache.size(), 1U);
   EXPECT_TRUE(cache.contains("new"));
 }
@@ -165,14 +165,15 @@ TEST(CachedPoster, AClipInTheNoKeySetIsDrawnWithoutKeying) {
   api::Job job;
   job.id = "greenclip";
   job.noKey = true;
-  api::note_no_key(job);
-  const auto face = cached_poster(cache, hook, "greenclip", 4);
+  api::NoKeys keys;
+  keys.note(job);
+  const UnkeyedHook unkeyed = [&keys](const std::filesystem::path& clip) { return keys.contains(clip); };
+  const auto face = cached_poster(cache, hook, unkeyed, "greenclip", 4);
   ASSERT_TRUE(face);
   EXPECT_EQ(pixel(*face, 4, 0, 0), (std::array<std::uint8_t, 3>{20, 220, 30}));
-  const auto keyed = cached_poster(cache, hook, "otherclip", 4);
+  const auto keyed = cached_poster(cache, hook, unkeyed, "otherclip", 4);
   ASSERT_TRUE(keyed);
   EXPECT_NE(pixel(*keyed, 4, 0, 0), (std::array<std::uint8_t, 3>{20, 220, 30}));
-  api::forget_no_key();
 }
 
 }  // namespace

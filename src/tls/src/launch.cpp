@@ -10,8 +10,6 @@
 namespace tls {
 namespace fs = std::filesystem;
 
-std::atomic<bool> PROMPT_OPEN = false;
-
 namespace {
 
 bool plain_name(const std::string& name) {

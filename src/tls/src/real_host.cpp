@@ -68,7 +68,7 @@ std::expected<void, flow::LaunchError> RealHost::launch(const flow::Installed&) 
   auto job = [program = locations_.program, probes = probes_, reap = pidfd_reaper(app_.runtime().executor())] {
     return start_program(program, probes, reap);
   };
-  const auto started = flow::prompt(PROMPT_OPEN, 60s, std::move(job), prompts_);
+  const auto started = flow::prompt(prompt_open_, 60s, std::move(job), prompts_);
   if (!started) return std::unexpected(flow::LaunchError::NoAnswer);
   if (!*started) return std::unexpected(flow::LaunchError::Failed);
   return {};
@@ -140,7 +140,7 @@ flow::Busy RealHost::busy() const { return flow::Busy::Idle; }
 
 void RealHost::open_page() const { (void)camera_device::open_in_browser(addresses::kLiveZovuzoDownload); }
 
-bool RealHost::prompt_open() const { return PROMPT_OPEN.load(); }
+bool RealHost::prompt_open() const { return prompt_open_.load(); }
 
 flow::Seen RealHost::camera() const { return camera_ ? camera_() : flow::Seen{}; }
 

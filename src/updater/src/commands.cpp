@@ -23,30 +23,25 @@ namespace asio = boost::asio;
 constexpr std::size_t kLoggedErrorChars = 300;
 constexpr std::chrono::milliseconds kLockPoll{20};
 
-// One download-and-replace at a time in the process: a second install waits
-// for the first instead of unpacking beside it.
+// The install's turn while it lives.
 class InstallTurn {
  public:
-  static asio::awaitable<InstallTurn> take() {
-    while (!slot().try_acquire()) {
+  static asio::awaitable<InstallTurn> take(std::binary_semaphore& slot) {
+    while (!slot.try_acquire()) {
       asio::steady_timer wait(co_await asio::this_coro::executor, kLockPoll);
       co_await wait.async_wait(asio::use_awaitable);
     }
-    co_return InstallTurn();
+    co_return InstallTurn(slot);
   }
   ~InstallTurn() {
-    if (held_) slot().release();
+    if (slot_) slot_->release();
   }
-  InstallTurn(InstallTurn&& other) noexcept : held_(std::exchange(other.held_, false)) {}
+  InstallTurn(InstallTurn&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
   InstallTurn& operator=(InstallTurn&&) = delete;
 
  private:
-  InstallTurn() = default;
-  static std::binary_semaphore& slot() {
-    static std::binary_semaphore turn(1);
-    return turn;
-  }
-  bool held_ = true;
+  explicit InstallTurn(std::binary_semaphore& slot) : slot_(&slot) {}
+  std::binary_semaphore* slot_;  // none once moved from
 };
 
 }  // namespace
@@ -61,6 +56,7 @@ Studio studio_of(shell::App& app) {
             app.emit("update://progress", percent ? std::to_string(*percent) : std::string("null"));
           },
       .restart = [&app] { app.restart(); },
+      .installs = app.state_or_make<InstallTurns>(),
   };
 }
 
@@ -96,7 +92,7 @@ asio::awaitable<std::expected<Installed, std::string>> update_install(const Stud
   const shell::UpdateOffer& update = **offer;
   base::log_info("update install start version=" + update.version);
 
-  const InstallTurn turn = co_await InstallTurn::take();
+  const InstallTurn turn = co_await InstallTurn::take(studio.installs->turn);
   std::uint64_t received = 0;
   auto on_chunk = [&](std::size_t chunk, std::optional<std::uint64_t> size) {
     received += chunk;

@@ -8,8 +8,10 @@
 namespace windows {
 namespace {
 
-// The monitors' scales as last read on the main thread.
-struct KnownScales {
+// One studio's display queries, kept with the app's state: one RandR query
+// at a time, and the monitors' scales as last read on the main thread.
+struct DisplayQueries {
+  std::mutex query;
   std::mutex mutex;
   std::vector<shell::Monitor> monitors;  // guarded by mutex
 };
@@ -54,16 +56,15 @@ std::vector<display::Display> records(const std::vector<displays::Output>& outpu
 }
 
 std::vector<display::Display> display_list(shell::App& app) {
-  static std::mutex query;  // one RandR query at a time
+  const std::shared_ptr<DisplayQueries> queries = app.state_or_make<DisplayQueries>();
   std::vector<displays::Output> outputs;
   {
-    std::lock_guard lock(query);
+    std::lock_guard lock(queries->query);
     outputs = displays::active_outputs();
   }
-  static KnownScales known;
-  std::lock_guard lock(known.mutex);
-  if (app.on_main_thread()) known.monitors = app.monitors();
-  return records(outputs, known.monitors);
+  std::lock_guard lock(queries->mutex);
+  if (app.on_main_thread()) queries->monitors = app.monitors();
+  return records(outputs, queries->monitors);
 }
 
 }  // namespace windows

@@ -67,6 +67,9 @@ class Renderer {
   // The pass timing while it is on.
   virtual CineTiming* cine_timing() = 0;
 
+  // The folder the stage's assets are installed in (worlds, the dancers'
+  // cast): no search for a shared file goes above it.
+  virtual void set_assets_folder(const std::filesystem::path& folder) = 0;
   // Loads and compiles what `scene` needs (its paths resolved against `dir`)
   // without showing it.
   virtual std::expected<void, std::string> prewarm(const gpu::Gpu& gpu, const core::scene::Scene& scene,

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "base/panic.hpp"
 #include "render/detail/cine/pass_table.hpp"
 #include "render/detail/creation.hpp"
@@ -71,16 +73,30 @@ gpu::BindGroupLayout particles_layout(const gpu::Device& device) {
                       storage_entry(5, stages, true)});
 }
 
-// The shader modules of every entry point compiled from module `label`.
-CineModule assemble(const gpu::Device& device, const CineSources& sources, const std::string& label) {
-  CineModule module{label, {}};
-  for (const CineCompiled& program : sources.compiled) {
-    if (program.module != label) continue;
-    module.entries.emplace(std::string(program.entry),
-                           made(device.create_shader_module({label, program.spirv}),
-                                fmt::format("shader module {} ({})", label, program.entry)));
+// The modules' programs, every entry point of each made side by side: the
+// GPU layer checks each program whole before the driver sees it, which adds
+// up over a hundred programs.
+void assemble(const gpu::Device& device, const CineSources& sources, std::span<CineModule* const> modules) {
+  struct Program {
+    CineModule* module;
+    const CineCompiled* compiled;
+  };
+  std::vector<Program> programs;
+  for (const CineCompiled& compiled : sources.compiled) {
+    for (CineModule* module : modules) {
+      if (compiled.module == module->label) programs.push_back({module, &compiled});
+    }
   }
-  return module;
+  auto made_modules = detail::side_by_side<gpu::ShaderModule>(programs.size(), [&](std::size_t i) {
+    const Program& program = programs[i];
+    return detail::guarded([&] {
+      return made(device.create_shader_module({program.module->label, program.compiled->spirv}),
+                  fmt::format("shader module {} ({})", program.module->label, program.compiled->entry));
+    });
+  });
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    programs[i].module->entries.emplace(std::string(programs[i].compiled->entry), made(std::move(made_modules[i])));
+  }
 }
 
 gpu::DepthState depth_state(bool write, gpu::CompareFunction compare) {
@@ -307,12 +323,6 @@ CinePipelineDesc desc_of(const CinePipelines& set, const PipelineRecipe& recipe)
   CinePipelineDesc desc{std::string(recipe.label), module_of(set, recipe.module), layout_of(set, recipe.layout),
                         std::string(recipe.vertex), std::nullopt, buffers_of(recipe.vertices), {},
                         depth_of(recipe.depth)};
-  // The set makes the pipelines in `Pipeline` order, in batches after the
-  // modules and layouts they need; a name placed before its batch is a
-  // programming fault.
-  if (desc.module->label.empty() || !*desc.layout) {
-    base::panic(fmt::format("pipeline {} is made before its shader module or layout", desc.label));
-  }
   if (!recipe.fragment.empty()) desc.fragment_entry = std::string(recipe.fragment);
   for (const std::optional<ColourOut>& out : recipe.colour) {
     if (out) desc.targets.push_back({format_of(out->format), blend_of(out->blend)});
@@ -320,18 +330,7 @@ CinePipelineDesc desc_of(const CinePipelines& set, const PipelineRecipe& recipe)
   return desc;
 }
 
-// Makes the pipelines `first` to `last` side by side, from their recipes.
-void make_pipelines(const gpu::Device& device, CinePipelines& set, Pipeline first, Pipeline last) {
-  std::vector<CinePipelineDesc> rows;
-  for (auto i = static_cast<std::size_t>(first); i <= static_cast<std::size_t>(last); ++i) {
-    rows.push_back(desc_of(set, kPipelines[i]));
-  }
-  auto pipelines = detail::side_by_side<gpu::RenderPipeline>(
-      rows.size(), [&](std::size_t i) { return create_pipeline(device, rows[i]); });
-  for (std::size_t i = 0; i < rows.size(); ++i) set.render_pipelines.emplace_back(rows[i].label, made(std::move(pipelines[i])));
-}
-
-void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelines& set) {
+void make_vfx_layouts(const gpu::Device& device, CinePipelines& set) {
   const gpu::ShaderStage drawn = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
   const gpu::ShaderStage fragment = ShaderStageBit::Fragment;
   set.vfx_frame_layout = make_layout(device, "vfx frame",
@@ -339,32 +338,63 @@ void make_vfx(const gpu::Device& device, const CineSources& sources, CinePipelin
                                       texture_entry(3, fragment, TextureSampleType::UnfilterableFloat),
                                       sampler_entry(4, fragment)});
   set.vfx_atlas_layout = make_layout(device, "vfx atlas", {texture_entry(0, fragment)});
-  set.vfx_module = assemble(device, sources, "vfx");
   set.vfx = make_pipeline_layout(device, "vfx", {&set.vfx_frame_layout, &set.vfx_atlas_layout});
-  make_pipelines(device, set, Pipeline::VfxDraw, Pipeline::VfxCopy);
-  set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
 }
 
-void make_inner(const gpu::Device& device, const CineSources& sources, CinePipelines& set) {
-  set.inner_module = assemble(device, sources, "inner light");
+void make_inner_layouts(const gpu::Device& device, CinePipelines& set) {
   const gpu::ShaderStage drawn = ShaderStageBit::Vertex | ShaderStageBit::Fragment;
   set.inner_layout = make_layout(device, "inner light",
                                  {uniform_entry(0, drawn), texture_entry(1, drawn), texture_entry(2, drawn),
                                   texture_entry(3, drawn), texture_entry(4, drawn, TextureSampleType::UnfilterableFloat)});
   set.inner = make_pipeline_layout(device, {}, {&set.frame_layout, &set.io_layout, &set.inner_layout});
-  make_pipelines(device, set, Pipeline::InnerOpen, Pipeline::InnerDust);
 }
 
-// The geometry's pipelines, with the world pipelines after the first wires
-// and the splat before the resolve, as the set has always made them.
-void make_geometry(const gpu::Device& device, CinePipelines& set) {
-  make_pipelines(device, set, Pipeline::Shadow, Pipeline::Wire);
-  set.world_pipelines = made(collect_cine_items(device, set.geom_module, set.geometry));
-  make_pipelines(device, set, Pipeline::BgGrid, Pipeline::Sky);
-  set.splat = made(device.create_compute_pipeline(
-                       {"cine splat", &set.particles, &set.particles_module.entry("cs_splat"), "main"}),
-                   "pipeline cine splat");
-  make_pipelines(device, set, Pipeline::Resolve, Pipeline::Tonemap);
+// Every pipeline of the set side by side once all modules and layouts are
+// made: each is a long driver compile on one core (a software driver
+// compiles on the calling thread), and none needs another. The labelled
+// pipelines keep `Pipeline` order; the first failure in that order, then the
+// worlds', the splat's and the skinning's, is the set's.
+void make_pipelines(const gpu::Device& device, CinePipelines& set) {
+  std::vector<CinePipelineDesc> rows;
+  for (const PipelineRecipe& recipe : kPipelines) {
+    rows.push_back(desc_of(set, recipe));
+    set.render_pipelines.emplace_back(rows.back().label, gpu::RenderPipeline{});
+  }
+  const auto worlds = builtin_worlds();
+  set.world_pipelines.resize(worlds.size());
+  std::vector<std::function<std::expected<void, std::string>()>> jobs;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    jobs.emplace_back([&, i]() -> std::expected<void, std::string> {
+      auto pipeline = create_pipeline(device, rows[i]);
+      if (!pipeline) return std::unexpected(pipeline.error());
+      set.render_pipelines[i].second = std::move(*pipeline);
+      return {};
+    });
+  }
+  for (std::size_t i = 0; i < worlds.size(); ++i) {
+    jobs.emplace_back([&, i]() -> std::expected<void, std::string> {
+      auto pipeline = worlds[i].make_pass(device, set.geom_module, set.geometry, worlds[i]);
+      if (!pipeline) return std::unexpected(pipeline.error());
+      set.world_pipelines[i] = std::move(*pipeline);
+      return {};
+    });
+  }
+  jobs.emplace_back([&] {
+    return detail::guarded([&] {
+      set.splat = made(device.create_compute_pipeline(
+                           {"cine splat", &set.particles, &set.particles_module.entry("cs_splat"), "main"}),
+                       "pipeline cine splat");
+    });
+  });
+  jobs.emplace_back([&]() -> std::expected<void, std::string> {
+    auto skinning = skinning_pipeline(device);
+    if (!skinning) return std::unexpected(skinning.error());
+    set.skinning = std::move(*skinning);
+    return {};
+  });
+  for (auto& done : detail::side_by_side<void>(jobs.size(), [&](std::size_t i) { return jobs[i](); })) {
+    made(std::move(done));
+  }
 }
 
 void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {
@@ -398,9 +428,16 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     set.geometry = make_pipeline_layout(device, {}, {&set.frame_layout, &set.io_layout});
     set.particles = make_pipeline_layout(device, {}, {&set.frame_layout, &set.particles_layout});
 
-    set.geom_module = assemble(device, sources, "cine geom");
-    set.particles_module = assemble(device, sources, "cine particles");
-    set.post_module = assemble(device, sources, "cine post");
+    make_vfx_layouts(device, set);
+    make_inner_layouts(device, set);
+    set.geom_module.label = "cine geom";
+    set.particles_module.label = "cine particles";
+    set.post_module.label = "cine post";
+    set.vfx_module.label = "vfx";
+    set.inner_module.label = "inner light";
+    const std::array modules{&set.geom_module, &set.particles_module, &set.post_module, &set.vfx_module,
+                             &set.inner_module};
+    assemble(device, sources, modules);
 
     const WorldSurface surface = build_world_surface();
     set.vertices = detail::buffer_with(device, "cine vb", gpu::BufferUsageBit::Vertex,
@@ -410,10 +447,8 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     set.shape_draws = surface.draws;
     set.no_fx = zero_buffer(device, "cine no fx", gpu::BufferUsageBit::Vertex, kNoFxBytes);
 
-    set.skinning = made(skinning_pipeline(device));
-    make_vfx(device, sources, set);
-    make_inner(device, sources, set);
-    make_geometry(device, set);
+    make_pipelines(device, set);
+    set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
     make_samplers_and_dummies(device, set);
     return set;
   });

@@ -11,7 +11,6 @@
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/shaders.hpp"
 #include "render/detail/creation.hpp"
-#include "render/detail/side_by_side.hpp"
 
 namespace render::cine {
 
@@ -115,20 +114,6 @@ std::expected<gpu::RenderPipeline, std::string> world_pipeline(const gpu::Device
                                   {},
                                   {{gpu::TextureFormat::Rgba16Float, {}}},
                                   gpu::DepthState{gpu::TextureFormat::Depth32Float, true, gpu::CompareFunction::LessEqual}});
-}
-
-std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(const gpu::Device& device,
-                                                                               const CineModule& geom,
-                                                                               const gpu::PipelineLayout& layout) {
-  const auto worlds = builtin_worlds();
-  auto made = detail::side_by_side<gpu::RenderPipeline>(
-      worlds.size(), [&](std::size_t i) { return worlds[i].make_pass(device, geom, layout, worlds[i]); });
-  std::vector<gpu::RenderPipeline> pipelines;
-  for (auto& pipeline : made) {
-    if (!pipeline) return std::unexpected(pipeline.error());
-    pipelines.push_back(std::move(*pipeline));
-  }
-  return pipelines;
 }
 
 }  // namespace render::cine

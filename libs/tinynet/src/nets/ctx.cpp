@@ -1,6 +1,7 @@
 #include "ctx.hpp"
 
 #include "../checks.hpp"
+#include "tinynet/kernels/block.hpp"
 #include "tinynet/kernels/conv.hpp"
 #include "tinynet/kernels/dw.hpp"
 #include "tinynet/kernels/ew.hpp"
@@ -10,6 +11,14 @@ namespace tinynet::nets {
 namespace {
 
 constexpr std::size_t kSplitFrom = 0x40000;  // multiply-adds of one layer
+
+// The expanded rows of one band: well inside one core's second-level cache,
+// beside the band's filtered rows, the block's weights and its output rows.
+constexpr std::size_t kBandBytes = 0x30000;
+
+kernels::block::Pointwise pointwise_of(const Pw& layer, kernels::Act act) {
+  return {layer.weights, layer.bias, layer.cin, layer.cout, act};
+}
 
 std::size_t ceil_div(std::size_t n, std::size_t d) { return (n + d - 1) / d; }
 
@@ -88,6 +97,30 @@ TensorRef Ctx::dw(TensorRef x, const Dw& layer, kernels::Act act) {
 TensorRef Ctx::add(TensorRef a, TensorRef b) {
   const TensorRef y = arena_.alloc(a.h, a.w, a.c);
   kernels::ew::add(isa_, arena_.input(a, y), arena_.input(b, y), arena_.output(y));
+  return y;
+}
+
+TensorRef Ctx::block(TensorRef x, const Pw* expand, const Dw& dw, const Pw& project, bool residual) {
+  using kernels::Act;
+  if (pool_ != nullptr && pool_->workers() > 0) {
+    const TensorRef t = expand != nullptr ? pw(x, *expand, Act::Relu6) : x;
+    const TensorRef y = pw(this->dw(t, dw, Act::Relu6), project, Act::None);
+    return residual ? add(y, x) : y;
+  }
+  const kernels::block::Pointwise expand_layer = expand != nullptr ? pointwise_of(*expand, Act::Relu6)
+                                                                    : kernels::block::Pointwise{};
+  const kernels::block::Block shape{x.h,
+                                    x.w,
+                                    expand != nullptr ? &expand_layer : nullptr,
+                                    {dw.weights, dw.bias, dw.k, dw.stride, Act::Relu6},
+                                    pointwise_of(project, Act::None),
+                                    residual};
+  const std::size_t band = kernels::block::band_within(shape, kBandBytes);
+  const TensorRef y = arena_.alloc(shape.out_rows(), shape.out_cols(), project.cout);
+  const TensorRef expanded = arena_.alloc(kernels::block::expanded_len(shape, band), 1, 1);
+  const TensorRef filtered = arena_.alloc(kernels::block::filtered_len(shape, band), 1, 1);
+  kernels::block::run(isa_, shape, arena_.input(x, y), band, arena_.output(expanded), arena_.output(filtered),
+                      arena_.output(y));
   return y;
 }
 

@@ -30,6 +30,12 @@ class Ctx {
   TensorRef pw(TensorRef x, const Pw& layer, kernels::Act act);
   TensorRef dw(TensorRef x, const Dw& layer, kernels::Act act);
   TensorRef add(TensorRef a, TensorRef b);
+  // An inverted-residual block: the expansion (if any) and the depthwise
+  // layer clipped to [0, 6], the projection linear, plus x where `residual`.
+  // Without pool workers it runs in bands of rows (kernels/block.hpp), with
+  // two small scratch slots in place of the expanded and filtered tensors;
+  // with them layer by layer, each layer split. Either gives the same bits.
+  TensorRef block(TensorRef x, const Pw* expand, const Dw& dw, const Pw& project, bool residual);
   TensorRef mean(TensorRef x);
   TensorRef mul_ch(TensorRef x, TensorRef s);
   TensorRef scale_add(TensorRef skip, TensorRef s, TensorRef up);

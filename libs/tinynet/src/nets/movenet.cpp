@@ -83,9 +83,8 @@ Keypoints Movenet::run(std::span<const std::uint8_t> rgb) {
   std::array<TensorRef, kLaterals.size()> laterals;
   for (std::size_t b = 0; b < kBlocks.size(); ++b) {
     const Block& block = kBlocks[b];
-    TensorRef t = block.expand < 0 ? x : ctx.pw(x, pw_[block.expand], Act::Relu6);
-    t = ctx.pw(ctx.dw(t, dw_[block.dw], Act::Relu6), pw_[block.project], Act::None);
-    x = block.residual ? ctx.add(t, x) : t;
+    x = ctx.block(x, block.expand < 0 ? nullptr : &pw_[block.expand], dw_[block.dw], pw_[block.project],
+                  block.residual);
     for (std::size_t l = 0; l < kLaterals.size(); ++l)
       if (kLaterals[l].first == b) laterals[l] = ctx.pw(x, pw_[kLaterals[l].second], Act::None);
   }

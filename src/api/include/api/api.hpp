@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include "api/http.hpp"
 #include "api/job.hpp"
 #include "api/live.hpp"
+#include "api/no_key.hpp"
 #include "json/value.hpp"
 #include "phonecam/records/records.hpp"
 #include "remote/records/records.hpp"
@@ -59,6 +61,8 @@ class Api {
   explicit Api(std::string_view base, http::TestNetwork test_network = {}, std::string test_live_socket = {});
 
   const std::string& base() const { return base_; }
+  // The clips that play without a key, as the job records read so far say.
+  const std::shared_ptr<NoKeys>& no_keys() const { return no_keys_; }
   // For requests built outside `call` (read their answers with `api::answer`).
   const http::Client& client() const { return client_; }
 
@@ -219,6 +223,7 @@ class Api {
   std::string base_;
   http::Client client_;
   std::string test_live_socket_;
+  std::shared_ptr<NoKeys> no_keys_ = std::make_shared<NoKeys>();
 };
 
 }  // namespace api

@@ -23,17 +23,6 @@ class Zovuzo;
 
 namespace caption_out {
 
-// Opens the named microphone for a run; none when it cannot.
-using MicOpener = std::function<std::unique_ptr<live_captions::AudioSource>(std::string_view mic)>;
-
-// How a run is made where a microphone source exists.
-struct RunSetup {
-  MicOpener open_mic;    // empty: no source ("unsupported")
-  std::string endpoint;  // empty: the built-in speech service
-};
-// Replaces the process-wide run set-up; the studio installs none.
-void install_run_setup(RunSetup setup);
-
 CaptionsState captions_settings(const Host& host);
 std::expected<CaptionsState, api::ApiError> captions_set(const Host& host, std::optional<bool> translate,
                                                          std::optional<std::string> language);

@@ -41,7 +41,7 @@ Outcome<AdminClipPage> admin_videos(Reach reach, std::optional<std::string> q, s
   std::vector<AdminClip> items;
   for (auto& video : page->videos) {
     video.creator.avatarUrl = api::admin_avatar_url(video.creator.avatarUrl);
-    api::note_no_key(video.job);
+    reach.studio.api.no_keys()->note(video.job);
     jobs.push_back(std::move(video.job));
     items.push_back(AdminClip{{}, std::move(video.creator), std::move(video.assignedTo)});
   }

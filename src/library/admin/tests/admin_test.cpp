@@ -177,7 +177,7 @@ TEST_F(Admin, AListedPageHasItsClipsCreatorsAndAssigneesInOrder) {
                 R"("avatarUrl":"https://zarnell.app/d.png"},"assignedTo":[{"label":"Al","pending":true}]}],)"
                 R"("nextCursor":"7","truncated":false})");
   EXPECT_EQ(listed(), 2u);  // the two bad ids are neither shown nor kept
-  EXPECT_TRUE(api::no_key(clips / "admin" / "v2.mp4"));
+  EXPECT_TRUE(studio.api.no_keys()->contains(clips / "admin" / "v2.mp4"));
 
   list(page({}));
   EXPECT_EQ(videos_json(std::nullopt, std::nullopt, "7"), R"({"items":[],"nextCursor":null,"truncated":false})");

@@ -125,12 +125,15 @@ asio::awaitable<void> read_mic(std::weak_ptr<Lanes> owner, std::shared_ptr<Track
 namespace {
 
 // The decoder of (lane, gen) into the lane's picture store; none once the
-// lanes are gone. A decoder that stops marks its generation dead.
+// lanes or their decoders' owner are gone. A decoder that stops marks its
+// generation dead.
 std::optional<phone_decode::H264Decoder> video_decoder(const std::weak_ptr<Lanes>& owner, const Emitter& emit,
                                                        std::size_t lane, Gen gen) {
   const auto lanes = owner.lock();
   if (!lanes) return std::nullopt;
-  return phone_decode::H264Decoder::spawn(
+  const auto decoders = lanes->decoders.lock();
+  if (!decoders) return std::nullopt;
+  return decoders->spawn(
       phone_decode::lane_share(lanes->pictures, static_cast<std::uint32_t>(lane)),
       [owner, emit, lane, gen](const std::string& error) {
         const auto lanes = owner.lock();

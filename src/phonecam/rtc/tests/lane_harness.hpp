@@ -85,9 +85,11 @@ class LaneHarness {
     return std::dynamic_pointer_cast<testing::FakePeer>(lanes->peers.get(lane));
   }
 
+  // Declared first, so that it outlives the readers the context holds.
+  std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   asio::io_context context;
   // The harness's own lanes, as the studio's state owns its.
-  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>(), decoders);
   std::shared_ptr<testing::FakeEngine> engine;
   std::optional<std::string> engine_error;
   Heard heard;

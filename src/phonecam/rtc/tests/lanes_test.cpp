@@ -2,14 +2,18 @@
 // lane, the state and path events, the control channel and the commands.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 #include <fmt/format.h>
 
 #include "camcore/surface.hpp"
 #include "json/parse.hpp"
 #include "lane_harness.hpp"
+#include "phone_decode/nal.hpp"
 #include "phone_decode/phone_shared.hpp"
+#include "phone_decode/testing/pattern_stream.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
 
 namespace phonecam::rtc {
@@ -138,7 +142,7 @@ TEST_F(Lanes, LanesAreFreedWithAPeerInThemOnceTheirOwnerLetsGo) {
   ASSERT_TRUE(peer);
   const auto handlers = peer->handlers();
   const std::weak_ptr<rtc::Lanes> watched = h.lanes;
-  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), h.decoders);
   EXPECT_TRUE(watched.expired()) << "something of the peer still holds the lanes";
   h.heard.forget();
   handlers.data_channel(std::make_shared<testing::FakeDataChannel>("ctl"));
@@ -340,6 +344,59 @@ TEST_F(Lanes, TrackReadersEndWithTheirPeer) {
   h.run(phonecam_rtc_close(h.lanes, 2));
   h.settle();
   EXPECT_EQ(track.use_count(), 1) << "the reader ended when the close ended the track";
+}
+
+
+// A decoder that stops reaches its lanes from its own thread, and holds them
+// there while it reports; when their owner let go meanwhile, the lanes go on
+// that thread, and their decoder threads are still joined by the decoders'
+// owner, none from itself.
+TEST_F(Lanes, LanesLetGoOnAStoppedDecodersThreadLeaveItsThreadToTheDecodersOwner) {
+  // Shared with the peer's handlers, which the fake engine keeps past the test.
+  struct Report {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reporting = false;
+    bool let_go = false;
+  };
+  const auto report = std::make_shared<Report>();
+  auto& [mutex, changed, reporting, let_go] = *report;
+  const Emitter emit = [report, heard = h.heard.emitter()](std::string_view name, json::Value payload) {
+    const bool failed = name == "phonecam-rtc-state" && json::to_text(payload).find("failed") != std::string::npos;
+    heard(name, std::move(payload));
+    if (!failed) return;
+    std::unique_lock lock(report->mutex);
+    report->reporting = true;
+    report->changed.notify_all();
+    report->changed.wait(lock, [&] { return report->let_go; });
+  };
+  ASSERT_TRUE(h.run(imp::answer(h.stack(), "v=0\r\n", {}, emit, 2, true)));
+  const auto peer = h.fake_in(2);
+  auto track = std::make_shared<testing::FakeTrack>(h.context.get_executor(), "video/H264", 7);
+  peer->keep_track(track);
+  peer->handlers().track(track);
+  // One access unit whose sequence parameter set names no allowed one.
+  const auto stream = phone_decode::testing::pattern_stream({.width = 64, .height = 64, .frames = 1});
+  std::vector<std::vector<std::uint8_t>> nals{{0x67, 0x42, 0xC0, 0x1E, 0x00, 0x00, 0x03, 0x00, 0x01}};
+  for (const auto nal : phone_decode::split_nal(stream[0]))
+    if (const auto type = phone_decode::nal_type(nal); type == 8 || type == 5) nals.emplace_back(nal.begin(), nal.end());
+  for (std::uint16_t i = 0; i < nals.size(); ++i)
+    track->push({.sequence = static_cast<std::uint16_t>(100 + i), .timestamp = 9000, .marker = i + 1u == nals.size(),
+                 .payload = nals[i], .arrival = std::chrono::steady_clock::now()});
+  h.settle();
+  const std::weak_ptr<rtc::Lanes> watched = h.lanes;
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return reporting; }));
+    h.lanes = std::make_shared<rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), h.decoders);
+    let_go = true;
+    changed.notify_all();
+  }
+  ASSERT_TRUE(h.drive_until([&] { return watched.expired(); })) << "the decoder's report let the lanes go";
+  track->end();
+  h.settle();
+  h.decoders->join_retired();
+  EXPECT_EQ(h.decoders->unjoined(), 0u);
 }
 
 }  // namespace

@@ -89,8 +89,10 @@ class LiveLanes : public ::testing::Test {
   std::shared_ptr<mixer::run::Runner> mix = std::make_shared<mixer::run::Runner>();
   // Declared early, so that it outlives the peers and joins their pipelines' ends.
   std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  // Declared before the runtime, so that it outlives the track readers.
+  std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   // The test's own lanes, as the studio's state owns its.
-  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>());
+  LanesPtr lanes = std::make_shared<Lanes>(std::make_shared<phone_decode::PhoneStores>(), decoders);
   shell::Runtime runtime{2, 2};
   Heard heard;
 };

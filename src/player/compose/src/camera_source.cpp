@@ -19,6 +19,7 @@ CameraSource::CameraSource(Set set, const SceneSource& scene, std::shared_ptr<Ph
     : scene_(scene),
       phones_(std::move(phones)),
       start_screen_(std::move(set.start_screen)),
+      shown_(std::move(set.shown)),
       effects_(std::move(set.vision), std::move(set.show), std::move(set.body)) {}
 
 CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* camera) const {
@@ -120,9 +121,9 @@ std::expected<void, std::string> CameraSource::tick(const FrameTick& frame) {
   t_ = treatment(frame.camera);
   run_stages(frame);
   if (camera_)
-    set_shown(Shown{layer_.window(), camera_->width, camera_->height, layer_.look()});
+    shown_->set(Shown{layer_.window(), camera_->width, camera_->height, layer_.look()});
   else
-    set_shown(std::nullopt);
+    shown_->set(std::nullopt);
   if (auto ok = follow_stage_picture(frame.gpu); !ok) return ok;
   return follow_screen(frame.gpu);
 }

@@ -1,23 +1,15 @@
 #include "player/compose/shown.hpp"
 
-#include <mutex>
-
 namespace player::compose {
-namespace {
 
-std::mutex shown_mutex;
-std::optional<Shown> shown_value;
-
-}  // namespace
-
-std::optional<Shown> shown() {
-  std::lock_guard lock(shown_mutex);
-  return shown_value;
+std::optional<Shown> ShownSlot::get() const {
+  std::lock_guard lock(mutex_);
+  return value_;
 }
 
-void set_shown(std::optional<Shown> value) {
-  std::lock_guard lock(shown_mutex);
-  shown_value = std::move(value);
+void ShownSlot::set(std::optional<Shown> value) {
+  std::lock_guard lock(mutex_);
+  value_ = std::move(value);
 }
 
 }  // namespace player::compose

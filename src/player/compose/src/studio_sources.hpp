@@ -19,6 +19,7 @@
 #include "player/compose/probes.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
+#include "player/compose/shown.hpp"
 #include "player/compose/source.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
@@ -71,6 +72,7 @@ class CameraSource final : public Source {
     ShowFraming show;
     BodyLink body;
     StartScreenFeed start_screen;
+    std::shared_ptr<ShownSlot> shown;
   };
   CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones);
 
@@ -114,6 +116,7 @@ class CameraSource final : public Source {
   const SceneSource& scene_;
   std::shared_ptr<PhoneLanes> phones_;
   StartScreenFeed start_screen_;
+  std::shared_ptr<ShownSlot> shown_;  // never null
   frame::CameraLayer layer_;
   CameraEffects effects_;
 

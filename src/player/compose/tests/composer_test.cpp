@@ -40,6 +40,7 @@ class ComposerTest : public ::testing::Test {
   compose::Composer& make(bool with_gpu) {
     compose::ComposerOptions o;
     compose::StudioSources s;
+    s.shown = shown;
     o.clock = clock;
     if (with_gpu)
       o.make_gpu = [this]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
@@ -68,6 +69,7 @@ class ComposerTest : public ::testing::Test {
   std::shared_ptr<FakeGpu::Record> gpu = std::make_shared<FakeGpu::Record>();
   int gpus_made = 0;
   std::vector<std::uint8_t> started_displays;
+  const std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
   compose::ScreenFrames* feed_frames = nullptr;
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
 };
@@ -118,12 +120,12 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 0, 0), opaque({255, 255, 255}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 500, 500), opaque({0, 0, 0}));
   EXPECT_EQ(yuv_at(c.nv12(), 500, 500), (std::array<std::uint8_t, 3>{16, 128, 128}));
-  auto shown = compose::shown();
-  ASSERT_TRUE(shown);
-  EXPECT_EQ(shown->width, 1080u);
-  EXPECT_TRUE(shown->look.green.on);
+  auto layer = shown->get();
+  ASSERT_TRUE(layer);
+  EXPECT_EQ(layer->width, 1080u);
+  EXPECT_TRUE(layer->look.green.on);
   ASSERT_EQ(c.compose({nullptr, &camera, 255, true, false}), true);
-  EXPECT_FALSE(compose::shown());
+  EXPECT_FALSE(shown->get());
 }
 
 TEST_F(ComposerTest, GpuFrameWithItsSettings) {

@@ -6,7 +6,6 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "api/no_key.hpp"
 
 namespace player::engine {
 namespace {
@@ -63,7 +62,7 @@ void ClipPlayback::play(Play cmd, Instant now) {
   const Instant start = now + kClipStartLead;
   const std::shared_ptr<const setup::CameraSetup> camera_setup = parts_.ctl->setup();
   const setup::PowerClip* power = camera_setup->power_clip_for(cmd.path);
-  parts_.new_clip(!api::no_key(cmd.path), power != nullptr);
+  parts_.new_clip(!parts_.no_keys->contains(cmd.path), power != nullptr);
   parts_.on_air(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
   // On a test's held clock the loop waits for each decoded frame, so that the

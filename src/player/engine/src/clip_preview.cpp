@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "api/no_key.hpp"
 #include "base/channel.hpp"
 #include "base/thread.hpp"
 #include "player/frame/cover.hpp"
@@ -19,7 +18,8 @@ constexpr std::uint64_t kMostTicks = (std::uint64_t{1} << 62) / 100;  // 100 ns 
 
 }  // namespace
 
-ClipPreview::ClipPreview(Opener opener) : opener_(std::move(opener)) {}
+ClipPreview::ClipPreview(Opener opener, std::shared_ptr<const api::NoKeys> no_keys)
+    : opener_(std::move(opener)), no_keys_(std::move(no_keys)) {}
 
 ClipPreview::~ClipPreview() { stop(); }
 
@@ -29,7 +29,7 @@ std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& 
 
   std::stop_source stop;
   auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
-  const bool key = !api::no_key(clip);
+  const bool key = !no_keys_->contains(clip);
   std::thread thread =
       base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, token = stop.get_token(), key, opened] {
         auto decoder = opener(clip);

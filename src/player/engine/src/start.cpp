@@ -91,6 +91,7 @@ LaunchDeps LaunchDeps::standard() {
     compose::ComposerOptions options;
     compose::StudioSources sources;
     sources.overlay = shared.overlay;
+    sources.shown = shared.shown;
     sources.phones = shared.phones;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
@@ -99,7 +100,9 @@ LaunchDeps LaunchDeps::standard() {
     sources.start_screen = compose::display_feeds();
     if (shared.show_cams) sources.show = show_framing(shared.show_cams);
     sources.body = body_link(shared.show_feed, shared.hands);
-    return std::make_unique<StudioComposer>(std::move(options), std::move(sources));
+    return std::make_unique<StudioComposer>(
+        std::move(options), std::move(sources),
+        ComposerShares{.next_transition = shared.next_transition, .scene_feed = shared.scene_feed});
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
   deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };
@@ -162,6 +165,8 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .thumbs = shared.thumbs,
       .draft = shared.draft,
       .scene_preview = shared.scene_preview,
+      .scene_feed = shared.scene_feed,
+      .no_keys = shared.no_keys,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);
@@ -176,6 +181,7 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.show_feed = deps.show_feed;
   shared.show_cams = deps.show_cams;
   shared.hands = deps.hands;
+  if (deps.scene_feed) shared.scene_feed = deps.scene_feed;
   shared.profile_vcam = deps.profile_vcam;
   shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));
@@ -199,6 +205,10 @@ std::shared_ptr<Player> start(Hooks hooks) { return start(std::move(hooks), Laun
 std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   PlayerShared shared;
   shared.ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
+  if (deps.no_keys) {
+    shared.no_keys = deps.no_keys;
+    shared.clip_preview = std::make_shared<clip_preview::ClipPreview>(open_decoder, shared.no_keys);
+  }
   return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 

@@ -17,8 +17,9 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options, compose::StudioSources sources)
-    : composer_(std::move(options)), studio_(composer_, std::move(sources)) {}
+StudioComposer::StudioComposer(compose::ComposerOptions options, compose::StudioSources sources,
+                               ComposerShares shares)
+    : composer_(std::move(options)), studio_(composer_, std::move(sources)), shares_(std::move(shares)) {}
 
 std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
   bgra_from_read_back_ = false;
@@ -62,7 +63,7 @@ void StudioComposer::live_source(const std::optional<std::string>& source_id, bo
   // The transition starts from the frame last shown, wherever it was drawn.
   composer_.ensure_nv12();
   composer_.ensure_bgra();
-  composer_.set_transition(transition::start_switch(key, saved, stinger, composer_.nv12(), composer_.bgra(),
+  composer_.set_transition(transition::start_switch(*shares_.next_transition, key, saved, stinger, composer_.nv12(), composer_.bgra(),
                                                     composer_.clock()->now()));
 }
 
@@ -97,7 +98,7 @@ void StudioComposer::show_scene(const SceneRef& scene) {
     return;
   }
   if (show_ && show_->update(*scene)) return;
-  auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock()});
+  auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock(), .feed = shares_.scene_feed});
   show_ = next.get();
   studio_.set_scene(std::move(next));
 }

@@ -40,7 +40,7 @@ std::shared_ptr<T> or_own(std::shared_ptr<T>& shared) {
 
 Worker::Worker(WorkerParts parts)
     : p_(std::move(parts)),
-      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock}) {
+      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock, .feed = or_own(p_.scene_feed)}) {
   ClipStageParts clip_parts{
       .write_state = [this](PlayerState s) { set_state(std::move(s)); },
       .clock = p_.clock,
@@ -50,6 +50,7 @@ Worker::Worker(WorkerParts parts)
       .new_clip = [this](bool needs_key, bool power_clip) { p_.composer->new_clip(needs_key, power_clip); },
       .on_air = p_.neighbours.clip_on_air,
   };
+  if (p_.no_keys) clip_parts.no_keys = p_.no_keys;
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
   p_.composer->set_stinger_step(p_.neighbours.stinger_step);

@@ -33,6 +33,7 @@ struct Playback : ::testing::Test {
   std::vector<std::string> on_air;
   bool camera_frame = true;
   std::shared_ptr<DecoderLog> log = std::make_shared<DecoderLog>();
+  std::shared_ptr<api::NoKeys> no_keys = std::make_shared<api::NoKeys>();
   ClipPlayback stage{ClipStageParts{
       .write_state = [this](PlayerState s) { states.push_back(std::move(s)); },
       .clock = clock,
@@ -40,6 +41,7 @@ struct Playback : ::testing::Test {
       .camera_has_frame = [this] { return camera_frame; },
       .new_clip = [this](bool key, bool power) { new_clips.emplace_back(key, power); },
       .on_air = [this](const std::string& path) { on_air.push_back(path); },
+      .no_keys = no_keys,
   }};
 
   void play(Script script, bool looping = false, std::string name = "/clips/a.mp4", Instant at = kT0) {
@@ -327,9 +329,9 @@ TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
   api::Job unkeyed;
   unkeyed.id = "job-7";
   unkeyed.noKey = true;
-  api::note_no_key(unkeyed);
+  no_keys->note(unkeyed);
   play(every(k40ms, 2), false, "/clips/job-7.mp4");
-  api::forget_no_key();
+  no_keys->forget();
   EXPECT_EQ(new_clips.back(), std::pair(false, false));
 }
 

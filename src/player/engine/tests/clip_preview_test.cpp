@@ -50,6 +50,7 @@ struct Preview : ::testing::Test {
   std::shared_ptr<DecoderLog> log = std::make_shared<DecoderLog>();
   std::vector<std::string> opened;
   std::mutex opened_mutex;
+  std::shared_ptr<api::NoKeys> no_keys = std::make_shared<api::NoKeys>();
   ClipPreview preview{[this](const std::filesystem::path& clip) -> std::expected<DecoderPtr, std::string> {
     {
       std::lock_guard lock(opened_mutex);
@@ -58,7 +59,7 @@ struct Preview : ::testing::Test {
     auto found = files.find(clip.string());
     if (found == files.end()) return std::unexpected("cannot open " + clip.string() + ": no such file");
     return DecoderPtr(std::make_shared<FakeDecoder>(found->second, log));
-  }};
+  }, no_keys};
 
   std::vector<std::uint8_t> wait_for(std::uint64_t seq) { return wait_for_picture(preview, seq); }
 };
@@ -123,7 +124,7 @@ TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
   api::Job unkeyed;
   unkeyed.id = "job-9";
   unkeyed.noKey = true;
-  api::note_no_key(unkeyed);
+  no_keys->note(unkeyed);
   for (const auto& [name, alpha] : {std::pair("/clips/keyed.mp4", 0), std::pair("/clips/job-9.mp4", 255)}) {
     const std::uint64_t seen = preview.frame_after(0) ? seq_of(*preview.frame_after(0)) : 0;
     ASSERT_TRUE(preview.play(name));
@@ -136,7 +137,7 @@ TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
           << name;
     }
   }
-  api::forget_no_key();
+  no_keys->forget();
 }
 
 // The preview's road on real clips of every width (the split clips of

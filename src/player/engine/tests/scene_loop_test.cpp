@@ -77,7 +77,8 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   const bool on_gpu = GetParam();
   if (on_gpu) gpu::testing::use_software_driver();
   test_support::TempDir dir;
-  scene::feed(stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
+  const auto scene_feed = std::make_shared<scene::LockedFeed>();
+  scene::feed(*scene_feed, stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
 
   std::mutex scene_mutex;
   auto saved = std::make_shared<scenes::Scene>();
@@ -110,7 +111,8 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   compose::ComposerOptions options;
   options.clock = clock;
   if (on_gpu) options.make_gpu = gpu_compose::make_compositor(gpu::testing::validating_instance());
-  auto studio_composer = std::make_unique<StudioComposer>(std::move(options));
+  auto studio_composer = std::make_unique<StudioComposer>(std::move(options), compose::StudioSources{},
+                                                          ComposerShares{.scene_feed = scene_feed});
   StudioComposer& composer = *studio_composer;
 
   Neighbours neighbours;

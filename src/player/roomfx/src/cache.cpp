@@ -69,9 +69,4 @@ std::size_t PackCache::size() const {
   return packs_.size();
 }
 
-std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir) {
-  static PackCache* const cache = new PackCache;  // never destroyed: callers may outlive static destruction
-  return cache->load(pack_dir);
-}
-
 }  // namespace player::roomfx

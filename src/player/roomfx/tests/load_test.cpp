@@ -56,12 +56,17 @@ TEST_F(Cached, TheSameFolderGivesTheSamePackUntilPackJsonChanges) {
   EXPECT_EQ((*reloaded)->layers.size(), 1u);
 }
 
-TEST_F(Cached, LoadCachedSharesOneCacheForTheWholeProcess) {
+TEST_F(Cached, LoadsThroughOneCacheShareAPackAndTwoCachesDoNot) {
   const auto dir = pack("a");
-  const auto first = load_cached(dir);
+  const auto first = cache.load(dir);
   ASSERT_TRUE(first) << first.error();
-  EXPECT_EQ(*load_cached(dir), *first);
-  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(*cache.load(dir), *first);
+  PackCache other;
+  const auto apart = other.load(dir);
+  ASSERT_TRUE(apart) << apart.error();
+  EXPECT_NE(*apart, *first);
+  EXPECT_EQ(cache.size(), 1u);
+  EXPECT_EQ(other.size(), 1u);
 }
 
 TEST_F(Cached, AFailedLoadKeepsTheOldPackCachedButReturnsTheFailure) {

@@ -66,7 +66,7 @@ void SceneShow::draw_cpu_parts(const CpuCameras& cameras, bool split, Instant no
   else
     front_canvas_.clear();
 
-  std::lock_guard feed_lock(FEED.mutex);
+  std::lock_guard feed_lock(options_.feed->mutex);
   for (Part& part : parts_) {
     if (part.hidden || part.host) continue;
     std::vector<std::uint8_t>& canvas = front && !part.back ? front_canvas_ : back_canvas_;
@@ -77,7 +77,7 @@ void SceneShow::draw_cpu_parts(const CpuCameras& cameras, bool split, Instant no
       const vcam_core::DecodedFrame* frame = cameras.camera(*camera);
       if (usable(frame)) draw(pixels_of(*frame), false);
     } else if (auto* widget = std::get_if<Widget>(&part.src)) {
-      widget->refresh(FEED.feed, images_, now);
+      widget->refresh(options_.feed->feed, images_, now);
       draw({widget->raster(), widget->size().w, widget->size().h, widget->size().w * 4}, true);
     } else {
       SharedInput& shared = *std::get<InputSrc>(part.src).input;

@@ -43,7 +43,7 @@ std::expected<void, std::string> SceneShow::draw_gpu_by(compose::GpuCompositor& 
   gpu.scene_backs(backs);
 
   const GpuCameras sources{host, cameras, follow_crop};
-  std::lock_guard feed_lock(FEED.mutex);
+  std::lock_guard feed_lock(options_.feed->mutex);
   for (std::size_t i = 0; i < parts_.size(); ++i)
     if (auto drawn = draw_gpu_part(gpu, i, sources, now); !drawn) return drawn;
   gpu.scene_end(parts_.size());
@@ -62,7 +62,7 @@ std::expected<void, std::string> SceneShow::draw_gpu_part(compose::GpuCompositor
   if (std::holds_alternative<CameraSrc>(part.src)) return draw_camera_layer(gpu, i, cameras, now);
   if (auto* widget = std::get_if<Widget>(&part.src)) {
     gpu_compositor::ScenePicture picture;
-    if (widget->refresh(FEED.feed, images_, now)) {
+    if (widget->refresh(options_.feed->feed, images_, now)) {
       ++part.gpu_seq;
       picture = {gpu_compositor::BgraFrame{widget->raster(), widget->size().w, widget->size().h}, part.gpu_seq};
     }

@@ -4,8 +4,6 @@
 
 namespace player::scene {
 
-LockedFeed FEED;
-
 namespace {
 
 template <typename T>
@@ -33,9 +31,9 @@ void count_event(Feed& tally, const stagerules::Event& event, const std::filesys
   ++tally.version;
 }
 
-void feed(const stagerules::Event& event, const std::filesystem::path& gift_folder) {
-  std::lock_guard lock(FEED.mutex);
-  count_event(FEED.feed, event, gift_folder);
+void feed(LockedFeed& feed, const stagerules::Event& event, const std::filesystem::path& gift_folder) {
+  std::lock_guard lock(feed.mutex);
+  count_event(feed.feed, event, gift_folder);
 }
 
 }  // namespace player::scene

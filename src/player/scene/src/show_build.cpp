@@ -216,12 +216,12 @@ std::vector<std::string> SceneShow::camera_sources() const {
 }
 
 bool SceneShow::changed(Instant now) {
-  std::lock_guard feed_lock(FEED.mutex);
+  std::lock_guard feed_lock(options_.feed->mutex);
   bool any = false;
   for (Part& part : parts_) {
     if (part.hidden) continue;
     if (auto* widget = std::get_if<Widget>(&part.src)) {
-      any = widget->refresh(FEED.feed, images_, now) || any;
+      any = widget->refresh(options_.feed->feed, images_, now) || any;
     } else if (auto* in = std::get_if<InputSrc>(&part.src)) {
       std::lock_guard input_lock(in->input->mutex);
       const auto& input = in->input->input;

@@ -155,13 +155,14 @@ TEST(Feed, CountsEventsAndKeepsTheLastTwelve) {
   ASSERT_EQ(tally.gifts.size(), 1u);
   EXPECT_EQ(tally.gifts[0].picture, "/data/stage-assets/gifts/5655.img");
 
-  const std::uint64_t before = [] {
-    std::lock_guard lock(FEED.mutex);
-    return FEED.feed.likes;
+  LockedFeed shared;
+  const std::uint64_t before = [&shared] {
+    std::lock_guard lock(shared.mutex);
+    return shared.feed.likes;
   }();
-  feed(like, "/g");
-  std::lock_guard lock(FEED.mutex);
-  EXPECT_EQ(FEED.feed.likes, before + 15);
+  feed(shared, like, "/g");
+  std::lock_guard lock(shared.mutex);
+  EXPECT_EQ(shared.feed.likes, before + 15);
 }
 
 }  // namespace

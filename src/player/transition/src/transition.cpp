@@ -9,14 +9,6 @@
 namespace player::transition {
 namespace {
 
-struct Queued {
-  std::string key;
-  Transition transition;
-};
-
-std::mutex next_mutex;
-std::optional<Queued> next;
-
 constexpr std::size_t kSplitBytes = 1'048'576;
 
 // Runs `rows(first, last)` over all rows: shared with the workers for a large
@@ -45,14 +37,14 @@ std::vector<std::uint32_t> zoom_table(std::uint32_t size, float z) {
 
 }  // namespace
 
-void set_next(std::string source_key, std::uint32_t ms, Kind kind) {
-  std::lock_guard lock(next_mutex);
-  next = Queued{std::move(source_key), Transition{kind, std::min(ms, kMaxMs)}};
+void NextTransition::set(std::string source_key, std::uint32_t ms, Kind kind) {
+  std::lock_guard lock(mutex_);
+  next_ = Queued{std::move(source_key), Transition{kind, std::min(ms, kMaxMs)}};
 }
 
-std::optional<Transition> take_next(std::optional<std::string_view> source_key) {
-  std::lock_guard lock(next_mutex);
-  std::optional<Queued> queued = std::exchange(next, std::nullopt);
+std::optional<Transition> NextTransition::take(std::optional<std::string_view> source_key) {
+  std::lock_guard lock(mutex_);
+  std::optional<Queued> queued = std::exchange(next_, std::nullopt);
   if (queued && source_key && *source_key == queued->key) return queued->transition;
   return std::nullopt;
 }
@@ -127,10 +119,11 @@ bool Running::apply(std::span<std::uint8_t> nv12, std::span<std::uint8_t> bgra, 
   return true;
 }
 
-std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
+std::optional<Running> start_switch(NextTransition& next, std::optional<std::string_view> source_key,
+                                    const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
                                     std::span<const std::uint8_t> last_bgra, base::Clock::Instant now) {
-  Transition chosen = take_next(source_key).value_or(saved);
+  Transition chosen = next.take(source_key).value_or(saved);
   const bool moves = chosen.ms != 0 && chosen.kind != Kind::Cut;
   if (moves && stinger) {
     if (auto covered = stinger(chosen.ms)) chosen = *covered;

@@ -16,22 +16,22 @@ std::vector<std::uint8_t> ramp(std::size_t n, std::uint8_t base) {
 
 class Queue : public ::testing::Test {
  protected:
-  void SetUp() override { tr::take_next(std::nullopt); }
+  tr::NextTransition next;
 };
 
 TEST_F(Queue, TakenOnlyByItsSourceAndDiscardedOtherwise) {
-  tr::set_next("A", 500, Kind::Wipe);
-  EXPECT_FALSE(tr::take_next("B"));
-  EXPECT_FALSE(tr::take_next("A"));  // discarded by the switch to B
+  next.set("A", 500, Kind::Wipe);
+  EXPECT_FALSE(next.take("B"));
+  EXPECT_FALSE(next.take("A"));  // discarded by the switch to B
 
-  tr::set_next("A", 10'000, Kind::Zoom);
-  EXPECT_EQ(tr::take_next("A"), (tr::Transition{Kind::Zoom, 3000}));
-  EXPECT_FALSE(tr::take_next("A"));
+  next.set("A", 10'000, Kind::Zoom);
+  EXPECT_EQ(next.take("A"), (tr::Transition{Kind::Zoom, 3000}));
+  EXPECT_FALSE(next.take("A"));
 
-  tr::set_next("A", 100, Kind::Fade);
-  tr::set_next("B", 200, Kind::Cut);  // replaces
-  EXPECT_FALSE(tr::take_next(std::nullopt));
-  EXPECT_FALSE(tr::take_next("B"));
+  next.set("A", 100, Kind::Fade);
+  next.set("B", 200, Kind::Cut);  // replaces
+  EXPECT_FALSE(next.take(std::nullopt));
+  EXPECT_FALSE(next.take("B"));
 }
 
 TEST(BlendPlane, FadeHalfwayIsTheMeanRoundedDown) {
@@ -135,7 +135,7 @@ class StartSwitch : public Queue {
  protected:
   std::optional<tr::Running> start(const tr::Transition& saved, const tr::SceneStinger& stinger = {}) {
     asked.reset();
-    return tr::start_switch("cam", saved, stinger ? stinger : tr::SceneStinger{}, last_nv12, last_bgra, now);
+    return tr::start_switch(next, "cam", saved, stinger ? stinger : tr::SceneStinger{}, last_nv12, last_bgra, now);
   }
   std::vector<std::uint8_t> last_nv12 = std::vector<std::uint8_t>(12, 1);
   std::vector<std::uint8_t> last_bgra = std::vector<std::uint8_t>(32, 2);
@@ -151,7 +151,7 @@ TEST_F(StartSwitch, CutsAndZeroDurationsStartNothing) {
 }
 
 TEST_F(StartSwitch, QueuedTransitionWinsOverTheSaved) {
-  tr::set_next("cam", 250, Kind::Wipe);
+  next.set("cam", 250, Kind::Wipe);
   auto running = start({Kind::Fade, 400});
   ASSERT_TRUE(running);
   EXPECT_EQ(running->kind(), Kind::Wipe);

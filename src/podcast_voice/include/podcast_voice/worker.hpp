@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <thread>
@@ -45,12 +46,27 @@ class SwitchLoop {
   std::optional<std::pair<Switcher, Program>> running_;
 };
 
-// Starts the worker for the studio (after the saved show mode was loaded),
-// reading the studio's voices (`voices_of`); a
-// thread that cannot start is reported on standard error and the studio runs
-// on without it.
+// The worker's thread, owned for the studio's run (`worker_of`): started
+// once, stopped and joined by `stop` or, at the latest, by the destructor.
+class Worker {
+ public:
+  // Runs a `SwitchLoop` over `parts` on "podcast-switch" unless one runs
+  // already; a thread that cannot start is reported on standard error and the
+  // studio runs on without it.
+  void start(WorkerParts parts);
+  // Stops and joins the thread; safe to repeat, and a later `start` runs anew.
+  void stop();
+
+ private:
+  std::mutex mutex_;
+  std::jthread thread_;  // guarded by mutex_; its end asks the loop to stop and joins it
+};
+std::shared_ptr<Worker> worker_of(shell::App& app);
+
+// Starts the studio's worker (after the saved show mode was loaded), reading
+// the studio's voices (`voices_of`).
 void start(shell::App& app);
-// Stops and joins the worker; called by the exit teardown. Safe to repeat.
-void stop();
+// Stops and joins the studio's worker; called by the exit teardown.
+void stop(shell::App& app);
 
 }  // namespace podcast_voice

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "base/thread.hpp"
+#include "shell/app.hpp"
 #include "show/demo/practice.hpp"
 
 #include <fmt/format.h>
@@ -12,15 +13,6 @@ namespace show::demo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The running generator, if any. Its lock is held for a whole switch,
-// including the wait for a stopping thread. Never destroyed: the exit
-// teardown has joined the thread long before.
-std::mutex run_mutex;
-std::optional<Runner>& running_generator() {
-  static auto* const runner = new std::optional<Runner>();
-  return *runner;
-}
 
 std::uint64_t seed_now() {
   const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -55,8 +47,9 @@ std::expected<Runner, std::string> Runner::start(shell::App& app, std::uint64_t 
 }
 
 bool show_demo(shell::App& app, std::optional<bool> on) {
-  std::lock_guard lock(run_mutex);
-  std::optional<Runner>& running = running_generator();
+  const std::shared_ptr<Practice> practice = app.state_or_make<Practice>();
+  std::lock_guard lock(practice->mutex);
+  std::optional<Runner>& running = practice->running;
   if (on == false && running) {
     Runner runner = std::move(*running);
     running.reset();

@@ -45,9 +45,6 @@ struct State {
 };
 State state_of(Mode mode);
 
-// Whether a stage battle is running; the stage battle state sets it.
-extern std::atomic<bool> IN_BATTLE;
-
 // "show-mode.json" in the application data folder, or the error when that
 // folder cannot be resolved.
 std::expected<std::filesystem::path, std::string> path(shell::App& app);
@@ -57,11 +54,13 @@ std::expected<std::filesystem::path, std::string> path(shell::App& app);
 Mode read_saved(const std::filesystem::path& file);
 
 // One studio's show mode for its whole run: the current mode (solo until
-// set), the hook that brings the show output in line with a new mode, and the
-// last podcast shot laid out. Kept with the app's state (`current_of`); the
-// entries that run without the app are handed it when they are wired.
+// set), whether a stage battle runs (the battle report sets it), the hook that
+// brings the show output in line with a new mode, and the last podcast shot
+// laid out. Kept with the app's state (`current_of`); the entries that run
+// without the app are handed it when they are wired.
 struct Current {
   std::atomic<Mode> mode{Mode::Solo};
+  std::atomic<bool> in_battle{false};
   std::mutex sync_mutex;
   std::function<void(shell::App&)> sync_output;  // guarded by sync_mutex
   std::mutex shot_mutex;

@@ -28,7 +28,7 @@ inline constexpr std::string_view kBattleTooLarge = "Battle state is too large."
 struct BattleHooks {
   gift_images::Spawn download;                // a missing gift picture
   std::function<void(const stage::battle::Gift&)> note_gifter;  // the recent gifters
-  std::function<showmode::Mode()> mode;
+  std::shared_ptr<showmode::Current> show_mode;  // its mode, and whether a battle runs
   std::function<void(bool in_battle)> put_on;  // the battle mode's scene
   std::shared_ptr<base::Clock> clock = base::system_clock();  // its wall time
 };

@@ -3,6 +3,7 @@
 // share under one lock, and the callbacks through which the runner reaches
 // the rest of the studio.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +84,7 @@ struct Hooks {
   std::function<void()> stop_video;
   std::function<std::uint64_t()> ticks;  // whole 150 ms periods since the service started
   std::function<std::optional<std::vector<std::uint8_t>>(const std::string& video)> poster;
+  std::function<bool(const std::filesystem::path& clip)> unkeyed;  // the clip plays without a key
   std::function<bool(const std::string& source)> switch_source;
   std::function<std::optional<DeckLockGuard>()> lock;  // the deck lock file, taken
   std::function<std::optional<Thumbs>(std::uint64_t seq)> thumbs;

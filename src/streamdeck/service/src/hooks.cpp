@@ -5,6 +5,7 @@
 #include "api/rules.hpp"
 #include "base/files.hpp"
 #include "json/write_record.hpp"
+#include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
 #include "player/engine/player.hpp"
 #include "shell/app.hpp"
@@ -61,6 +62,8 @@ Hooks studio_hooks(shell::App& app, std::optional<std::filesystem::path> clips, 
     return static_cast<std::uint64_t>((clock->now() - started) / kTick);
   };
   hooks.poster = [clips = std::move(clips)](const std::string& video) { return poster(clips, video); };
+  if (const auto studio = app.try_state<library::Zovuzo>())
+    hooks.unkeyed = [keys = studio->api.no_keys()](const std::filesystem::path& clip) { return keys->contains(clip); };
   hooks.switch_source = [&app](const std::string& source) { return switch_source(app, source); };
   hooks.lock = [] { return take_deck_lock(); };
   hooks.thumbs = [&app](std::uint64_t seq) { return thumbs(app, seq); };

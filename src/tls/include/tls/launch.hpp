@@ -1,7 +1,6 @@
 #pragma once
 // Starting LIVE Zovuzo from its program folder: the executable named in the
 // folder's "Contents/Info.plist", in a session of its own, never waited for.
-#include <atomic>
 #include <filesystem>
 #include <functional>
 
@@ -9,10 +8,6 @@
 #include "tls/platform.hpp"
 
 namespace tls {
-
-// True from the start of a launch until its start job has answered, even
-// after the set-up stopped waiting for it.
-extern std::atomic<bool> PROMPT_OPEN;
 
 // Takes over a started program so that it is reaped once it ends, without a
 // thread blocking on it.

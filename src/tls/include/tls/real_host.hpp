@@ -3,6 +3,7 @@
 // probes, the set-up state and the front end through the application, the
 // user's actions through the action channel. Made by the set-up thread for
 // one run of the flow and used only on that thread.
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -66,6 +67,9 @@ class RealHost : public flow::Host {
   mutable std::condition_variable_any wake_;
   // Ends a pending wait for an action when the stop comes.
   std::stop_callback<std::function<void()>> close_on_stop_;
+  // True from the start of a launch until its start job has answered, even
+  // after the flow stopped waiting for it; the host joins that job before it goes.
+  mutable std::atomic<bool> prompt_open_{false};
   mutable base::ThreadKeeper prompts_;
 };
 

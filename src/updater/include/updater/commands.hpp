@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,13 @@ namespace updater {
 
 // What the commands need of the running studio. `studio_of` gives the real
 // one; tests give their own.
+// One download-and-replace at a time in one studio: a second install waits
+// for the first instead of unpacking beside it. Kept with the app's state,
+// which the app lets go only after the tasks that wait on it have gone.
+struct InstallTurns {
+  std::binary_semaphore turn{1};
+};
+
 struct Studio {
   std::string version;
   // Prepares an updater that will call `before_exit` if it must end the program itself.
@@ -30,6 +38,7 @@ struct Studio {
   // Sends "update://progress" with the percentage, or null.
   std::function<void(std::optional<int>)> emit_progress;
   std::function<void()> restart;
+  std::shared_ptr<InstallTurns> installs = std::make_shared<InstallTurns>();
 };
 
 Studio studio_of(shell::App& app);

@@ -159,9 +159,13 @@ class RendererCore {
   bool scene_ready(const core::scene::Scene& scene, const std::filesystem::path& dir);
   Preload& preload() { return preload_; }
 
+  // The folder the stage's assets are installed in: searches for shared
+  // files (the dancers' cast) go no higher. None known: no such limit.
+  void set_assets_folder(std::filesystem::path folder) { assets_folder_ = std::move(folder); }
+  const std::filesystem::path& assets_folder() const { return assets_folder_; }
   // Loads the stage dancers and their dance from the character assets
-  // above `dir`, once per renderer; a failure is reported on standard error
-  // and never retried.
+  // above `dir` (up to the assets folder), once per renderer; a failure is
+  // reported on standard error and never retried.
   void prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::path& dir);
   // Replaces the dancers (dropping their dance); on failure they stay as they were.
   std::expected<void, std::string> load_dancers(const gpu::Gpu& gpu, std::span<const std::filesystem::path> heroes);
@@ -285,6 +289,7 @@ class RendererCore {
   std::optional<cine::dancers::Dancers> dancers_;
   std::optional<cine::dancers::StageDance> stage_dance_;
   bool dancers_failed_ = false;
+  std::filesystem::path assets_folder_;
   subjects::Swapper swapper_;
   std::shared_ptr<subjects::PointCache> point_cache_ = subjects::make_point_cache();
   std::optional<subjects::PendingSwap> pending_swap_;

@@ -1,6 +1,8 @@
 #include "render/detail/cine/dancers/dancers.hpp"
 
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <system_error>
 
 #include "base/log.hpp"
@@ -12,15 +14,38 @@ namespace fs = std::filesystem;
 
 bool brings_dancers(std::string_view scene_name) { return scene_name.ends_with("dancers"); }
 
-std::optional<fs::path> find_assets(const fs::path& folder) {
-  if (folder.empty()) return std::nullopt;
+namespace {
+
+// `path` made absolute, with no "." or ".." and no trailing separator.
+std::optional<fs::path> normal(const fs::path& path) {
   std::error_code error;
-  fs::path at = fs::absolute(folder, error);
+  fs::path at = fs::absolute(path, error).lexically_normal();
   if (error) return std::nullopt;
+  if (at.filename().empty() && at != at.root_path()) at = at.parent_path();
+  return at;
+}
+
+bool is_within(const fs::path& path, const fs::path& folder) {
+  return std::ranges::mismatch(folder, path).in1 == folder.end();
+}
+
+}  // namespace
+
+std::optional<fs::path> find_assets(const fs::path& folder, const fs::path& top) {
+  if (folder.empty()) return std::nullopt;
+  std::optional<fs::path> at = normal(folder);
+  if (!at) return std::nullopt;
+  fs::path last = at->root_path();
+  if (!top.empty()) {
+    const std::optional<fs::path> root = normal(top);
+    if (!root) return std::nullopt;
+    last = is_within(*at, *root) ? *root : *at;
+  }
+  std::error_code error;
   for (;;) {
-    if (fs::is_directory(at / "assets/characters/heroes", error)) return at / "assets/characters";
-    if (at == at.parent_path()) return std::nullopt;
-    at = at.parent_path();
+    if (fs::is_directory(*at / "assets/characters/heroes", error)) return *at / "assets/characters";
+    if (*at == last || *at == at->parent_path()) return std::nullopt;
+    *at = at->parent_path();
   }
 }
 
@@ -36,7 +61,7 @@ void RendererCore::prepare_dancers(const gpu::Gpu& gpu, const std::filesystem::p
   namespace dancers = cine::dancers;
   if (dancers_ || dancers_failed_) return;
   auto prepared = [&]() -> std::expected<void, std::string> {
-    const auto assets = dancers::find_assets(dir);
+    const auto assets = dancers::find_assets(dir, assets_folder_);
     if (!assets) return std::unexpected(fmt::format("no assets/characters near {}", dir.string()));
     if (auto loaded = load_dancers(gpu, dancers::hero_paths(*assets)); !loaded) return loaded;
     std::vector<dancers::Place> places;

@@ -96,6 +96,7 @@ void add_field(CineScene& scene, const sc::Field& field, std::size_t index, cons
   prep::FieldSource source{field, base::saturate_cast<std::uint32_t>(count),
                            frame::collect_element_parts(state, count)};
   prep::prep_model_instances(scene, std::move(source), loaded_mesh(entry), 0, index);
+  scene.model_items.back().element = index;
   scene.skin_maps.emplace_back();
   push_item_words(scene);
 }
@@ -286,6 +287,7 @@ std::expected<void, std::string> ElementItems::add_model(CineScene& scene, const
   const std::uint64_t source_kind = runway_slot ? prep::kRunwaySource : 0;
   prep::prep_model_instances(scene, model, loaded_mesh(entry), source_kind, runway_slot.value_or(index));
   prep::ModelItem& item = scene.model_items.back();
+  item.element = index;
   item.centre = {entry.placement[0], entry.placement[1], entry.placement[2]};
   item.scale = entry.placement[3];
   item.skin = model.skin;

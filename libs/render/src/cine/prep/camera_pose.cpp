@@ -90,14 +90,14 @@ void apply_kick(const CameraKick& kick, CameraPose& pose) {
 // The shot a world's cut asks for (a march world's preset), played from the
 // beat it began at over its bars; its number turns over at that beat, so
 // the frame across it reads as a cut.
-std::optional<CameraPose> world_shot(const CineScene& scene, const core::scene::Camera& rig, float beat) {
+std::optional<core::rig::ShotPose> world_shot(const CineScene& scene, const core::scene::Camera& rig, float beat) {
   const drive::WorldOverride& cut = scene.world_override;
   const std::optional<core::scene::Shot> shot = drive::shot_of(cut);
   if (!shot) return std::nullopt;
   const float bars = shot->bars > 0.0f ? shot->bars : std::max(rig.shot_bars, kShortestShotBars);
   const float progress = std::clamp((beat - cut.start_beat) / (4.0f * bars), 0.0f, 1.0f);
   const std::uint32_t number = std::bit_cast<std::uint32_t>(cut.start_beat) ^ (cut.start_beat > beat ? 1u : 0u);
-  return of_shot(core::rig::shot_pose(rig, *shot, number, progress));
+  return core::rig::shot_pose(rig, *shot, number, progress);
 }
 
 }  // namespace
@@ -115,15 +115,20 @@ RigPose rig_camera_pose(const CineScene& scene, float time, float beat, float sh
   return {vec3(pose.position) + shake_at(time) * (shake_gain * rig.shake) - back, vec3(pose.target) - back};
 }
 
-CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float kick) {
+std::optional<core::rig::ShotPose> running_shot(const CineScene& scene, float beat) {
   const core::scene::Camera& rig = camera_rig_of(scene);
   if (scene.forced_shot) {
     const ForcedShot& forced = *scene.forced_shot;
     const std::uint32_t number = forced.serial ^ (forced.switch_beat > beat ? 1u : 0u);
-    return shot_path(rig, of_shot(core::rig::shot_pose(rig, forced.shot, number, 0.0f)), time, kick);
+    return core::rig::shot_pose(rig, forced.shot, number, 0.0f);
   }
-  if (const std::optional<CameraPose> shot = world_shot(scene, rig, beat)) return shot_path(rig, *shot, time, kick);
-  if (const std::optional<core::rig::ShotPose> shot = core::rig::shot(rig, beat))
+  if (std::optional<core::rig::ShotPose> shot = world_shot(scene, rig, beat)) return shot;
+  return core::rig::shot(rig, beat);
+}
+
+CameraPose face_slot_pose(const CineScene& scene, float time, float beat, float kick) {
+  const core::scene::Camera& rig = camera_rig_of(scene);
+  if (const std::optional<core::rig::ShotPose> shot = running_shot(scene, beat))
     return shot_path(rig, of_shot(*shot), time, kick);
 
   const RigPose free = rig_camera_pose(scene, time, beat, kick);

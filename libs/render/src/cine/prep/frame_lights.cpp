@@ -141,7 +141,7 @@ void write_lights(FrameU& frame, CineScene& scene, const core::features::MusicFr
   const frame::SignalValues signals = frame::signal_values(music);
   const float time = music.time_s;
   const float beat = music.beat;
-  const std::optional<core::rig::ShotPose> shot = core::rig::shot(camera_rig_of(scene), beat);
+  const std::optional<core::rig::ShotPose> shot = running_shot(scene, beat);
   const std::uint32_t look = shot ? shot->look : 0;
   const bool any_shadow = std::ranges::any_of(
       scene.light_order, [&](std::size_t i) { return i < scene.lights.size() && scene.lights[i].shadow; });

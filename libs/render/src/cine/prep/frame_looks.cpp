@@ -102,7 +102,7 @@ void write_floor(FrameU& frame, const CineScene& scene, const frame::SignalValue
 
 void write_post(FrameU& frame, const CineScene& scene, const core::features::MusicFrame& music, bool taa) {
   const core::scene::Post& post = scene.post;
-  const std::optional<core::rig::ShotPose> shot = core::rig::shot(camera_rig_of(scene), music.beat);
+  const std::optional<core::rig::ShotPose> shot = running_shot(scene, music.beat);
   const float exposure = shot ? std::max(shot->exposure, 0.0f) : 1.0f;
   const bool aces = post.tonemap == core::scene::Tonemap::Aces;
   frame.pa = {post.bloom, post.chroma, post.vignette, post.grain};

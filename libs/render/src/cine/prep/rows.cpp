@@ -37,6 +37,13 @@ ItemLook look_of(const ItemSource& source) {
   return {model.color.value_or(1), model.glow, model.react, model.window ? &*model.window : nullptr};
 }
 
+// How far the director shows the item's element: a backdrop set's member
+// fades with its set, everything else shows in full.
+float element_show(const CineScene& scene, const ModelItem& item) {
+  if (!item.element || *item.element >= scene.show_values.size()) return 1.0f;
+  return std::clamp(scene.show_values[*item.element], 0.0f, 1.0f);
+}
+
 }  // namespace
 
 float build_progress(const core::visuals::World& world, const core::features::MusicFrame& music) {
@@ -73,6 +80,7 @@ void write_plain_model_row(ElemU& row, const CineScene& scene, const ModelItem& 
   const bool tinted = item.draw_kind != DrawKind::Model;
   float shown = look.window ? look.window->factor(music.time_s) : 1.0f;
   if (item.face()) shown *= 1.0f - scene.face_dim;
+  shown *= element_show(scene, item);
   // Plain items carry their placement in their instances.
   row.m = identity();
   row.a = {K_MODEL, 0.0f, 0.0f, 0.0f};

@@ -25,4 +25,17 @@ struct Geom {
 void depthwise_rows(Isa isa, const Geom& geom, std::span<const float> x, std::span<const float> weights,
                     std::span<const float> bias, Act act, std::size_t row0, std::span<float> y);
 
+// As depthwise_rows, with x holding only input rows [x_row0, x_row0 + x.size()
+// / (w x c)): at least those that the windows of the output rows read
+// (`input_rows`). Lets a caller keep a few rows of a layer's input at a time.
+void depthwise_band(Isa isa, const Geom& geom, std::span<const float> x, std::size_t x_row0,
+                    std::span<const float> weights, std::span<const float> bias, Act act, std::size_t row0,
+                    std::span<float> y);
+
+// The input rows [first, end) that output rows [row_begin, row_end) read.
+struct Rows {
+  std::size_t first = 0, end = 0;
+};
+Rows input_rows(const Geom& geom, std::size_t row_begin, std::size_t row_end);
+
 }  // namespace tinynet::kernels::dw

@@ -5,6 +5,7 @@
 // live events reach the show through the page's `show_event`.
 #include <cstdint>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,9 +34,16 @@ struct Runner {
   static std::expected<Runner, std::string> start(shell::App& app, std::uint64_t seed, std::uint64_t speed);
 };
 
-// Starts (true) or stops (false) the practice show, or only asks (none);
-// whether it runs after the call. Switches run one after the other, a stop
-// waiting for the thread to end. Also the exit's way to end it.
+// One studio's practice show, kept with the app's state: the running
+// generator, if any, whose thread a stop joins, and at the latest its end.
+struct Practice {
+  std::mutex mutex;  // held for a whole switch, including the wait for a stopping thread
+  std::optional<Runner> running;  // guarded by mutex
+};
+
+// Starts (true) or stops (false) the studio's practice show, or only asks
+// (none); whether it runs after the call. Switches run one after the other, a
+// stop waiting for the thread to end. Also the exit's way to end it.
 bool show_demo(shell::App& app, std::optional<bool> on);
 
 }  // namespace show::demo

@@ -97,12 +97,6 @@ std::expected<gpu::RenderPipeline, std::string> world_pipeline(const gpu::Device
                                                                const gpu::PipelineLayout& layout,
                                                                const BuiltinWorld& world);
 
-// The world pipelines, one per built-in world (tunnel, prism, march), each
-// made by its world's constructor.
-std::expected<std::vector<gpu::RenderPipeline>, std::string> collect_cine_items(const gpu::Device& device,
-                                                                               const CineModule& geom,
-                                                                               const gpu::PipelineLayout& layout);
-
 struct CinePipelines {
   CineModule geom_module, particles_module, post_module, vfx_module, inner_module;
 

@@ -23,6 +23,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include "json/value.hpp"
+#include "phone_decode/h264_decoder.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "phonecam/rtc/engine.hpp"
 #include "phonecam/rtc/mic.hpp"
@@ -83,10 +84,17 @@ class LaneSlots {
 // hold the lanes weakly: nothing they reach is freed under them, and no peer
 // keeps the lanes alive.
 struct Lanes {
-  explicit Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) : pictures(std::move(pictures)) {}
+  // `decoders` is kept by the caller (the studio's state, or a test before its
+  // runtime) for as long as the lanes' readers run.
+  Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures, const std::shared_ptr<phone_decode::Decoders>& decoders)
+      : pictures(std::move(pictures)), decoders(decoders) {}
 
   // Where each lane's decoder stores its pictures; a close empties its lane's store.
   const std::shared_ptr<phone_decode::PhoneStores> pictures;
+  // The owner of the decoder threads, held weakly: a decoder's callback
+  // reaches the lanes, and may be the last to let them go, on its own thread,
+  // where the owner must never go.
+  const std::weak_ptr<phone_decode::Decoders> decoders;
   // The one source of generations for every lane; the first is 1, 0 is never given out.
   std::atomic<imp::Gen> gen{0};
   // Each lane's current generation; 0 while never claimed.

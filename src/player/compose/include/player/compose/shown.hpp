@@ -1,7 +1,8 @@
 #pragma once
-// The geometry of the camera layer in the latest frame, process-wide, so that
-// a tap on the output can be mapped back into the camera picture.
+// The geometry of the camera layer in the latest frame, so that a tap on the
+// output can be mapped back into the camera picture.
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "player/look/look.hpp"
@@ -15,8 +16,17 @@ struct Shown {
   look::Look look;  // sanitized
 };
 
-// Empty when the latest frame had no camera frame.
-std::optional<Shown> shown();
-void set_shown(std::optional<Shown> value);
+// The camera source writes it every frame on the compose thread; the
+// player's commands read it on theirs.
+class ShownSlot {
+ public:
+  // Empty when the latest frame had no camera frame.
+  std::optional<Shown> get() const;
+  void set(std::optional<Shown> value);
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<Shown> value_;  // guarded by mutex_
+};
 
 }  // namespace player::compose

@@ -24,6 +24,7 @@
 #include "player/compose/probes.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/screen_feed.hpp"
+#include "player/compose/shown.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
@@ -36,6 +37,8 @@ struct StudioSources {
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   // Starts a display capture; empty: a feed that never delivers a frame.
   StartScreenFeed start_screen;
+  // Where the camera layer's geometry of each frame goes.
+  std::shared_ptr<ShownSlot> shown = std::make_shared<ShownSlot>();
   // The vision workers of the camera stages, and the show cameras' framing.
   VisionSetUp vision;
   ShowFraming show;

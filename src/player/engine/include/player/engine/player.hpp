@@ -23,12 +23,15 @@
 #include "api/api_error.hpp"
 #include "player/engine/clips/clip_preview.hpp"
 #include "base/clock.hpp"
+#include "player/compose/shown.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/locked.hpp"
 #include "player/engine/editor/draft.hpp"
 #include "player/engine/previews.hpp"
+#include "player/scene/feed.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player/transition/transition.hpp"
 #include "player/engine/source_thumbs.hpp"
 #include "player/engine/state.hpp"
 
@@ -68,6 +71,12 @@ struct PlayerShared {
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
+  // The camera layer's geometry in the latest frame, for taps on the output.
+  std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
+  // The one-off transition the next switch of the live source takes.
+  std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
+  // The live-event tally the scenes' widgets show; `start_with` takes the launch pieces' when they give one.
+  std::shared_ptr<scene::LockedFeed> scene_feed = std::make_shared<scene::LockedFeed>();
   // The scene the editor page changes, and its preview pictures.
   std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
   std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();
@@ -84,9 +93,11 @@ struct PlayerShared {
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();
   std::shared_ptr<base::Clock> pool_clock = base::system_clock();
+  // The clips that play without a key; `start` takes the launch pieces' when they give one.
+  std::shared_ptr<const api::NoKeys> no_keys = std::make_shared<api::NoKeys>();
   // The front end's clip preview, stopped first at shutdown.
   std::shared_ptr<clip_preview::ClipPreview> clip_preview =
-      std::make_shared<clip_preview::ClipPreview>(open_decoder);
+      std::make_shared<clip_preview::ClipPreview>(open_decoder, no_keys);
   // The active test profile and ZNQ_PROFILE_VCAM, as the play rules read
   // them; `start_with` takes them from the launch pieces.
   std::optional<std::string> profile{};

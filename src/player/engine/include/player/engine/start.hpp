@@ -50,6 +50,10 @@ struct LaunchDeps {
   std::shared_ptr<showcams::Show> show_cams;
   // The stage rules' raised-hands trigger the composed frames feed; none: no rule hears hands.
   std::shared_ptr<stagerules::Hands> hands;
+  // The live-event tally the scenes' widgets show; none: the player's own.
+  std::shared_ptr<scene::LockedFeed> scene_feed;
+  // The clips that play without a key; none: every clip is keyed.
+  std::shared_ptr<const api::NoKeys> no_keys;
   // The frame sender the camera sink's tee copies to.
   std::shared_ptr<zqlink_tap::SharedSender> frame_sender = std::make_shared<zqlink_tap::SharedSender>();
   // The webcam watcher's listing and the director's registry.

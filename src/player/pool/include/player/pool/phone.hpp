@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "phone_decode/h264_decoder.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/pool/camera_source.hpp"
@@ -25,12 +26,15 @@ inline constexpr std::uint32_t kLanes = phone_decode::kLanes;
 using setup::lane_of;
 
 // What the phone cameras read: the lanes' decoded pictures and the frames
-// posted for lane 0. One object of the studio's state
-// (`app.state_or_make<Phones>()`), copied to who reads or writes them; each
-// copy shares the same stores and slot.
+// posted for lane 0, with the owner of the threads that decode into the
+// pictures. One object of the studio's state (`app.state_or_make<Phones>()`),
+// copied to who reads or writes them; each copy shares the same stores, slot
+// and decoders. No decoder thread holds a copy, so none can be the one to let
+// the decoders' owner go.
 struct Phones {
   std::shared_ptr<phone_decode::PhoneStores> pictures = std::make_shared<phone_decode::PhoneStores>();
   std::shared_ptr<PhoneSlot> posted = std::make_shared<PhoneSlot>();
+  std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
 };
 
 // The four lanes' stored pictures as the Composer takes them: the surface with

@@ -30,7 +30,8 @@ std::optional<std::filesystem::path> dir(const std::filesystem::path& data_dir, 
 // Loaded packs by folder, each with the modification time of the pack.json it
 // was read from; at most 16, emptied whole when a 17th folder comes. Locked
 // only for a look-up or an insert, never while a pack loads, so any thread may
-// use it. A failed load leaves it as it was.
+// use it. A failed load leaves it as it was. The studio keeps one for its run
+// with the app's state, so every power that names a pack shares its load.
 class PackCache {
  public:
   // The pack in `pack_dir`, from the cache while its pack.json keeps its
@@ -43,9 +44,6 @@ class PackCache {
   mutable std::mutex mutex_;
   std::map<std::filesystem::path, std::pair<ModTime, Shared>> packs_;
 };
-
-// `PackCache::load` on the process's one cache.
-std::expected<Shared, std::string> load_cached(const std::filesystem::path& pack_dir);
 
 // Reads and checks the pack in `pack_dir`, without the cache.
 std::expected<Pack, std::string> load(const std::filesystem::path& pack_dir);

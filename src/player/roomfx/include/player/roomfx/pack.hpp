@@ -137,7 +137,7 @@ struct Pack {
   std::string id;
   std::vector<CamKey> cam;  // times rising; empty: no camera move
   std::vector<Layer> layers;
-  std::filesystem::path dir;  // as given to `load_cached`
+  std::filesystem::path dir;  // as given to `PackCache::load`
   std::uint64_t ms = 0;       // the effect's length
   bool mask = false;          // the effect needs the person mask
 };

@@ -1,7 +1,8 @@
 #pragma once
 // The live-event tally the scene widgets show: likes, follows and coins
-// counted since start, with the last gifts and chat lines. One for the
-// process, behind its lock; it only grows.
+// counted since start, with the last gifts and chat lines, behind its lock;
+// it only grows. The studio keeps one for its run with the app's state: the
+// stage rules count into it, the player's scene shows read it.
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -33,11 +34,9 @@ struct LockedFeed {
   Feed feed;
 };
 
-extern LockedFeed FEED;
-
 // Counts one live event into `tally`; kinds that show nothing leave it alone.
 void count_event(Feed& tally, const stagerules::Event& event, const std::filesystem::path& gift_folder);
-// The same on FEED, under its lock. Any thread.
-void feed(const stagerules::Event& event, const std::filesystem::path& gift_folder);
+// The same on `feed`, under its lock. Any thread.
+void feed(LockedFeed& feed, const stagerules::Event& event, const std::filesystem::path& gift_folder);
 
 }  // namespace player::scene

@@ -7,7 +7,7 @@
 //
 // Thread rules: a show belongs to the thread that made it. Inputs may be
 // shared with another thread's show and are used only under their own lock;
-// the draws hold FEED around the walk (FEED first, then an input's lock).
+// the draws hold the feed around the walk (the feed first, then an input's lock).
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -83,6 +83,8 @@ using OpenInput = std::function<std::expected<std::unique_ptr<scene_src::SceneIn
 struct ShowOptions {
   std::shared_ptr<base::Clock> clock = base::system_clock();
   OpenInput open;  // empty: scene_src::open_input
+  // The live-event tally the widgets show.
+  std::shared_ptr<LockedFeed> feed = std::make_shared<LockedFeed>();
 };
 
 // A camera picture the editor hands its preview.

@@ -3,6 +3,7 @@
 // one over a short time, on the finished frame buffers of either compose path.
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -23,13 +24,26 @@ struct Transition {
   bool operator==(const Transition&) const = default;
 };
 
-// Queues a one-off transition for the next switch to `source_key`, replacing
-// any queued one; the duration is capped at 3,000 ms.
-void set_next(std::string source_key, std::uint32_t ms, Kind kind);
+// A one-off transition for the next switch to one source: queued on the
+// main thread (the stage rules), taken by the compose thread at the switch.
+// The player holds one for its run.
+class NextTransition {
+ public:
+  // Queues a one-off transition for the next switch to `source_key`,
+  // replacing any queued one; the duration is capped at 3,000 ms.
+  void set(std::string source_key, std::uint32_t ms, Kind kind);
+  // Empties the queue. Gives the queued transition only when `source_key`
+  // names the source it was queued for.
+  std::optional<Transition> take(std::optional<std::string_view> source_key);
 
-// Empties the queue. Gives the queued transition only when `source_key` names
-// the source it was queued for.
-std::optional<Transition> take_next(std::optional<std::string_view> source_key);
+ private:
+  struct Queued {
+    std::string key;
+    Transition transition;
+  };
+  std::mutex mutex_;
+  std::optional<Queued> next_;  // guarded by mutex_
+};
 
 // Blends one plane of the current frame (`dst`) towards the old picture for the
 // eased progress `e` (0..1). Chroma planes of NV12 are planes of half width and
@@ -66,9 +80,10 @@ class Running {
 using SceneStinger = std::function<std::optional<Transition>(std::uint32_t ms)>;
 
 // Starts the transition of a switch of the live source to `source_key`: the
-// one queued for it, else `saved`; a stinger may turn it into its own fade.
+// one queued for it in `next` (which is emptied), else `saved`; a stinger may turn it into its own fade.
 // None (a cut) for a zero duration, the cut kind, or no previous frame.
-std::optional<Running> start_switch(std::optional<std::string_view> source_key, const Transition& saved,
+std::optional<Running> start_switch(NextTransition& next, std::optional<std::string_view> source_key,
+                                    const Transition& saved,
                                     const SceneStinger& stinger, std::span<const std::uint8_t> last_nv12,
                                     std::span<const std::uint8_t> last_bgra, base::Clock::Instant now);
 

@@ -45,8 +45,12 @@ inline constexpr std::string_view kDancePack = "dance/dance-app.gkdl";
 bool brings_dancers(std::string_view scene_name);
 
 // The first ancestor of `folder` (made absolute, itself first) that holds
-// "assets/characters/heroes", joined with "assets/characters".
-std::optional<std::filesystem::path> find_assets(const std::filesystem::path& folder);
+// "assets/characters/heroes", joined with "assets/characters". With a `top`
+// (the renderer's assets folder) the search goes no higher than it, and a
+// folder outside it is searched alone, so nothing above the studio's data is
+// read; without one it may go up to the file system's root.
+std::optional<std::filesystem::path> find_assets(const std::filesystem::path& folder,
+                                                 const std::filesystem::path& top = {});
 
 // "heroes/{name}.gkch" under `assets` for each slot, in table order.
 std::vector<std::filesystem::path> hero_paths(const std::filesystem::path& assets);

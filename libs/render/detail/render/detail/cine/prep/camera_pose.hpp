@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/fx_states.hpp"
+#include "core/rig.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 
 namespace render::cine::prep {
@@ -29,6 +30,11 @@ const core::scene::Camera& camera_rig_of(const CineScene& scene);
 // The rig's pose at `time` and `beat`, carried along -z by the world
 // director's travel in fly mode, its eye shaken by `shake_gain` · `shake`.
 RigPose rig_camera_pose(const CineScene& scene, float time, float beat, float shake_gain);
+
+// The shot the camera plays at `beat`: the director's forced shot, else a
+// world's preset shot (the frame's world cut), else the rig's running shot;
+// none while the camera runs free. Its look and exposure grade the frame.
+std::optional<core::rig::ShotPose> running_shot(const CineScene& scene, float beat);
 
 // The camera of the frame: the director's forced shot or the running shot
 // (handheld drift, then the kick's shake); else the rig's pose shaken by the

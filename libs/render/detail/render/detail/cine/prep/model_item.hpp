@@ -3,6 +3,7 @@
 // or cable, a mesh field) with the mesh it draws, and the draw record of each
 // of its mesh parts with its range of instance slots.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ struct GearAttachment {
 struct ModelItem {
   std::uint64_t source_kind = 0;
   std::uint64_t source_index = 0;
+  // The scene element the item is made from, whose per-element show value
+  // (a backdrop set's share) fades it; none shows it in full.
+  std::optional<std::size_t> element;
   ItemSource source;
   std::optional<GearAttachment> gear;
   std::vector<models::Part> parts;

@@ -13,8 +13,9 @@ void vs_shadow() {
 #ifdef vs_shadow_model
 void vs_shadow_model() {
   GInst inst = instance_in();
-  if (elems.rows[elem_at(inst.prm.x)].gx.x >= 0.999) {
-    gl_Position = vec4(0.0, 0.0, -1.0, 1.0);  // a glitched-out element casts no shadow
+  uint row = elem_at(inst.prm.x);
+  if (elems.rows[row].gx.x >= 0.999 || elems.rows[row].e.z <= 0.0) {
+    gl_Position = vec4(0.0, 0.0, -1.0, 1.0);  // a glitched-out or hidden element casts no shadow
     return;
   }
   Placed p = model_place(inst, in_pos, in_normal, in_piece, in_wall_side.xyz, true);

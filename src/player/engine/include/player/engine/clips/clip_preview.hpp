@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/no_key.hpp"
 #include "player/engine/clips/opener.hpp"
 #include "player/engine/previews.hpp"
 
@@ -24,7 +25,8 @@ inline constexpr std::size_t kWireBytes = 8 + kPreviewBytes;
 
 class ClipPreview {
  public:
-  explicit ClipPreview(Opener opener);
+  // `no_keys`: the clips that play without a key.
+  explicit ClipPreview(Opener opener, std::shared_ptr<const api::NoKeys> no_keys = std::make_shared<api::NoKeys>());
   ~ClipPreview();  // stops
   ClipPreview(const ClipPreview&) = delete;
   ClipPreview& operator=(const ClipPreview&) = delete;
@@ -45,6 +47,7 @@ class ClipPreview {
   void stop_locked();
 
   Opener opener_;
+  std::shared_ptr<const api::NoKeys> no_keys_;
   std::shared_ptr<FrameSlot> slot_ = std::make_shared<FrameSlot>();
   std::mutex run_mutex_;  // serialises play and stop; held while joining and opening
   std::optional<Run> run_;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "api/no_key.hpp"
 #include "base/clock.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/setup/camera_ctl.hpp"
@@ -51,6 +52,8 @@ struct ClipStageParts {
   std::function<void(bool needs_key, bool power_clip)> new_clip = [](bool, bool) {};
   // The clip's path as it goes on air.
   std::function<void(const std::string& path)> on_air = [](const std::string&) {};
+  // The clips that play without a key.
+  std::shared_ptr<const api::NoKeys> no_keys = std::make_shared<api::NoKeys>();
 };
 
 class ClipStage {

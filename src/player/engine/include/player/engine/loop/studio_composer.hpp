@@ -6,13 +6,24 @@
 #include "player/compose/studio.hpp"
 #include "player/engine/loop/composer.hpp"
 #include "player/engine/loop/tile_maker.hpp"
+#include "player/scene/feed.hpp"
 #include "player/scene/show.hpp"
+#include "player/transition/transition.hpp"
 
 namespace player::engine {
 
+// What the composer shares with the rest of the player.
+struct ComposerShares {
+  // The one-off transition queued for a switch, taken at the switch.
+  std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
+  // The live-event tally the scene's widgets show.
+  std::shared_ptr<scene::LockedFeed> scene_feed = std::make_shared<scene::LockedFeed>();
+};
+
 class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
-  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {});
+  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {},
+                          ComposerShares shares = {});
 
   std::expected<bool, std::string> compose(const ComposeInput& in) override;
   void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
@@ -65,6 +76,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
   const scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
   std::vector<SceneCamera> scene_cameras_;
+  ComposerShares shares_;  // none null
 };
 
 }  // namespace player::engine

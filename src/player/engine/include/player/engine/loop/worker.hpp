@@ -53,6 +53,10 @@ struct WorkerParts {
   // The editor's draft and preview; none: the loop keeps its own, which nobody writes or reads.
   std::shared_ptr<editor::DraftCell> draft;
   std::shared_ptr<FrameSlot> scene_preview;
+  // The live-event tally the editor's scenes show; none: the loop keeps its own.
+  std::shared_ptr<scene::LockedFeed> scene_feed;
+  // The clips that play without a key; none: every clip is keyed.
+  std::shared_ptr<const api::NoKeys> no_keys;
 };
 
 class Worker {
