@@ -4,7 +4,9 @@
 // playing the maker's service and its supporter, with a fix key made at test
 // time: the state report's reply offers the session, a settings change waits
 // for the page's approval, the page undoes it after the session ended, and a
-// second session still running at exit is reported ended.
+// second session still running at exit is reported ended. And support
+// watching the screen, approved in its own window: closing the main window
+// while the bar shows ends the studio and reports the session ended.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include "help_app/testing/supporter.hpp"
 #include "json/json.hpp"
 #include "web_studio.hpp"
+#include "x_windows.hpp"
 
 namespace {
 
@@ -44,9 +47,29 @@ return { asked, approved, chat, after, end, undone, changedBack: before !== 40 &
 
 const std::string kSecondSid = "fedcba9876543210fedcba9876543210";
 
+// A service's long poll of signal messages: a poll with nothing new waits
+// for the studio's next post, at most a second.
+struct LongPoll {
+  std::mutex posts_mutex;
+  std::uint64_t posts = 0;
+  std::condition_variable post_seen;
+
+  // The studio posted a signal message; a waiting poll looks again.
+  void posted() {
+    std::lock_guard lock(posts_mutex);
+    ++posts;
+    post_seen.notify_all();
+  }
+  bool wait_for_post() {
+    std::unique_lock lock(posts_mutex);
+    const std::uint64_t before = posts;
+    return post_seen.wait_for(lock, std::chrono::seconds(1), [&] { return posts != before; });
+  }
+};
+
 // The maker's service with its supporter: each poll answer follows what the
 // studio has sent so far.
-struct SupportDesk {
+struct SupportDesk : LongPoll {
   Supporter first;
   Supporter second;
   std::mutex mutex;
@@ -54,8 +77,6 @@ struct SupportDesk {
   bool said_bye = false;
   bool offered_second = false;
   std::uint64_t seq = 0;
-  std::uint64_t posts = 0;
-  std::condition_variable post_seen;
 
   // The messages of type `t` the studio posted for `sid`, in the order they
   // arrived; with `n`, the answers to that operation only. Posts travel on
@@ -136,25 +157,101 @@ struct SupportDesk {
     }
     return {};
   }
-  // The studio posted a signal message; a waiting poll looks again.
-  void posted() {
-    std::lock_guard lock(mutex);
-    ++posts;
-    post_seen.notify_all();
-  }
-  bool wait_for_post() {
-    std::unique_lock lock(mutex);
-    const std::uint64_t before = posts;
-    return post_seen.wait_for(lock, std::chrono::seconds(1), [&] { return posts != before; });
-  }
   std::string state_reply() {
     std::lock_guard lock(mutex);
     return (said_bye ? second : first).reply("fix");
   }
 };
 
+// Support asking to watch the screen: the state report's reply announces a
+// view session, offered once the studio's challenge is in.
+struct ViewDesk : LongPoll {
+  Supporter supporter;
+  std::mutex mutex;
+  bool offered = false;
+
+  std::string poll(const api::testing::FakeService& fake, const std::string& sid) {
+    std::lock_guard lock(mutex);
+    if (offered || sid != supporter.sid) return {};
+    const auto challenge = SupportDesk::posted_signal(fake, "challenge", sid);
+    if (!challenge) return {};
+    offered = true;
+    json::Object element;
+    element.set("seq", 1);
+    element.set("msg", supporter.view_offer(SupportDesk::cn_of(*challenge)));
+    json::Array msgs;
+    msgs.push_back(std::move(element));
+    json::Object reply;
+    reply.set("seq", 1);
+    reply.set("msgs", std::move(msgs));
+    return json::to_text(reply);
+  }
+  std::string state_reply() const { return supporter.reply("view"); }
+};
+
+// 64 hex digits, as the studio of a test build reads a key.
+std::string hex(const help_proto::PublicKey& key) {
+  std::string text;
+  for (const std::uint8_t byte : key) text += fmt::format("{:02x}", byte);
+  return text;
+}
+
+// The streamer opens the support chat, once the studio's tabs are there: the
+// page then tells the studio that the chat is open in every report it makes,
+// and the studio asks the service whether support waits.
+constexpr const char* kOpenSupportChat = R"(
+const tab = await new Promise((resolve) => {
+  const look = () => document.getElementById("tab-support") ? resolve(document.getElementById("tab-support")) : setTimeout(look, 50);
+  look();
+});
+tab.click();
+await zarnell.invoke("auth_start", { email: "a@b.c" });
+return tab.getAttribute("aria-selected");
+)";
+
+// The streamer lets support watch, in the approval window. The approval
+// closes the window and its page, which may take the script's answer with it.
+constexpr const char* kApproveView = R"(// window: help-approve
+return await zarnell.invoke("help_approve");
+)";
+
+constexpr const char* kMainTitle = "^Zarnell Zovuzo$";
+constexpr const char* kHelpTitle = "^Zarnell Zovuzo support$";
+
 class HelpWeb : public WebStudioTest {
  protected:
+  // What the studio asked of the service, one request a line, for a failure's message.
+  std::string requests() const {
+    std::string lines;
+    for (const auto& seen : fake.seen()) lines += seen.method + " " + seen.target + " " + seen.body + "\n";
+    return lines;
+  }
+  // The service's state report, session events and signal messages, answered by `desk`.
+  template <typename Desk>
+  void serve(std::shared_ptr<Desk> desk) {
+    answer(fake, "/app/studio/v1/support", R"({"messages":[],"unread":0})");
+    answer(fake, "/app/studio/v1/support/unread", R"({"unread":0})");
+    fake.route("api.zarnell.app", "/app/studio/v1/support/state",
+               [desk](const httplib::Request&, httplib::Response& response) {
+                 response.set_content(desk->state_reply(), "application/json");
+               });
+    fake.route("api.zarnell.app", "/app/studio/v1/help/event",
+               [](const httplib::Request&, httplib::Response& response) { response.set_content("{}", "application/json"); });
+    const api::testing::FakeService* service = &fake;
+    fake.route("api.zarnell.app", "/app/studio/v1/help/signal",
+               [desk, service](const httplib::Request& request, httplib::Response& response) {
+                 if (request.method == "GET") {
+                   // A long poll: answered when the studio's next post brings something new, or empty.
+                   const std::string sid = request.get_param_value("sid");
+                   std::string body = desk->poll(*service, sid);
+                   if (body.empty() && desk->wait_for_post()) body = desk->poll(*service, sid);
+                   response.set_content(body.empty() ? R"({"msgs":[]})" : body, "application/json");
+                   return;
+                 }
+                 response.set_content("{}", "application/json");
+                 desk->posted();
+               });
+  }
   bool event_posted(const std::string& sid, std::string_view event, std::string_view reason) const {
     const std::string wanted =
         R"({"sid":")" + sid + R"(","event":")" + std::string(event) + R"(","reason":")" + std::string(reason) + R"("})";
@@ -170,33 +267,10 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
   desk->second.token = "tok";
   desk->second.fix = desk->first.fix;
   desk->second.sid = kSecondSid;
-  answer(fake, "/app/studio/v1/support", R"({"messages":[],"unread":0})");
-  answer(fake, "/app/studio/v1/support/unread", R"({"unread":0})");
-  fake.route("api.zarnell.app", "/app/studio/v1/support/state",
-             [desk](const httplib::Request&, httplib::Response& response) {
-               response.set_content(desk->state_reply(), "application/json");
-             });
-  fake.route("api.zarnell.app", "/app/studio/v1/help/event", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("{}", "application/json");
-  });
-  const api::testing::FakeService* service = &fake;
-  fake.route("api.zarnell.app", "/app/studio/v1/help/signal",
-             [desk, service](const httplib::Request& request, httplib::Response& response) {
-               if (request.method == "GET") {
-                 // A long poll: answered when the studio's next post brings something new, or empty.
-                 std::string body = desk->poll(*service, request.get_param_value("sid"));
-                 if (body.empty() && desk->wait_for_post()) body = desk->poll(*service, request.get_param_value("sid"));
-                 response.set_content(body.empty() ? R"({"msgs":[]})" : body, "application/json");
-                 return;
-               }
-               response.set_content("{}", "application/json");
-               desk->posted();
-             });
+  serve(desk);
 
   Studio studio("help-web");
-  std::string fix_key;
-  for (const std::uint8_t byte : desk->first.fix.pub) fix_key += fmt::format("{:02x}", byte);
-  start_with_service(studio, std::nullopt, {"ZZ_TEST_HELP_FIX_KEY=" + fix_key});
+  start_with_service(studio, std::nullopt, {"ZZ_TEST_HELP_FIX_KEY=" + hex(desk->first.fix.pub)});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();
@@ -219,6 +293,43 @@ TEST_F(HelpWeb, TheStreamerApprovesAFixAndUndoesItAfterTheSessionEnded) {
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << studio.log_text();
   EXPECT_TRUE(event_posted(kSecondSid, "ended", "exit")) << studio.log_text();
+}
+
+// The bar stays on top of everything while support watches; the streamer
+// closes the studio's main window behind it, and the studio ends as at any
+// quit: the bar goes with it, the process exits with status 0, and the
+// service hears the session ended by the exit.
+TEST_F(HelpWeb, ClosingTheMainWindowWhileSupportWatchesEndsTheStudio) {
+  auto desk = std::make_shared<ViewDesk>();
+  desk->supporter.token = "tok";
+  serve(desk);
+
+  Studio studio("help-bar-web");
+  const fs::path errors = studio.home() / "stderr.txt";
+  start_with_service(studio, errors, {"ZZ_TEST_HELP_DESK_KEY=" + hex(desk->supporter.desk.pub)});
+  ASSERT_TRUE(studio.wait_started()) << studio.log_text();
+  ASSERT_EQ(studio.run_page_script(kOpenSupportChat), R"("true")") << studio.log_text();
+  // The question waits in its window; approved there, the bar takes its place.
+  const auto help_shown = [](const char* size) {
+    return wait_for([&] { return shown_sizes(kHelpTitle) == std::vector<std::string>{size}; }, kHang);
+  };
+  ASSERT_TRUE(help_shown("520x220")) << ::testing::PrintToString(shown_sizes(kHelpTitle)) << requests()
+                                     << studio.log_text();
+  fs::remove(studio.home() / "page-answer.json");
+  const auto approved = studio.run_page_script(kApproveView);
+  ASSERT_TRUE(approved) << studio.log_text();
+  ASSERT_TRUE(help_shown("460x64")) << *approved << ::testing::PrintToString(shown_sizes(kHelpTitle))
+                                    << studio.log_text();
+
+  ASSERT_TRUE(close_by_hand(kMainTitle));
+  EXPECT_TRUE(wait_for([&] { return !studio.running(); }, kHang)) << studio.log_text();
+  const std::optional<int> status = studio.terminate();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status << studio.log_text();
+  EXPECT_TRUE(event_posted(desk->supporter.sid, "ended", "exit")) << studio.log_text();
+  EXPECT_NE(studio.log_text().find("exit teardown done"), std::string::npos) << studio.log_text();
+  // No window was left a close to run after it had gone.
+  EXPECT_EQ(read_all(errors).find("GLib-GObject"), std::string::npos) << read_all(errors);
 }
 
 }  // namespace

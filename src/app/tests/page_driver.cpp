@@ -6,6 +6,8 @@
 // returned, as JSON, or "error: " and the reason it threw, to the file named
 // by ZZ_PAGE_ANSWER. The script file is removed before the answer is written;
 // a test that removes the answer and writes a new script has that one run next.
+// A script whose first line is "// window: LABEL" runs in the page of the
+// window of that label instead (a help window answers its own commands only).
 // Test builds only; the studio itself knows nothing of it.
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
@@ -41,8 +43,17 @@ void write_answer(const Files& files, const std::string& text) {
   g_rename(partial.c_str(), files.answer.c_str());
 }
 
-// The main window's web view, once its page has loaded.
-WebKitWebView* loaded_main_page() {
+constexpr std::string_view kWindowMark = "// window: ";
+
+// The label of the window the script runs in.
+std::string window_of(const std::string& script) {
+  if (!script.starts_with(kWindowMark)) return "main";
+  const auto end = script.find('\n');
+  return script.substr(kWindowMark.size(), end == std::string::npos ? end : end - kWindowMark.size());
+}
+
+// The web view of the window labelled `wanted`, once its page has loaded.
+WebKitWebView* loaded_page(std::string_view wanted) {
   WebKitWebView* found = nullptr;
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item && !found; item = item->next) {
@@ -51,7 +62,7 @@ WebKitWebView* loaded_main_page() {
     auto* view = WEBKIT_WEB_VIEW(child);
     const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(view), "zz-label"));
     const char* uri = webkit_web_view_get_uri(view);
-    if (label && std::string_view(label) == "main" && uri && std::string_view(uri).starts_with("zarnell://app/") &&
+    if (label && std::string_view(label) == wanted && uri && std::string_view(uri).starts_with("zarnell://app/") &&
         !webkit_web_view_is_loading(view))
       found = view;
   }
@@ -81,10 +92,10 @@ void on_finished(GObject* view, GAsyncResult* result, gpointer data) {
 gboolean look(gpointer data) {
   auto* files = static_cast<Files*>(data);
   if (!g_file_test(files->script.c_str(), G_FILE_TEST_EXISTS)) return G_SOURCE_CONTINUE;
-  WebKitWebView* view = loaded_main_page();
-  if (!view) return G_SOURCE_CONTINUE;
   const auto body = read_file(files->script);
   if (!body) return G_SOURCE_CONTINUE;
+  WebKitWebView* view = loaded_page(window_of(*body));
+  if (!view) return G_SOURCE_CONTINUE;
   webkit_web_view_call_async_javascript_function(view, body->c_str(), static_cast<gssize>(body->size()), nullptr,
                                                  nullptr, nullptr, nullptr, on_finished, files);
   return G_SOURCE_REMOVE;

@@ -3,14 +3,13 @@
 // start, and closed by hand.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <thread>
 #include <cstdlib>
 #include <string>
 
-#include "test_support/x_desktop.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
+#include "x_windows.hpp"
 
 namespace {
 
@@ -36,28 +35,11 @@ await zarnell.invoke("popout_open", { section: "deck" });
 return { closed: await heard, popped: await zarnell.invoke("popout_list") };
 )";
 
-// The output of a shell command, with its exit status.
-std::pair<int, std::string> shell_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return {-1, out};
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  return {::pclose(pipe), out};
-}
-
 // The pop-out's position on the screen as the X server has it, e.g. "150,120".
 std::string popout_position() {
   const auto [status, out] = shell_output(std::string("xdotool search --name '") + kTitle +
                                           "' getwindowgeometry 2>/dev/null | sed -n 's/ *Position: \\([-0-9]*,[-0-9]*\\).*/\\1/p'");
   return status == 0 ? out.substr(0, out.find('\n')) : std::string();
-}
-
-// Asks the window with this title to close, as its title bar's close button does.
-bool close_by_hand(const std::string& title) {
-  const auto [status, out] = shell_output("xdotool search --name '" + title + "'");
-  if (status != 0 || out.empty()) return false;
-  return test_support::ask_to_close(static_cast<std::uint32_t>(std::stoul(out)));
 }
 
 const json::Value* member(const json::Value& value, std::string_view key) {

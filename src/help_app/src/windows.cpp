@@ -119,6 +119,8 @@ std::shared_ptr<WindowLayer> studio_windows(shell::App& app) { return std::make_
 
 std::expected<void, std::string> open(shell::App& app, std::string_view label) {
   Link& l = link(app);
+  // The studio is ending: nothing is shown, and the exit ends the session.
+  if (l.windows_closed) return {};
   WindowLayer& windows = *l.parts().windows;
   WindowGenerations& made_here = l.generations[counter_of(label)];
   const auto generation = made_here.begin_open([&] { return windows.exists(label); });
@@ -126,6 +128,11 @@ std::expected<void, std::string> open(shell::App& app, std::string_view label) {
   if (auto made = windows.create(config_of(label)); !made) {
     made_here.failed(*generation);
     return made;
+  }
+  // The main window went while this one was being made.
+  if (l.windows_closed) {
+    close(app, label);
+    return {};
   }
   if (label == kBarWindow) {
     if (const auto monitor = windows.monitor_of(label)) (void)windows.move(label, bar_position(*monitor));
@@ -138,6 +145,12 @@ void close(shell::App& app, std::string_view label) {
   // Marked before it is asked, so that its destroy is never taken for the user's.
   l.generations[counter_of(label)].closing();
   l.parts().windows->close(label);
+}
+
+void close_for_exit(shell::App& app) {
+  link(app).windows_closed = true;
+  close(app, kApproveWindow);
+  close(app, kBarWindow);
 }
 
 void on_destroyed(shell::App& app, std::string_view label) {

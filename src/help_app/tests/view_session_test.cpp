@@ -186,6 +186,47 @@ TEST_F(ViewSession, ABarAskedForWhileTheOldOneClosesOpensOnceItHasGone) {
   media->let_start();
 }
 
+// The studio's main window goes while support waits for an answer and the bar
+// stands: both help windows close, their going declines or ends nothing (the
+// exit ends the session), and no help window opens again, so none can keep
+// the studio running without its main window.
+TEST_F(ViewSession, WhenTheMainWindowGoesTheHelpWindowsCloseAndNoneOpensAgain) {
+  desk();
+  offer_view();
+  ASSERT_TRUE(open(*app, kBarWindow));
+  ASSERT_EQ(windows->made.size(), 2u);
+  close_for_exit(*app);
+  EXPECT_FALSE(windows->exists(kApproveWindow));
+  EXPECT_FALSE(windows->exists(kBarWindow));
+  on_destroyed(*app, kApproveWindow);
+  on_destroyed(*app, kBarWindow);
+  EXPECT_TRUE(std::holds_alternative<hs::Asking>(phase()));
+  EXPECT_EQ(reason_posted("declined"), "none");
+  EXPECT_EQ(reason_posted("ended"), "none");
+
+  for (const hs::Action& again : {hs::Action(hs::Ask{}), hs::Action(hs::Bar{})}) run(*app, {again});
+  EXPECT_TRUE(open(*app, kApproveWindow));
+  EXPECT_EQ(windows->made.size(), 2u);
+  EXPECT_FALSE(windows->exists(kApproveWindow) || windows->exists(kBarWindow));
+  EXPECT_TRUE(std::holds_alternative<hs::Asking>(phase()));
+}
+
+// A help window the app asked to close still stands when the main window
+// goes, and an opening met it closing: once it has gone, none comes back.
+TEST_F(ViewSession, AnOpeningThatWaitedForAClosingWindowIsDroppedWhenTheMainWindowGoes) {
+  desk();
+  offer_view();
+  windows->close_later = true;
+  run(*app, {hs::CloseAsk{}});
+  run(*app, {hs::Ask{}});
+  close_for_exit(*app);
+  windows->vanish(kApproveWindow);
+  on_destroyed(*app, kApproveWindow);
+  EXPECT_EQ(windows->made.size(), 1u);
+  EXPECT_FALSE(windows->exists(kApproveWindow));
+  EXPECT_EQ(reason_posted("declined"), "none");
+}
+
 TEST_F(ViewSession, WindowCommandsAnswerOnlyTheirWindows) {
   desk();
   using commands::help_prompt;

@@ -18,6 +18,9 @@ struct WindowRecord {
   WebKitWebView* view = nullptr;
   bool minimized = false;
   bool maximized = false;
+  // GTK keeps one pending close per window: a second request would leave the
+  // first one's idle callback to run on the destroyed window.
+  bool close_asked = false;
   std::optional<Point> last_position;
   std::optional<Size> last_size;
 };

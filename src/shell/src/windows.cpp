@@ -216,8 +216,16 @@ SHELL_WINDOW_REQUEST(hide, gtk_widget_hide(GTK_WIDGET(record.window)))
 SHELL_WINDOW_REQUEST(focus, gtk_window_present(record.window))
 SHELL_WINDOW_REQUEST(unminimize, gtk_window_deiconify(record.window))
 SHELL_WINDOW_REQUEST(maximize, gtk_window_maximize(record.window))
-SHELL_WINDOW_REQUEST(close, gtk_window_close(record.window))
 #undef SHELL_WINDOW_REQUEST
+
+// A window asked to close again before it has gone is closing already.
+std::expected<void, std::string> Window::close() const {
+  return app_->impl_->with_window<void>(label_, [](WindowRecord& record) -> std::expected<void, std::string> {
+    if (std::exchange(record.close_asked, true)) return {};
+    gtk_window_close(record.window);
+    return {};
+  });
+}
 
 std::expected<void, std::string> Window::move(Point outer_position) const {
   return app_->impl_->with_window<void>(label_, [outer_position](WindowRecord& record) -> std::expected<void, std::string> {

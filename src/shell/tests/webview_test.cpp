@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <boost/asio/steady_timer.hpp>
+#include <glib.h>
 
 #include "base/channel.hpp"
 #include "base/thread.hpp"
@@ -329,6 +331,35 @@ TEST_F(WebViewTest, WindowRequestsFromAnotherThread) {
   EXPECT_EQ(window->is_visible(), true);
   EXPECT_FALSE(g_app->window("pop-none"));
   EXPECT_FALSE(g_app->monitors().empty());
+}
+
+// GTK keeps one pending close per window: a second request left the first
+// one's callback to run on the destroyed window (a GObject warning, or a
+// use after free under the sanitizers).
+TEST_F(WebViewTest, AWindowAskedToCloseTwiceClosesOnceAndLeavesNothingToRunOnIt) {
+  static std::atomic<int> warnings = 0;
+  const guint counting = g_log_set_handler(
+      "GLib-GObject", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) { ++warnings; }, nullptr);
+  WindowConfig config;
+  config.label = "pop-twice";
+  config.page = "test.html";
+  ASSERT_TRUE(g_app->create_window(config));
+  base::Channel<bool> asked;
+  // Both asked in one turn of the event loop, before either close is carried out.
+  g_app->run_on_main([&] {
+    const auto window = g_app->window("pop-twice");
+    asked.send(window && window->close() && window->close());
+  });
+  ASSERT_EQ(asked.recv_timeout(5s), true);
+  EXPECT_TRUE(saw_window_event("pop-twice destroyed"));
+  // The closes' callbacks were queued before this one, so they have all run once it has.
+  base::Channel<bool> turned;
+  g_app->run_on_main([&] { turned.send(true); });
+  ASSERT_EQ(turned.recv_timeout(5s), true);
+  g_log_remove_handler("GLib-GObject", counting);
+  EXPECT_EQ(warnings, 0);
+  EXPECT_FALSE(g_app->window("pop-twice"));
 }
 
 // Runs last of the window cases: the pop-out is gone afterwards.

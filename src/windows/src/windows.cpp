@@ -201,6 +201,7 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
     base::log_info("close-requested window=main");
     pipelines::stop(app);
     close_popouts(app);
+    help_app::close_for_exit(app);
   } else if (std::holds_alternative<shell::window_event::Destroyed>(event)) {
     if (main) {
       base::log_info("destroyed window=main");
@@ -209,6 +210,7 @@ void on_event(shell::App& app, shell::Window& window, const shell::WindowEvent& 
         state->inner.quitting = true;
       }
       close_popouts(app);
+      help_app::close_for_exit(app);
       return;
     }
     if (!forget_popout(*state, *section)) return;

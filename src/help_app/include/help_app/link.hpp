@@ -86,6 +86,8 @@ class Link {
 
   // The approval windows (0) and the bars (1) made, and which one a destroy is about.
   std::array<WindowGenerations, 2> generations;
+  // Set once the main window goes: no help window opens after it.
+  std::atomic<bool> windows_closed = false;
 
  private:
   Parts parts_;

@@ -61,6 +61,12 @@ std::expected<void, std::string> open(shell::App& app, std::string_view label);
 // Closes the window `label` if it exists; never fails.
 void close(shell::App& app, std::string_view label);
 
+// The studio ends with its main window: both help windows close as the app's
+// own closings (their going declines or ends nothing; the exit ends the
+// session), and no help window opens from then on, so that none keeps the
+// studio running once its main window is gone.
+void close_for_exit(shell::App& app);
+
 // The application's window-event handler hands every help window's
 // destruction here. The user closing the newest approval window declines
 // ("no", with the quiet time), the newest bar ends the session ("bar"); a
