@@ -230,7 +230,7 @@ int main(int argc, char** argv) {
   for (const auto& [core, name] : busiest)
     if (name == "compose" || name.starts_with("camera-")) path += core;
   std::printf("busiest threads (core):");
-  for (std::size_t i = 0; i < std::min<std::size_t>(busiest.size(), 6); ++i)
+  for (std::size_t i = 0; i < std::min<std::size_t>(busiest.size(), 12); ++i)
     std::printf(" %s %.3f", busiest[i].second.c_str(), busiest[i].first);
   std::printf("\nthe webcam path (compose and camera threads) %.3f core\n", path);
   // The web views' processes (they decode and draw the pages' pictures),

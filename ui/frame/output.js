@@ -5,7 +5,7 @@
 import { h } from "../components/index.js";
 import { call, failureText } from "../lib/bridge.js";
 import { decodeJpegFrame, paintPicture, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
-import { pollFrames } from "../lib/poll.js";
+import { streamFrames } from "../lib/poll.js";
 
 const RETRY_MS = 5000;
 const STARTING_RETRY_MS = 500;
@@ -19,10 +19,10 @@ export function mountOutput(root, { owner = false, label = "Live camera output" 
   let retry = null;
   let stopped = false;
 
-  // As JPEG files: the raw pixels, thirty times a second, cost the studio
-  // more to carry to the page than making the whole frame does.
-  const stopFrames = pollFrames("preview_frame", {
-    args: { form: "jpeg" },
+  // As JPEG files, pushed by the studio down one streamed answer: the raw
+  // pixels, or an ask for each picture, thirty times a second, cost the
+  // studio more to carry to the page than making the whole frame does.
+  const stopFrames = streamFrames("preview_stream", {
     decode: decodeJpegFrame,
     show: ({ picture }) => {
       paintPicture(canvas, picture);

@@ -1,5 +1,5 @@
-// The pages' side of the studio bridge (zarnell.js): commands, events, and
-// the text of a failure as the studio worded it.
+// The pages' side of the studio bridge (zarnell.js): commands, streamed
+// answers, events, and the text of a failure as the studio worded it.
 
 // A failure is an ApiError object ({status, code, message}) or a plain
 // string; the user sees the studio's own message.
@@ -13,6 +13,12 @@ export function failureText(failure) {
 // `args` is a JSON object, or bytes sent as a raw body with `options.headers`.
 export function call(name, args = {}, options = undefined) {
   return window.zarnell.invoke(name, args, options);
+}
+
+// Reads the streamed answer of `name`: `onMessage(buffer)` for each message.
+// Gives {done, stop} (see zarnell.stream).
+export function stream(name, args, onMessage) {
+  return window.zarnell.stream(name, args, onMessage);
 }
 
 // Listens to `event` with `handler(payload)`; gives a function that stops.

@@ -1,9 +1,9 @@
 // Picture loops: asks for a frame newer than the last one, hands each new
-// one on, and asks again. The studio's long polls wait up to 200 ms for a new
+// one on, and asks again; or reads a stream of them (`streamFrames`). The studio's long polls wait up to 200 ms for a new
 // picture themselves; `idleMs` spaces out commands that answer at once.
 // While the page is hidden (its window minimised, its view not shown) nobody
 // sees the pictures, so the loops ask for none until it shows again.
-import { call } from "./bridge.js";
+import { call, stream } from "./bridge.js";
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -51,5 +51,62 @@ export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onErr
   })();
   return () => {
     running = false;
+  };
+}
+
+// Reads the streamed answer of `command` (with `args`) while the page shows:
+// `decode(buffer)` gives {seq, ...} or null (or a promise of it), `show`
+// draws it. A picture that comes while the one before is still decoding
+// replaces any waiting one, so the page draws the newest and never falls
+// behind. The stream is stopped while the page is hidden and opened again
+// once it shows; one that ends or fails is opened again a little later.
+// Gives the stop function.
+export function streamFrames(command, { args = {}, decode, show, onError = () => {} }) {
+  let running = true;
+  let current = null;
+  const stopWhenHidden = () => {
+    if (hidden()) current?.stop();
+  };
+  document.addEventListener("visibilitychange", stopWhenHidden);
+  (async () => {
+    while (running) {
+      if (hidden()) {
+        await shown();
+        continue;
+      }
+      let waiting = null;
+      let decoding = false;
+      const drawNewest = async () => {
+        decoding = true;
+        while (waiting && running) {
+          const buffer = waiting;
+          waiting = null;
+          try {
+            const decoded = await decode(buffer);
+            if (decoded && running) show(decoded);
+          } catch (failure) {
+            onError(failure);
+          }
+        }
+        decoding = false;
+      };
+      current = stream(command, args, (buffer) => {
+        waiting = buffer;
+        if (!decoding) drawNewest();
+      });
+      try {
+        await current.done;
+      } catch (failure) {
+        onError(failure);
+      }
+      // A studio still starting (its player not registered yet) refuses the
+      // call; one ending closes the stream: ask again a little later.
+      if (running && !hidden()) await pause(1000);
+    }
+  })();
+  return () => {
+    running = false;
+    document.removeEventListener("visibilitychange", stopWhenHidden);
+    current?.stop();
   };
 }

@@ -18,6 +18,19 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+// Runs a task command and answers its call; a stream is fed inside the same
+// task, so the call's task ends only once its stream has.
+boost::asio::awaitable<void> run_and_answer(Task task, std::shared_ptr<shell::Answer> reply) {
+  Result result = co_await std::move(task);
+  auto* stream = result ? std::get_if<Stream>(&*result) : nullptr;
+  if (!stream) {
+    answer(*reply, std::move(result));
+    co_return;
+  }
+  std::optional<shell::MessageStream> messages = reply->open_stream();
+  if (messages) co_await stream->feed(*messages);
+}
+
 }  // namespace
 
 api::ApiError not_built(std::string_view command) {
@@ -56,7 +69,8 @@ const Command* Router::find(std::string_view name) const {
 void answer(shell::Answer& answer, Result result) {
   if (result) {
     if (auto* bytes = std::get_if<Bytes>(&*result)) answer.resolve_bytes(std::move(*bytes));
-    else answer.resolve_json(json::to_text(std::get<json::Value>(*result)));
+    else if (auto* value = std::get_if<json::Value>(&*result)) answer.resolve_json(json::to_text(*value));
+    else answer.reject(quoted("a stream comes from a task command only"), 500);
     return;
   }
   if (const auto* error = std::get_if<api::ApiError>(&result.error())) answer.reject(error->to_json());
@@ -73,12 +87,9 @@ bool Router::route(const Host& host, shell::CommandMessage message) const {
     answer(*reply, command->run_main(*call));
     return true;
   }
-  boost::asio::co_spawn(host.executor, command->run_task(std::move(call)),
-                        [reply, name = command->name](std::exception_ptr error, Result result) {
-                          if (!error) {
-                            answer(*reply, std::move(result));
-                            return;
-                          }
+  boost::asio::co_spawn(host.executor, run_and_answer(command->run_task(std::move(call)), reply),
+                        [reply, name = command->name](std::exception_ptr error) {
+                          if (!error) return;
                           // The hook hears what escaped the handler (a panic has
                           // already been reported); the page hears that the call failed.
                           base::run_guarded([&] { std::rethrow_exception(error); });

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -53,6 +56,16 @@ Task meet(std::string id) {
   co_return Output{json::Value(id)};
 }
 
+// Sends `count` one-byte messages, 1 to `count`, then ends.
+boost::asio::awaitable<void> count_to(std::uint8_t count, shell::MessageStream& messages) {
+  for (std::uint8_t n = 1; n <= count; ++n)
+    if (!messages.send(std::vector<std::uint8_t>{n})) co_return;
+}
+
+Task counted_stream(std::uint8_t count) {
+  co_return Output{Stream{[count](shell::MessageStream& messages) { return count_to(count, messages); }}};
+}
+
 std::vector<Command> test_table() {
   std::vector<Command> t;
   t.push_back(main_command(
@@ -84,6 +97,10 @@ std::vector<Command> test_table() {
       "meet_up", Windows::App,
       [](std::string id) { return meet(std::move(id)); }, arg<Text>("id")));
   t.push_back(task_command("task_arg", Windows::App, not_built_yet, arg<Text>("section")));
+  t.push_back(task_command("count_stream", Windows::App, [] { return counted_stream(3); }));
+  t.push_back(main_command("main_stream", Windows::App, []() -> Result {
+    return Output{Stream{[](shell::MessageStream& messages) { return count_to(1, messages); }}};
+  }));
   t.push_back(main_command("only_main", Windows::Main, not_built_yet));
   t.push_back(main_command("two_args", Windows::App, not_built_yet, arg<Text>("first"), arg<Json>("second")));
   t.push_back(main_command(
@@ -260,6 +277,25 @@ TEST_F(RouterTest, AnswersAndFailuresReachThePageInTheirForms) {
   EXPECT_EQ(send(router, host, "refuses_text", "{}")->failure(), R"("plain \"text\"")");
   EXPECT_EQ(send(router, host, "unbuilt", R"({"path":"x"})")->failure(),
             R"({"status":0,"code":"not_built","message":"unbuilt is not available in this build yet."})");
+}
+
+// The body of a stream answer up to its end: the feed's messages, then the
+// end of the body once the feed has ended.
+TEST_F(RouterTest, AStreamIsFedInsideItsTaskAndEndsWithTheFeed) {
+  auto reply = send(router, host, "count_stream", "{}")->wait();
+  ASSERT_TRUE(reply);
+  const auto* stream = std::get_if<shell::StreamAnswer>(&*reply);
+  ASSERT_TRUE(stream && stream->body && *stream->body);
+  std::vector<std::uint8_t> body;
+  std::uint8_t chunk[64];
+  for (pollfd entry{stream->body->get(), POLLIN, 0}; poll(&entry, 1, 5000) > 0;) {
+    const ssize_t got = read(entry.fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    body.insert(body.end(), chunk, chunk + got);
+  }
+  EXPECT_EQ(body, (std::vector<std::uint8_t>{1, 0, 0, 0, 1, 1, 0, 0, 0, 2, 1, 0, 0, 0, 3}));
+  // Only a task can feed a stream.
+  EXPECT_EQ(send(router, host, "main_stream", "{}")->failure(), R"("a stream comes from a task command only")");
 }
 
 TEST_F(RouterTest, RegisteredStateIsHandedToTheHandler) {

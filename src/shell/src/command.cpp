@@ -18,6 +18,16 @@ bool Answer::reject(std::string failure_json, int status) {
   return send(Failure{std::move(failure_json), status});
 }
 
+std::optional<MessageStream> Answer::open_stream() {
+  auto pair = MessageStream::open_pair();
+  if (!pair) {
+    reject(text::quote("no stream could be opened"), 500);
+    return std::nullopt;
+  }
+  if (!send(StreamAnswer{std::make_shared<base::OwnedFd>(std::move(pair->second))})) return std::nullopt;
+  return std::move(pair->first);
+}
+
 bool Answer::send(Reply reply) {
   Deliver deliver;
   {

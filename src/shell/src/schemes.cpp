@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t kMaxBody = 256u << 20;
 constexpr std::string_view kCommandPrefix = "/ipc/";
+// The body of a streamed answer: messages, each its length (4 bytes,
+// little-endian) then its bytes, for as long as the studio sends them.
+constexpr const char* kStreamType = "application/x-zarnell-messages";
 
 struct Response {
   int status = 200;
@@ -111,6 +114,10 @@ void deliver(WebKitURISchemeRequest* request, Reply reply) {
           finish_text(request, answer.text, {200, "application/json", {}});
         } else if constexpr (std::is_same_v<Kind, BytesAnswer>) {
           finish_bytes(request, std::move(answer.bytes), {200, "application/octet-stream", {}});
+        } else if constexpr (std::is_same_v<Kind, StreamAnswer>) {
+          // WebKit reads the socket as the messages come and closes it (the
+          // stream owns the descriptor) once the page stops reading.
+          finish(request, g_unix_input_stream_new(answer.body->release(), TRUE), -1, {200, kStreamType, {}});
         } else {
           finish_text(request, answer.json, {answer.status, "application/json", {}});
         }

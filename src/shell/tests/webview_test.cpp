@@ -1,5 +1,5 @@
-// A real page in a real web view: commands with JSON, byte and failure
-// answers, raw bodies, events, window permissions and the refusal of other
+// A real page in a real web view: commands with JSON, byte, failure and
+// streamed answers, raw bodies, events, window permissions and the refusal of other
 // origins. One application with two windows serves every case; the cases run
 // on a thread of their own while the main thread runs the event loop.
 #include <gtest/gtest.h>
@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/asio/steady_timer.hpp>
 #include <glib.h>
@@ -34,6 +37,9 @@ constexpr std::string_view kTestPage = R"(<!doctype html>
 // Each case is started by the event "test://run" and reports its result back
 // through the command "report".
 constexpr std::string_view kTestScript = R"js(
+// The size of tick `seq`'s bytes after its number: some messages span several
+// of the body's chunks, some share one.
+const tickSize = (seq) => (seq * 7919) % 20011;
 const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
 const cases = {
   json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
@@ -46,6 +52,37 @@ const cases = {
   later: () => zarnell.invoke("later"),
   acl: () => rejected(zarnell.invoke("main_only")),
   event: async (payload) => payload,
+  // Five messages of a stream, each checked whole, then the stream stopped.
+  stream: async () => {
+    const seqs = [];
+    let intact = true;
+    let stop;
+    const enough = new Promise((resolve) => (stop = resolve));
+    const opened = zarnell.stream("ticks", {}, (buffer) => {
+      const bytes = new Uint8Array(buffer);
+      const seq = new DataView(buffer).getUint32(0, true);
+      if (bytes.length !== 4 + tickSize(seq) || bytes.subarray(4).some((byte) => byte !== (seq & 255))) intact = false;
+      seqs.push(seq);
+      if (seqs.length === 5) stop();
+    });
+    await Promise.race([enough, opened.done]);
+    opened.stop();
+    await opened.done;
+    return { seqs, intact };
+  },
+  stream_refused: async () => [await rejected(zarnell.stream("fail", {}, () => {}).done),
+                                await rejected(zarnell.stream("bytes", {}, () => {}).done)],
+  // A handler that throws ends the stream: the studio stops sending.
+  stream_thrown: () => rejected(zarnell.stream("ticks", {}, () => { throw new Error("drawing failed"); }).done
+    .catch((error) => Promise.reject(String(error)))),
+  // A stream left open: reported once its first message came.
+  stream_open: () => new Promise((resolve) => {
+    let first = true;
+    zarnell.stream("ticks", {}, () => {
+      if (first) resolve("reading");
+      first = false;
+    });
+  }),
   image: (payload) => new Promise((resolve) => {
     const image = new Image();
     image.onload = () => resolve("loaded " + image.naturalWidth + "x" + image.naturalHeight);
@@ -67,6 +104,7 @@ zarnell.listen("test://run", async ({ payload }) => {
   try { result = await cases[payload.case](payload); } catch (error) { result = { thrown: String(error) }; }
   await zarnell.invoke("report", { case: payload.case, result });
 });
+zarnell.listen("test://reload", () => location.reload());
 zarnell.invoke("ready", {});
 )js";
 
@@ -79,6 +117,8 @@ class TestRouter : public Router {
  public:
   base::Channel<Report> reports;
   base::Channel<std::string> ready;
+  // The window of each tick stream whose sending ended (the page stopped reading).
+  base::Channel<std::string> streams_ended;
 
   bool route(App& app, CommandMessage message) override {
     const auto* json = std::get_if<JsonBody>(&message.body);
@@ -105,6 +145,8 @@ class TestRouter : public Router {
       message.answer->reject("{\"code\":\"boom\",\"status\":418}", 418);
     } else if (name == "later") {
       app.runtime().spawn(answer_later(message.answer));
+    } else if (name == "ticks") {
+      app.runtime().spawn(send_ticks(message.answer, message.window, &streams_ended));
     } else if (name == "main_only") {
       message.answer->resolve_json("\"allowed\"");
     } else {
@@ -118,6 +160,22 @@ class TestRouter : public Router {
     asio::steady_timer timer(co_await asio::this_coro::executor, 5ms);
     co_await timer.async_wait(asio::use_awaitable);
     answer->resolve_json("\"late\"");
+  }
+
+  // Numbered messages of the page's tick sizes, one every few milliseconds,
+  // until the page stops reading.
+  static asio::awaitable<void> send_ticks(std::shared_ptr<Answer> answer, std::string window,
+                                          base::Channel<std::string>* ended) {
+    std::optional<MessageStream> messages = answer->open_stream();
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    for (std::uint32_t seq = 1; messages && messages->open(); ++seq) {
+      std::vector<std::uint8_t> tick(4 + (seq * 7919) % 20011, static_cast<std::uint8_t>(seq & 255));
+      for (int i = 0; i < 4; ++i) tick[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(seq >> (8 * i));
+      if (!messages->send(tick)) break;
+      timer.expires_after(3ms);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+    ended->send(window);
   }
 };
 
@@ -213,6 +271,23 @@ TEST_F(WebViewTest, EventPayloadReachesThePageIntact) {
             R"(","n":[1,2.5,null,true]}}})");
 }
 
+TEST_F(WebViewTest, StreamedAnswerArrivesMessageByMessageAndStopsWhenThePageStops) {
+  EXPECT_EQ(run("main", "stream"), R"({"case":"stream","result":{"seqs":[1,2,3,4,5],"intact":true}})");
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "main");
+  EXPECT_EQ(run("main", "stream_refused"), R"({"case":"stream_refused","result":[{"rejected":{"code":"boom","status":418}},)"
+                                           R"({"rejected":"Command bytes gave no stream"}]})");
+  EXPECT_EQ(run("main", "stream_thrown"), R"({"case":"stream_thrown","result":{"rejected":"Error: drawing failed"}})");
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "main");
+}
+
+TEST_F(WebViewTest, StreamEndsWhenItsPageGoes) {
+  EXPECT_EQ(run("main", "stream_open"), R"({"case":"stream_open","result":"reading"})");
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(200ms), std::nullopt);
+  g_app->emit_to("main", "test://reload", "{}");
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "main");
+  EXPECT_EQ(g_router->ready.recv_timeout(60s), "main");
+}
+
 TEST_F(WebViewTest, OtherOriginsAreRefused) {
   EXPECT_EQ(run("main", "other_origin"),
             R"({"case":"other_origin","result":{"fetched":"refused","opened":true,"stayed":true}})");
@@ -291,9 +366,12 @@ TEST_F(WebViewTest, AWindowAskedToCloseTwiceClosesOnceAndLeavesNothingToRunOnIt)
 TEST_F(WebViewTest, ClosingAWindowReportsCloseThenDestroyed) {
   auto window = g_app->window("pop-chat");
   ASSERT_TRUE(window);
+  // A stream its page reads ends with the window.
+  EXPECT_EQ(run("pop-chat", "stream_open"), R"({"case":"stream_open","result":"reading"})");
   ASSERT_TRUE(window->close());
   EXPECT_TRUE(saw_window_event("pop-chat close-requested"));
   EXPECT_TRUE(saw_window_event("pop-chat destroyed"));
+  EXPECT_EQ(g_router->streams_ended.recv_timeout(10s), "pop-chat");
   EXPECT_FALSE(g_app->window("pop-chat"));
   EXPECT_FALSE(window->show());
   EXPECT_TRUE(g_app->window("main"));

@@ -56,9 +56,12 @@ class LookTest(StudioTest):
 
         # The page as a minimised window sees it: hidden, told so by its event.
         asked = studio.driver.execute_script(_HIDE)
-        # Ten new pictures later (fetched beside the page's loop) the loop has
-        # asked at most once more: the ask in flight when the page hid.
-        self.assertLessEqual(studio.driver.execute_async_script(_TEN_PICTURES), asked + 1)
+        hidden_at = output_frames(studio)
+        # Ten new pictures later (fetched beside the page's stream) the page
+        # has asked for no more pictures and drawn at most the one on its way
+        # when it hid: its stream was stopped.
+        self.assertEqual(studio.driver.execute_async_script(_TEN_PICTURES), asked)
+        self.assertLessEqual(output_frames(studio), hidden_at + 1)
 
         studio.driver.execute_script(_SHOW)
         drawn = output_frames(studio)
@@ -107,13 +110,14 @@ const done = arguments[arguments.length - 1];
 })();
 """
 
-# Counts the page's asks for the live picture, then hides the page; gives the count so far.
+# Counts the page's asks for the live picture (single pictures or a stream of
+# them), then hides the page; gives the count so far.
 _HIDE = """
 if (!window.__fetch) {
   window.__fetch = window.fetch;
   window.__asks = 0;
   window.fetch = (url, options) => {
-    if (String(url).endsWith("/ipc/preview_frame")) window.__asks++;
+    if (/\/ipc\/preview_(frame|stream)$/.test(String(url))) window.__asks++;
     return window.__fetch(url, options);
   };
 }
@@ -121,7 +125,7 @@ Object.defineProperty(document, "visibilityState", { configurable: true, get: ()
 document.dispatchEvent(new Event("visibilitychange"));
 return window.__asks;
 """
-# Waits for ten new live pictures outside the page's loop; gives the loop's asks by then.
+# Waits for ten new live pictures outside the page's stream; gives the page's asks by then.
 _TEN_PICTURES = """
 const done = arguments[arguments.length - 1];
 (async () => {

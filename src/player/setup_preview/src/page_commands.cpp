@@ -1,10 +1,14 @@
 #include "player/setup_preview/page_commands.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "base/log.hpp"
 #include "json/write_record.hpp"
 #include "player/engine/live_switch.hpp"
 #include "player/engine/page_commands.hpp"
@@ -14,6 +18,7 @@
 #include "player/setup/look_commands.hpp"
 #include "player/setup_preview/preview_commands.hpp"
 #include "shell/app.hpp"
+#include "shell/message_stream.hpp"
 #include "shell/runtime.hpp"
 #include "webcam/v4l2.hpp"
 
@@ -61,6 +66,48 @@ Task preview_frame_task(std::uint64_t after, std::optional<std::string> which, s
   co_return Output{std::move(body)};
 }
 
+// One step of the live preview's stream: the next picture newer than `after`
+// (waited for as `preview_frame` waits), sent as a JPEG file in the same wire
+// form; gives the number of the last picture sent.
+std::uint64_t send_next_preview(engine::FrameSlot& slot, std::uint64_t after, shell::MessageStream& messages) {
+  auto wire = setup_preview::preview_frame(slot, after, slot.published);
+  if (wire.size() <= 8) return after;
+  std::uint64_t seq = 0;
+  for (int i = 0; i < 8; ++i) seq |= std::uint64_t{wire[static_cast<std::size_t>(i)]} << (8 * i);
+  messages.send(engine::jpeg_wire(std::move(wire)));
+  return seq;
+}
+
+// The live preview streams being fed, for the log: each page that shows the
+// preview holds one, and one left behind would be a page's feed never ended.
+std::atomic<int> g_preview_streams{0};
+
+// Sends each new live preview until the page stops reading or the studio ends.
+boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> slot, shell::Runtime* runtime,
+                                           shell::MessageStream* messages) {
+  engine::FrameSlot* picture = slot.get();
+  const int open = ++g_preview_streams;
+  base::log_info(fmt::format("preview stream opened; {} open", open));
+  std::uint64_t first = 0, after = 0;
+  while (!runtime->stopped() && messages->open()) {
+    after = co_await runtime->blocking([picture, after, messages] { return send_next_preview(*picture, after, *messages); });
+    if (first == 0) first = after;
+  }
+  base::log_info(fmt::format("preview stream ended at picture {} (from {}); {} open", after, first, --g_preview_streams));
+}
+
+Task answer_with(Output output) { co_return std::move(output); }
+
+// The live preview as one streamed answer: each new picture is pushed to the
+// page as it is made, where asking for each one cost the studio more than the
+// picture itself.
+Task preview_stream(shell::App& app, std::shared_ptr<engine::Player> player) {
+  shell::Runtime* runtime = &app.runtime();
+  return answer_with(Output{Stream{[runtime, slot = player->shared().preview_frame](shell::MessageStream& messages) {
+    return feed_previews(slot, runtime, &messages);
+  }}});
+}
+
 }  // namespace
 
 Failure no_camera_control() { return Failure(std::string("camera set-up is not running")); }
@@ -97,6 +144,7 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "preview_frame", Windows::App,
       preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player::engine::player_param));
+  t.push_back(task_command("preview_stream", Windows::App, preview_stream, app, ::player::engine::player_param));
   t.push_back(main_command(
       "preview_visible", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },

@@ -1,9 +1,10 @@
 #pragma once
 // What a command handler gives back. A result becomes the page's answer: a JSON
-// value (null for "nothing") or raw bytes. A failure reaches the page as the
+// value (null for "nothing"), raw bytes, or a stream of messages. A failure reaches the page as the
 // `ApiError` object or as a JSON string holding the text.
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,11 +14,19 @@
 
 #include "api/api_error.hpp"
 #include "json/value.hpp"
+#include "shell/message_stream.hpp"
 
 namespace router {
 
 using Bytes = std::vector<std::uint8_t>;
-using Output = std::variant<json::Value, Bytes>;
+// An answer the page reads as it is made (`zarnell.stream`), from a task
+// command only: once the call is answered, `feed` sends the messages, within
+// the command's own task, and ends when the page stops reading (a send fails,
+// `open` gives false) or the runtime stops.
+struct Stream {
+  std::function<boost::asio::awaitable<void>(shell::MessageStream&)> feed;
+};
+using Output = std::variant<json::Value, Bytes, Stream>;
 using Failure = std::variant<api::ApiError, std::string>;
 using Result = std::expected<Output, Failure>;
 

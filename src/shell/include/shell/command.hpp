@@ -5,10 +5,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "base/owned_fd.hpp"
+#include "shell/message_stream.hpp"
 
 namespace shell {
 
@@ -32,18 +36,23 @@ struct RawBody {
 
 using Body = std::variant<JsonBody, RawBody>;
 
-// The three kinds of answer a page can receive.
+// The four kinds of answer a page can receive.
 struct JsonAnswer {
   std::string text;  // JSON text of the answer value
 };
 struct BytesAnswer {
   std::vector<std::uint8_t> bytes;  // delivered as a byte buffer, no JSON encoding
 };
+struct StreamAnswer {
+  // The reading end of a message stream, read by the page as the body comes
+  // (shared: replies travel in copyable closures to the main thread).
+  std::shared_ptr<base::OwnedFd> body;
+};
 struct Failure {
   std::string json;  // JSON text of the failure value
   int status = 400;  // always 400..599; anything else becomes 500
 };
-using Reply = std::variant<JsonAnswer, BytesAnswer, Failure>;
+using Reply = std::variant<JsonAnswer, BytesAnswer, StreamAnswer, Failure>;
 
 // The answer channel of one call: answered exactly once, from any thread.
 // An answer dropped without a reply rejects the call, so a page never waits
@@ -60,6 +69,10 @@ class Answer {
   bool resolve_json(std::string json_text);
   bool resolve_bytes(std::vector<std::uint8_t> bytes);
   bool reject(std::string failure_json, int status = 400);
+  // Answers with a stream of messages, sent through the stream given; none
+  // when the call was already answered or no stream could be made (the call
+  // is then rejected).
+  std::optional<MessageStream> open_stream();
   bool send(Reply reply);
   bool answered() const;
 
