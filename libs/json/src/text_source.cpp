@@ -118,9 +118,13 @@ class PlacedBody {
 class KeySketch {
  public:
   void add(std::string_view key) {
-    const std::size_t hash = key.empty() ? 0 : key.size() * 0x9E3779B1u + static_cast<unsigned char>(key.front()) * 131u +
-                                                  static_cast<unsigned char>(key.back());
-    const std::uint64_t bit = std::uint64_t{1} << (hash % 64);
+    // The three features packed and multiplied, the bit taken from the top of
+    // the product, where every feature has mixed in: the low bits of a sum of
+    // them repeat for keys as alike as "transform" and "size".
+    const std::uint64_t features = key.empty() ? 0
+                                               : key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+                                                     static_cast<unsigned char>(key.back());
+    const std::uint64_t bit = std::uint64_t{1} << ((features * 0x9E3779B97F4A7C15u) >> 58);
     alike_ |= (seen_ & bit) != 0;
     seen_ |= bit;
   }
@@ -506,6 +510,10 @@ bool TextSource::skip() {
 // byte: peek() would skip white space and look again.
 [[gnu::always_inline]] inline bool TextSource::push_value(const ParseOptions& options) {
   if (!skip_ws()) return fail("EOF while parsing a value");
+  return push_value_here(options);
+}
+
+[[gnu::always_inline]] inline bool TextSource::push_value_here(const ParseOptions& options) {
   switch (*p_) {
     case '"': {
       std::string_view s;
@@ -573,11 +581,20 @@ bool TextSource::push_array(const ParseOptions& options) {
   const std::size_t opened = detail::pieces_in_use();
   if (!begin_array()) return false;
   const std::size_t base = values_.size();
-  for (;;) {
-    const int more = next_item();
-    if (more < 0) return false;
-    if (more == 0) break;
-    if (!push_value(options)) return false;
+  // The loop of next_item() with its first item peeled off, so that nothing
+  // tells the first from the others and white space is skipped once between
+  // items; its messages and positions are next_item()'s.
+  if (!skip_ws()) return fail_peek("EOF while parsing a list");
+  if (*p_ != ']') {
+    for (;;) {
+      if (!push_value_here(options)) return false;
+      if (!skip_ws()) return fail_peek("EOF while parsing a list");
+      if (*p_ == ']') break;
+      if (*p_ != ',') return fail_peek("expected `,` or `]`");
+      ++p_;
+      if (!skip_ws()) return fail_peek("EOF while parsing a value");
+      if (*p_ == ']') return fail_peek("trailing comma");
+    }
   }
   end_array();
   const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
@@ -605,15 +622,24 @@ bool TextSource::push_object(const ParseOptions& options) {
   const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
   const bool refuse_repeats = options.duplicates == DuplicateKeys::Error;
   KeySketch sketch;
-  for (;;) {
-    std::string_view key;
-    const int more = next_key(key);
-    if (more < 0) return false;
-    if (more == 0) break;
-    sketch.add(key);
-    push_key(key);
-    if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
-    if (!colon() || !push_value(options)) return false;
+  // The loop of next_key(), peeled as push_array's is.
+  if (!skip_ws()) return fail_peek("EOF while parsing an object");
+  if (*p_ != '}') {
+    for (;;) {
+      if (*p_ != '"') return fail_peek("key must be a string");
+      std::string_view key;
+      if (!parse_string_body(key)) return false;
+      sketch.add(key);
+      push_key(key);
+      if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
+      if (!colon() || !push_value(options)) return false;
+      if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      if (*p_ == '}') break;
+      if (*p_ != ',') return fail_peek("expected `,` or `}`");
+      ++p_;
+      if (!skip_ws()) return fail_peek("EOF while parsing a value");
+      if (*p_ == '}') return fail_peek("trailing comma");
+    }
   }
   end_object();
   const std::size_t n = keys_.size() - key_base;

@@ -247,6 +247,8 @@ class TextSource {
   bool push_value_checked(const ParseOptions& options);
   // Defined in the one file that calls it, inline in the containers' loops.
   inline bool push_value(const ParseOptions& options);
+  // The same where white space is already skipped and text follows.
+  inline bool push_value_here(const ParseOptions& options);
   bool push_array(const ParseOptions& options);
   bool push_object(const ParseOptions& options);
   bool enter();
