@@ -502,7 +502,7 @@ bool TextSource::fail_too_long(std::size_t) { return fail_peek("trailing charact
 
 bool TextSource::skip() {
   if (!push_value_checked(ParseOptions{KeyOrder::Document, DuplicateKeys::Keep})) return false;
-  values_.pop_back();
+  values_.truncate(values_.size() - 1);
   return true;
 }
 
@@ -518,7 +518,7 @@ bool TextSource::skip() {
     case '"': {
       std::string_view s;
       if (!parse_string_body(s)) return false;
-      values_.emplace_back(s);
+      values_.push(s);
       return true;
     }
     case '-':
@@ -526,22 +526,22 @@ bool TextSource::skip() {
     case '5': case '6': case '7': case '8': case '9': {
       Number n;
       if (!parse_short_number(n) && !parse_any_number(n)) return false;
-      if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
-      else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
-      else values_.emplace_back(n.d);
+      if (n.kind == Kind::Unsigned) values_.push(n.u);
+      else if (n.kind == Kind::Signed) values_.push(n.i);
+      else values_.push(n.d);
       return true;
     }
     case '{': return push_object(options);
     case '[': return push_array(options);
     case 'n':
       if (!take_null()) return false;
-      values_.emplace_back();
+      values_.push();
       return true;
     case 't':
     case 'f': {
       bool b = false;
       if (!take_bool(b)) return false;
-      values_.emplace_back(b);
+      values_.push(b);
       return true;
     }
     default: return fail_peek("expected value");
@@ -555,7 +555,7 @@ bool TextSource::capture(Value& out, ParseOptions options) {
   const TreeArena::Use use(arena_);
   if (!push_value_checked(options)) return false;
   out = std::move(values_.back());
-  values_.pop_back();
+  values_.drop_moved(values_.size() - 1);
   return true;
 }
 
@@ -563,7 +563,7 @@ bool TextSource::push_value_checked(const ParseOptions& options) {
   const std::size_t values = values_.size(), keys = keys_.size(), escaped = escaped_keys_.size();
   if (push_value(options)) return true;
   // Drop what the failed value left half-built.
-  values_.resize(values);
+  values_.truncate(values);
   keys_.resize(keys);
   escaped_keys_.resize(escaped);
   key_ends_.resize(std::min(keys, key_ends_.size()));  // kept only where repeats are errors
@@ -597,11 +597,11 @@ bool TextSource::push_array(const ParseOptions& options) {
     }
   }
   end_array();
-  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
+  Value* const first = values_.begin() + base;
   PlacedBody<Array> items;
   items->assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
-  values_.erase(first, values_.end());
-  values_.emplace_back().become_parsed(items.release(), opened);
+  values_.drop_moved(base);
+  values_.push().become_parsed(items.release(), opened);
   return true;
 }
 
@@ -660,6 +660,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   // Built so, an ascending object is settled already, and one in document
   // order only has repeats to settle.
   PlacedBody<Object> object(options.order);
+  std::size_t moved = n;  // all but the values of keys that repeat later
   if (ascending) {
     order_.resize(n);
     std::iota(order_.begin(), order_.end(), key_base);
@@ -670,6 +671,7 @@ bool TextSource::push_object(const ParseOptions& options) {
       if (kept > 0 && key(order_[kept - 1]) == key(order_[i])) --kept;
       order_[kept++] = order_[i];
     }
+    moved = kept;
     assign_made(object->members_, kept, [&](std::size_t i) {
       const std::size_t k = order_[i];
       return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
@@ -682,9 +684,13 @@ bool TextSource::push_object(const ParseOptions& options) {
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);
-  values_.resize(value_base);
+  if (moved == n) {
+    values_.drop_moved(value_base);
+  } else {
+    values_.truncate(value_base);
+  }
   if (repeats) object->settle(true);
-  values_.emplace_back().become_parsed(object.release(), opened);
+  values_.push().become_parsed(object.release(), opened);
   return true;
 }
 

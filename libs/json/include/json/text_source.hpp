@@ -17,6 +17,7 @@
 #include "json/scan.hpp"
 #include "json/source.hpp"
 #include "json/tree_allocator.hpp"
+#include "json/value_stack.hpp"
 
 namespace json {
 
@@ -279,7 +280,7 @@ class TextSource {
   // The items and member values, and the member keys with where each ended,
   // of the arrays and objects being parsed, innermost last. Kept between
   // values so that their memory is reused.
-  std::vector<Value> values_;
+  detail::ValueStack values_;
   std::vector<KeyPlace> keys_;
   std::string escaped_keys_;  // the keys that had escapes, decoded one after another
   std::vector<std::size_t> key_ends_;
