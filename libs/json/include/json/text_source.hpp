@@ -189,11 +189,12 @@ class TextSource {
   // The string whose content starts at `run`, read plainly up to `stop`.
   bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
   bool parse_escape();
-  // The common numbers (at most 19 digits, no exponent) when enough text
-  // follows; false, with nothing read, for the others.
+  // The common numbers (at most 19 digits, an exponent of at most three)
+  // when enough text follows; false, with nothing read, for the others.
   [[gnu::always_inline]] bool parse_short_number(Number& out) {
     // At least this much text ahead: sign, 19 digits, point, one word of
-    // fraction and the byte after them are all read without looking for its end.
+    // fraction, an exponent of three digits with its letter and sign, and the
+    // byte after them are all read without looking for its end.
     constexpr std::ptrdiff_t kAhead = 32;
     constexpr std::ptrdiff_t kDigits = 19;
     const char* p = p_;
@@ -209,8 +210,22 @@ class TextSource {
     const std::ptrdiff_t integer_digits = p - first_digit;
     // No digit, or a leading zero followed by more: the full reader gives the error.
     if (integer_digits == 0 || (*first_digit == '0' && integer_digits > 1)) return false;
-    if (*p != '.') {
-      if (*p == 'e' || *p == 'E') return false;
+    const auto at_exponent = [&] { return *p == 'e' || *p == 'E'; };
+    std::ptrdiff_t exponent = 0;
+    if (*p == '.') {
+      const char* const fraction = ++p;
+      const int eight = digits::gather_eight(p, digits);
+      p += eight;
+      if (eight == 8) {
+        for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
+          if (p - fraction + integer_digits >= kDigits) return false;
+          digits = digits * 10 + d;
+        }
+      }
+      const std::ptrdiff_t fraction_digits = p - fraction;
+      if (fraction_digits == 0 || integer_digits + fraction_digits > kDigits) return false;
+      exponent = -fraction_digits;
+    } else if (!at_exponent()) {
       if (!negative) {
         out.kind = Kind::Unsigned;
         out.u = digits;
@@ -223,19 +238,23 @@ class TextSource {
       p_ = p;
       return true;
     }
-    const char* const fraction = ++p;
-    const int eight = digits::gather_eight(p, digits);
-    p += eight;
-    if (eight == 8) {
+    // An exponent of one to three digits, as in "1e-2"; a longer one, or one
+    // without digits, is the full reader's.
+    if (at_exponent()) {
+      ++p;
+      const bool negative_exponent = *p == '-';
+      p += *p == '-' || *p == '+';
+      std::ptrdiff_t written = 0;
+      const char* const first_exponent_digit = p;
       for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
-        if (p - fraction + integer_digits >= kDigits) return false;
-        digits = digits * 10 + d;
+        if (p - first_exponent_digit == 3) return false;
+        written = written * 10 + d;
       }
+      if (p == first_exponent_digit) return false;
+      exponent += negative_exponent ? -written : written;
     }
-    const std::ptrdiff_t fraction_digits = p - fraction;
-    if (fraction_digits == 0 || integer_digits + fraction_digits > kDigits || *p == 'e' || *p == 'E') return false;
     double d = 0;
-    if (!digits::exact_decimal(digits, false, -fraction_digits, d)) return false;
+    if (!digits::exact_decimal(digits, false, exponent, d)) return false;
     out.kind = Kind::Float;
     out.d = negative ? -d : d;
     p_ = p;
