@@ -518,7 +518,14 @@ bool TextSource::skip() {
     case '"': {
       std::string_view s;
       if (!parse_string_body(s)) return false;
-      values_.push(s);
+      // Read in place, a string has its opening quote and at least one byte
+      // before it; the room after it is looked for.
+      if (s.size() <= detail::kSmallText && s.data() != scratch_.data() &&
+          end_ - s.data() > static_cast<std::ptrdiff_t>(detail::kSmallText) && s.data() - begin_ >= 2) {
+        values_.push_small_text_inside(s);
+      } else {
+        values_.push(s);
+      }
       return true;
     }
     case '-':
@@ -526,9 +533,10 @@ bool TextSource::skip() {
     case '5': case '6': case '7': case '8': case '9': {
       Number n;
       if (!parse_short_number(n) && !parse_any_number(n)) return false;
-      if (n.kind == Kind::Unsigned) values_.push(n.u);
-      else if (n.kind == Kind::Signed) values_.push(n.i);
-      else values_.push(n.d);
+      // A float read from text is finite: its value holds it as it is.
+      values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
+                                  : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
+                                                           : std::bit_cast<std::uint64_t>(n.d));
       return true;
     }
     case '{': return push_object(options);
