@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <numeric>
 #include <vector>
@@ -519,7 +520,7 @@ bool TextSource::skip() {
       std::string_view s;
       if (!parse_string_body(s)) return false;
       // Read in place, a string has its opening quote and at least one byte
-      // before it; the room after it is looked for.
+      // before it (unless it opens the text); the room after it is checked.
       if (s.size() <= detail::kSmallText && s.data() != scratch_.data() &&
           end_ - s.data() > static_cast<std::ptrdiff_t>(detail::kSmallText) && s.data() - begin_ >= 2) {
         values_.push_small_text_inside(s);
