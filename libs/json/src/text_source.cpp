@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 #include <numeric>
 #include <vector>
@@ -118,9 +119,13 @@ class PlacedBody {
 class KeySketch {
  public:
   void add(std::string_view key) {
-    const std::size_t hash = key.empty() ? 0 : key.size() * 0x9E3779B1u + static_cast<unsigned char>(key.front()) * 131u +
-                                                  static_cast<unsigned char>(key.back());
-    const std::uint64_t bit = std::uint64_t{1} << (hash % 64);
+    // The three features packed and multiplied, the bit taken from the top of
+    // the product, where every feature has mixed in: the low bits of a sum of
+    // them repeat for keys as alike as "transform" and "size".
+    const std::uint64_t features = key.empty() ? 0
+                                               : key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
+                                                     static_cast<unsigned char>(key.back());
+    const std::uint64_t bit = std::uint64_t{1} << ((features * 0x9E3779B97F4A7C15u) >> 58);
     alike_ |= (seen_ & bit) != 0;
     seen_ |= bit;
   }
@@ -498,7 +503,7 @@ bool TextSource::fail_too_long(std::size_t) { return fail_peek("trailing charact
 
 bool TextSource::skip() {
   if (!push_value_checked(ParseOptions{KeyOrder::Document, DuplicateKeys::Keep})) return false;
-  values_.pop_back();
+  values_.truncate(values_.size() - 1);
   return true;
 }
 
@@ -506,11 +511,22 @@ bool TextSource::skip() {
 // byte: peek() would skip white space and look again.
 [[gnu::always_inline]] inline bool TextSource::push_value(const ParseOptions& options) {
   if (!skip_ws()) return fail("EOF while parsing a value");
+  return push_value_here(options);
+}
+
+[[gnu::always_inline]] inline bool TextSource::push_value_here(const ParseOptions& options) {
   switch (*p_) {
     case '"': {
       std::string_view s;
       if (!parse_string_body(s)) return false;
-      values_.emplace_back(s);
+      // Read in place, a string has its opening quote and at least one byte
+      // before it (unless it opens the text); the room after it is checked.
+      if (s.size() <= detail::kSmallText && s.data() != scratch_.data() &&
+          end_ - s.data() > static_cast<std::ptrdiff_t>(detail::kSmallText) && s.data() - begin_ >= 2) {
+        values_.push_small_text_inside(s);
+      } else {
+        values_.push(s);
+      }
       return true;
     }
     case '-':
@@ -518,22 +534,23 @@ bool TextSource::skip() {
     case '5': case '6': case '7': case '8': case '9': {
       Number n;
       if (!parse_short_number(n) && !parse_any_number(n)) return false;
-      if (n.kind == Kind::Unsigned) values_.emplace_back(n.u);
-      else if (n.kind == Kind::Signed) values_.emplace_back(n.i);
-      else values_.emplace_back(n.d);
+      // A float read from text is finite: its value holds it as it is.
+      values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
+                                  : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
+                                                           : std::bit_cast<std::uint64_t>(n.d));
       return true;
     }
     case '{': return push_object(options);
     case '[': return push_array(options);
     case 'n':
       if (!take_null()) return false;
-      values_.emplace_back();
+      values_.push();
       return true;
     case 't':
     case 'f': {
       bool b = false;
       if (!take_bool(b)) return false;
-      values_.emplace_back(b);
+      values_.push(b);
       return true;
     }
     default: return fail_peek("expected value");
@@ -547,7 +564,7 @@ bool TextSource::capture(Value& out, ParseOptions options) {
   const TreeArena::Use use(arena_);
   if (!push_value_checked(options)) return false;
   out = std::move(values_.back());
-  values_.pop_back();
+  values_.drop_moved(values_.size() - 1);
   return true;
 }
 
@@ -555,7 +572,7 @@ bool TextSource::push_value_checked(const ParseOptions& options) {
   const std::size_t values = values_.size(), keys = keys_.size(), escaped = escaped_keys_.size();
   if (push_value(options)) return true;
   // Drop what the failed value left half-built.
-  values_.resize(values);
+  values_.truncate(values);
   keys_.resize(keys);
   escaped_keys_.resize(escaped);
   key_ends_.resize(std::min(keys, key_ends_.size()));  // kept only where repeats are errors
@@ -573,18 +590,27 @@ bool TextSource::push_array(const ParseOptions& options) {
   const std::size_t opened = detail::pieces_in_use();
   if (!begin_array()) return false;
   const std::size_t base = values_.size();
-  for (;;) {
-    const int more = next_item();
-    if (more < 0) return false;
-    if (more == 0) break;
-    if (!push_value(options)) return false;
+  // The loop of next_item() with its first item peeled off, so that nothing
+  // tells the first from the others and white space is skipped once between
+  // items; its messages and positions are next_item()'s.
+  if (!skip_ws()) return fail_peek("EOF while parsing a list");
+  if (*p_ != ']') {
+    for (;;) {
+      if (!push_value_here(options)) return false;
+      if (!skip_ws()) return fail_peek("EOF while parsing a list");
+      if (*p_ == ']') break;
+      if (*p_ != ',') return fail_peek("expected `,` or `]`");
+      ++p_;
+      if (!skip_ws()) return fail_peek("EOF while parsing a value");
+      if (*p_ == ']') return fail_peek("trailing comma");
+    }
   }
   end_array();
-  const auto first = values_.begin() + static_cast<std::ptrdiff_t>(base);
+  Value* const first = values_.begin() + base;
   PlacedBody<Array> items;
   items->assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
-  values_.erase(first, values_.end());
-  values_.emplace_back().become_parsed(items.release(), opened);
+  values_.drop_moved(base);
+  values_.push().become_parsed(items.release(), opened);
   return true;
 }
 
@@ -605,15 +631,24 @@ bool TextSource::push_object(const ParseOptions& options) {
   const std::size_t value_base = values_.size(), key_base = keys_.size(), escaped_base = escaped_keys_.size();
   const bool refuse_repeats = options.duplicates == DuplicateKeys::Error;
   KeySketch sketch;
-  for (;;) {
-    std::string_view key;
-    const int more = next_key(key);
-    if (more < 0) return false;
-    if (more == 0) break;
-    sketch.add(key);
-    push_key(key);
-    if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
-    if (!colon() || !push_value(options)) return false;
+  // The loop of next_key(), peeled as push_array's is.
+  if (!skip_ws()) return fail_peek("EOF while parsing an object");
+  if (*p_ != '}') {
+    for (;;) {
+      if (*p_ != '"') return fail_peek("key must be a string");
+      std::string_view key;
+      if (!parse_string_body(key)) return false;
+      sketch.add(key);
+      push_key(key);
+      if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
+      if (!colon() || !push_value(options)) return false;
+      if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      if (*p_ == '}') break;
+      if (*p_ != ',') return fail_peek("expected `,` or `}`");
+      ++p_;
+      if (!skip_ws()) return fail_peek("EOF while parsing a value");
+      if (*p_ == '}') return fail_peek("trailing comma");
+    }
   }
   end_object();
   const std::size_t n = keys_.size() - key_base;
@@ -634,6 +669,7 @@ bool TextSource::push_object(const ParseOptions& options) {
   // Built so, an ascending object is settled already, and one in document
   // order only has repeats to settle.
   PlacedBody<Object> object(options.order);
+  std::size_t moved = n;  // all but the values of keys that repeat later
   if (ascending) {
     order_.resize(n);
     std::iota(order_.begin(), order_.end(), key_base);
@@ -644,6 +680,7 @@ bool TextSource::push_object(const ParseOptions& options) {
       if (kept > 0 && key(order_[kept - 1]) == key(order_[i])) --kept;
       order_[kept++] = order_[i];
     }
+    moved = kept;
     assign_made(object->members_, kept, [&](std::size_t i) {
       const std::size_t k = order_[i];
       return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
@@ -656,9 +693,13 @@ bool TextSource::push_object(const ParseOptions& options) {
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);
-  values_.resize(value_base);
+  if (moved == n) {
+    values_.drop_moved(value_base);
+  } else {
+    values_.truncate(value_base);
+  }
   if (repeats) object->settle(true);
-  values_.emplace_back().become_parsed(object.release(), opened);
+  values_.push().become_parsed(object.release(), opened);
   return true;
 }
 

@@ -72,7 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SyntaxCase{R"({"a":1,})", "trailing comma at line 1 column 8"},
                     SyntaxCase{"1 2", "trailing characters at line 1 column 3"},
                     SyntaxCase{"{}\n\n x", "trailing characters at line 3 column 2"},
-                    SyntaxCase{"[\n  1,\n  ?\n]", "expected value at line 3 column 3"}));
+                    SyntaxCase{"[\n  1,\n  ?\n]", "expected value at line 3 column 3"},
+                    // White space around every separator, and a separator after a nested container.
+                    SyntaxCase{"[ 1 , ]", "trailing comma at line 1 column 7"},
+                    SyntaxCase{R"({ "a" : 1 , })", "trailing comma at line 1 column 13"},
+                    SyntaxCase{"[ , 1]", "expected value at line 1 column 3"},
+                    SyntaxCase{"{ , }", "key must be a string at line 1 column 3"},
+                    SyntaxCase{"[1 ,", "EOF while parsing a value at line 1 column 4"},
+                    SyntaxCase{"[1 , ", "EOF while parsing a value at line 1 column 5"},
+                    SyntaxCase{R"({"a":1 )", "EOF while parsing an object at line 1 column 7"},
+                    SyntaxCase{R"({"a":1 , )", "EOF while parsing a value at line 1 column 9"},
+                    SyntaxCase{"[ ", "EOF while parsing a list at line 1 column 2"},
+                    SyntaxCase{"{ ", "EOF while parsing an object at line 1 column 2"},
+                    SyntaxCase{"[[1] x]", "expected `,` or `]` at line 1 column 6"},
+                    SyntaxCase{R"({"a":{} "b":1})", "expected `,` or `}` at line 1 column 9"},
+                    SyntaxCase{R"([{"a":[]},{"b":{}} ,])", "trailing comma at line 1 column 21"},
+                    SyntaxCase{R"({"a":[1,{}] , "b" })", "expected `:` at line 1 column 19"}));
 
 TEST(Parse, KeepsTheThreeNumberKindsApart) {
   struct Case {

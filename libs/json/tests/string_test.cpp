@@ -37,6 +37,27 @@ TEST(String, HoldsEveryLengthWithItsNulByte) {
   }
 }
 
+// Strings read in place are made in one piece where the text around them
+// allows it: at the start of the text, near its end and everywhere between,
+// each reads as its text with its NUL byte.
+TEST(String, ParsedStringsOfEveryLengthReadTheSameWhereverTheTextEnds) {
+  for (const std::size_t n : kLengths) {
+    const std::string expected = text_of(n);
+    for (const std::string& document : {"\"" + expected + "\"", "[\"" + expected + "\"]", "[1,\"" + expected + "\",2]"}) {
+      for (std::size_t tail = 0; tail <= 16; ++tail) {
+        const std::string text = document + std::string(tail, ' ');
+        const auto parsed = json::parse(text);
+        ASSERT_TRUE(parsed) << text;
+        const json::Value& value = parsed->if_array() ? (*parsed->if_array())[parsed->if_array()->size() == 1 ? 0 : 1] : *parsed;
+        ASSERT_TRUE(value.if_string()) << text;
+        EXPECT_EQ(value.if_string()->view(), expected) << text;
+        EXPECT_EQ(std::strlen(value.if_string()->c_str()), n) << text;
+        EXPECT_EQ(json::Value(expected), value) << text;
+      }
+    }
+  }
+}
+
 TEST(String, CopiesMovesAndAssignmentsKeepTheirOwnText) {
   for (const std::size_t a : kLengths) {
     for (const std::size_t b : {std::size_t{3}, std::size_t{40}}) {

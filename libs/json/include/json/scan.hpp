@@ -29,7 +29,7 @@ inline const char* space_run_portable(const char* p, const char* end) {
 
 #if defined(__SSE2__)
 
-inline const char* plain_run(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* plain_run(const char* p, const char* end) {
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
   // Signed: below 0x20 catches the control characters and, as negative

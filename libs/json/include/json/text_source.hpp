@@ -17,6 +17,7 @@
 #include "json/scan.hpp"
 #include "json/source.hpp"
 #include "json/tree_allocator.hpp"
+#include "json/value_stack.hpp"
 
 namespace json {
 
@@ -188,11 +189,12 @@ class TextSource {
   // The string whose content starts at `run`, read plainly up to `stop`.
   bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
   bool parse_escape();
-  // The common numbers (at most 19 digits, no exponent) when enough text
-  // follows; false, with nothing read, for the others.
+  // The common numbers (at most 19 digits, an exponent of at most three)
+  // when enough text follows; false, with nothing read, for the others.
   [[gnu::always_inline]] bool parse_short_number(Number& out) {
     // At least this much text ahead: sign, 19 digits, point, one word of
-    // fraction and the byte after them are all read without looking for its end.
+    // fraction, an exponent of three digits with its letter and sign, and the
+    // byte after them are all read without looking for its end.
     constexpr std::ptrdiff_t kAhead = 32;
     constexpr std::ptrdiff_t kDigits = 19;
     const char* p = p_;
@@ -208,8 +210,22 @@ class TextSource {
     const std::ptrdiff_t integer_digits = p - first_digit;
     // No digit, or a leading zero followed by more: the full reader gives the error.
     if (integer_digits == 0 || (*first_digit == '0' && integer_digits > 1)) return false;
-    if (*p != '.') {
-      if (*p == 'e' || *p == 'E') return false;
+    const auto at_exponent = [&] { return *p == 'e' || *p == 'E'; };
+    std::ptrdiff_t exponent = 0;
+    if (*p == '.') {
+      const char* const fraction = ++p;
+      const int eight = digits::gather_eight(p, digits);
+      p += eight;
+      if (eight == 8) {
+        for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
+          if (p - fraction + integer_digits >= kDigits) return false;
+          digits = digits * 10 + d;
+        }
+      }
+      const std::ptrdiff_t fraction_digits = p - fraction;
+      if (fraction_digits == 0 || integer_digits + fraction_digits > kDigits) return false;
+      exponent = -fraction_digits;
+    } else if (!at_exponent()) {
       if (!negative) {
         out.kind = Kind::Unsigned;
         out.u = digits;
@@ -222,19 +238,23 @@ class TextSource {
       p_ = p;
       return true;
     }
-    const char* const fraction = ++p;
-    const int eight = digits::gather_eight(p, digits);
-    p += eight;
-    if (eight == 8) {
+    // An exponent of one to three digits, as in "1e-2"; a longer one, or one
+    // without digits, is the full reader's.
+    if (at_exponent()) {
+      ++p;
+      const bool negative_exponent = *p == '-';
+      p += *p == '-' || *p == '+';
+      std::ptrdiff_t written = 0;
+      const char* const first_exponent_digit = p;
       for (unsigned d; (d = static_cast<unsigned char>(*p - '0')) < 10; ++p) {
-        if (p - fraction + integer_digits >= kDigits) return false;
-        digits = digits * 10 + d;
+        if (p - first_exponent_digit == 3) return false;
+        written = written * 10 + d;
       }
+      if (p == first_exponent_digit) return false;
+      exponent += negative_exponent ? -written : written;
     }
-    const std::ptrdiff_t fraction_digits = p - fraction;
-    if (fraction_digits == 0 || integer_digits + fraction_digits > kDigits || *p == 'e' || *p == 'E') return false;
     double d = 0;
-    if (!digits::exact_decimal(digits, false, -fraction_digits, d)) return false;
+    if (!digits::exact_decimal(digits, false, exponent, d)) return false;
     out.kind = Kind::Float;
     out.d = negative ? -d : d;
     p_ = p;
@@ -247,6 +267,8 @@ class TextSource {
   bool push_value_checked(const ParseOptions& options);
   // Defined in the one file that calls it, inline in the containers' loops.
   inline bool push_value(const ParseOptions& options);
+  // The same where white space is already skipped and text follows.
+  inline bool push_value_here(const ParseOptions& options);
   bool push_array(const ParseOptions& options);
   bool push_object(const ParseOptions& options);
   bool enter();
@@ -277,7 +299,7 @@ class TextSource {
   // The items and member values, and the member keys with where each ended,
   // of the arrays and objects being parsed, innermost last. Kept between
   // values so that their memory is reused.
-  std::vector<Value> values_;
+  detail::ValueStack values_;
   std::vector<KeyPlace> keys_;
   std::string escaped_keys_;  // the keys that had escapes, decoded one after another
   std::vector<std::size_t> key_ends_;

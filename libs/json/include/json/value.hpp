@@ -32,6 +32,9 @@ enum class KeyOrder : std::uint8_t {
 
 class Value;
 struct Member;
+namespace detail {
+class ValueStack;
+}
 // An array's items and an object's members. Their storage comes from an arena
 // while the parser builds a tree (see json/tree_allocator.hpp), which makes
 // them vectors of their own type: a std::vector<Value> becomes an Array by its
@@ -182,6 +185,7 @@ class Value {
   // pieces. Left untouched, such a container gives them back at once when it
   // goes, without visiting what it holds.
   friend class TextSource;
+  friend class detail::ValueStack;
   void become_parsed(Array* body, std::size_t opened) noexcept;
   void become_parsed(Object* body, std::size_t opened) noexcept;
   void become_intact(Kind kind, void* rep, std::size_t opened) noexcept;

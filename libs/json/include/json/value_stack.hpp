@@ -1,0 +1,88 @@
+#pragma once
+// The stack the parser gathers the items and member values of its open
+// containers on. A container's values leave it all at once, moved into the
+// container's body: what they leave behind is null, so the stack forgets them
+// without visiting each, where a vector would run every destructor. Growing
+// is out of line, so that a push inlines to a check and a store.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "json/value.hpp"
+
+namespace json::detail {
+
+class ValueStack {
+ public:
+  ValueStack() = default;
+  ValueStack(const ValueStack&) = delete;
+  ValueStack& operator=(const ValueStack&) = delete;
+  ~ValueStack();
+
+  std::size_t size() const noexcept { return static_cast<std::size_t>(end_ - first_); }
+  Value* begin() noexcept { return first_; }
+  Value* end() noexcept { return end_; }
+  Value& operator[](std::size_t i) noexcept { return first_[i]; }
+  Value& back() noexcept { return end_[-1]; }
+
+  template <typename... Args>
+  [[gnu::always_inline]] Value& push(Args&&... args) {
+    if (end_ == limit_) [[unlikely]] grow();
+    new (end_) Value(std::forward<Args>(args)...);
+    return *end_++;
+  }
+  // A number of `kind` with the bits of its word. Each value is read back
+  // soon, when its container closes: written as one sixteen-byte store, it
+  // is read straight from that store, where a tag byte and a word written
+  // apart would hold the read until both have reached the cache.
+  [[gnu::always_inline]] void push_number(Kind kind, std::uint64_t bits) {
+    if (end_ == limit_) [[unlikely]] grow();
+    const std::uint64_t words[2] = {static_cast<std::uint8_t>(kind), bits};
+    new (end_) Value();
+    std::memcpy(&end_->cell(), words, sizeof words);
+    ++end_;
+  }
+  // The same for text of at most kSmallText bytes that lies inside a larger
+  // buffer, with two readable bytes before it and kSmallText + 1 from its
+  // start: the load from two bytes before the text puts it where a small
+  // String keeps it, and the tag and size take the place of those two bytes.
+  [[gnu::always_inline]] void push_small_text_inside(std::string_view text) {
+#if defined(__SSE2__)
+    if (end_ == limit_) [[unlikely]] grow();
+    const int n = static_cast<int>(text.size());
+    __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() - 2));
+    // The bytes from the closing NUL on cleared.
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    cell = _mm_and_si128(cell, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n + 2)), index));
+    cell = _mm_insert_epi16(cell, kStringTag | n << 8, 0);
+    new (end_) Value();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(&end_->cell()), cell);
+    ++end_;
+#else
+    push(text);
+#endif
+  }
+  // Destroys the values from the `n`th on.
+  void truncate(std::size_t n) noexcept {
+    for (Value* keep = first_ + n; end_ != keep;) (--end_)->~Value();
+  }
+  // Drops the values from the `n`th on, every one of them moved from (null),
+  // so that none has anything to free.
+  void drop_moved(std::size_t n) noexcept { end_ = first_ + n; }
+
+ private:
+  void grow();
+
+  Value* first_ = nullptr;
+  Value* end_ = nullptr;
+  Value* limit_ = nullptr;
+};
+
+}  // namespace json::detail
