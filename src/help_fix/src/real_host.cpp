@@ -69,6 +69,7 @@ Parts parts_of(shell::App& app) {
       .camera_state = [host = camera_device::host_of(app)] { return camera_state_of(*host); },
       .player = [&app] { return app.try_state<player::engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
+      .file_locks = app.state_or_make<FileLocks>(),
   };
 }
 
@@ -146,7 +147,7 @@ void RealHost::edit_file(settings::SettingsFile file, const std::function<void()
     const auto player = parts_.player();
     if (player && player->shared().ctl) return player->shared().ctl->edit_file(edit);
   }
-  file_lock(file, edit);
+  parts_.file_locks->edit(file, edit);
 }
 
 std::unique_ptr<Executor> executor(shell::App& app) {

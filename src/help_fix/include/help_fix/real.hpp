@@ -47,6 +47,8 @@ struct Parts {
   // while they are not running.
   std::function<std::shared_ptr<player::engine::Player>()> player = [] { return nullptr; };
   std::function<std::shared_ptr<mixer::commands::Mixer>()> mixer = [] { return nullptr; };
+  // The locks of the files whose owners are not running.
+  std::shared_ptr<FileLocks> file_locks = std::make_shared<FileLocks>();
 };
 
 // The running studio's parts: its version, data folder, token store, home
