@@ -69,6 +69,7 @@ Parts parts_of(shell::App& app) {
       .camera_state = [host = camera_device::host_of(app)] { return camera_state_of(*host); },
       .player = [&app] { return app.try_state<player::engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
+      .ui = app.state_or_make<support_state::UiState>(),
       .file_locks = app.state_or_make<FileLocks>(),
   };
 }
@@ -76,7 +77,7 @@ Parts parts_of(shell::App& app) {
 RealHost::RealHost(Parts parts) : parts_(std::move(parts)) {}
 
 AppFacts RealHost::app() {
-  const support_state::Ui ui = support_state::ui_now();
+  const support_state::Ui ui = parts_.ui->now();
   AppFacts facts{.version = parts_.version,
                  .os = std::string(crashlog::kOs),
                  .os_version = ::tls::os_version(),
