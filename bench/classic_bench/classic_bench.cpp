@@ -65,11 +65,12 @@ BENCHMARK(BM_ClearAndCopyFloor)->Unit(benchmark::kMillisecond);
 void run(benchmark::State& state, const model::BattleState& b, std::uint64_t since_start) {
   std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
   const PictureLookup lookup = pictures();
+  classic::BlurCache blurs;
   std::uint64_t now = kNow;
   for (auto _ : state) {
     now += 33;
     const classic::ClassicClock clock{false, 0, since_start, now};
-    benchmark::DoNotOptimize(classic::render(b, clock, lookup, kWidth, kHeight, pixels));
+    benchmark::DoNotOptimize(classic::render(b, clock, lookup, blurs, kWidth, kHeight, pixels));
   }
 }
 
@@ -89,11 +90,12 @@ void BM_GiftScreenWithRisingIcons(benchmark::State& state) {
   b.active = false;
   std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
   const PictureLookup lookup = pictures();
+  classic::BlurCache blurs;
   std::uint64_t e = 0;
   for (auto _ : state) {
     e = (e + 33) % 9000;
     const classic::ClassicClock clock{false, 0, 0, kNow + e};
-    benchmark::DoNotOptimize(classic::render(b, clock, lookup, kWidth, kHeight, pixels));
+    benchmark::DoNotOptimize(classic::render(b, clock, lookup, blurs, kWidth, kHeight, pixels));
   }
 }
 BENCHMARK(BM_GiftScreenWithRisingIcons)->Unit(benchmark::kMillisecond);

@@ -24,8 +24,8 @@ class StagePainting final : public OverlayPainting {
     OverlayPicture picture{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4)};
     const auto pictures = picture_lookup(cache_);
     if (request.classic && request.battle) {
-      auto painted = stage_overlay::classic::render(*request.battle, classic_clock(request, now_ms), pictures, width,
-                                                    height, picture.rgba);
+      auto painted = stage_overlay::classic::render(*request.battle, classic_clock(request, now_ms), pictures, blurs_,
+                                                    width, height, picture.rgba);
       if (!painted) return std::unexpected(painted.error());
     } else {
       auto painted = stage_overlay::render_playing(request.layout, request.battle, request.now_playing, now_ms,
@@ -39,6 +39,7 @@ class StagePainting final : public OverlayPainting {
 
  private:
   battle3d::PictureCache cache_{battle3d::fetch_overlay_picture, {}};
+  stage_overlay::classic::BlurCache blurs_;  // the classic screen's blurred backdrops, kept between frames
 };
 
 }  // namespace

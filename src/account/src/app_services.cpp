@@ -46,7 +46,7 @@ void AppServices::forget_battles() { library::forget_battles(*studio_, library::
 void AppServices::forget_admin() { library::forget_admin(*studio_, library::clips_dir(app_)); }
 
 std::expected<void, std::string> AppServices::open_in_browser(const std::string& url) {
-  return camera_device::open_in_browser(url);
+  return app_.state_or_make<camera_device::BrowserOpeners>()->open(url);
 }
 
 void AppServices::raise_main() { account::raise_main(app_); }

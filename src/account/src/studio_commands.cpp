@@ -59,7 +59,8 @@ Outcome<json::Value> my_sounds(StudioContext context, std::chrono::milliseconds 
   if (!folder) co_return std::unexpected(std::move(folder.error()));
   // Each awaited value gets a name: g++ 12 mishandles temporaries around co_await.
   const std::vector<library::Clip> sounds =
-      co_await library::sound_clips(context.studio.api, std::move(*folder), std::move(page->items), sound_limit);
+      co_await library::sound_clips(context.studio.api, std::move(*folder), std::move(page->items),
+                                    context.studio.side_file_locks, sound_limit);
   co_return json::to_value(sounds);
 }
 

@@ -1,10 +1,6 @@
 #include "camera_device/browser.hpp"
 
-#include <mutex>
 #include <optional>
-#include <vector>
-
-#include "base/process.hpp"
 
 namespace camera_device {
 namespace {
@@ -40,10 +36,6 @@ bool https_page(std::string_view url) {
   return true;
 }
 
-// Openers that were not waited for; reaped on later calls so none lingers.
-std::mutex g_openers_lock;
-std::vector<base::Child> g_openers;
-
 }  // namespace
 
 std::string_view camera_state_text(CameraState state) {
@@ -55,15 +47,15 @@ std::string_view camera_state_text(CameraState state) {
   return "installed_off";
 }
 
-std::expected<void, std::string> open_in_browser(std::string_view url) {
+std::expected<void, std::string> BrowserOpeners::open(std::string_view url) {
   if (!https_page(url)) return std::unexpected(std::string("not an https page"));
   base::SpawnOptions options;
   options.in = base::Stdio::Null;
   auto child = base::spawn("xdg-open", {std::string(url)}, options);
   if (!child) return std::unexpected(child.error());
-  std::lock_guard guard(g_openers_lock);
-  std::erase_if(g_openers, [](base::Child& c) { return c.try_wait().has_value(); });
-  g_openers.push_back(std::move(*child));
+  std::lock_guard guard(lock_);
+  std::erase_if(running_, [](base::Child& c) { return c.try_wait().has_value(); });
+  running_.push_back(std::move(*child));
   return {};
 }
 

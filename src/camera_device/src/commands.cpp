@@ -71,8 +71,8 @@ Answer mac_camera_open_settings(const std::optional<std::string>& pane) {
   return std::unexpected(std::string(pane == "camera" ? kNoCameraPane : kNoExtensionsPane));
 }
 
-Answer open_setup_guide(std::string_view site_origin) {
-  if (auto opened = open_in_browser(std::string(site_origin) + std::string(kSetupGuidePath)); !opened)
+Answer open_setup_guide(BrowserOpeners& openers, std::string_view site_origin) {
+  if (auto opened = openers.open(std::string(site_origin) + std::string(kSetupGuidePath)); !opened)
     return std::unexpected(opened.error());
   return json::Value();
 }

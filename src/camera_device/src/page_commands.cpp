@@ -55,8 +55,13 @@ std::vector<Command> page_commands() {
       [](std::optional<std::string> pane) { return from_answer(camera_device::mac_camera_open_settings(pane)); },
       opt<Text>("pane")));
   t.push_back(mac_task("mac_camera_status", Windows::App, camera_device::mac_camera_status));
-  t.push_back(main_command("open_setup_guide", Windows::App,
-                           [] { return from_answer(camera_device::open_setup_guide(addresses::kSiteOrigin)); }));
+  t.push_back(main_command(
+      "open_setup_guide", Windows::App,
+      [](shell::App& app) {
+        return from_answer(
+            camera_device::open_setup_guide(*app.state_or_make<BrowserOpeners>(), addresses::kSiteOrigin));
+      },
+      app));
   return t;
 }
 

@@ -126,13 +126,14 @@ TEST_F(OpenerTest, OpenSettingsAnswersItsFailureWithoutStartingAProcess) {
 }
 
 TEST_F(OpenerTest, OnlyHttpsPagesWithoutBlanksOrControlsOpen) {
+  BrowserOpeners openers;
   for (const char* refused : {"http://example.org/", "https://example.org/a b", "https://example.org/\n",
                               "https://example.org/\xc2\xa0", "https://example.org/\xc2\x85", "ftp://x",
                               "https://example.org/\xff"})
-    EXPECT_EQ(open_in_browser(refused).error(), "not an https page") << refused;
+    EXPECT_EQ(openers.open(refused).error(), "not an https page") << refused;
   // One argument, exactly as given: no shell sees it.
-  ASSERT_TRUE(open_in_browser("https://example.org/a;b&c=$(x)"));
-  ASSERT_TRUE(open_setup_guide("https://maker.example"));
+  ASSERT_TRUE(openers.open("https://example.org/a;b&c=$(x)"));
+  ASSERT_TRUE(open_setup_guide(openers, "https://maker.example"));
   // The openers are not waited for, so they may finish in either order.
   const auto opened = args(2);
   EXPECT_NE(opened.find("https://example.org/a;b&c=$(x)\n"), std::string::npos) << opened;

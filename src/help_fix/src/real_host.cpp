@@ -69,13 +69,15 @@ Parts parts_of(shell::App& app) {
       .camera_state = [host = camera_device::host_of(app)] { return camera_state_of(*host); },
       .player = [&app] { return app.try_state<player::engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
+      .ui = app.state_or_make<support_state::UiState>(),
+      .file_locks = app.state_or_make<FileLocks>(),
   };
 }
 
 RealHost::RealHost(Parts parts) : parts_(std::move(parts)) {}
 
 AppFacts RealHost::app() {
-  const support_state::Ui ui = support_state::ui_now();
+  const support_state::Ui ui = parts_.ui->now();
   AppFacts facts{.version = parts_.version,
                  .os = std::string(crashlog::kOs),
                  .os_version = ::tls::os_version(),
@@ -146,7 +148,7 @@ void RealHost::edit_file(settings::SettingsFile file, const std::function<void()
     const auto player = parts_.player();
     if (player && player->shared().ctl) return player->shared().ctl->edit_file(edit);
   }
-  file_lock(file, edit);
+  parts_.file_locks->edit(file, edit);
 }
 
 std::unique_ptr<Executor> executor(shell::App& app) {

@@ -92,8 +92,10 @@ TEST_F(RealHostTest, AFakeLiveZovuzoIsSeenWithItsSettingsAndOurBackupsOnly) {
 }
 
 TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
-  support_state::store_ui(support_state::reduce_ui("library", "live", true));
+  const auto ui = std::make_shared<support_state::UiState>();
+  ui->store(support_state::reduce_ui("library", "live", true));
   Parts signed_in = parts();
+  signed_in.ui = ui;
   signed_in.token_store = std::make_shared<account::token_store::testing::MemoryStore>("zdt_token");
   const json::Value facts = json::to_value(RealHost(std::move(signed_in)).app());
   const std::string expected_start = R"({"version":"2.3.4","build":"0.1.0 release","os":"linux","osVersion":)" +
@@ -108,7 +110,6 @@ TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
   Parts failing = parts();
   failing.token_store = std::make_shared<account::token_store::testing::FailingStore>();
   EXPECT_FALSE(RealHost(std::move(failing)).app().signed_in);
-  support_state::store_ui({});
 }
 
 TEST_F(RealHostTest, MicrophonesComeFromTheEndpointsAndAFailureIsLoggedAndEmpty) {

@@ -10,7 +10,6 @@
 #include "library/batch.hpp"
 #include "library/bounds.hpp"
 #include "library/library.hpp"
-#include "shell/keyed_lock.hpp"
 
 namespace library {
 namespace {
@@ -24,13 +23,6 @@ constexpr std::uint64_t kIconBytes = 512ull << 10;
 
 // Poster downloads never share a part file, not even two of one job.
 std::atomic<std::uint64_t> poster_part_seq{0};
-
-// Sound and icon part files are named per item: one writer per final file.
-// Never destroyed, so no task can outlive it.
-shell::KeyedLock& side_file_locks() {
-  static auto* locks = new shell::KeyedLock;
-  return *locks;
-}
 
 bool made(const fs::path& folder) { return base::create_private_dirs(folder).has_value(); }
 
@@ -74,22 +66,26 @@ boost::asio::awaitable<Found> fetch_poster(api::Api api, fs::path folder, api::J
   co_return poster;
 }
 
-boost::asio::awaitable<Found> fetch_sound(api::Api api, fs::path folder, api::Job job) {
+// Sound and icon part files are named per item, so each is written under its
+// final file's lock.
+boost::asio::awaitable<Found> fetch_sound(api::Api api, fs::path folder, api::Job job,
+                                          shell::KeyedLock& side_file_locks) {
   if (!job.sound || job.status != "ready" || !api::valid_id(job.id) || !job.resultUrl) co_return std::nullopt;
   const auto extension = sound_extension(*job.resultUrl);
   if (!extension) co_return std::nullopt;
   fs::path sound = folder / (job.id + "." + std::string(*extension));
-  const auto held = co_await side_file_locks().lock(sound.native());
+  const auto held = co_await side_file_locks.lock(sound.native());
   fs::path part = folder / (job.id + ".sound.part");
   auto found = co_await fetch_side_file(api, folder, std::move(sound), std::move(part), std::move(*job.resultUrl),
                                         kSoundBytes);
   co_return found;
 }
 
-boost::asio::awaitable<Found> fetch_gift_icon(api::Api api, fs::path folder, api::LiveGift gift) {
+boost::asio::awaitable<Found> fetch_gift_icon(api::Api api, fs::path folder, api::LiveGift gift,
+                                              shell::KeyedLock& side_file_locks) {
   const std::string name = "gift-" + std::to_string(gift.id);
   fs::path icon = folder / (name + ".icon");
-  const auto held = co_await side_file_locks().lock(icon.native());
+  const auto held = co_await side_file_locks.lock(icon.native());
   if (base::regular_file(icon)) co_return icon;
   if (!gift.iconUrl) co_return std::nullopt;
   fs::path part = folder / (name + ".part");
@@ -123,8 +119,9 @@ boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, fs::path folder, s
 }
 
 boost::asio::awaitable<std::vector<Clip>> sound_clips(api::Api api, fs::path folder, std::vector<api::Job> jobs,
+                                                      shell::KeyedLock& side_file_locks,
                                                       std::chrono::milliseconds sound_limit) {
-  const auto sounds = co_await batch::run<api::Job>(&fetch_sound, api, folder, jobs, sound_limit);
+  const auto sounds = co_await batch::run<api::Job>(&fetch_sound, api, folder, jobs, sound_limit, side_file_locks);
   evict(folder, kKeptSounds, "mp3");
   evict(folder, kKeptSounds, "m4a");
   std::vector<Clip> listed;

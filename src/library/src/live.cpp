@@ -18,12 +18,14 @@ Outcome<std::vector<api::LiveGift>> live_gifts(Reach reach, std::vector<std::uin
   for (const api::LiveGift& gift : *gifts) learn(gift.id, gift.iconUrl.value_or(""));
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());
-  co_return co_await gift_icons(reach.studio.api, *folder, std::move(*gifts));
+  co_return co_await gift_icons(reach.studio.api, *folder, std::move(*gifts), reach.studio.side_file_locks);
 }
 
 boost::asio::awaitable<std::vector<api::LiveGift>> gift_icons(api::Api api, std::filesystem::path folder,
-                                                              std::vector<api::LiveGift> gifts) {
-  const auto found = co_await batch::run<api::LiveGift>(&fetch_gift_icon, api, folder, gifts, kIconTimeLimit);
+                                                              std::vector<api::LiveGift> gifts,
+                                                              shell::KeyedLock& side_file_locks) {
+  const auto found =
+      co_await batch::run<api::LiveGift>(&fetch_gift_icon, api, folder, gifts, kIconTimeLimit, side_file_locks);
   evict(folder, kKeptIcons, "icon");
   for (std::size_t i = 0; i < gifts.size(); ++i)
     gifts[i].iconPath = found[i] ? std::optional(path_text(*found[i])) : std::nullopt;

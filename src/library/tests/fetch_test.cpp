@@ -148,7 +148,7 @@ TEST_F(Fetching, OnlyReadySoundsEndingInMp3OrM4aAreFetched) {
   std::vector<api::Job> jobs{sound("a", kMedia + "/s.mp3"), sound("b", kMedia + "/s.wav"),
                              sound("c", kMedia + "/s.mp3?x=1"), sound("d", kMedia + "/s.m4a"), not_ready,
                              ready("v", kMedia + "/s.mp3")};
-  const auto listed = tasks.run(sound_clips(service, clips, jobs));
+  const auto listed = tasks.run(sound_clips(service, clips, jobs, studio.side_file_locks));
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0].localPath, (clips / "a.mp3").string());
   EXPECT_EQ(listed[1].localPath, (clips / "d.m4a").string());
@@ -162,11 +162,11 @@ TEST_F(Fetching, OverlappingBatchesOfOneSoundOrIconWriteOneIntactFile) {
   held("/s.mp3", "the whole sound");
   held("/g.png", "the whole icon");
   const std::vector<api::Job> jobs{sound("s", kMedia + "/s.mp3")};
-  auto first = start(sound_clips(service, clips, jobs));
-  auto second = start(sound_clips(service, clips, jobs));
+  auto first = start(sound_clips(service, clips, jobs, studio.side_file_locks));
+  auto second = start(sound_clips(service, clips, jobs, studio.side_file_locks));
   const api::LiveGift gift{.id = 7, .iconUrl = kMedia + "/g.png"};
-  auto icon = start(fetch_gift_icon(service, clips, gift));
-  auto icon_again = start(fetch_gift_icon(service, clips, gift));
+  auto icon = start(fetch_gift_icon(service, clips, gift, studio.side_file_locks));
+  auto icon_again = start(fetch_gift_icon(service, clips, gift, studio.side_file_locks));
   wait_for_requests("/s.mp3", 1);
   wait_for_requests("/g.png", 1);
   fake.release();

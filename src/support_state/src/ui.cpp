@@ -2,23 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 namespace support_state {
 namespace {
 
 constexpr std::array<std::string_view, 9> kPages = {"create", "library", "remote",  "setup",  "events",
                                                     "soundfx", "sound",  "account", "monitor"};
-
-struct Guarded {
-  std::mutex mutex;
-  Ui ui;
-};
-
-Guarded& UI() {
-  static auto* state = new Guarded();  // read by tasks that may outlive static destruction
-  return *state;
-}
 
 }  // namespace
 
@@ -30,16 +19,16 @@ Ui reduce_ui(std::string_view page, std::string_view activity, bool chat_open) {
   return ui;
 }
 
-bool store_ui(Ui ui) {
-  std::lock_guard lock(UI().mutex);
-  const bool was_open = UI().ui.chat_open;
-  UI().ui = std::move(ui);
+bool UiState::store(Ui ui) {
+  std::lock_guard lock(mutex_);
+  const bool was_open = ui_.chat_open;
+  ui_ = std::move(ui);
   return was_open;
 }
 
-Ui ui_now() {
-  std::lock_guard lock(UI().mutex);
-  return UI().ui;
+Ui UiState::now() const {
+  std::lock_guard lock(mutex_);
+  return ui_;
 }
 
 }  // namespace support_state

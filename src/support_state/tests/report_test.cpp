@@ -21,10 +21,11 @@ TEST(Ui, KeepsOnlyTheFixedNamesExactly) {
   EXPECT_EQ(reduce_ui("Library", "creating ", false), (Ui{"create", "idle", false}));
   EXPECT_EQ(reduce_ui("", "LIVE", true), (Ui{"create", "idle", true}));
 
-  const Ui before = ui_now();
-  EXPECT_EQ(store_ui(Ui{"sound", "live", true}), before.chat_open);
-  EXPECT_EQ(ui_now(), (Ui{"sound", "live", true}));
-  EXPECT_TRUE(store_ui(before));
+  UiState state;
+  const Ui before = state.now();
+  EXPECT_EQ(state.store(Ui{"sound", "live", true}), before.chat_open);
+  EXPECT_EQ(state.now(), (Ui{"sound", "live", true}));
+  EXPECT_TRUE(state.store(before));
 }
 
 TEST(Versions, AppVersionKeepsTwoToFourNumericParts) {

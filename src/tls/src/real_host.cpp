@@ -138,7 +138,9 @@ std::optional<flow::Action> RealHost::action(std::chrono::milliseconds limit) co
 
 flow::Busy RealHost::busy() const { return flow::Busy::Idle; }
 
-void RealHost::open_page() const { (void)camera_device::open_in_browser(addresses::kLiveZovuzoDownload); }
+void RealHost::open_page() const {
+  (void)app_.state_or_make<camera_device::BrowserOpeners>()->open(addresses::kLiveZovuzoDownload);
+}
 
 bool RealHost::prompt_open() const { return prompt_open_.load(); }
 

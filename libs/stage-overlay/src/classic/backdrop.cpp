@@ -61,7 +61,7 @@ void blurred_backdrop(const Frame& f, const std::vector<BackdropEntry>& entries,
     draw::Surface layer_surface(quarter, qw, qh, f.surface.theme());
     for (const BackdropEntry& entry : entries) {
       std::optional<draw::Image> small;
-      const draw::Image blurred = BlurCache::shared().get({entry.picture.id(), sw, sh}, [&] {
+      const draw::Image blurred = f.blurs.get({entry.picture.id(), sw, sh}, [&] {
         small = small_blurred(entry.picture, sw, sh, f.surface.theme());
         return small ? *small : entry.picture;
       });

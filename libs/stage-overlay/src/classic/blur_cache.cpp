@@ -28,10 +28,4 @@ std::vector<BlurKey> BlurCache::keys() const {
   return keys;
 }
 
-BlurCache& BlurCache::shared() {
-  // Never destroyed, so nothing runs during static destruction.
-  static BlurCache* const cache = new BlurCache;
-  return *cache;
-}
-
 }  // namespace stage_overlay::classic

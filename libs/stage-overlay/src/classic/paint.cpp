@@ -81,7 +81,7 @@ void layer(const Frame& f, float opacity, const draw::Affine& transform, const C
   std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
   {
     draw::Surface own(pixels, width, height, f.surface.theme());
-    content(Frame{own, f.battle, f.pictures, f.clock, f.timing, f.w, f.h, f.u, f.p});
+    content(Frame{own, f.battle, f.pictures, f.blurs, f.clock, f.timing, f.w, f.h, f.u, f.p});
   }
   const auto image = draw::Image::from_premultiplied(width, height, std::move(pixels));
   if (!image) return content(f);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "stage_overlay/classic/blur_cache.hpp"
 #include "stage_overlay/classic/timing.hpp"
 #include "stage_overlay/draw/surface.hpp"
 #include "stage_overlay/frame.hpp"
@@ -17,6 +18,7 @@ struct Frame {
   draw::Surface& surface;
   const model::BattleState& battle;
   const PictureLookup& pictures;
+  BlurCache& blurs;
   ClassicClock clock;
   Timing timing;
   float w = 0;

@@ -134,8 +134,8 @@ float gift_opacity(std::uint64_t e, std::uint64_t hold_ms) {
 }
 
 std::expected<void, std::string> render(const model::BattleState& battle, const ClassicClock& clock,
-                                        const PictureLookup& pictures, std::uint32_t width, std::uint32_t height,
-                                        std::span<std::uint8_t> pixels) {
+                                        const PictureLookup& pictures, BlurCache& blurs, std::uint32_t width,
+                                        std::uint32_t height, std::span<std::uint8_t> pixels) {
   if (pixels.size() != std::size_t{width} * height * 4) return std::unexpected("buffer is not w * h * 4 bytes");
   std::ranges::fill(pixels, std::uint8_t{0});
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
@@ -143,7 +143,8 @@ std::expected<void, std::string> render(const model::BattleState& battle, const 
   }
   draw::Surface surface(pixels, width, height, classic_theme());
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const Frame f{surface, battle, pictures, clock, Timing::of(battle), w, h, std::min(w, h) / 100.0f, w / 1920.0f};
+  const Frame f{surface, battle, pictures, blurs, clock, Timing::of(battle), w, h, std::min(w, h) / 100.0f,
+                w / 1920.0f};
 
   const auto window = gift_window(battle.last_gift, clock.now_ms);
   const bool playing = battle.active || clock.ended;

@@ -71,7 +71,8 @@ model::BattleState pictured_battle() {
 
 Bytes draw_frame(const model::BattleState& b, ClassicClock clock, std::uint32_t w = kW, std::uint32_t h = kH) {
   Bytes pixels(std::size_t{w} * h * 4);
-  const auto done = render(b, clock, pictures(), w, h, pixels);
+  BlurCache blurs;
+  const auto done = render(b, clock, pictures(), blurs, w, h, pixels);
   EXPECT_TRUE(done.has_value()) << (done ? "" : done.error());
   return pixels;
 }
@@ -85,12 +86,13 @@ bool transparent(const Bytes& pixels) {
 
 TEST(ClassicRender, Errors) {
   Bytes short_buffer(kW * kH * 4 - 1, 7);
-  const auto wrong = render(full_battle(), during(0), pictures(), kW, kH, short_buffer);
+  BlurCache blurs;
+  const auto wrong = render(full_battle(), during(0), pictures(), blurs, kW, kH, short_buffer);
   ASSERT_FALSE(wrong);
   EXPECT_EQ(wrong.error(), "buffer is not w * h * 4 bytes");
   EXPECT_TRUE(std::ranges::all_of(short_buffer, [](std::uint8_t b) { return b == 7; }));
   Bytes empty;
-  const auto zero = render(full_battle(), during(0), pictures(), 0, 0, empty);
+  const auto zero = render(full_battle(), during(0), pictures(), blurs, 0, 0, empty);
   ASSERT_FALSE(zero);
   EXPECT_EQ(zero.error(), "canvas size is out of range");
 }

@@ -9,6 +9,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include "camera_device/browser.hpp"
 #include "camhost/host.hpp"
 #include "json/value.hpp"
 #include "shell/runtime.hpp"
@@ -52,6 +53,6 @@ Answer mac_camera_guide();
 Answer mac_camera_open_settings(const std::optional<std::string>& pane);
 
 // `open_setup_guide` (main thread): the maker's set-up guide page on `site_origin`.
-Answer open_setup_guide(std::string_view site_origin);
+Answer open_setup_guide(BrowserOpeners& openers, std::string_view site_origin);
 
 }  // namespace camera_device

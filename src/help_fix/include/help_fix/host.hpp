@@ -3,9 +3,11 @@
 // operations report, the platform setters of the change operations, and where
 // the studio's settings files are and how to write one beside its owner.
 // One call at a time per executor; every call may block.
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,12 +46,18 @@ class Host {
   // The application data folder, or why it cannot be had.
   virtual std::expected<std::filesystem::path, std::string> settings_folder() = 0;
   // Runs `edit`, which reads, changes and writes `file`, so that the file's
-  // owner never saves in between. Without an owner: under `file_lock`.
-  virtual void edit_file(settings::SettingsFile file, const std::function<void()>& edit);
+  // owner never saves in between. Without an owner: under `FileLocks`.
+  virtual void edit_file(settings::SettingsFile file, const std::function<void()>& edit) = 0;
 };
 
-// One process-wide lock per settings file, for writers while its owner is
-// not running.
-void file_lock(settings::SettingsFile file, const std::function<void()>& edit);
+// One lock per settings file, for writers while its owner is not running.
+// One studio keeps one in the app's state, shared by every session's host.
+class FileLocks {
+ public:
+  void edit(settings::SettingsFile file, const std::function<void()>& edit);
+
+ private:
+  std::array<std::mutex, 3> locks_;
+};
 
 }  // namespace help_fix

@@ -12,6 +12,7 @@
 #include "help_fix/executor.hpp"
 #include "help_fix/host.hpp"
 #include "mic_list/endpoint.hpp"
+#include "support_state/ui.hpp"
 #include "tls/locations.hpp"
 
 namespace account::token_store {
@@ -47,6 +48,10 @@ struct Parts {
   // while they are not running.
   std::function<std::shared_ptr<player::engine::Player>()> player = [] { return nullptr; };
   std::function<std::shared_ptr<mixer::commands::Mixer>()> mixer = [] { return nullptr; };
+  // Where the streamer is, as the front end last reported it.
+  std::shared_ptr<const support_state::UiState> ui = std::make_shared<support_state::UiState>();
+  // The locks of the files whose owners are not running.
+  std::shared_ptr<FileLocks> file_locks = std::make_shared<FileLocks>();
 };
 
 // The running studio's parts: its version, data folder, token store, home

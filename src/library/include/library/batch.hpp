@@ -19,25 +19,27 @@
 namespace library::batch {
 
 using Found = std::optional<std::filesystem::path>;
-template <typename Item>
-using Fetch = boost::asio::awaitable<Found> (*)(api::Api, std::filesystem::path, Item);
+// A fetch of one item, with what every fetch of the batch shares after it
+// (objects that outlive the batch, passed by reference).
+template <typename Item, typename... Shared>
+using Fetch = boost::asio::awaitable<Found> (*)(api::Api, std::filesystem::path, Item, Shared&...);
 
 // One task: the fetch with its own copies, nothing when the time runs out.
-template <typename Item>
-boost::asio::awaitable<Found> within(Fetch<Item> fetch, api::Api api, std::filesystem::path folder, Item item,
-                                     std::chrono::milliseconds limit) {
-  auto found = co_await shell::within(fetch(std::move(api), std::move(folder), std::move(item)), limit);
+template <typename Item, typename... Shared>
+boost::asio::awaitable<Found> within(Fetch<Item, Shared...> fetch, api::Api api, std::filesystem::path folder,
+                                     Item item, std::chrono::milliseconds limit, Shared&... shared) {
+  auto found = co_await shell::within(fetch(std::move(api), std::move(folder), std::move(item), shared...), limit);
   co_return found ? std::move(*found) : std::nullopt;
 }
 
 // One entry per item, in item order.
-template <typename Item>
-boost::asio::awaitable<std::vector<Found>> run(Fetch<Item> fetch, const api::Api& api,
+template <typename Item, typename... Shared>
+boost::asio::awaitable<std::vector<Found>> run(Fetch<Item, Shared...> fetch, const api::Api& api,
                                                const std::filesystem::path& folder, std::vector<Item> items,
-                                               std::chrono::milliseconds limit) {
+                                               std::chrono::milliseconds limit, Shared&... shared) {
   std::vector<Found> found(items.size());
   shell::TaskSet<Found> tasks(co_await boost::asio::this_coro::executor, items.size());
-  for (Item& item : items) tasks.spawn(within(fetch, api, folder, std::move(item), limit));
+  for (Item& item : items) tasks.spawn(within(fetch, api, folder, std::move(item), limit, shared...));
   std::size_t left = items.size();
   for (; left > 0; --left) {
     auto finished = co_await tasks.next();

@@ -16,6 +16,7 @@
 #include "api/job.hpp"
 #include "api/live.hpp"
 #include "json/record.hpp"
+#include "shell/keyed_lock.hpp"
 
 namespace library {
 
@@ -52,15 +53,19 @@ boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_poster(api::A
 
 // A ready sound job's audio "{id}.mp3" or "{id}.m4a" (as its "resultUrl"
 // ends) in the folder, downloaded (at most 10 MiB) unless it is there; none
-// for any other job and on any failure.
+// for any other job and on any failure. The file is written under its lock
+// in `side_file_locks`.
 boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_sound(api::Api api, std::filesystem::path folder,
-                                                                         api::Job job);
+                                                                         api::Job job,
+                                                                         shell::KeyedLock& side_file_locks);
 
 // The gift's icon "gift-{id}.icon" in the folder, downloaded from its
-// "iconUrl" (at most 512 KiB) unless it is there; none on any failure.
+// "iconUrl" (at most 512 KiB) unless it is there; none on any failure. The
+// file is written under its lock in `side_file_locks`.
 boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_gift_icon(api::Api api,
                                                                              std::filesystem::path folder,
-                                                                             api::LiveGift gift);
+                                                                             api::LiveGift gift,
+                                                                             shell::KeyedLock& side_file_locks);
 
 // One poster path per job, in order, every poster fetched at once, each
 // within `poster_limit`; afterwards the folder keeps the newest 300 posters
@@ -77,7 +82,7 @@ boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, std::filesystem::p
 // within `sound_limit`; afterwards the folder keeps the newest 50 of "mp3" and
 // of "m4a". Their clips carry no poster.
 boost::asio::awaitable<std::vector<Clip>> sound_clips(api::Api api, std::filesystem::path folder,
-                                                      std::vector<api::Job> jobs,
+                                                      std::vector<api::Job> jobs, shell::KeyedLock& side_file_locks,
                                                       std::chrono::milliseconds sound_limit = kSoundTimeLimit);
 
 // The library's view of a page: with `hidden` only the archived and deleted

@@ -95,6 +95,9 @@ class Zovuzo {
   std::atomic<bool> fresh_job{false};
   // One lock per clip id whose download runs: one writer per "{id}.part".
   shell::KeyedLock fetch_locks;
+  // One lock per sound or icon file being fetched: one writer per final
+  // file. The fetches hold it across their suspensions.
+  shell::KeyedLock side_file_locks;
   // Marked by the player as each clip goes on air; downloads spare it.
   const std::shared_ptr<CameraClip> camera_clip = std::make_shared<CameraClip>();
 

@@ -27,9 +27,11 @@ using LearnIcon = std::function<void(std::uint64_t id, const std::string& url)>;
 Outcome<std::vector<api::LiveGift>> live_gifts(Reach reach, std::vector<std::uint64_t> ids, LearnIcon learn);
 
 // The icons of the gifts fetched at once into the folder, each "iconPath"
-// set by position; the folder then keeps the newest 300 icons.
+// set by position, each written under its lock in `side_file_locks`; the
+// folder then keeps the newest 300 icons.
 boost::asio::awaitable<std::vector<api::LiveGift>> gift_icons(api::Api api, std::filesystem::path folder,
-                                                              std::vector<api::LiveGift> gifts);
+                                                              std::vector<api::LiveGift> gifts,
+                                                              shell::KeyedLock& side_file_locks);
 
 // Asks for a gifter's clip; after a success only, the job watcher is told
 // to poll at once and often.

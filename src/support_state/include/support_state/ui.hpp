@@ -1,6 +1,7 @@
 #pragma once
 // Where the streamer is in the studio, as the front end reports it, for the
-// support report. One process-wide value behind its own lock.
+// support report.
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -19,10 +20,20 @@ struct Ui {
 // "create"; an activity other than "creating" or "live" becomes "idle".
 Ui reduce_ui(std::string_view page, std::string_view activity, bool chat_open);
 
-// Stores `ui` as the current state and gives the chat flag it replaced.
-bool store_ui(Ui ui);
+// The front end's last report, behind its own lock: written by the page's
+// command, read by the report loop and the fixes' facts. One studio keeps one
+// in the app's state, which outlives the tasks that read it; each test makes
+// its own.
+class UiState {
+ public:
+  // Stores `ui` as the current state and gives the chat flag it replaced.
+  bool store(Ui ui);
+  // A copy of the current state.
+  Ui now() const;
 
-// A copy of the current state.
-Ui ui_now();
+ private:
+  mutable std::mutex mutex_;
+  Ui ui_;
+};
 
 }  // namespace support_state

@@ -47,12 +47,12 @@ const std::string& os_version() {
   return *cached;
 }
 
-boost::asio::awaitable<void> report_loop(Link& link, std::string version, Intervals intervals) {
+boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, std::string version, Intervals intervals) {
   const std::string reported_version = app_version(version);
   while (true) {
     std::optional<Ui> reported;
     if (auto endpoint = co_await link.endpoint()) {
-      reported = ui_now();
+      reported = ui.now();
       json::Value report = body(*reported, reported_version, os_version_text(os_version()), errors());
       auto reply = co_await endpoint->api.call("POST", std::string(kReportPath), endpoint->token, std::move(report));
       // A failed post is dropped without a word; the next one follows the interval.
@@ -66,17 +66,19 @@ boost::asio::awaitable<void> run(shell::App& app) {
   const auto studio = app.try_state<library::Zovuzo>();
   if (!studio) co_return;
   StudioLink link(app, studio);
-  co_await report_loop(link, app.version());
+  const auto ui = app.state_or_make<UiState>();
+  co_await report_loop(link, *ui, app.version());
 }
 
-void take_ui(std::string_view page, std::string_view activity, bool chat_open,
+void take_ui(UiState& ui, std::string_view page, std::string_view activity, bool chat_open,
              const std::function<void()>& chat_closed) {
-  if (store_ui(reduce_ui(page, activity, chat_open)) != chat_open) wake().notify();
+  if (ui.store(reduce_ui(page, activity, chat_open)) != chat_open) wake().notify();
   if (!chat_open) chat_closed();
 }
 
 void support_state(shell::App& app, std::string_view page, std::string_view activity, bool chat_open) {
-  take_ui(page, activity, chat_open, [&app] { app.runtime().spawn(end_for_chat(app)); });
+  take_ui(*app.state_or_make<UiState>(), page, activity, chat_open,
+          [&app] { app.runtime().spawn(end_for_chat(app)); });
 }
 
 }  // namespace support_state::run

@@ -1,7 +1,8 @@
 #pragma once
-// The process-wide cache of blurred backdrop images: at most four small
-// images, keyed by the picture's identity and the small size, under one lock.
-// A hit moves the entry to the newest place; a new entry drops the oldest.
+// A cache of blurred backdrop images: at most four small images, keyed by the
+// picture's identity and the small size, under one lock. A hit moves the
+// entry to the newest place; a new entry drops the oldest. The painter that
+// draws the classic screen keeps one; each test makes its own.
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -29,9 +30,6 @@ class BlurCache {
   draw::Image get(const BlurKey& key, const std::function<draw::Image()>& make);
   // The keys held, oldest first.
   std::vector<BlurKey> keys() const;
-
-  // The one cache of the process; created on first use, never destroyed.
-  static BlurCache& shared();
 
  private:
   struct Entry {

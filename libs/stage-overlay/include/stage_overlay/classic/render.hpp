@@ -8,6 +8,7 @@
 #include <string>
 
 #include "stage_overlay/battle.hpp"
+#include "stage_overlay/classic/blur_cache.hpp"
 #include "stage_overlay/classic/timing.hpp"
 #include "stage_overlay/frame.hpp"
 
@@ -16,10 +17,11 @@ namespace stage_overlay::classic {
 // Paints the frame into `pixels` (width · height · 4 bytes of premultiplied
 // RGBA, cleared first; transparent where nothing is drawn). A buffer of
 // another length fails and is left untouched; a canvas that cannot be drawn
-// fails with the buffer cleared.
+// fails with the buffer cleared. The blurred backdrops are kept in `blurs`,
+// which the caller keeps from frame to frame.
 std::expected<void, std::string> render(const model::BattleState& battle, const ClassicClock& clock,
-                                        const PictureLookup& pictures, std::uint32_t width, std::uint32_t height,
-                                        std::span<std::uint8_t> pixels);
+                                        const PictureLookup& pictures, BlurCache& blurs, std::uint32_t width,
+                                        std::uint32_t height, std::span<std::uint8_t> pixels);
 
 // Where the battle timer sits: its size and its centre.
 struct TimerPlace {

@@ -19,6 +19,7 @@ struct FakeHost final : Host {
   int setter_calls = 0;
   AppFacts facts;
   TlsFacts live;
+  FileLocks locks;
 
   AppFacts app() override { return facts; }
   TlsFacts tls() override { return live; }
@@ -35,6 +36,7 @@ struct FakeHost final : Host {
     if (!folder_known) return std::unexpected(std::string("no data folder"));
     return folder;
   }
+  void edit_file(settings::SettingsFile file, const std::function<void()>& edit) override { locks.edit(file, edit); }
 
  private:
   SetterAnswer set() {

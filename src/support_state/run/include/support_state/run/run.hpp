@@ -49,15 +49,16 @@ shell::Wake& wake();
 // The operating system's version text, read once per process.
 const std::string& os_version();
 
-// Reports and waits for ever. `version` is the studio's package version.
-boost::asio::awaitable<void> report_loop(Link& link, std::string version, Intervals intervals = {});
+// Reports `ui` and waits for ever. `version` is the studio's package version.
+boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, std::string version,
+                                         Intervals intervals = {});
 
 // The loop of the running studio, started once by the set-up step.
 boost::asio::awaitable<void> run(shell::App& app);
 
-// Stores the front end's state; wakes the loop when the chat flag changed,
-// and calls `chat_closed` on every report of a closed chat.
-void take_ui(std::string_view page, std::string_view activity, bool chat_open,
+// Stores the front end's state in `ui`; wakes the loop when the chat flag
+// changed, and calls `chat_closed` on every report of a closed chat.
+void take_ui(UiState& ui, std::string_view page, std::string_view activity, bool chat_open,
              const std::function<void()>& chat_closed);
 
 // The `support_state` command: `take_ui`, with remote support's session ended
