@@ -37,17 +37,13 @@ std::chrono::steady_clock::duration interval_after(const std::optional<Ui>& repo
   return reported && reported->chat_open ? intervals.chat_open : intervals.normal;
 }
 
-shell::Wake& wake() {
-  static auto* WAKE = new shell::Wake();  // the loop may still wait on it during static destruction
-  return *WAKE;
-}
-
 const std::string& os_version() {
   static const auto* cached = new std::string(tls::os_version());
   return *cached;
 }
 
-boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, std::string version, Intervals intervals) {
+boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, shell::Wake& wake, std::string version,
+                                         Intervals intervals) {
   const std::string reported_version = app_version(version);
   while (true) {
     std::optional<Ui> reported;
@@ -58,7 +54,7 @@ boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, std::str
       // A failed post is dropped without a word; the next one follows the interval.
       if (reply) co_await link.on_reply(std::move(*reply), reported->chat_open, std::move(endpoint->token));
     }
-    co_await wake().wait(interval_after(reported, intervals));
+    co_await wake.wait(interval_after(reported, intervals));
   }
 }
 
@@ -67,17 +63,18 @@ boost::asio::awaitable<void> run(shell::App& app) {
   if (!studio) co_return;
   StudioLink link(app, studio);
   const auto ui = app.state_or_make<UiState>();
-  co_await report_loop(link, *ui, app.version());
+  const auto wake = app.state_or_make<ReportWake>();
+  co_await report_loop(link, *ui, wake->wake, app.version());
 }
 
-void take_ui(UiState& ui, std::string_view page, std::string_view activity, bool chat_open,
+void take_ui(UiState& ui, shell::Wake& wake, std::string_view page, std::string_view activity, bool chat_open,
              const std::function<void()>& chat_closed) {
-  if (ui.store(reduce_ui(page, activity, chat_open)) != chat_open) wake().notify();
+  if (ui.store(reduce_ui(page, activity, chat_open)) != chat_open) wake.notify();
   if (!chat_open) chat_closed();
 }
 
 void support_state(shell::App& app, std::string_view page, std::string_view activity, bool chat_open) {
-  take_ui(*app.state_or_make<UiState>(), page, activity, chat_open,
+  take_ui(*app.state_or_make<UiState>(), app.state_or_make<ReportWake>()->wake, page, activity, chat_open,
           [&app] { app.runtime().spawn(end_for_chat(app)); });
 }
 

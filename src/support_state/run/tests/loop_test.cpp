@@ -57,11 +57,6 @@ class FakeLink final : public Link {
 
 class ReportLoop : public api::testing::ServiceTest {
  protected:
-  ReportLoop() {
-    while (wake().take()) {
-    }
-  }
-
   void answer(int status, std::string body) {
     fake.route("api.zarnell.app", std::string(kPath), [status, body](const httplib::Request&, httplib::Response& r) {
       r.status = status;
@@ -69,7 +64,7 @@ class ReportLoop : public api::testing::ServiceTest {
     });
   }
   void start(Intervals intervals) {
-    boost::asio::co_spawn(loop.context(), report_loop(link, ui, "1.4.0-beta.2", intervals), boost::asio::detached);
+    boost::asio::co_spawn(loop.context(), report_loop(link, ui, wake, "1.4.0-beta.2", intervals), boost::asio::detached);
   }
   // The chat flag of every report the fake received, oldest first.
   std::vector<bool> reports() const {
@@ -89,6 +84,7 @@ class ReportLoop : public api::testing::ServiceTest {
 
   static constexpr std::string_view kPath = "/app/studio/v1/support/state";
   UiState ui;
+  shell::Wake wake;
   FakeLink link{service};
   api::testing::Tasks loop;  // ended before the fake goes
 };
@@ -115,11 +111,11 @@ TEST_F(ReportLoop, TheChatFlagBringsReportsForwardAndSetsTheInterval) {
   ASSERT_TRUE(eventually([&] { return reports().size() == 1; }));
 
   std::atomic<int> ended = 0;
-  take_ui(ui, "library", "idle", true, [&] { ++ended; });
+  take_ui(ui, wake, "library", "idle", true, [&] { ++ended; });
   ASSERT_TRUE(eventually([&] { return reports().size() >= 4; })) << "open: a report at once, then every 20 ms";
-  take_ui(ui, "library", "idle", false, [&] { ++ended; });
+  take_ui(ui, wake, "library", "idle", false, [&] { ++ended; });
   ASSERT_TRUE(eventually([&] { return last_report() == false; })) << "closing brings one forward";
-  take_ui(ui, "library", "idle", true, [&] { ++ended; });
+  take_ui(ui, wake, "library", "idle", true, [&] { ++ended; });
   ASSERT_TRUE(eventually([&] { return last_report() == true; }));
 
   // After the close the hour-long interval held: one closed report between the open ones.
@@ -132,13 +128,13 @@ TEST_F(ReportLoop, TheChatFlagBringsReportsForwardAndSetsTheInterval) {
 TEST_F(ReportLoop, ClosedTwiceEndsTheSessionTwiceAndWakesOnce) {
   ui.store(Ui{"create", "idle", true});
   std::vector<int> ends;
-  take_ui(ui, "create", "idle", false, [&] { ends.push_back(1); });
-  take_ui(ui, "create", "idle", false, [&] { ends.push_back(2); });
+  take_ui(ui, wake, "create", "idle", false, [&] { ends.push_back(1); });
+  take_ui(ui, wake, "create", "idle", false, [&] { ends.push_back(2); });
   EXPECT_EQ(ends, (std::vector<int>{1, 2}));
-  EXPECT_TRUE(wake().take());
-  EXPECT_FALSE(wake().take());
-  take_ui(ui, "create", "idle", false, [] {});
-  EXPECT_FALSE(wake().take()) << "no change, no wake";
+  EXPECT_TRUE(wake.take());
+  EXPECT_FALSE(wake.take());
+  take_ui(ui, wake, "create", "idle", false, [] {});
+  EXPECT_FALSE(wake.take()) << "no change, no wake";
 }
 
 TEST_F(ReportLoop, SignedOutSendsNothingAndTriesAgainAfterTheInterval) {

@@ -43,22 +43,24 @@ class Link {
 };
 
 // Wakes the loop before its interval has passed. One wake is kept while the
-// loop is busy posting.
-shell::Wake& wake();
+// loop is busy posting. The running studio keeps one in its state.
+struct ReportWake {
+  shell::Wake wake;
+};
 
 // The operating system's version text, read once per process.
 const std::string& os_version();
 
 // Reports `ui` and waits for ever. `version` is the studio's package version.
-boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, std::string version,
+boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, shell::Wake& wake, std::string version,
                                          Intervals intervals = {});
 
 // The loop of the running studio, started once by the set-up step.
 boost::asio::awaitable<void> run(shell::App& app);
 
-// Stores the front end's state in `ui`; wakes the loop when the chat flag
-// changed, and calls `chat_closed` on every report of a closed chat.
-void take_ui(UiState& ui, std::string_view page, std::string_view activity, bool chat_open,
+// Stores the front end's state in `ui`; wakes the loop through `wake` when the
+// chat flag changed, and calls `chat_closed` on every report of a closed chat.
+void take_ui(UiState& ui, shell::Wake& wake, std::string_view page, std::string_view activity, bool chat_open,
              const std::function<void()>& chat_closed);
 
 // The `support_state` command: `take_ui`, with remote support's session ended
