@@ -87,4 +87,15 @@ void settle(const WorldDirector& director, std::uint64_t seed, const Roster& ros
   reader->previous->link = settled;
 }
 
+void keep_last_command(Override& chain) {
+  Command* top = chain.command();
+  if (top == nullptr) return;
+  ChainLink& below = top->previous;
+  Override* base = below.get();
+  while (base->command() != nullptr) base = base->command()->previous.get();
+  if (base == below.get()) return;
+  Override kept{std::move(base->link)};
+  below.reset(new Override(std::move(kept)));
+}
+
 }  // namespace core::world_director

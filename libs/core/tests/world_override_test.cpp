@@ -277,6 +277,32 @@ TEST(WorldSettle, ChangesNoAnswerAndKeepsTheChainShort) {
   }
 }
 
+TEST(WorldSettle, KeepingTheLastCommandLeavesItOverTheChainsBase) {
+  OverrideShow kept;
+  for (int bar = 0; bar < 5'000; ++bar) {
+    kept.command(bar % 2 == 0 ? "hold" : "w1", 4.0f * static_cast<float>(bar));
+  }
+  keep_last_command(kept.chain);
+  const auto* top = std::get_if<ToWorld>(&kept.chain.link);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->name, "w1");
+  EXPECT_EQ(top->at, 4'999.0f);
+  EXPECT_TRUE(std::holds_alternative<Auto>(top->previous->link));
+
+  // A settled base stays, and a chain with nothing between is left as it is.
+  OverrideShow settled;
+  settled.command("next", 40.0f);
+  settled.command("hold", 80.0f);
+  settled.settle_now();
+  ASSERT_TRUE(std::holds_alternative<Settled>(settled.chain.command()->previous->link));
+  const WorldPick before = settled.pick(100.0f);
+  keep_last_command(settled.chain);
+  EXPECT_EQ(settled.pick(100.0f), before);
+  Override bare{Auto{}};
+  keep_last_command(bare);
+  EXPECT_TRUE(std::holds_alternative<Auto>(bare.link));
+}
+
 TEST(WorldCommands, TheTopOfTheBarRangeAnswersAtOnce) {
   OverrideShow show;
   for (const float beat : {kInf, 1e30f}) {

@@ -18,11 +18,11 @@ SceneServices default_scene_services() {
     return std::make_unique<clip::ClipReader>(std::move(*reader));
   };
   services.build_scene_vfx = [](const gpu::Gpu& gpu, SceneSlot& slot, const core::scene::Scene& scene,
-                                const std::filesystem::path& dir, const CineModelEntries& entries,
-                                float density) -> std::expected<void, std::string> {
+                                const std::filesystem::path& dir, const CineModelEntries& entries, float density,
+                                cine::elements::SurfaceCaches& surfaces) -> std::expected<void, std::string> {
     if (!slot.cine) return std::unexpected(std::string("cinematic scene without its resources"));
     return cine::build_scene_visuals(*slot.cine, slot.cine_scene, gpu.device, gpu.queue, scene, dir, entries,
-                                        density, gpu.device.limits().max_texture_dimension_2d);
+                                        density, gpu.device.limits().max_texture_dimension_2d, surfaces);
   };
   services.subject_points = subjects::subject_points;
   services.refresh_points = [](subjects::PointCache& cache,

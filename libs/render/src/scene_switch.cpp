@@ -169,7 +169,7 @@ std::expected<void, std::string> RendererCore::set_cinematic(const gpu::Gpu& gpu
     if (!resources) return std::unexpected(resources.error());
     slot.cine = std::move(*resources);
   }
-  if (auto built = services_.build_scene_vfx(gpu, slot, scene, dir, entries, density_); !built) return built;
+  if (auto built = services_.build_scene_vfx(gpu, slot, scene, dir, entries, density_, *surfaces_); !built) return built;
   cine::drive::take_director_watch(director_, slot.cine->state->drive.files.director);
   if (slot.cine_scene) cine::start_cine_scene(*slot.cine->state, *slot.cine_scene, scene);
   slot.source = SceneSlot::Source{dir, std::move(entries), std::make_shared<const scene::Scene>(scene)};
@@ -221,7 +221,7 @@ std::expected<void, std::string> RendererCore::refit_subject_model(const gpu::Gp
   entries[*index] = entry_from_mesh(*meshes_[*model_slot], *model_slot);
   entries[*index]->face_gear = std::move(pieces.face_gear);
   entries[*index]->pieces = std::move(pieces.elements);
-  auto built = services_.build_scene_vfx(gpu, slot, subject_scene, dir, entries, density_);
+  auto built = services_.build_scene_vfx(gpu, slot, subject_scene, dir, entries, density_, *surfaces_);
   if (slot.cine) cine::drive::take_director_watch(director_, slot.cine->state->drive.files.director);
   return built;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/world_palette.hpp"
@@ -79,6 +81,90 @@ TEST(WorldDirectorFrame, TheCurrentMemberIsShownWithItsShareAndBackdropSetsShare
     EXPECT_EQ(frame.set_shares[0], -1.0f);
   }
   EXPECT_TRUE(saw_world);
+}
+
+// One command file of a long show: every kind of `world` line, an unknown
+// name on top.
+constexpr std::string_view kShowFile =
+    "world next\nworld hold\nworld auto\nworld face\nworld prism_field\nworld nowhere\n";
+constexpr int kShowFiles = 200;
+
+std::size_t links_in(const wd::Override& chain) {
+  std::size_t links = 1;
+  for (const wd::Override* link = &chain; link->command() != nullptr; link = link->command()->previous.get()) ++links;
+  return links;
+}
+
+// The show's command files, one a bar from bar 1, each applied to every
+// record and followed by a frame of a scene without a world director on
+// `stepped`; every such frame leaves at most `bound` links.
+void undirected_show(core::fx_channels::Forced& stepped, core::fx_channels::Forced& untouched, std::size_t bound) {
+  drive::DirectorFrame undirected;
+  std::vector<drive::WorldState> worlds(2);
+  for (int bar = 1; bar <= kShowFiles; ++bar) {
+    const float beat = 4.0f * static_cast<float>(bar);
+    ASSERT_TRUE(stepped.apply(kShowFile, beat));
+    ASSERT_TRUE(untouched.apply(kShowFile, beat));
+    drive::world_director_frame(undirected, stepped, worlds, beat);
+    ASSERT_LE(links_in(stepped.world), bound) << bar;
+  }
+  EXPECT_GT(links_in(untouched.world), 1000u) << "left alone, every line stays a link";
+}
+
+// A director whose flights make the distance depend on every link.
+drive::DirectorFrame travelling() {
+  drive::DirectorFrame frame = director_frame(false);
+  frame.director->travel = true;
+  return frame;
+}
+
+TEST(WorldDirectorFrame, WithoutADirectorTheChainSettlesUnderTheLastOneAndItsFramesStayTheSame) {
+  drive::DirectorFrame directed = travelling();
+  core::fx_channels::Forced settled;
+  core::fx_channels::Forced reference;
+  std::vector<drive::WorldState> worlds(2);
+  drive::world_director_frame(directed, settled, worlds, 0.0f);
+  drive::world_director_frame(directed, reference, worlds, 0.0f);
+  undirected_show(settled, reference, 3);
+
+  // The director back on the stage reads what the whole chain gives.
+  const float last = 4.0f * kShowFiles;
+  for (const float beat : {last, last + 3.0f, last + 9.5f, 2.0f * last}) {
+    SCOPED_TRACE(beat);
+    EXPECT_EQ(wd::now(*directed.director, directed.seed, directed.roster, settled.world, beat),
+              wd::now(*directed.director, directed.seed, directed.roster, reference.world, beat));
+    EXPECT_EQ(wd::travel(*directed.director, directed.seed, directed.roster, settled.world, beat),
+              wd::travel(*directed.director, directed.seed, directed.roster, reference.world, beat));
+  }
+  drive::DirectorFrame back = travelling();
+  drive::DirectorFrame twin = travelling();
+  std::vector<drive::WorldState> shown(2);
+  std::vector<drive::WorldState> shown_before(2);
+  drive::world_director_frame(back, settled, shown, last + 9.5f);
+  drive::world_director_frame(twin, reference, shown_before, last + 9.5f);
+  EXPECT_EQ(shown, shown_before);
+  EXPECT_EQ(links_in(reference.world), links_in(settled.world)) << "the director settles the chain it reads";
+}
+
+TEST(WorldDirectorFrame, BeforeAnyDirectorOnlyTheLastCommandIsKept) {
+  core::fx_channels::Forced kept;
+  core::fx_channels::Forced reference;
+  undirected_show(kept, reference, 2);
+  const auto* top = std::get_if<wd::ToWorld>(&kept.world.link);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->name, "nowhere");
+  EXPECT_EQ(top->at, static_cast<float>(kShowFiles));
+  EXPECT_TRUE(std::holds_alternative<wd::Auto>(top->previous->link));
+
+  // The first director to come reads that command over its own schedule.
+  core::fx_channels::Forced last;
+  ASSERT_TRUE(last.apply("world nowhere", 4.0f * kShowFiles));
+  const drive::DirectorFrame directed = director_frame(false);
+  for (const float beat : {4.0f * kShowFiles, 1000.0f}) {
+    EXPECT_EQ(wd::now(*directed.director, directed.seed, directed.roster, kept.world, beat),
+              wd::now(*directed.director, directed.seed, directed.roster, last.world, beat))
+        << beat;
+  }
 }
 
 TEST(WorldDirectorFrame, TheModelOffChannelIsForcedOnTheFirstFrameThenOnlyOnChange) {

@@ -62,13 +62,14 @@ void add_items(vis::prep::CineScene& scene, const render::models::MeshData& cube
 
 class ElementInstancesFrameTest : public CineFrameTest {
  protected:
+  render::cine::elements::SurfaceCaches surfaces_;
   struct View {
     vis::CineResources resources;
     vis::prep::CineScene scene;
   };
   View view_with(const sc::Scene& stage, bool items) {
     test_support::TempDir assets;
-    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     if (items) add_items(view.scene, cube_);
     return view;

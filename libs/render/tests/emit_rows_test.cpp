@@ -147,11 +147,12 @@ TEST(EmitRows, CloudsUnderAFlyCameraTravelWithIt) {
   EXPECT_FLOAT_EQ(rows[0].p[2], 3.0f - 9.0f);
   EXPECT_EQ(rows[1].p[2], 3.0f);  // an emitter stays
 
+  render::cine::elements::SurfaceCaches surfaces;
   auto built = render::cine::elements::build_elements(
       element_scenes::scene_of(R"({"type": "world_director", "travel_bars": 1, "change_bars": [1, 1], "face_every": [1, 1],)"
                                R"( "face_hold": [1, 1]}, {"type": "fractal_tunnel"},)"
                                R"( {"type": "particles", "count": 10, "spread": 1, "speed": 1, "size": 1})"),
-      ".", {}, 1.0f);
+      ".", {}, 1.0f, surfaces);
   ASSERT_TRUE(built) << built.error();
   built->camera_rig = camera;
   const auto late = music_at(100.0f, 40.0f);

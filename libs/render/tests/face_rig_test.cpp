@@ -1,5 +1,5 @@
 // Singing particle faces: the rig file beside a model, the face weights it
-// gives surface points, and the shared caches of surfaces and samplings.
+// gives surface points, and the caches of surfaces and samplings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -156,11 +156,18 @@ TEST_F(FaceSurfaces, SmallBudgetsEvictTheLeastRecentButKeepTheNewest) {
   EXPECT_EQ(tiny.samplings_kept(), 1u);
 }
 
-TEST_F(FaceSurfaces, TheProcessWideCachesAnswerFaceRigFromModel) {
+TEST_F(FaceSurfaces, EachOwnerSharesItsSamplingsAndNoOthers) {
   write_face(at("shared.glb"));
-  const auto a = world::face_rig_from_model(at("shared.glb"), 50, 0x1234'0000'0000ull);
+  const auto a = caches.sample(at("shared.glb"), 50, 0x1234'0000'0000ull);
   ASSERT_TRUE(a);
-  EXPECT_EQ(*world::face_rig_from_model(at("shared.glb"), 50, 0x1234'0000'0000ull), *a);
+  EXPECT_EQ(*caches.sample(at("shared.glb"), 50, 0x1234'0000'0000ull), *a);
+  world::SurfaceCaches other;
+  const auto b = other.sample(at("shared.glb"), 50, 0x1234'0000'0000ull);
+  ASSERT_TRUE(b);
+  EXPECT_NE(*b, *a) << "another owner samples for itself";
+  EXPECT_EQ((*b)->points, (*a)->points);
+  EXPECT_EQ(other.surface_loads(), 1u);
+  EXPECT_EQ(caches.surface_loads(), 1u);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class FaceSceneSong : public CineFrameTest {
     CineGpuTest::SetUp();
     const sc::Scene stage = song_stage();
     resources_ = must(vis::CineResources::create(device_));
-    scene_ = must(render::cine::elements::build_elements(stage, dir_.path(), {}, 1.0f));
+    scene_ = must(render::cine::elements::build_elements(stage, dir_.path(), {}, 1.0f, surfaces_));
     // The face of the stage, resting after a beat of silence over a second.
     sc::FaceLook face;
     face.quiet = core::face_quiet::FaceQuiet{.enabled = true, .hold_beats = 1.0f, .fade_s = 1.0f};
@@ -106,6 +106,7 @@ class FaceSceneSong : public CineFrameTest {
   bool models_off() const { return scene_->forced.channels.at(Channel::ModelOff).on; }
 
   test_support::TempDir dir_;
+  render::cine::elements::SurfaceCaches surfaces_;
   std::optional<vis::CineResources> resources_;
   std::optional<vis::prep::CineScene> scene_;
   gpu::Texture output_ = make_target(kSongW, kSongH);

@@ -157,7 +157,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   int builds = 0;
   renderer.services().build_scene_vfx = [&](const gpu::Gpu&, render::SceneSlot&, const sc::Scene&, const fs::path&,
                                             const render::CineModelEntries& entries,
-                                            float) -> std::expected<void, std::string> {
+                                            float, render::cine::elements::SurfaceCaches&) -> std::expected<void, std::string> {
     ++builds;
     EXPECT_EQ(entries.size(), 3u);
     return std::unexpected("effects: no pipeline");
@@ -182,6 +182,35 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   ASSERT_TRUE(renderer.set_scene(gpu(), cinematic, dir.path(), 0.0f));
   EXPECT_TRUE(renderer.slot(renderer.shown()).source);
   EXPECT_TRUE(renderer.text_layer());
+}
+
+TEST_F(SceneSwitchTest, EachRendererSamplesItsScenesThroughCachesOfItsOwn) {
+  // The caches a cinematic build is handed, per renderer; the renderer is
+  // moved once after it starts, as its creation moves it.
+  using Caches = render::cine::elements::SurfaceCaches;
+  const auto record = [](std::vector<const Caches*>& seen) {
+    return [&seen](const gpu::Gpu&, render::SceneSlot&, const sc::Scene&, const fs::path&,
+                   const render::CineModelEntries&, float, Caches& surfaces) -> std::expected<void, std::string> {
+      seen.push_back(&surfaces);
+      return {};
+    };
+  };
+  const sc::Scene cinematic = frame_scenes::scene_of({frame_scenes::field(2), core::text::Text::from_word("ZZ")});
+  ASSERT_TRUE(cinematic.cinematic());
+  std::vector<const Caches*> first;
+  std::vector<const Caches*> second;
+  RendererCore one = make_renderer();
+  one.services().build_scene_vfx = record(first);
+  ASSERT_TRUE(one.set_scene(gpu(), cinematic, dir.path(), 0.0f));
+  RendererCore moved = std::move(one);
+  ASSERT_TRUE(moved.set_scene(gpu(), cinematic, dir.path(), 1.0f));
+  RendererCore other = make_renderer();
+  other.services().build_scene_vfx = record(second);
+  ASSERT_TRUE(other.set_scene(gpu(), cinematic, dir.path(), 0.0f));
+  ASSERT_EQ(first.size(), 2u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0], first[1]) << "one renderer keeps its caches across scene sets and moves";
+  EXPECT_NE(second[0], first[0]);
 }
 
 TEST_F(SceneSwitchTest, SettingACinematicSceneBuildsItsElements) {
@@ -349,7 +378,7 @@ TEST_F(SceneSwitchTest, RefitReplacesTheSubjectEntryAndRebuildsTheEffects) {
   std::vector<render::CineModelEntries> built;
   renderer.services().build_scene_vfx = [&](const gpu::Gpu&, render::SceneSlot&, const sc::Scene&, const fs::path&,
                                             const render::CineModelEntries& entries,
-                                            float) -> std::expected<void, std::string> {
+                                            float, render::cine::elements::SurfaceCaches&) -> std::expected<void, std::string> {
     built.push_back(entries);
     return {};
   };

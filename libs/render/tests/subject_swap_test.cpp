@@ -102,7 +102,7 @@ class SubjectSwapTest : public RenderGpuTest {
     scene.subjects[1].points = "../outside.bin";  // refused: it leads out of the scene's folder
     renderer.services().build_scene_vfx = [this](const gpu::Gpu&, render::SceneSlot&, const sc::Scene& built, const fs::path&,
                                                  const render::CineModelEntries&,
-                                                 float) -> std::expected<void, std::string> {
+                                                 float, render::cine::elements::SurfaceCaches&) -> std::expected<void, std::string> {
       built_with.push_back(std::get<sc::Model>(built.elements[0]).src);
       return {};
     };

@@ -77,13 +77,14 @@ core::features::MusicFrame music_at(float t) {
 
 class VisualsFrameTest : public CineFrameTest {
  protected:
+  render::cine::elements::SurfaceCaches surfaces_;
   struct View {
     vis::CineResources resources;
     vis::prep::CineScene scene;
   };
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
-    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     return view;
   }

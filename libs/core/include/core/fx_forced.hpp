@@ -59,6 +59,9 @@ struct Forced {
   std::optional<std::string> swap;   // a model name to swap to
   float swap_beat = 0.0f;
   world_director::Override world;
+  // The world director `world` was last settled under: a stage without one
+  // settles the chain under it, so what that director shows is kept.
+  std::optional<world_director::Basis> world_basis;
   std::map<Channel, ForcedChannel> channels;
   flyers::Override flyers;
 

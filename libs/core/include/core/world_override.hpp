@@ -115,4 +115,17 @@ float travel_share(float x);
 // an Auto or a Settled. `beat` is not used.
 void settle(const WorldDirector& director, std::uint64_t seed, const Roster& roster, Override& chain, float beat);
 
+// A world director with its seed and roster: what a chain is worked out
+// under.
+struct Basis {
+  WorldDirector director;
+  std::uint64_t seed = 0;
+  Roster roster;
+};
+
+// Keeps the top link over the chain's base and drops every link between:
+// for a chain no director has worked out, so the first director to read it
+// reads the last command over its own schedule.
+void keep_last_command(Override& chain);
+
 }  // namespace core::world_director

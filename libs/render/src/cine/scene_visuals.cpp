@@ -272,11 +272,11 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
                                                      const gpu::Device& device, const gpu::Queue& queue,
                                                      const sc::Scene& scene, const std::filesystem::path& dir,
                                                      const CineModelEntries& entries, float density,
-                                                     std::uint32_t texture_limit) {
+                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces) {
   CineState& state = *cine.state;
   SceneVisuals& visuals = state.visuals;
   drive::CommandFiles& files = state.drive.files;
-  auto built = elements::build_elements(scene, dir, entries, density);
+  auto built = elements::build_elements(scene, dir, entries, density, surfaces);
   if (!built) return std::unexpected(std::move(built.error()));
   // The lights left out of the frame's twelve are named when the scene is first built.
   if (built->light_warning) log_once(*built->light_warning);

@@ -10,6 +10,7 @@
 #include <expected>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "render/detail/cine/dancers/dancers.hpp"
 #include "render/detail/cine/drive/show_director.hpp"
 #include "render/detail/cine/elements/emit_rows.hpp"
+#include "render/detail/cine/elements/mesh_samples.hpp"
 #include "render/detail/cine/pipelines.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/cine/resources.hpp"
@@ -292,6 +294,8 @@ class RendererCore {
   std::filesystem::path assets_folder_;
   subjects::Swapper swapper_;
   std::shared_ptr<subjects::PointCache> point_cache_ = subjects::make_point_cache();
+  // The sampled mesh surfaces of every scene the renderer builds, kept across scene sets.
+  std::unique_ptr<cine::elements::SurfaceCaches> surfaces_ = std::make_unique<cine::elements::SurfaceCaches>();
   std::optional<subjects::PendingSwap> pending_swap_;
   std::optional<core::scene::Scene> swapped_scene_;
   std::optional<std::pair<core::scene::FaceLook, core::scene::FaceLook>> swap_faces_;  // outgoing, incoming

@@ -37,6 +37,9 @@ namespace render {
 namespace subjects {
 class PointCache;
 }
+namespace cine::elements {
+class SurfaceCaches;
+}
 
 struct SceneSlot;
 
@@ -57,10 +60,11 @@ struct SceneServices {
   models::ModelServices models = models::default_model_services();
   std::function<std::expected<std::unique_ptr<ClipSource>, std::string>(const std::filesystem::path&)> open_clip;
   // Builds the cinematic visuals of `scene` into `slot` (its elements only
-  // when the whole build succeeds), on the device of `gpu`.
+  // when the whole build succeeds), on the device of `gpu`, sampling meshes
+  // through the renderer's `surfaces`.
   std::function<std::expected<void, std::string>(const gpu::Gpu& gpu, SceneSlot& slot, const core::scene::Scene& scene,
                                                  const std::filesystem::path& dir, const CineModelEntries& entries,
-                                                 float density)>
+                                                 float density, cine::elements::SurfaceCaches& surfaces)>
       build_scene_vfx;
   // The point-cloud file of the subject `id` ("back": the scene's own model), when there is one.
   std::function<std::optional<std::filesystem::path>(const core::scene::Scene& scene,

@@ -142,6 +142,24 @@ std::optional<WorldColours> pinned_colours(const DirectorFrame& frame, std::uint
   return world_colours_from((*sets)[set]);
 }
 
+// The chain settled with no director on the stage: under the last director
+// that settled it, else down to its last command, so the commands of a long
+// show do not pile up while no director reads them.
+void settle_undirected(core::fx_channels::Forced& forced, float beat) {
+  if (const std::optional<wd::Basis>& basis = forced.world_basis)
+    wd::settle(basis->director, basis->seed, basis->roster, forced.world, beat);
+  else
+    wd::keep_last_command(forced.world);
+}
+
+void remember_basis(const DirectorFrame& frame, core::fx_channels::Forced& forced) {
+  const std::optional<wd::Basis>& kept = forced.world_basis;
+  if (kept && kept->seed == frame.seed && kept->director == *frame.director &&
+      kept->roster.entries == frame.roster.entries)
+    return;
+  forced.world_basis = wd::Basis{*frame.director, frame.seed, frame.roster};
+}
+
 }  // namespace
 
 PaletteRequest palette_request(const core::fx_channels::Forced& forced) {
@@ -190,7 +208,11 @@ void world_palette_frame(DirectorFrame& frame, const PaletteRequest& request, fl
 
 void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& forced, std::vector<WorldState>& worlds,
                           float beat) {
-  if (!frame.director) return;
+  if (!frame.director) {
+    settle_undirected(forced, beat);
+    return;
+  }
+  remember_basis(frame, forced);
   const wd::WorldDirector& director = *frame.director;
   wd::settle(director, frame.seed, frame.roster, forced.world, beat);
   const wd::WorldPick pick = wd::now(director, frame.seed, frame.roster, forced.world, beat);

@@ -37,9 +37,10 @@ std::uint32_t pool_size(const std::vector<PoolPoint>& pool) { return base::satur
 
 class Builder {
  public:
-  Builder(const sc::Scene& scene, const fs::path& assets, float scale)
+  Builder(const sc::Scene& scene, const fs::path& assets, float scale, SurfaceCaches& surfaces)
       : scene_(scene),
         assets_(assets),
+        surfaces_(surfaces),
         density_(std::fmax(scale, 0.01f)),
         scale_(scale),
         items_(assets, models::default_model_services().load_meshes) {}
@@ -127,7 +128,7 @@ class Builder {
     if (!stays_inside(assets_, path))
       return Failure(
           fmt::format("{}: {}", path.string(), std::make_error_code(std::errc::no_such_file_or_directory).message()));
-    return face_rig_from_model(path, count, seed);
+    return surfaces_.sample(path, count, seed);
   }
 
   // Samples the system's mesh (and its morph target after it) into the pool.
@@ -310,6 +311,7 @@ class Builder {
 
   const sc::Scene& scene_;
   const fs::path& assets_;
+  SurfaceCaches& surfaces_;
   float density_;
   float scale_;
   CineScene out_;
@@ -321,8 +323,9 @@ class Builder {
 }  // namespace
 
 std::expected<CineScene, std::string> build_elements(const sc::Scene& scene, const fs::path& assets,
-                                                     const CineModelEntries& models, float scale) {
-  return Builder(scene, assets, scale).build(models);
+                                                     const CineModelEntries& models, float scale,
+                                                     SurfaceCaches& surfaces) {
+  return Builder(scene, assets, scale, surfaces).build(models);
 }
 
 }  // namespace render::cine::elements

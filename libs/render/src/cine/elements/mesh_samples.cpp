@@ -112,11 +112,6 @@ SurfaceCaches::SurfaceCaches(std::size_t surface_budget, std::size_t sampling_bu
     : state_(std::make_unique<State>(surface_budget, sampling_budget)) {}
 SurfaceCaches::~SurfaceCaches() = default;
 
-SurfaceCaches& SurfaceCaches::shared() {
-  static SurfaceCaches caches;
-  return caches;
-}
-
 std::expected<std::shared_ptr<const Sampled>, std::string> SurfaceCaches::sample(const std::filesystem::path& path,
                                                                                 std::uint32_t count,
                                                                                 std::uint64_t seed) {
@@ -139,11 +134,5 @@ std::expected<std::shared_ptr<const Sampled>, std::string> SurfaceCaches::sample
 std::size_t SurfaceCaches::surface_loads() const { return state_->loads; }
 std::size_t SurfaceCaches::surfaces_kept() const { return state_->surfaces.size(); }
 std::size_t SurfaceCaches::samplings_kept() const { return state_->samplings.size(); }
-
-std::expected<std::shared_ptr<const Sampled>, std::string> face_rig_from_model(const std::filesystem::path& path,
-                                                                              std::uint32_t count,
-                                                                              std::uint64_t seed) {
-  return SurfaceCaches::shared().sample(path, count, seed);
-}
 
 }  // namespace render::cine::elements

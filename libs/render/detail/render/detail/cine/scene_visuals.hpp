@@ -21,6 +21,7 @@
 #include "core/scene.hpp"
 #include "gpu/objects.hpp"
 #include "render/detail/cine/drive/world_frame.hpp"
+#include "render/detail/cine/elements/mesh_samples.hpp"
 #include "render/detail/cine/elements/travel_sparks.hpp"
 #include "render/detail/cine/lighting/ibl.hpp"
 #include "render/detail/cine/vfx/state.hpp"
@@ -99,13 +100,13 @@ std::expected<void, std::string> cache_texture(std::unordered_map<std::string, C
 // Builds the visuals of `scene` (its folder `dir`, one optional loaded model
 // per element) into the slot's `cine` and `elements`; the first failure
 // stops it with its text. `texture_limit` is the largest texture side the
-// device takes.
+// device takes; meshes are sampled through the renderer's `surfaces`.
 std::expected<void, std::string> build_scene_visuals(CineResources& cine,
                                                      std::optional<prep::CineScene>& elements,
                                                      const gpu::Device& device, const gpu::Queue& queue,
                                                      const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir,
                                                      const CineModelEntries& entries, float density,
-                                                     std::uint32_t texture_limit);
+                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces);
 
 }  // namespace render::cine

@@ -74,6 +74,8 @@ WorldColours world_colours_from(const std::vector<std::string>& colours);
 bool face_world_mode(const core::world_director::WorldDirector& director);
 
 // `worlds` holds one state per world, in world order (a world's roster slot).
+// Without a director the frame only settles the command chain: under the
+// director it was last settled under, else down to its last command.
 void world_director_frame(DirectorFrame& frame, core::fx_channels::Forced& forced, std::vector<WorldState>& worlds,
                           float beat);
 void world_palette_frame(DirectorFrame& frame, const PaletteRequest& request, float beat);

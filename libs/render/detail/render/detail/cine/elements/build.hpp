@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/scene.hpp"
+#include "render/detail/cine/elements/mesh_samples.hpp"
 #include "render/detail/cine/prep/cine_scene.hpp"
 #include "render/detail/scene_services.hpp"
 
@@ -15,11 +16,12 @@ namespace render::cine::elements {
 
 // The prepared scene of `scene`, whose relative sources are files inside
 // `assets`; `models` holds the loaded model of element i at i (it may be
-// shorter) and `scale` the stage's particle density. The first failure
-// (a character that is no ".glb" file, a mesh that cannot be sampled)
-// stops the build with its text.
+// shorter) and `scale` the stage's particle density; meshes are sampled
+// through `surfaces`. The first failure (a character that is no ".glb"
+// file, a mesh that cannot be sampled) stops the build with its text.
 std::expected<prep::CineScene, std::string> build_elements(const core::scene::Scene& scene,
                                                            const std::filesystem::path& assets,
-                                                           const CineModelEntries& models, float scale);
+                                                           const CineModelEntries& models, float scale,
+                                                           SurfaceCaches& surfaces);
 
 }  // namespace render::cine::elements

@@ -60,8 +60,9 @@ FaceWeights face_weights(const FaceRigValues& rig, std::array<float, 3> p);
 
 // Least recently used caches of surfaces (by model path) and samplings (by
 // path, count and seed), each checked against the model file's stamp and
-// kept within its budget in bytes; the newest entry always stays. Safe to
-// call from any thread; a lock is held only to look up and to insert.
+// kept within its budget in bytes; the newest entry always stays. The
+// renderer keeps one for its run and hands it to each element build. Safe
+// to call from any thread; a lock is held only to look up and to insert.
 class SurfaceCaches {
  public:
   static constexpr std::size_t kSurfaceBudget = 128u << 20;
@@ -72,9 +73,10 @@ class SurfaceCaches {
   SurfaceCaches(const SurfaceCaches&) = delete;
   SurfaceCaches& operator=(const SurfaceCaches&) = delete;
 
-  // The one set of caches of this process.
-  static SurfaceCaches& shared();
-
+  // `count` points on the model at `path`, area-weighted, drawn from
+  // `seed`, with the face weights of the rig beside it (all 0 without one);
+  // the model reader's error when the file cannot be read, "{path}: no
+  // triangles" when it holds none.
   std::expected<std::shared_ptr<const Sampled>, std::string> sample(const std::filesystem::path& path,
                                                                    std::uint32_t count, std::uint64_t seed);
   // How many times a model was read into a surface, for tests.
@@ -86,13 +88,5 @@ class SurfaceCaches {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-// `count` points on the model at `path`, area-weighted, drawn from `seed`,
-// with the face weights of the rig beside it (all 0 without one), from the
-// process-wide caches; the model reader's error when the file cannot be
-// read, "{path}: no triangles" when it holds none.
-std::expected<std::shared_ptr<const Sampled>, std::string> face_rig_from_model(const std::filesystem::path& path,
-                                                                              std::uint32_t count,
-                                                                              std::uint64_t seed);
 
 }  // namespace render::cine::elements
