@@ -24,7 +24,20 @@ namespace {
 using namespace app_test;
 using help_app::testing::Supporter;
 
-constexpr const char* kScript = R"(
+// The streamer opens the support chat, once the studio's tabs are there: the
+// page then tells the studio that the chat is open in every report it makes,
+// and the studio asks the service whether support waits. A report sent by
+// hand instead could be overtaken by the page's own first one, chat closed,
+// which ends the session.
+constexpr const char* kClickSupportTab = R"(
+const tab = await new Promise((resolve) => {
+  const look = () => document.getElementById("tab-support") ? resolve(document.getElementById("tab-support")) : setTimeout(look, 50);
+  look();
+});
+tab.click();
+)";
+
+const std::string kScript = R"(
 const heard = (event, wanted) => new Promise((resolve) => {
   const stop = zarnell.listen(event, ({ payload }) => { if (wanted(payload)) { stop(); resolve(payload); } });
 });
@@ -32,8 +45,8 @@ const level = async () => (await zarnell.invoke("mixer_state")).faders.music.lev
 const approval = heard("help-fix-approval", (p) => p.n !== null);
 const changed = heard("help-fix-chat", (p) => p.undo !== undefined);
 const ended = heard("help-fix-ended", () => true);
+)" + std::string(kClickSupportTab) + R"(
 await zarnell.invoke("auth_start", { email: "a@b.c" });
-await zarnell.invoke("support_state", { page: "library", activity: "idle", chatOpen: true });
 const asked = await approval;
 const before = await level();
 const approved = await zarnell.invoke("help_fix_approve");
@@ -196,15 +209,8 @@ std::string hex(const help_proto::PublicKey& key) {
   return text;
 }
 
-// The streamer opens the support chat, once the studio's tabs are there: the
-// page then tells the studio that the chat is open in every report it makes,
-// and the studio asks the service whether support waits.
-constexpr const char* kOpenSupportChat = R"(
-const tab = await new Promise((resolve) => {
-  const look = () => document.getElementById("tab-support") ? resolve(document.getElementById("tab-support")) : setTimeout(look, 50);
-  look();
-});
-tab.click();
+// The streamer opens the support chat, as at the page script's start.
+const std::string kOpenSupportChat = std::string(kClickSupportTab) + R"(
 await zarnell.invoke("auth_start", { email: "a@b.c" });
 return tab.getAttribute("aria-selected");
 )";
