@@ -2,7 +2,6 @@
 // an orthographic camera (48 pixels a unit, the view along -z): quad widths
 // and coverage, culled primitives, lasers and eyes that must stay dark.
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "render/detail/cine/prep/eye_rows.hpp"
 #include "render/detail/wire/inst.hpp"
 #include "render/detail/wire/mesh.hpp"
+#include "test_data.hpp"
 #include "test_support/golden.hpp"
 
 namespace render_test {
@@ -249,7 +249,7 @@ TEST_F(CineWireTest, AnEyeDrawsItsBallAndAZeroMatrixDrawsNothing) {
 // The committed cage fixture built into its primitives, with the bursts of
 // its dots and one face laser, on face row 0 scaled to fill the frame.
 std::vector<WireInst> fixture_cage(CineRecords& r) {
-  const auto path = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "wire" / "face_cage.obj";
+  const auto path = render_test::test_data() / "wire" / "face_cage.obj";
   const render::wire::ModelReader no_skin = [](const std::filesystem::path&) {
     return std::expected<render::models::MeshData, std::string>(std::unexpected(std::string("no skin")));
   };

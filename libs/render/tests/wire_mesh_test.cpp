@@ -2,7 +2,6 @@
 // edge and normal rules on small cages, snapping onto the skin, the face fit,
 // and the bursts drawn from the finished list.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -10,6 +9,7 @@
 
 #include "render/detail/wire/mesh.hpp"
 #include "small_values.hpp"
+#include "test_data.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ using wire::WireKind;
 
 using render_test::kRingsAndSparks;
 
-fs::path fixture(const char* name) { return fs::path(std::getenv("ZZ_TEST_DATA")) / "wire" / name; }
+fs::path fixture(const char* name) { return render_test::test_data() / "wire" / name; }
 
 wire::ModelReader unread_model_reader() {
   return [](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {

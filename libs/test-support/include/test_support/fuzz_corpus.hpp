@@ -19,7 +19,7 @@ namespace test_support {
 // held) for each, and the corpus not to be empty.
 inline void replay_corpus(std::string_view target, const std::function<std::string(std::string_view)>& check) {
   const char* data = std::getenv("ZZ_TEST_DATA");
-  ASSERT_NE(data, nullptr);
+  ASSERT_NE(data, nullptr) << "ZZ_TEST_DATA is not set: set it to the module's tests/data";
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data) / "fuzz" / target)) {
     std::ifstream in(entry.path(), std::ios::binary);
