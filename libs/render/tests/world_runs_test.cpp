@@ -1,13 +1,11 @@
 // The scene's world runs as a scene switch makes them: each world on a copy
 // of its record under a run seed of its own, with its first effect bar
-// rounded, and every world on a fresh row.
+// rounded, and the rows of the worlds that keep their place.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
-#include <vector>
 
 #include "core/bggrid.hpp"
 #include "prep_music.hpp"
@@ -102,51 +100,31 @@ TEST(WorldRuns, EachWorldRunsOnItsSeededCopyInElementOrder) {
   EXPECT_NE(march_row, row_of(march_scene)) << "a march world runs under its run seed, not the scene's";
 }
 
-// A scene switch follows rows the director of the scene before wrote (its
-// presence, pick and offsets): none of them may reach the next scene's worlds,
-// whether they keep their places, grow in number or shrink.
-TEST(WorldRuns, EverySceneStartsItsWorldsOnFreshRows) {
-  const WorldRow fresh{.spare = 0.0f, .scale = 1.0f};
-  const WorldRow used[] = {
-      WorldRow{.id = 3, .second = 2, .flags = worlds::kAmountSet, .amount = 0.4f, .scale = 2.0f},
-      WorldRow{.id = 4, .amount = 0.9f, .spare = 0.5f, .offset = {1.0f, 2.0f, 3.0f}},
-  };
+TEST(WorldRuns, RunsThatKeepTheirPlaceKeepTheirRows) {
   core::scene::Scene two;
   two.elements = {core::tunnel::FractalTunnel{}, core::prism::PrismField{}};
+  worlds::Worlds w;
+  worlds::rebuild_worlds(w, two);
+  ASSERT_EQ(w.rows.size(), 2u);
+  for (const WorldRow& row : w.rows) EXPECT_EQ(row, (WorldRow{.spare = 0.0f, .scale = 1.0f}));
+  w.rows[0] = WorldRow{.id = 3, .flags = worlds::kAmountSet, .amount = 0.4f, .scale = 2.0f};
+  w.rows[1] = WorldRow{.id = 4, .amount = 0.9f};
+
   core::scene::Scene three = two;
   three.elements.push_back(core::march::MarchWorld{});
+  worlds::rebuild_worlds(w, three);
+  ASSERT_EQ(w.rows.size(), 3u);
+  EXPECT_EQ(w.rows[0], (WorldRow{.id = 3, .flags = worlds::kAmountSet, .amount = 0.4f, .scale = 2.0f}));
+  EXPECT_EQ(w.rows[1], (WorldRow{.id = 4, .amount = 0.9f}));
+  EXPECT_EQ(w.rows[2], WorldRow{}) << "a new run starts fresh";
+
   core::scene::Scene one;
   one.elements = {core::prism::PrismField{}};
-  core::scene::Scene swapped;
-  swapped.elements = {core::prism::PrismField{}, core::tunnel::FractalTunnel{}};
-  const core::scene::Scene none;
-
-  const struct {
-    const char* name;
-    const core::scene::Scene& next;
-    std::vector<WorldKind> kinds;
-  } cases[] = {
-      {"the same scene again", two, {WorldKind::Tunnel, WorldKind::Prism}},
-      {"worlds in other places", swapped, {WorldKind::Prism, WorldKind::Tunnel}},
-      {"one world more", three, {WorldKind::Tunnel, WorldKind::Prism, WorldKind::March}},
-      {"one world fewer", one, {WorldKind::Prism}},
-      {"no worlds", none, {}},
-  };
-  for (const auto& c : cases) {
-    worlds::Worlds w;
-    worlds::rebuild_worlds(w, two);
-    ASSERT_EQ(w.rows.size(), 2u) << c.name;
-    for (const WorldRow& row : w.rows) EXPECT_EQ(row, fresh) << c.name;
-    w.rows.assign(std::begin(used), std::end(used));
-
-    worlds::rebuild_worlds(w, c.next);
-    ASSERT_EQ(w.list.size(), c.kinds.size()) << c.name;
-    ASSERT_EQ(w.rows.size(), c.kinds.size()) << c.name << ": one row per world";
-    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-      EXPECT_EQ(w.list[i].kind, c.kinds[i]) << c.name << ", world " << i;
-      EXPECT_EQ(w.rows[i], fresh) << c.name << ", world " << i << " starts on a fresh row";
-    }
-  }
+  worlds::rebuild_worlds(w, one);
+  ASSERT_EQ(w.rows.size(), 1u);
+  EXPECT_EQ(w.rows[0].id, 3u) << "the first place keeps its row whatever world now holds it";
+  ASSERT_EQ(w.list.size(), 1u);
+  EXPECT_EQ(w.list[0].kind, WorldKind::Prism);
 }
 
 }  // namespace

@@ -123,9 +123,12 @@ void register_state(shell::Builder& builder, const Observer& observe) {
   tell(observe, "remote");
   builder.manage(live_setup_state());
   tell(observe, "live-setup");
+  auto chat_out = std::make_shared<mixer::ChatOut>();
   auto mix_runner = std::make_shared<mixer::run::Runner>();
+  builder.manage(chat_out);
   builder.manage(mix_runner);
-  builder.manage(std::make_shared<mixer::commands::Mixer>(mixer::commands::real_engine(std::move(mix_runner))));
+  builder.manage(std::make_shared<mixer::commands::Mixer>(
+      mixer::commands::real_engine(std::move(chat_out), std::move(mix_runner))));
   tell(observe, "mixer");
   builder.manage(std::make_shared<triggers::Triggers>());
   tell(observe, "triggers");

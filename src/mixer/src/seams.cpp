@@ -21,3 +21,15 @@ void detach(Seams& seams) {
 }
 
 }  // namespace mixer::seams
+
+namespace mixer {
+
+std::shared_ptr<ChatOut> chat_out_of(shell::App& app) { return app.state_or_make<ChatOut>(); }
+
+void note_chat_out(ChatOut& chat_out, std::optional<std::string_view> device_id) {
+  std::lock_guard lock(chat_out.mutex);
+  if (chat_out.device_id == device_id) return;
+  chat_out.device_id = device_id ? std::optional<std::string>(*device_id) : std::nullopt;
+}
+
+}  // namespace mixer

@@ -27,5 +27,16 @@ TEST(PushStage, ReachesTheStageWriterInWholeFramesOnly) {
   EXPECT_FALSE(push_stage(seams, std::vector<float>{0.1f, 0.2f}));
 }
 
+TEST(ChatOut, KeepsTheLatestDeviceId) {
+  ChatOut chat_out;
+  note_chat_out(chat_out, "speakers");
+  note_chat_out(chat_out, "speakers");
+  EXPECT_EQ(chat_out.device_id, "speakers");
+  note_chat_out(chat_out, "headset");
+  EXPECT_EQ(chat_out.device_id, "headset");
+  note_chat_out(chat_out, std::nullopt);
+  EXPECT_EQ(chat_out.device_id, std::nullopt);
+}
+
 }  // namespace
 }  // namespace mixer::seams

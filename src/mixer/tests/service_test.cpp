@@ -1,5 +1,5 @@
-// The mixer service and its commands over fakes of the engine, the input
-// devices and the disk, with "mixer.json" in a folder
+// The mixer service and its commands over fakes of the engine, the chat
+// output slot, the input devices and the disk, with "mixer.json" in a folder
 // of the test's own.
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 // What the service told the engine.
 struct Calls {
   std::mutex mutex;
+  std::vector<std::optional<std::string>> chat_outs;
   int stops = 0;
   std::vector<Faders> faders;
   int writes = 0;
@@ -34,6 +35,10 @@ struct Calls {
 
 EngineLinks fake_engine(Calls& calls) {
   return {
+      [&calls](std::optional<std::string_view> id) {
+        std::lock_guard lock(calls.mutex);
+        calls.chat_outs.emplace_back(id);
+      },
       [&calls] {
         std::lock_guard lock(calls.mutex);
         ++calls.stops;
@@ -81,6 +86,7 @@ TEST_F(Service, LevelIsStoredWithinBoundsAndAlwaysHandedToTheEngine) {
   EXPECT_TRUE(saved.stage.muted);
   EXPECT_FALSE(saved.ducking.voice_effects);
   EXPECT_TRUE(saved.ducking.voice_music);
+  EXPECT_EQ(calls_.chat_outs.size(), 4u) << "the chat output is noted on every cycle";
 }
 
 TEST_F(Service, SwitchingOnIsRefusedBeforeAnythingIsLoaded) {
@@ -88,6 +94,7 @@ TEST_F(Service, SwitchingOnIsRefusedBeforeAnythingIsLoaded) {
   const auto on = set_on(mixer_, folder(), true);
   EXPECT_EQ(error_of(on), "mixer_unsupported");
   EXPECT_EQ(on.error().message, "The mixer is not on this computer yet.");
+  EXPECT_TRUE(calls_.chat_outs.empty()) << "no change cycle ran";
   EXPECT_EQ(calls_.stops, 0);
 
   fs::remove(dir_.path() / "mixer.json");
@@ -186,6 +193,7 @@ TEST_F(Service, StateAndOutputsAsThePageSeesThem) {
             R"("apps":[{"app":"player.exe","name":"player","playing":false}],"problem":null,)"
             R"("ducking":{"voiceMusic":true,"voiceEffects":true,"effectsMusic":true},)"
             R"("chatOut":{"id":"o","name":"Out"},"moreMics":["m"]})");
+  EXPECT_EQ(calls_.chat_outs.back(), "o");
   EXPECT_TRUE(outputs().empty());
   EXPECT_EQ(error_of(pick_output(mixer_, folder(), "o")), "mixer_unknown_output");
   EXPECT_EQ(json::write(vmic_state()), R"({"restartPending":false})");
@@ -203,6 +211,7 @@ TEST_F(Service, TheFileIsReadOnceAndAgainOnlyOnReload) {
   EXPECT_EQ(calls_.stops, stops + 1) << "\"on\" false stops a full mix";
   ASSERT_FALSE(calls_.faders.empty());
   EXPECT_EQ(calls_.faders.back()[1].level, 20);
+  EXPECT_EQ(calls_.chat_outs.back(), "o");
   EXPECT_FALSE(mixer_.reload(Folder(std::unexpected(std::string("no home")))));
 }
 
@@ -238,6 +247,7 @@ TEST_F(Service, NoDataFolderFailsWithoutTakingTheLock) {
     EXPECT_EQ(error_of(state), "mixer_settings");
     EXPECT_EQ(state.error().message, "Could not save the mixer settings.");
   });
+  EXPECT_TRUE(calls_.chat_outs.empty());
 }
 
 TEST_F(Service, AFailedSaveKeepsTheCacheAndSkipsTheEngine) {

@@ -1,14 +1,17 @@
 #pragma once
 // Where producers outside the mixer find a ring writer of the running full
-// mix (stage sound above all). One studio keeps the record with the app's
-// state (`seams_of`) and hands it to whoever produces; each test makes its
-// own. The record has one lock, held only for the operation.
+// mix (stage sound above all), and the chosen chat output device. One studio
+// keeps each record with the app's state (`seams_of`, `chat_out_of`) and hands
+// it to whoever produces or records; each test makes its own. Each record has
+// one lock, held only for the operation.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "mixer/ring.hpp"
@@ -38,3 +41,16 @@ bool push_stage(Seams& seams, std::span<const float> samples);
 void detach(Seams& seams);
 
 }  // namespace mixer::seams
+
+namespace mixer {
+
+struct ChatOut {
+  std::mutex mutex;
+  std::optional<std::string> device_id;
+};
+std::shared_ptr<ChatOut> chat_out_of(shell::App& app);
+
+// Records the chat output device's id (or none).
+void note_chat_out(ChatOut& chat_out, std::optional<std::string_view> device_id);
+
+}  // namespace mixer

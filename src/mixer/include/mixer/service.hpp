@@ -16,6 +16,7 @@
 #include "api/api_error.hpp"
 #include "mic_list/endpoint.hpp"
 #include "mixer/run.hpp"
+#include "mixer/seams.hpp"
 #include "mixer/settings.hpp"
 
 namespace mixer::commands {
@@ -30,20 +31,21 @@ using Change = std::function<void(settings::Settings&)>;
 
 // What the service reaches of the rest of the mixer; the tests put fakes here.
 struct EngineLinks {
+  std::function<void(std::optional<std::string_view>)> note_chat_out;
   std::function<void()> stop_on;
   std::function<void(const Faders&, const duck::Ducking&)> set_faders;
   std::function<mic_list::Listing()> endpoints;  // the input devices
   settings::WriteFile write_file;
 };
-// The studio's engine, the system's input devices and the disk.
-EngineLinks real_engine(std::shared_ptr<run::Runner> runner);
+// The studio's engine, the chat-output record, the system's input devices and the disk.
+EngineLinks real_engine(std::shared_ptr<ChatOut> chat_out, std::shared_ptr<run::Runner> runner);
 
 // "Could not save the mixer settings."
 api::ApiError settings_error();
 
 class Mixer {
  public:
-  explicit Mixer(EngineLinks engine = real_engine(std::make_shared<run::Runner>()))
+  explicit Mixer(EngineLinks engine = real_engine(std::make_shared<ChatOut>(), std::make_shared<run::Runner>()))
       : engine_(std::move(engine)) {}
   // Waits for the start-up pass when it still runs.
   ~Mixer() { join_start(); }
@@ -53,9 +55,10 @@ class Mixer {
   const EngineLinks& engine() const { return engine_; }
 
   // The change cycle: with the folder, under the lock, loads the settings
-  // when none are cached, applies `change` to a copy, saves the copy when it
-  // differs from the cache (a failed save keeps the cache and skips `then`),
-  // then runs `then` on the cache, still under the lock. `then` answers an `Answer<T>`.
+  // when none are cached, applies `change` to a copy, records the copy's
+  // chat output, saves the copy when it differs from the cache (a failed save
+  // keeps the cache and skips `then`), then runs `then` on the cache, still
+  // under the lock. `then` answers an `Answer<T>`.
   template <typename Then>
   std::invoke_result_t<Then, const settings::Settings&> change_then(const Folder& folder, const Change& change,
                                                                     Then then) {
@@ -86,6 +89,7 @@ class Mixer {
 
  private:
   Answer<void> change_locked(const std::filesystem::path& folder, const Change& change);
+  void note_chat_out(const settings::Settings& settings) const;
 
   EngineLinks engine_;
   std::mutex mutex_;

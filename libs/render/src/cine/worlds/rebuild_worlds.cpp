@@ -57,9 +57,7 @@ void rebuild_worlds(worlds::Worlds& worlds, const core::scene::Scene& scene) {
     entry->element = index;
     worlds.list.push_back(std::move(*entry));
   }
-  // A new scene's worlds start on fresh rows: a row left from the scene
-  // before would carry its presence, pick or fade into a different world.
-  worlds.rows.assign(worlds.list.size(), worlds::WorldRow{});
+  worlds.rows.resize(worlds.list.size(), worlds::WorldRow{});
 }
 
 }  // namespace render::cine::worlds

@@ -11,8 +11,8 @@ namespace render::cine::worlds {
 // For every element of `scene` in order: a tunnel pass for a fractal tunnel,
 // a prism pass for a prism field, a march pass for a march world. Each pass
 // runs on a copy of its record under its own run seed, with its first effect
-// bar rounded as the scheduler reads it. The rows follow the list, every one
-// fresh (zero with scale 1), whatever the rows held before.
+// bar rounded as the scheduler reads it. The rows follow the list: a world
+// that keeps its place keeps its row, new ones are zero with scale 1.
 void rebuild_worlds(worlds::Worlds& worlds, const core::scene::Scene& scene);
 
 // A world's run seed: one SplitMix64 step of its record's own seed (0 for a
