@@ -99,6 +99,14 @@ void zero_texture(VkCommandBuffer cb, const std::shared_ptr<DeviceCore>& core, T
   }
 }
 
+// Keeps a resource for the next submission's fills. A device that makes many
+// resources before it submits anything drops those already gone now and then.
+template <typename Impl>
+void keep_fresh(std::vector<std::weak_ptr<Impl>>& fresh, const std::shared_ptr<Impl>& impl) {
+  if (fresh.size() >= 256 && fresh.size() % 256 == 0) std::erase_if(fresh, [](const auto& weak) { return weak.expired(); });
+  fresh.push_back(impl);
+}
+
 }  // namespace
 
 void zero_host_buffer(BufferImpl& buffer) {
@@ -110,12 +118,12 @@ void zero_host_buffer(BufferImpl& buffer) {
 
 void DeviceImpl::zero_before_first_use(const std::shared_ptr<BufferImpl>& buffer) {
   std::lock_guard lock(fresh_mutex);
-  fresh_buffers.push_back(buffer);
+  keep_fresh(fresh_buffers, buffer);
 }
 
 void DeviceImpl::zero_before_first_use(const std::shared_ptr<TextureImpl>& texture) {
   std::lock_guard lock(fresh_mutex);
-  fresh_textures.push_back(texture);
+  keep_fresh(fresh_textures, texture);
 }
 
 void DeviceImpl::record_zero_fills_locked(VkCommandBuffer cb, InFlight& flight) {

@@ -180,5 +180,45 @@ TEST_F(ZeroFill, NewTexturesReadAsZerosInEveryMipAndLayer) {
   }
 }
 
+TEST_F(ZeroFill, ManyNewResourcesAreZeroedInTheSubmissionThatFirstUsesThem) {
+  constexpr std::uint32_t kCount = 24, kSide = 4, kRow = gpu::kCopyBytesPerRowAlignment;
+  const gpu::TextureDescriptor descriptor{"tile", {kSide, kSide, 1}, 1, 1, gpu::TextureDimension::D2,
+                                          gpu::TextureFormat::Rgba8Unorm, kCopied | kSampled, {}};
+  const std::vector<std::byte> old(kSide * kSide * 4, kOld);
+  {
+    std::vector<gpu::Texture> previous;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+      previous.push_back(must(device_.create_texture(descriptor)));
+      must(queue_.write_texture({&previous.back()}, old, {0, kSide * 4, kSide}, {kSide, kSide, 1}));
+    }
+    must(device_.wait());
+  }
+  must(device_.wait());
+  const auto before = device_.finished();
+
+  std::vector<gpu::Texture> tiles;
+  std::vector<gpu::Buffer> counters;
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    tiles.push_back(must(device_.create_texture(descriptor)));
+    counters.push_back(make_buffer(16, Storage | CopySrc));
+  }
+  auto readback = make_buffer(std::uint64_t{kCount} * (kRow * kSide + 256), MapRead | CopyDst);
+  auto encoder = device_.create_command_encoder();
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    const std::uint64_t at = std::uint64_t{i} * (kRow * kSide + 256);
+    encoder.copy_texture_to_buffer({&tiles[i]}, {&readback, {at, kRow, kSide}}, {kSide, kSide, 1});
+    encoder.copy_buffer_to_buffer(counters[i], 0, readback, at + kRow * kSide, 16);
+  }
+  auto commands = must(encoder.finish());
+  EXPECT_EQ(must(queue_.submit(commands)), before + 1) << "the fills go with the work, not in submissions of their own";
+  auto bytes = mapped_bytes(device_, readback, gpu::MapModeBit::Read);
+  for (std::uint32_t i = 0; i < kCount; ++i) {
+    const std::size_t at = std::size_t{i} * (kRow * kSide + 256);
+    for (std::size_t r = 0; r < kSide; ++r)
+      EXPECT_TRUE(all_zero(std::span(bytes).subspan(at + r * kRow, kSide * 4))) << "tile " << i << " row " << r;
+    EXPECT_TRUE(all_zero(std::span(bytes).subspan(at + kRow * kSide, 16))) << "counter " << i;
+  }
+}
+
 }  // namespace
 }  // namespace gpu_test
