@@ -72,6 +72,11 @@ std::expected<std::shared_ptr<BufferImpl>, Error> make_buffer(const std::shared_
     impl->host = static_cast<std::byte*>(host);
     impl->coherent = (got & VK_MEMORY_PROPERTY_HOST_COHERENT_BIT) != 0;
   }
+  if (mappable) {
+    zero_host_buffer(*impl);
+  } else {
+    device->zero_before_first_use(impl);
+  }
   if (descriptor.mapped_at_creation) {
     impl->map_state = BufferImpl::MapState::Mapped;
     impl->map_mode = MapModeBit::Write;

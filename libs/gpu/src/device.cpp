@@ -33,6 +33,7 @@ std::expected<SubmissionIndex, Error> DeviceImpl::submit_locked(
   VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO, nullptr,
                                  VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT, nullptr};
   vkBeginCommandBuffer(flight.commands, &begin);
+  record_zero_fills_locked(flight.commands, flight);
   record(flight.commands, flight);
   r = vkEndCommandBuffer(flight.commands);
   if (r == VK_SUCCESS) {

@@ -179,6 +179,7 @@ std::expected<Texture, Error> Device::create_texture(const TextureDescriptor& d)
   if (!memory) return std::unexpected(memory.error());
   impl->memory = *memory;
   vkBindImageMemory(vk, impl->image, impl->memory, 0);
+  impl_->zero_before_first_use(impl);
   return Texture(std::move(impl));
 }
 

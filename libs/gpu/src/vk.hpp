@@ -358,6 +358,13 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
   int firing = 0;
   std::condition_variable fired;
 
+  // Resources made since the last submission, zeroed at the start of the
+  // next one (see zero_fill.cpp). Creation takes only `fresh_mutex`, so it
+  // does not wait for a submission being recorded.
+  std::mutex fresh_mutex;
+  std::vector<std::weak_ptr<BufferImpl>> fresh_buffers;
+  std::vector<std::weak_ptr<TextureImpl>> fresh_textures;
+
   std::atomic<bool> lost{false};
   std::mutex callback_mutex;
   std::function<void(DeviceLostReason, const std::string&)> lost_callback;
@@ -371,6 +378,11 @@ struct DeviceImpl : std::enable_shared_from_this<DeviceImpl> {
                                                       VkSemaphore signal = VK_NULL_HANDLE);
   // Moves finished submissions out; returns the callbacks now due. Lock held.
   std::vector<std::function<void()>> retire_locked();
+  // Zeroes a new device-local resource before any submission can use it.
+  void zero_before_first_use(const std::shared_ptr<BufferImpl>& buffer);
+  void zero_before_first_use(const std::shared_ptr<TextureImpl>& texture);
+  // Records the zeroing of the resources made since the last submission. Lock held.
+  void record_zero_fills_locked(VkCommandBuffer cb, InFlight& flight);
   void mark_lost(DeviceLostReason reason, const std::string& message);
   void report(const Error& error);
   bool has(FeatureName feature) const;
@@ -403,6 +415,9 @@ void translate(VkCommandBuffer cb, std::vector<Command>& commands);
 // Marks every buffer the commands use as used by submission `serial`. The
 // queue lock is held.
 void note_buffer_uses(const std::vector<Command>& commands, SubmissionIndex serial);
+
+// Zeroes a host-visible buffer through its mapping.
+void zero_host_buffer(BufferImpl& buffer);
 
 // A host-visible buffer holding `data`, for queue writes.
 std::expected<std::shared_ptr<BufferImpl>, Error> make_staging(const std::shared_ptr<DeviceCore>& core,
