@@ -161,7 +161,8 @@ __attribute__((target("avx512f"))) __mmask16 deep_inside(const GreenKey::Deep& k
 // colours of the last block read from the memo are kept with their words
 // (a colour's key never changes): a block whose keyed colours are all among
 // them, as in flat parts of a picture or a clip of few colours, takes their
-// words without reading the memo. Of the other keyed lanes, those deep
+// words without reading the memo (and one all of them, before anything else
+// is worked out of its bytes). Of the other keyed lanes, those deep
 // inside the key (a green wall's noise) are decided in bulk, without the memo.
 __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels,
                                                               std::uint8_t* alpha, std::size_t n) {
@@ -180,6 +181,15 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m512i px = _mm512_loadu_si512(pixels + i);
+    const __m512i colour = _mm512_and_si512(px, colours);
+    const __mmask16 as_a = _mm512_cmpeq_epi32_mask(colour, colour_a), as_b = _mm512_cmpeq_epi32_mask(colour, colour_b);
+    if ((as_a | as_b) == 0xFFFF) {  // all sixteen of the two kept colours, both keyed ones
+      const __m512i word = _mm512_mask_blend_epi32(as_b, word_a, word_b);
+      const __m512i keyed_px = _mm512_or_si512(_mm512_and_si512(px, not_green), _mm512_and_si512(word, green_byte));
+      _mm512_storeu_si512(pixels + i, _mm512_or_si512(keyed_px, opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), _mm512_cvtepi32_epi8(_mm512_and_si512(word, byte)));
+      continue;
+    }
     const __m512i b = _mm512_and_si512(px, byte), g = _mm512_and_si512(_mm512_srli_epi32(px, 8), byte),
                   r = _mm512_and_si512(_mm512_srli_epi32(px, 16), byte);
     const __m512i most = _mm512_max_epi32(r, b);
@@ -189,8 +199,6 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
       _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), opaque_alpha);
       continue;
     }
-    const __m512i colour = _mm512_and_si512(px, colours);
-    const __mmask16 as_a = _mm512_cmpeq_epi32_mask(colour, colour_a), as_b = _mm512_cmpeq_epi32_mask(colour, colour_b);
     __m512i word;
     if ((keyed & ~(as_a | as_b)) == 0) {
       word = _mm512_mask_blend_epi32(as_b, word_a, word_b);
