@@ -59,22 +59,29 @@ GstElement* streaming_pipeline(const std::shared_ptr<Streaming>& streaming) {
   return pipeline;
 }
 
+// A thread stuck for good can be neither joined nor left behind: the test
+// program stops here.
+[[noreturn]] void stuck(const char* what) {
+  ADD_FAILURE() << what;
+  std::abort();
+}
+
 // What the studio lets go of while a peer's end is under way on the peer's
 // streaming thread.
 enum class LetGo {
-  // Its phone stack, which holds the intake for the engines it makes; let go
-  // on the streaming thread itself, the worst place for it.
-  Stack,
-  // The ends' owner, on the studio's own thread, as its state goes at exit.
+  // The intake it gave its engines, let go on the streaming thread itself,
+  // which leaves the peer's share the last.
+  Intake,
+  // The ends' owner, on the studio's own thread, as its phone stack goes at exit.
   Owner,
 };
 
 TEST(PeerEnd, APeerLetGoOnItsStreamingThreadReturnsAndIsStoppedWhateverTheStudioLetsGoMeanwhile) {
-  for (const LetGo let_go : {LetGo::Stack, LetGo::Owner}) {
-    SCOPED_TRACE(let_go == LetGo::Stack ? "the stack" : "the owner");
+  for (const LetGo let_go : {LetGo::Intake, LetGo::Owner}) {
+    SCOPED_TRACE(let_go == LetGo::Intake ? "the intake" : "the owner");
     boost::asio::io_context context;
     auto owner = std::make_unique<PeerEnds>();
-    auto stack = owner->intake();
+    auto intake = owner->intake();
     auto streaming = std::make_shared<Streaming>();
     GstElement* pipeline = streaming_pipeline(streaming);
     gst_object_ref(pipeline);  // the test's own, to look at the end
@@ -82,13 +89,13 @@ TEST(PeerEnd, APeerLetGoOnItsStreamingThreadReturnsAndIsStoppedWhateverTheStudio
     auto core = std::make_shared<PeerCore>(boost::asio::make_strand(context.get_executor()), context.get_executor(),
                                            std::vector<IceServer>{});
     core->pipeline = pipeline;
-    core->ends = stack;
+    core->ends = intake;
     std::thread studio;
     std::promise<void> letting_go;
     std::promise<void> gone;
     core->end_started = [&] {
-      if (let_go == LetGo::Stack) {
-        stack.reset();
+      if (let_go == LetGo::Intake) {
+        intake.reset();
         return;
       }
       studio = std::thread([&] {
@@ -102,15 +109,15 @@ TEST(PeerEnd, APeerLetGoOnItsStreamingThreadReturnsAndIsStoppedWhateverTheStudio
     auto returned = streaming->returned.get_future();
     ASSERT_NE(gst_element_set_state(pipeline, GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
 
-    ASSERT_EQ(returned.wait_for(kHang), std::future_status::ready)
-        << "would hang: the streaming thread that let the peer go waits for the end thread, which waits for it";
-    if (let_go == LetGo::Stack) {
+    if (returned.wait_for(kHang) != std::future_status::ready)
+      stuck("would hang: the streaming thread that let the peer go waits for the end thread, which waits for it");
+    if (let_go == LetGo::Intake) {
       owner.reset();
-    } else if (gone.get_future().wait_for(kHang) != std::future_status::ready) {
-      ADD_FAILURE() << "would hang: the owner's going never ends";
-      std::abort();  // a stuck thread can be neither joined nor left behind
+    } else {
+      if (gone.get_future().wait_for(kHang) != std::future_status::ready)
+        stuck("would hang: the owner's going never ends");
+      studio.join();
     }
-    if (studio.joinable()) studio.join();
     GstState state = GST_STATE_VOID_PENDING;
     EXPECT_EQ(gst_element_get_state(pipeline, &state, nullptr, 0), GST_STATE_CHANGE_SUCCESS);
     EXPECT_EQ(state, GST_STATE_NULL);

@@ -8,7 +8,6 @@
 // The owner lives as long as what makes the peers (the studio's phone stack,
 // kept by its state for the whole run, or a test) and goes on a thread that is
 // none of their streaming threads.
-#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -41,9 +40,6 @@ class PeerEnds {
   PeerEnds& operator=(const PeerEnds&) = delete;
 
   const std::shared_ptr<Intake>& intake() const { return intake_; }
-
-  // End threads started and not yet joined.
-  std::size_t unjoined() const { return threads_.unjoined(); }
 
  private:
   base::ThreadKeeper threads_;
