@@ -17,7 +17,7 @@ void conv(Isa isa, std::span<const float> x, std::size_t h, std::size_t w, std::
   require_len("length of bias", bias.size(), cout);
   require_len("length of y", y.size(), cout * s.rows.out * s.cols.out);
   if (isa == Isa::Avx2 && cout % 8 == 0)
-    conv_avx2(s, cin, cout, x, weights, bias, act, y);
+    (gemm::avx512::runs() ? avx512::conv : conv_avx2)(s, cin, cout, x, weights, bias, act, y);
   else
     conv_scalar(s, cin, cout, x, weights, bias, act, y);
 }

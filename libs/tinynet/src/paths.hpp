@@ -67,6 +67,11 @@ void conv_scalar(const Sliding& s, std::size_t cin, std::size_t cout, std::span<
                  std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
 void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
                std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+// The AVX2 path sixteen lanes wide, with its bits, where gemm::avx512::runs().
+namespace avx512 {
+void conv(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
+          std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+}  // namespace avx512
 }  // namespace conv
 
 namespace dw {
