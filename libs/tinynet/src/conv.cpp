@@ -43,6 +43,12 @@ void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::s
   require_len("length of x", x.size(), h * w * cin);
   require_len("length of weights", weights.size(), 4 * cin);
   require_len("length of y", y.size(), 4 * h * w);
+  // Multiplies and adds only, so the sixteen-lane form gives these bits on any path.
+  (gemm::avx512::runs() ? avx512::transpose2x2 : transpose2x2_scalar)(x, h, w, cin, weights, bias, act, y);
+}
+
+void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                         std::span<const float> weights, float bias, Act act, std::span<float> y) {
   for (std::size_t r = 0; r < h; ++r)
     for (std::size_t col = 0; col < w; ++col) {
       const float* in = &x[(r * w + col) * cin];

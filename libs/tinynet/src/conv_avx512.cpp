@@ -112,4 +112,33 @@ TINYNET_AVX512 void conv(const Sliding& s, std::size_t cin, std::size_t cout, st
   activate_all(after_store(act), y);
 }
 
+// Sixteen input pixels of a row at a time, one lane each: every input channel
+// gathered across them, multiplied by each of the four taps' weights, then
+// added, as the portable loop rounds; the activation on each value after.
+TINYNET_AVX512 void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                                 std::span<const float> weights, float bias, Act act, std::span<float> y) {
+  constexpr std::size_t kTaps = 4;
+  const __m512i lanes = _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                           _mm512_set1_epi32(static_cast<int>(cin)));
+  alignas(64) float sums[kTaps][kLanes];
+  for (std::size_t r = 0; r < h; ++r)
+    for (std::size_t col = 0; col < w; col += kLanes) {
+      const std::size_t count = std::min(kLanes, w - col);
+      const __mmask16 m = static_cast<__mmask16>((1u << count) - 1);
+      const float* in = x.data() + (r * w + col) * cin;
+      __m512 acc[kTaps];
+      for (std::size_t d = 0; d < kTaps; ++d) acc[d] = _mm512_set1_ps(bias);
+      for (std::size_t ci = 0; ci < cin; ++ci) {
+        const __m512 v = _mm512_mask_i32gather_ps(_mm512_setzero_ps(), m, lanes, in + ci, 4);
+        for (std::size_t d = 0; d < kTaps; ++d)
+          acc[d] = _mm512_add_ps(acc[d], _mm512_mul_ps(v, _mm512_set1_ps(weights[d * cin + ci])));
+      }
+      for (std::size_t d = 0; d < kTaps; ++d) _mm512_store_ps(sums[d], acc[d]);
+      for (std::size_t d = 0; d < kTaps; ++d) {
+        float* out = y.data() + (2 * r + d / 2) * 2 * w + 2 * col + d % 2;
+        for (std::size_t q = 0; q < count; ++q) out[2 * q] = activate(act, sums[d][q]);
+      }
+    }
+}
+
 }  // namespace tinynet::kernels::conv::avx512

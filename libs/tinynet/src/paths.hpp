@@ -71,7 +71,12 @@ void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<co
 namespace avx512 {
 void conv(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
           std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+// The transposed convolution with the portable loop's bits.
+void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                  std::span<const float> weights, float bias, Act act, std::span<float> y);
 }  // namespace avx512
+void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                         std::span<const float> weights, float bias, Act act, std::span<float> y);
 }  // namespace conv
 
 namespace dw {

@@ -306,20 +306,38 @@ TEST(Transpose2x2, TheSmallestExampleAndAReference) {
   conv::transpose2x2(std::vector<float>{1.0f}, 1, 1, 1, std::vector<float>{1, 2, 3, 4}, 0.0f, Act::None, y);
   EXPECT_TRUE(same_bits(y, {1, 2, 3, 4}));
 
-  const std::size_t h = 3, w = 5, cin = 7;
-  const auto x = random_floats(h * w * cin, 41), wts = random_floats(4 * cin, 42);
-  std::vector<float> want(4 * h * w);
-  for (std::size_t r = 0; r < h; ++r)
-    for (std::size_t c = 0; c < w; ++c)
-      for (std::size_t dy = 0; dy < 2; ++dy)
-        for (std::size_t dx = 0; dx < 2; ++dx) {
-          float acc = 0.5f;
-          for (std::size_t ci = 0; ci < cin; ++ci) acc = acc + x[(r * w + c) * cin + ci] * wts[(dy * 2 + dx) * cin + ci];
-          want[(2 * r + dy) * 2 * w + 2 * c + dx] = act_ref(Act::HardSwish, acc);
-        }
-  y.assign(4 * h * w, 0.0f);
-  conv::transpose2x2(x, h, w, cin, wts, 0.5f, Act::HardSwish, y);
-  EXPECT_TRUE(same_bits(y, want));
+  // The portable loop and, where the processor has AVX-512, the form sixteen
+  // pixels at a time (whole runs of 16 and the columns left after them).
+  struct Shape {
+    std::size_t h, w, cin;
+  };
+  const Shape shapes[] = {{3, 5, 7}, {2, 16, 16}, {3, 37, 16}, {1, 1, 3}, {4, 20, 5}, {2, 33, 24}};
+  std::uint32_t seed = 41;
+  for (const auto& s : shapes)
+    for (Act act : kActs) {
+      SCOPED_TRACE(testing::Message() << s.h << "x" << s.w << "x" << s.cin << ", act " << int(act));
+      const auto [x, wts, bias] = random_layer(s.h * s.w * s.cin, 4 * s.cin, 1, seed);
+      std::vector<float> want(4 * s.h * s.w);
+      for (std::size_t r = 0; r < s.h; ++r)
+        for (std::size_t c = 0; c < s.w; ++c)
+          for (std::size_t dy = 0; dy < 2; ++dy)
+            for (std::size_t dx = 0; dx < 2; ++dx) {
+              float acc = bias[0];
+              for (std::size_t ci = 0; ci < s.cin; ++ci)
+                acc = acc + x[(r * s.w + c) * s.cin + ci] * wts[(dy * 2 + dx) * s.cin + ci];
+              want[(2 * r + dy) * 2 * s.w + 2 * c + dx] = act_ref(act, acc);
+            }
+      y.assign(want.size(), 0.0f);
+      conv::transpose2x2(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want));
+      y.assign(want.size(), 0.0f);
+      conv::transpose2x2_scalar(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want)) << "portable";
+      if (!gemm::avx512::runs()) continue;
+      y.assign(want.size(), 0.0f);
+      conv::avx512::transpose2x2(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want)) << "sixteen lanes";
+    }
 }
 
 TEST(LayerKernels, WrongLengthsPanicWithTheirTexts) {
