@@ -27,8 +27,9 @@ struct Run {
 };
 
 // Output channels [group, group + 16 G) of P neighbouring pixels, of which the
-// last register takes only the lanes in `last`.
-template <std::size_t P, std::size_t G>
+// last register takes only the lanes in `last`; whole tiles (every lane used)
+// without masks.
+template <std::size_t P, std::size_t G, bool Whole>
 TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, const float* x, const float* weights,
                          const float* bias, Act act, const Run& run, std::size_t group, __mmask16 last, float* y) {
   __mmask16 lanes[G];
@@ -37,7 +38,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
   __m512 acc[P][G];
 #pragma GCC unroll 2
   for (std::size_t g = 0; g < G; ++g) {
-    const __m512 b = _mm512_maskz_loadu_ps(lanes[g], bias + group + g * kLanes);
+    const __m512 b = load<Whole>(lanes[g], bias + group + g * kLanes);
 #pragma GCC unroll 8
     for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
   }
@@ -49,7 +50,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
       for (std::size_t ci = 0; ci < cin; ++ci) {
         __m512 w[G];
 #pragma GCC unroll 2
-        for (std::size_t g = 0; g < G; ++g) w[g] = _mm512_maskz_loadu_ps(lanes[g], wts + ci * cout + g * kLanes);
+        for (std::size_t g = 0; g < G; ++g) w[g] = load<Whole>(lanes[g], wts + ci * cout + g * kLanes);
 #pragma GCC unroll 8
         for (std::size_t p = 0; p < P; ++p) {
           const __m512 v = _mm512_set1_ps(in[p * run.in_step + ci]);
@@ -62,20 +63,20 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
   for (std::size_t p = 0; p < P; ++p)
 #pragma GCC unroll 2
     for (std::size_t g = 0; g < G; ++g)
-      _mm512_mask_storeu_ps(y + (run.first_pixel + p) * cout + group + g * kLanes, lanes[g],
-                            activate_before_store(act, acc[p][g]));
+      store<Whole>(lanes[g], y + (run.first_pixel + p) * cout + group + g * kLanes,
+                   activate_before_store(act, acc[p][g]));
 }
 
 using Tile = void (*)(const Sliding&, std::size_t, std::size_t, const float*, const float*, const float*, Act,
                       const Run&, std::size_t, __mmask16, float*);
 
 // tiles<G>[P - 1] is the tile of P pixels.
-template <std::size_t G, std::size_t... P>
+template <std::size_t G, bool Whole, std::size_t... P>
 constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
-  return {&tile<P + 1, G>...};
+  return {&tile<P + 1, G, Whole>...};
 }
-template <std::size_t G>
-constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
+template <std::size_t G, bool Whole>
+constexpr auto tiles = tile_table<G, Whole>(std::make_index_sequence<kPixels>{});
 
 bool same_taps(const Window& a, const Window& b) {
   return a.kr_first == b.kr_first && a.kr_end == b.kr_end && a.kc_first == b.kc_first && a.kc_end == b.kc_end;
@@ -88,10 +89,12 @@ TINYNET_AVX512 void pixels(const Sliding& s, std::size_t cin, std::size_t cout, 
                            std::size_t count, std::span<float> y) {
   for (std::size_t group = 0; group < cout; group += 2 * kLanes) {
     const std::size_t left = cout - group;
-    const bool two = left > kLanes;
+    const auto& table = left >= 2 * kLanes ? tiles<2, true>
+                        : left > kLanes    ? tiles<2, false>
+                        : left == kLanes   ? tiles<1, true>
+                                           : tiles<1, false>;
     const __mmask16 last = left >= 2 * kLanes || left == kLanes ? 0xFFFF : 0x00FF;
-    (two ? tiles<2> : tiles<1>)[count - 1](s, cin, cout, x.data(), weights.data(), bias.data(), act, run, group,
-                                           last, y.data());
+    table[count - 1](s, cin, cout, x.data(), weights.data(), bias.data(), act, run, group, last, y.data());
   }
 }
 

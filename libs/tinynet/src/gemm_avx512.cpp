@@ -19,11 +19,6 @@ namespace {
 constexpr std::size_t kPixels = 8;  // pixels per tile
 constexpr std::size_t kLanes = 16;   // output channels per register
 
-template <bool Whole>
-TINYNET_AVX512 inline __m512 load(__mmask16 lanes, const float* p) {
-  return Whole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
-}
-
 // Pixels [p0, p0 + P), output channels [group, group + 16 G), of which the
 // last register takes only the lanes in `last`. Whole tiles (every lane used)
 // load and store without masks, which keeps the mask out of the inner loop.
@@ -58,13 +53,8 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
 #pragma GCC unroll 16
   for (std::size_t p = 0; p < P; ++p)
 #pragma GCC unroll 4
-    for (std::size_t g = 0; g < G; ++g) {
-      float* out = y + (p0 + p) * cout + group + g * kLanes;
-      if (Whole)
-        _mm512_storeu_ps(out, activate_before_store(act, acc[p][g]));
-      else
-        _mm512_mask_storeu_ps(out, lanes[g], activate_before_store(act, acc[p][g]));
-    }
+    for (std::size_t g = 0; g < G; ++g)
+      store<Whole>(lanes[g], y + (p0 + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
 }
 
 using Tile = void (*)(const float*, std::size_t, const float*, const float*, std::size_t, Act, std::size_t,
@@ -88,8 +78,10 @@ TINYNET_AVX512 void slab(const float* x, std::size_t cin, const float* weights, 
     tiles<2, true>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
   else if (left > kLanes)
     tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
+  else if (left == kLanes)
+    tiles<1, true>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
   else
-    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, left == kLanes ? 0xFFFF : 0x00FF, y);
+    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
 }
 
 }  // namespace
