@@ -35,11 +35,11 @@ TINYNET_AVX512 inline __m512 activate_before_store(Act act, __m512 v) {
 // A register's lanes from memory and back: all sixteen where Whole, else only
 // those in `lanes` (reading and writing nothing past them).
 template <bool Whole>
-TINYNET_AVX512 inline __m512 load(__mmask16 lanes, const float* p) {
+TINYNET_AVX512 inline __m512 load_lanes(__mmask16 lanes, const float* p) {
   return Whole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
 }
 template <bool Whole>
-TINYNET_AVX512 inline void store(__mmask16 lanes, float* p, __m512 v) {
+TINYNET_AVX512 inline void store_lanes(__mmask16 lanes, float* p, __m512 v) {
   if (Whole)
     _mm512_storeu_ps(p, v);
   else

@@ -38,7 +38,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
   __m512 acc[P][G];
 #pragma GCC unroll 2
   for (std::size_t g = 0; g < G; ++g) {
-    const __m512 b = load<Whole>(lanes[g], bias + group + g * kLanes);
+    const __m512 b = load_lanes<Whole>(lanes[g], bias + group + g * kLanes);
 #pragma GCC unroll 8
     for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
   }
@@ -50,7 +50,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
       for (std::size_t ci = 0; ci < cin; ++ci) {
         __m512 w[G];
 #pragma GCC unroll 2
-        for (std::size_t g = 0; g < G; ++g) w[g] = load<Whole>(lanes[g], wts + ci * cout + g * kLanes);
+        for (std::size_t g = 0; g < G; ++g) w[g] = load_lanes<Whole>(lanes[g], wts + ci * cout + g * kLanes);
 #pragma GCC unroll 8
         for (std::size_t p = 0; p < P; ++p) {
           const __m512 v = _mm512_set1_ps(in[p * run.in_step + ci]);
@@ -63,7 +63,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
   for (std::size_t p = 0; p < P; ++p)
 #pragma GCC unroll 2
     for (std::size_t g = 0; g < G; ++g)
-      store<Whole>(lanes[g], y + (run.first_pixel + p) * cout + group + g * kLanes,
+      store_lanes<Whole>(lanes[g], y + (run.first_pixel + p) * cout + group + g * kLanes,
                    activate_before_store(act, acc[p][g]));
 }
 

@@ -33,7 +33,7 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
   __m512 acc[P][G];
 #pragma GCC unroll 4
   for (std::size_t g = 0; g < G; ++g) {
-    const __m512 b = load<Whole>(lanes[g], bias + group + g * kLanes);
+    const __m512 b = load_lanes<Whole>(lanes[g], bias + group + g * kLanes);
 #pragma GCC unroll 16
     for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
   }
@@ -42,7 +42,7 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
     __m512 w[G];
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < G; ++g)
-      w[g] = load<Whole>(lanes[g], weights + ci * cout + group + g * kLanes);
+      w[g] = load_lanes<Whole>(lanes[g], weights + ci * cout + group + g * kLanes);
 #pragma GCC unroll 16
     for (std::size_t p = 0; p < P; ++p) {
       const __m512 v = _mm512_set1_ps(in[p * cin + ci]);
@@ -54,7 +54,7 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
   for (std::size_t p = 0; p < P; ++p)
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < G; ++g)
-      store<Whole>(lanes[g], y + (p0 + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
+      store_lanes<Whole>(lanes[g], y + (p0 + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
 }
 
 using Tile = void (*)(const float*, std::size_t, const float*, const float*, std::size_t, Act, std::size_t,
