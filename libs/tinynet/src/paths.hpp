@@ -114,6 +114,8 @@ struct RowOps {
   void (*mul)(const float* x, const float* s, float* y, std::size_t n);                  // x * s
   void (*scale_add)(const float* skip, const float* s, const float* u, float* y, std::size_t n);  // skip * s + u
   void (*divide)(float* y, float d, std::size_t n);                                      // y / d
+  // y[ch] += x[p][ch] for the pixels p = 0 to pixels - 1 in turn, c channels each.
+  void (*sum_pixels)(const float* x, std::size_t pixels, std::size_t c, float* y);
   // (nn * fx + nq * (1 - fx)) * fy + (bn * fx + bq * (1 - fx)) * (1 - fy)
   void (*mix)(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy, float* y,
               std::size_t n);
