@@ -1,8 +1,10 @@
 #pragma once
-// What the AVX-512 forms share. They run only where the AVX2 path was chosen
-// and the processor also has AVX-512 (`runs_avx512`), and give the AVX2 path's
-// bits: every output is the same chain of fused multiply-adds, only sixteen
-// lanes wide.
+// What the AVX-512 forms share. They run only where the processor has
+// AVX-512 (`runs_avx512`): in place of the AVX2 path where that was chosen,
+// with its bits (every output the same chain of fused multiply-adds, only
+// sixteen lanes wide), and in place of the one path of a step that fuses
+// nothing (the transposed convolution, the pose decoder's cell search), with
+// that path's bits.
 #include <immintrin.h>
 
 #include "base/cpu_features.hpp"

@@ -3,7 +3,8 @@
 // the AVX2 path loads it again for every pixel. Neighbouring pixels whose
 // windows cut the same taps (all of them but the edges) share a tile. Every
 // output is its bias plus one fused multiply-add per tap in tap order, as on
-// the AVX2 path, so the bits are the same.
+// the AVX2 path, so the bits are the same. The 2 x 2 transposed convolution's
+// form below multiplies, then adds, as its portable loop does.
 #include <algorithm>
 #include <array>
 #include <utility>
