@@ -36,8 +36,9 @@ TEST(TestData, IsTheNamedFolderElseTestsDataHereElseAFailureNamingTheVariable) {
   fs::create_directories(root / "with" / "tests" / "data");
   fs::create_directories(root / "without");
   std::ofstream(root / "plain-file") << "not a folder";
-  const fs::path with_data = root / "with";
-  const fs::path without_data = root / "without";
+  // As the working folder reads back: a temporary folder's path may run through a link.
+  const fs::path with_data = fs::canonical(root / "with");
+  const fs::path without_data = fs::canonical(root / "without");
 
   struct Case {
     const char* what;
@@ -50,9 +51,10 @@ TEST(TestData, IsTheNamedFolderElseTestsDataHereElseAFailureNamingTheVariable) {
       {"set to a folder, tests/data here too", (root / "named").string(), with_data, root / "named", false},
       {"set to a missing folder", (root / "gone").string(), with_data, root / "gone", true},
       {"set to a file", (root / "plain-file").string(), with_data, root / "plain-file", true},
-      {"unset, tests/data here", std::nullopt, with_data, "tests/data", false},
-      {"empty, tests/data here", "", with_data, "tests/data", false},
-      {"unset, no tests/data here", std::nullopt, without_data, "tests/data", true},
+      {"set to a folder relative to here", "tests/data", with_data, with_data / "tests" / "data", false},
+      {"unset, tests/data here", std::nullopt, with_data, with_data / "tests" / "data", false},
+      {"empty, tests/data here", "", with_data, with_data / "tests" / "data", false},
+      {"unset, no tests/data here", std::nullopt, without_data, without_data / "tests" / "data", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
