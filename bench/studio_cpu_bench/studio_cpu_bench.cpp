@@ -7,7 +7,9 @@
 // window drawing its live preview), the camera daemon's time and that of the
 // web views' processes, which the studio's own figure leaves out.
 // Target: the studio at most 0.08 of a core at 30 frames a second.
-// Usage: studio_cpu_bench [seconds, default 60]; needs DISPLAY.
+// Usage: studio_cpu_bench [seconds, default 60] [studio program, default the
+// one built beside it: another build, such as the code before a change, timed
+// in turn with it]; needs DISPLAY.
 #include <signal.h>
 #include <spawn.h>
 #include <fcntl.h>
@@ -110,7 +112,7 @@ bool webcam_shown(const camcore::SharedSurface& picture) {
 
 class StudioRun {
  public:
-  StudioRun() : home_(fs::temp_directory_path() / ("studio-cpu-" + std::to_string(::getpid()))) {
+  explicit StudioRun(std::string program) : program_(std::move(program)), home_(fs::temp_directory_path() / ("studio-cpu-" + std::to_string(::getpid()))) {
     fs::create_directories(home_ / "run");
     fs::permissions(home_, fs::perms::owner_all, fs::perm_options::replace);
     fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
@@ -137,13 +139,12 @@ class StudioRun {
     std::vector<char*> env;
     for (auto& entry : env_text) env.push_back(entry.data());
     env.push_back(nullptr);
-    std::string program = ZZ_STUDIO;
-    char* argv[] = {program.data(), nullptr};
+    char* argv[] = {program_.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home_ / "stderr.txt").c_str(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, env.data());
+    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0;
   }
@@ -158,6 +159,7 @@ class StudioRun {
   }
 
  private:
+  std::string program_;
   fs::path home_;
   pid_t pid_ = -1;
 };
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
   if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-  StudioRun studio;
+  StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO);
   if (!studio.start()) return fail("the studio did not start");
 
   // The camera daemon the studio starts, then the webcam's picture in its frames.

@@ -10,11 +10,12 @@
 #include "headless_lines.hpp"
 #include "renderer/command_line.hpp"
 #include "stage_overlay/png.hpp"
+#include "test_support/test_data.hpp"
 
 namespace renderer {
 
 // The assets folder of the committed fixtures.
-inline std::string fixture_assets() { return std::getenv("ZZ_TEST_DATA"); }
+inline std::string fixture_assets() { return test_support::test_data().string(); }
 
 // The pixel at (x, y) is within a few steps of the colour 0xRRGGBB.
 inline ::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& picture, std::uint32_t x,

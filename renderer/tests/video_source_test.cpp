@@ -2,17 +2,17 @@
 // by position, forwards, backwards and past the end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "gate.hpp"
 #include "renderer/video/video_opener.hpp"
+#include "test_support/test_data.hpp"
 
 namespace renderer::video {
 namespace {
 
 // 2 s of 1080 x 1920 at 10 fps (tests/data/make-fixtures.sh).
-std::filesystem::path halves() { return std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "loops/halves.mp4"; }
+std::filesystem::path halves() { return test_support::test_data() / "loops/halves.mp4"; }
 
 TEST(VideoSource, AFileOpensWithItsSizeLengthAndColour) {
   auto opened = open_loop_video(halves());

@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "test_support/test_data.hpp"
+
 namespace core_test {
 
 // The lines of a table in tests/data after its "case <name>" line.
 inline std::vector<std::string> case_lines(const std::string& file, const std::string& name) {
-  const char* dir = std::getenv("ZZ_TEST_DATA");
-  std::ifstream in(std::string(dir ? dir : "tests/data") + "/" + file);
+  std::ifstream in(test_support::test_data() / file);
   EXPECT_TRUE(in) << file;
   std::vector<std::string> lines;
   bool inside = false;

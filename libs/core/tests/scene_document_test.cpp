@@ -3,7 +3,6 @@
 // parsed value tree, then checked.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 #include "core/scene.hpp"
 #include "json/json.hpp"
 #include "scene_roads.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
@@ -20,8 +20,7 @@ using core::scene::read_scene;
 using core::scene::Scene;
 
 std::string fixture(const std::string& name) {
-  const char* dir = std::getenv("ZZ_TEST_DATA");
-  std::ifstream in(std::string(dir ? dir : "tests/data") + "/" + name, std::ios::binary);
+  std::ifstream in(test_support::test_data() / name, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

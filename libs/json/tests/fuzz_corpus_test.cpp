@@ -2,19 +2,17 @@
 // through the fuzz targets' properties, so they hold in every build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../fuzz/checks.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedInputKeepsItsProperties) {
-  const char* data = std::getenv("ZZ_TEST_DATA");
-  ASSERT_NE(data, nullptr);
-  const std::filesystem::path dir = std::filesystem::path(data) / "fuzz";
+  const std::filesystem::path dir = test_support::test_data() / "fuzz";
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(entry.path(), std::ios::binary);

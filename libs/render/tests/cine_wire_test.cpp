@@ -10,8 +10,8 @@
 #include "render/detail/cine/prep/eye_rows.hpp"
 #include "render/detail/wire/inst.hpp"
 #include "render/detail/wire/mesh.hpp"
-#include "test_data.hpp"
 #include "test_support/golden.hpp"
+#include "test_support/test_data.hpp"
 
 namespace render_test {
 namespace {
@@ -249,7 +249,7 @@ TEST_F(CineWireTest, AnEyeDrawsItsBallAndAZeroMatrixDrawsNothing) {
 // The committed cage fixture built into its primitives, with the bursts of
 // its dots and one face laser, on face row 0 scaled to fill the frame.
 std::vector<WireInst> fixture_cage(CineRecords& r) {
-  const auto path = render_test::test_data() / "wire" / "face_cage.obj";
+  const auto path = test_support::test_data() / "wire" / "face_cage.obj";
   const render::wire::ModelReader no_skin = [](const std::filesystem::path&) {
     return std::expected<render::models::MeshData, std::string>(std::unexpected(std::string("no skin")));
   };

@@ -19,7 +19,7 @@
 #include "render/detail/cine/lighting/ibl.hpp"
 #include "render_test_shaders/lighting_probe.hpp"
 #include "shader_formulas.hpp"
-#include "test_data.hpp"
+#include "test_support/test_data.hpp"
 
 namespace render_test {
 namespace {
@@ -275,7 +275,7 @@ TEST_F(LightingShaderTest, TheProgramsLookupSamplesWhatTheBakeSamples) {
 TEST_F(LightingShaderTest, TheCommittedFixtureIsBakedAndUploadedWithItsLevelsAndCoefficients) {
   using Direction = render::frame::math::Vec3;
   const auto light = [](Direction d) { return lighting::Rgb{2.0f + d.x, 1.0f + 0.75f * d.y, 1.5f - 0.5f * d.z}; };
-  const auto file = base::read_file(render_test::test_data() / "environment" /
+  const auto file = base::read_file(test_support::test_data() / "environment" /
                                     "linear-light-64x32.hdr");
   ASSERT_TRUE(file);
   auto bake = lighting::parse_hdr_environment(*file);

@@ -14,7 +14,7 @@
 #include "render/detail/cine/materials/snippet_check.hpp"
 #include "render/detail/cine/sources.hpp"
 #include "render/detail/gear/surface.hpp"
-#include "test_data.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST(ShippedMaterials, AreTheCommittedTextAndTheBuildsText) {
   const MaterialSet shipped = material_snippets();
   EXPECT_EQ(shipped.names, (std::vector<std::string>{"neon_edge", "prism_sweep"}));
   const auto expected =
-      base::read_file(render_test::test_data() / "materials" / "shipped.glsl");
+      base::read_file(test_support::test_data() / "materials" / "shipped.glsl");
   ASSERT_TRUE(expected);
   EXPECT_EQ(shipped.text, *expected);
 

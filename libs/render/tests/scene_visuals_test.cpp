@@ -29,10 +29,10 @@
 #include "render/detail/renderer_core.hpp"
 #include "render_gpu_fixture.hpp"
 #include "small_values.hpp"
-#include "test_data.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/sparse_file.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 
 namespace render_test {
 namespace {
@@ -234,7 +234,7 @@ TEST_F(SceneVisualsTest, TheEnvironmentFileIsCappedAndKeptWhileUnchanged) {
   EXPECT_EQ(set(&at_cap).error(), (dir_.path() / "cap.hdr").string() + ": larger than 536870912 bytes");
 
   const fs::path hdr = dir_.path() / "sky.hdr";
-  fs::copy_file(render_test::test_data() / "environment" / "linear-light-64x32.hdr", hdr);
+  fs::copy_file(test_support::test_data() / "environment" / "linear-light-64x32.hdr", hdr);
   const core::visuals::Environment sky{.hdri = "sky.hdr", .intensity = 2.0f, .rotation_deg = 90.0f};
   auto built = set(&sky);
   ASSERT_TRUE(built) << built.error();
@@ -402,7 +402,7 @@ TEST_F(SceneVisualsTest, TheRenderersSwitchBuildsTheScenesAndReusesTheUnchangedO
   write_png(dir_.path() / "atlas.png", 8, 8);
   write_png(dir_.path() / "motion.png", 8, 8);
   write_points(dir_.path() / "points.json", {{0, 0, 0}, {1, 2, 0}, {2, 1, 1}});
-  fs::copy_file(render_test::test_data() / "environment" / "linear-light-64x32.hdr",
+  fs::copy_file(test_support::test_data() / "environment" / "linear-light-64x32.hdr",
                 dir_.path() / "sky.hdr");
   core::vfx::Vfx moving = flipbook("moving", "atlas.png");
   moving.motion = "motion.png";

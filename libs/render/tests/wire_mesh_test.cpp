@@ -9,8 +9,8 @@
 
 #include "render/detail/wire/mesh.hpp"
 #include "small_values.hpp"
-#include "test_data.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ using wire::WireKind;
 
 using render_test::kRingsAndSparks;
 
-fs::path fixture(const char* name) { return render_test::test_data() / "wire" / name; }
+fs::path fixture(const char* name) { return test_support::test_data() / "wire" / name; }
 
 wire::ModelReader unread_model_reader() {
   return [](const fs::path& path) -> std::expected<render::models::MeshData, std::string> {

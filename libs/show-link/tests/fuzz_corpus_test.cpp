@@ -2,20 +2,18 @@
 // through the fuzz target's property, so that it holds in every build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "../fuzz/checks.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedInputKeepsItsProperty) {
-  const char* data = std::getenv("ZZ_TEST_DATA");
-  ASSERT_NE(data, nullptr);
   std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data) / "fuzz")) {
+  for (const auto& entry : std::filesystem::directory_iterator(test_support::test_data() / "fuzz")) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -2,7 +2,6 @@
 // through the fuzz targets' properties, so that they hold in every build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -10,17 +9,15 @@
 
 #include "../fuzz/checks.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::size_t replay(const std::string& target, const std::function<std::string(std::string_view)>& check) {
-  const char* data = std::getenv("ZZ_TEST_DATA");
-  EXPECT_NE(data, nullptr);
-  if (!data) return 0;
   std::size_t count = 0;
-  for (const auto& entry : fs::directory_iterator(fs::path(data) / "fuzz" / target)) {
+  for (const auto& entry : fs::directory_iterator(test_support::test_data() / "fuzz" / target)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "test_support/test_data.hpp"
 #include "tinynet_weights/testing/photo.hpp"
 #include "tinynet/nets/movenet.hpp"
 #include "tinynet/nets/selfie.hpp"
@@ -33,7 +33,7 @@ struct Box {
 using Picture = tinynet_weights::testing::Photo;
 
 Picture photo(const std::string& name) {
-  return tinynet_weights::testing::photo(std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / name);
+  return tinynet_weights::testing::photo(test_support::test_data() / name);
 }
 
 std::vector<kernels::Isa> runnable_isas() {

@@ -1,8 +1,10 @@
 #pragma once
-// What the AVX-512 forms share. They run only where the AVX2 path was chosen
-// and the processor also has AVX-512 (`runs_avx512`), and give the AVX2 path's
-// bits: every output is the same chain of fused multiply-adds, only sixteen
-// lanes wide.
+// What the AVX-512 forms share. They run only where the processor has
+// AVX-512 (`runs_avx512`): in place of the AVX2 path where that was chosen,
+// with its bits (every output the same chain of fused multiply-adds, only
+// sixteen lanes wide), and in place of the one path of a step that fuses
+// nothing (the transposed convolution, the pose decoder's cell search), with
+// that path's bits.
 #include <immintrin.h>
 
 #include "base/cpu_features.hpp"
@@ -30,6 +32,20 @@ TINYNET_AVX512 inline __m512 activate_before_store(Act act, __m512 v) {
     case Act::Sigmoid: return v;
   }
   return v;
+}
+
+// A register's lanes from memory and back: all sixteen where Whole, else only
+// those in `lanes` (reading and writing nothing past them).
+template <bool Whole>
+TINYNET_AVX512 inline __m512 load_lanes(__mmask16 lanes, const float* p) {
+  return Whole ? _mm512_loadu_ps(p) : _mm512_maskz_loadu_ps(lanes, p);
+}
+template <bool Whole>
+TINYNET_AVX512 inline void store_lanes(__mmask16 lanes, float* p, __m512 v) {
+  if (Whole)
+    _mm512_storeu_ps(p, v);
+  else
+    _mm512_mask_storeu_ps(p, lanes, v);
 }
 
 }  // namespace tinynet::kernels

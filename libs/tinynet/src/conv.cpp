@@ -17,7 +17,7 @@ void conv(Isa isa, std::span<const float> x, std::size_t h, std::size_t w, std::
   require_len("length of bias", bias.size(), cout);
   require_len("length of y", y.size(), cout * s.rows.out * s.cols.out);
   if (isa == Isa::Avx2 && cout % 8 == 0)
-    conv_avx2(s, cin, cout, x, weights, bias, act, y);
+    (gemm::avx512::runs() ? avx512::conv : conv_avx2)(s, cin, cout, x, weights, bias, act, y);
   else
     conv_scalar(s, cin, cout, x, weights, bias, act, y);
 }
@@ -43,6 +43,12 @@ void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::s
   require_len("length of x", x.size(), h * w * cin);
   require_len("length of weights", weights.size(), 4 * cin);
   require_len("length of y", y.size(), 4 * h * w);
+  // Multiplies and adds only, so the sixteen-lane form gives these bits on any path.
+  (gemm::avx512::runs() ? avx512::transpose2x2 : transpose2x2_scalar)(x, h, w, cin, weights, bias, act, y);
+}
+
+void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                         std::span<const float> weights, float bias, Act act, std::span<float> y) {
   for (std::size_t r = 0; r < h; ++r)
     for (std::size_t col = 0; col < w; ++col) {
       const float* in = &x[(r * w + col) * cin];

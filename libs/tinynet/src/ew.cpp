@@ -36,7 +36,7 @@ void mean(Isa isa, std::span<const float> x, std::span<float> y) {
   const RowOps& rows = rows_for(isa);
   const std::size_t n = x.size() / c;
   std::fill(y.begin(), y.end(), 0.0f);
-  for (std::size_t p = 0; p < n; ++p) rows.add(y.data(), &x[p * c], y.data(), c);
+  rows.sum_pixels(x.data(), n, c, y.data());
   rows.divide(y.data(), static_cast<float>(n), c);
 }
 

@@ -18,6 +18,9 @@ void scale_add_rows(const float* skip, const float* s, const float* u, float* y,
 void divide_rows(float* y, float d, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) y[i] = y[i] / d;
 }
+void sum_pixels(const float* x, std::size_t pixels, std::size_t c, float* y) {
+  for (std::size_t p = 0; p < pixels; ++p) add_rows(y, x + p * c, y, c);
+}
 void mix_rows(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy, float* y,
               std::size_t n) {
   const float gx = 1.0f - fx, gy = 1.0f - fy;
@@ -30,6 +33,6 @@ void mix_rows(const float* nn, const float* nq, const float* bn, const float* bq
 
 }  // namespace
 
-const RowOps kScalarRows{add_rows, mul_rows, scale_add_rows, divide_rows, mix_rows};
+const RowOps kScalarRows{add_rows, mul_rows, scale_add_rows, divide_rows, sum_pixels, mix_rows};
 
 }  // namespace tinynet::kernels::ew

@@ -52,6 +52,28 @@ TINYNET_AVX2 void scale_add_rows_avx2(const float* skip, const float* s, const f
 TINYNET_AVX2 void divide_rows_avx2(float* y, float d, std::size_t n) {
   over_lanes(n, [&](std::size_t i, auto v) TINYNET_AVX2 { store(y + i, div(load(y + i, v), splat(d, v))); });
 }
+// Channels [ch, ch + 8 R) summed over every pixel in registers, where a pass a
+// pixel would load and store the sums for each one.
+template <std::size_t R>
+TINYNET_AVX2 void sum_channels(const float* x, std::size_t pixels, std::size_t c, std::size_t ch, float* y) {
+  __m256 acc[R];
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < R; ++r) acc[r] = _mm256_loadu_ps(y + ch + 8 * r);
+  for (std::size_t p = 0; p < pixels; ++p)
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < R; ++r) acc[r] = _mm256_add_ps(acc[r], _mm256_loadu_ps(x + p * c + ch + 8 * r));
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < R; ++r) _mm256_storeu_ps(y + ch + 8 * r, acc[r]);
+}
+
+TINYNET_AVX2 void sum_pixels_avx2(const float* x, std::size_t pixels, std::size_t c, float* y) {
+  std::size_t ch = 0;
+  for (; ch + 32 <= c; ch += 32) sum_channels<4>(x, pixels, c, ch, y);
+  if (ch + 16 <= c) sum_channels<2>(x, pixels, c, ch, y), ch += 16;
+  if (ch + 8 <= c) sum_channels<1>(x, pixels, c, ch, y), ch += 8;
+  if (ch < c)
+    for (std::size_t p = 0; p < pixels; ++p) add_rows_avx2(y + ch, x + p * c + ch, y + ch, c - ch);
+}
 TINYNET_AVX2 void mix_rows_avx2(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy,
                            float* y, std::size_t n) {
   const float gx = 1.0f - fx, gy = 1.0f - fy;
@@ -65,6 +87,7 @@ TINYNET_AVX2 void mix_rows_avx2(const float* nn, const float* nq, const float* b
 
 }  // namespace
 
-const RowOps kAvx2Rows{add_rows_avx2, mul_rows_avx2, scale_add_rows_avx2, divide_rows_avx2, mix_rows_avx2};
+const RowOps kAvx2Rows{add_rows_avx2, mul_rows_avx2, scale_add_rows_avx2, divide_rows_avx2, sum_pixels_avx2,
+                        mix_rows_avx2};
 
 }  // namespace tinynet::kernels::ew

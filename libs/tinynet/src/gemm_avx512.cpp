@@ -20,8 +20,9 @@ constexpr std::size_t kPixels = 8;  // pixels per tile
 constexpr std::size_t kLanes = 16;   // output channels per register
 
 // Pixels [p0, p0 + P), output channels [group, group + 16 G), of which the
-// last register takes only the lanes in `last`.
-template <std::size_t P, std::size_t G>
+// last register takes only the lanes in `last`. Whole tiles (every lane used)
+// load and store without masks, which keeps the mask out of the inner loop.
+template <std::size_t P, std::size_t G, bool Whole>
 TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, const float* bias, std::size_t cout,
                          Act act, std::size_t p0, std::size_t group, __mmask16 last, float* y) {
   // Every loop over the tile is unrolled, so that the accumulators stay in
@@ -32,7 +33,7 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
   __m512 acc[P][G];
 #pragma GCC unroll 4
   for (std::size_t g = 0; g < G; ++g) {
-    const __m512 b = _mm512_maskz_loadu_ps(lanes[g], bias + group + g * kLanes);
+    const __m512 b = load_lanes<Whole>(lanes[g], bias + group + g * kLanes);
 #pragma GCC unroll 16
     for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
   }
@@ -41,7 +42,7 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
     __m512 w[G];
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < G; ++g)
-      w[g] = _mm512_maskz_loadu_ps(lanes[g], weights + ci * cout + group + g * kLanes);
+      w[g] = load_lanes<Whole>(lanes[g], weights + ci * cout + group + g * kLanes);
 #pragma GCC unroll 16
     for (std::size_t p = 0; p < P; ++p) {
       const __m512 v = _mm512_set1_ps(in[p * cin + ci]);
@@ -53,19 +54,19 @@ TINYNET_AVX512 void tile(const float* x, std::size_t cin, const float* weights, 
   for (std::size_t p = 0; p < P; ++p)
 #pragma GCC unroll 4
     for (std::size_t g = 0; g < G; ++g)
-      _mm512_mask_storeu_ps(y + (p0 + p) * cout + group + g * kLanes, lanes[g], activate_before_store(act, acc[p][g]));
+      store_lanes<Whole>(lanes[g], y + (p0 + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
 }
 
 using Tile = void (*)(const float*, std::size_t, const float*, const float*, std::size_t, Act, std::size_t,
                       std::size_t, __mmask16, float*);
 
 // tiles<G>[P - 1] is the tile of P pixels, for the pixels left after the whole tiles.
-template <std::size_t G, std::size_t... P>
+template <std::size_t G, bool Whole, std::size_t... P>
 constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
-  return {&tile<P + 1, G>...};
+  return {&tile<P + 1, G, Whole>...};
 }
-template <std::size_t G>
-constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
+template <std::size_t G, bool Whole = false>
+constexpr auto tiles = tile_table<G, Whole>(std::make_index_sequence<kPixels>{});
 
 // Pixels [p0, p0 + count), output channels [group, group + 32) or the 8, 16
 // or 24 left there, in one register or two, the last masked where it is half
@@ -74,11 +75,13 @@ TINYNET_AVX512 void slab(const float* x, std::size_t cin, const float* weights, 
                          Act act, std::size_t p0, std::size_t count, std::size_t group, float* y) {
   const std::size_t left = cout - group;
   if (left >= 2 * kLanes)
-    tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
+    tiles<2, true>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
   else if (left > kLanes)
     tiles<2>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
+  else if (left == kLanes)
+    tiles<1, true>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0xFFFF, y);
   else
-    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, left == kLanes ? 0xFFFF : 0x00FF, y);
+    tiles<1>[count - 1](x, cin, weights, bias, cout, act, p0, group, 0x00FF, y);
 }
 
 }  // namespace

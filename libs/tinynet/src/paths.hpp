@@ -67,6 +67,16 @@ void conv_scalar(const Sliding& s, std::size_t cin, std::size_t cout, std::span<
                  std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
 void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
                std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+// The AVX2 path sixteen lanes wide, with its bits, where gemm::avx512::runs().
+namespace avx512 {
+void conv(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
+          std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
+// The transposed convolution with the portable loop's bits.
+void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                  std::span<const float> weights, float bias, Act act, std::span<float> y);
+}  // namespace avx512
+void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                         std::span<const float> weights, float bias, Act act, std::span<float> y);
 }  // namespace conv
 
 namespace dw {
@@ -104,6 +114,8 @@ struct RowOps {
   void (*mul)(const float* x, const float* s, float* y, std::size_t n);                  // x * s
   void (*scale_add)(const float* skip, const float* s, const float* u, float* y, std::size_t n);  // skip * s + u
   void (*divide)(float* y, float d, std::size_t n);                                      // y / d
+  // y[ch] += x[p][ch] for the pixels p = 0 to pixels - 1 in turn, c channels each.
+  void (*sum_pixels)(const float* x, std::size_t pixels, std::size_t c, float* y);
   // (nn * fx + nq * (1 - fx)) * fy + (bn * fx + bq * (1 - fx)) * (1 - fy)
   void (*mix)(const float* nn, const float* nq, const float* bn, const float* bq, float fx, float fy, float* y,
               std::size_t n);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "../src/avx512.hpp"
+#include "../src/nets/strongest.hpp"
 #include "kernel_test_support.hpp"
 #include "tinynet/nets/movenet.hpp"
 
@@ -104,6 +106,39 @@ TEST(Decode, AHeadShorterThanTheGridPanics) {
   Heads heads;
   heads.heatmaps.resize(kCells - 1);
   EXPECT_EQ(panic_text([&] { heads.decode(); }), "chunk size must be non-zero");
+}
+
+// The cell search sixteen cells at a time picks the portable loop's cell, on
+// heat with repeated values (ties), NaN and infinities, from places inside,
+// between and outside the grid.
+TEST(Decode, TheSixteenCellSearchPicksThePortableSearchsCell) {
+  if (!kernels::runs_avx512()) GTEST_SKIP() << "this processor lacks AVX-512";
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<float(std::size_t cell, std::size_t k)> heat;
+  };
+  const auto noise = kernels::testing_support::random_floats(kCells * kKeypoints, 7);
+  const Case cases[] = {
+      {"noise", [&](std::size_t p, std::size_t k) { return noise[p * kKeypoints + k]; }},
+      {"four levels, many ties", [](std::size_t p, std::size_t k) { return static_cast<float>((p * 7 + k) % 4); }},
+      {"flat", [](std::size_t, std::size_t) { return 0.5f; }},
+      {"NaN every third cell", [&](std::size_t p, std::size_t k) { return p % 3 == 0 ? nan : noise[p * kKeypoints + k]; }},
+      {"all NaN", [&](std::size_t, std::size_t) { return nan; }},
+      {"all minus infinity", [&](std::size_t, std::size_t) { return -inf; }},
+      {"infinities", [&](std::size_t p, std::size_t) { return p % 500 == 99 ? inf : 0.25f; }},
+      {"zeros of both signs", [](std::size_t p, std::size_t) { return p % 2 == 0 ? 0.0f : -0.0f; }},
+  };
+  const std::pair<float, float> places[] = {{24.0f, 24.0f}, {0.0f, 0.0f}, {47.0f, 12.5f}, {-30.0f, 70.0f}, {10.25f, 33.75f}};
+  for (const auto& c : cases) {
+    std::vector<float> heat(kCells * kKeypoints);
+    for (std::size_t p = 0; p < kCells; ++p)
+      for (std::size_t k = 0; k < kKeypoints; ++k) heat[p * kKeypoints + k] = c.heat(p, k);
+    for (const auto& [ry, rx] : places)
+      for (std::size_t k : {0u, 5u, 16u})
+        EXPECT_EQ(avx512::strongest_cell(heat, k, ry, rx), strongest_cell(heat, k, ry, rx))
+            << c.name << ", keypoint " << k << " from (" << ry << ", " << rx << ")";
+  }
 }
 
 }  // namespace

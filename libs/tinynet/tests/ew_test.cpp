@@ -75,11 +75,12 @@ TEST(ElementWise, WrongLengthsPanicWithTheirTexts) {
 }
 
 // Both paths give the same bits, for lengths and channel counts that are and
-// are not multiples of 8 (the AVX2 path's 8-lane, 4-lane and single tails).
+// are not multiples of 8 (the AVX2 path's 8-lane, 4-lane and single tails),
+// and for the mean's sums held in registers 32, 16 and 8 channels at a time.
 TEST(ElementWise, PortableAndAvx2GiveTheSameBits) {
   SKIP_WITHOUT_AVX2();
   std::uint32_t seed = 500;
-  for (std::size_t c : {1u, 3u, 4u, 8u, 13u, 16u, 24u, 37u})
+  for (std::size_t c : {1u, 3u, 4u, 8u, 13u, 16u, 24u, 37u, 32u, 56u, 75u, 128u})
     for (std::size_t pixels : {1u, 2u, 7u}) {
       SCOPED_TRACE(testing::Message() << pixels << " pixels of " << c << " channels");
       const std::size_t n = pixels * c + (c > 1 ? 1 : 0);  // a partial pixel at the end where one can exist

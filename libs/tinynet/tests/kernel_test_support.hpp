@@ -24,6 +24,17 @@ inline std::vector<float> random_floats(std::size_t n, std::uint32_t seed) {
   return v;
 }
 
+// One layer case's random input, weights and bias, from three seeds in turn
+// starting at `seed`, which is left past them for the next case.
+struct LayerInputs {
+  std::vector<float> x, weights, bias;
+};
+inline LayerInputs random_layer(std::size_t inputs, std::size_t weights, std::size_t biases, std::uint32_t& seed) {
+  LayerInputs made{random_floats(inputs, seed), random_floats(weights, seed + 1), random_floats(biases, seed + 2)};
+  seed += 3;
+  return made;
+}
+
 // The same bits, not only equal values (-0 and 0 differ here).
 inline ::testing::AssertionResult same_bits(const std::vector<float>& got, const std::vector<float>& want) {
   if (got.size() != want.size())

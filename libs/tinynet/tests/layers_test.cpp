@@ -19,6 +19,7 @@ namespace {
 
 using testing_support::panic_text;
 using testing_support::random_floats;
+using testing_support::random_layer;
 using testing_support::same_bits;
 
 enum class Rounding { Separate, Fused };
@@ -173,15 +174,17 @@ TEST(Conv, BothPathsMatchTheirReference) {
       {5, 5, 3, 3, 2, 8},  {7, 6, 3, 3, 1, 16}, {4, 4, 2, 3, 2, 5}, {9, 7, 5, 5, 2, 8},
       {1, 1, 3, 3, 1, 8},  {6, 6, 1, 5, 1, 24}, {3, 11, 4, 1, 1, 8}, {8, 5, 3, 3, 3, 12},
       {6, 7, 3, 3, 2, 32}, {5, 5, 2, 3, 1, 40}, {4, 6, 3, 3, 2, 64},
+      // Rows wide enough for tiles of 8 pixels sharing their taps on the
+      // sixteen-lane form, with pixels left after them: the nets' stems (3 to
+      // 32 and 3 to 16, stride 2) and wider windows with edges on both sides.
+      {18, 22, 3, 3, 2, 32}, {9, 34, 3, 3, 2, 16}, {7, 21, 2, 3, 1, 24}, {6, 20, 1, 5, 1, 40}, {5, 27, 3, 3, 2, 8},
   };
   std::uint32_t seed = 1;
   for (const auto& s : shapes)
     for (Act act : kActs) {
       SCOPED_TRACE(testing::Message() << s.h << "x" << s.w << "x" << s.cin << " k" << s.k << " s" << s.stride
                                       << " -> " << s.cout << ", act " << int(act));
-      const auto x = random_floats(s.h * s.w * s.cin, seed++);
-      const auto wts = random_floats(s.k * s.k * s.cin * s.cout, seed++);
-      const auto bias = random_floats(s.cout, seed++);
+      const auto [x, wts, bias] = random_layer(s.h * s.w * s.cin, s.k * s.k * s.cin * s.cout, s.cout, seed);
       const std::size_t outputs = axis(long(s.h), long(s.k), long(s.stride)).out *
                                   axis(long(s.w), long(s.k), long(s.stride)).out * s.cout;
       std::vector<float> y(outputs);
@@ -189,7 +192,15 @@ TEST(Conv, BothPathsMatchTheirReference) {
       EXPECT_TRUE(same_bits(y, conv_ref(Rounding::Separate, s, x, wts, bias, act))) << "portable";
       if (Isa::detect() != Isa::Avx2) continue;
       conv::conv(Isa::Avx2, x, s.h, s.w, s.cin, s.k, s.stride, wts, bias, s.cout, act, y);
-      EXPECT_TRUE(same_bits(y, conv_ref(avx2_rounding(s.cout), s, x, wts, bias, act))) << "AVX2";
+      const auto fused = conv_ref(avx2_rounding(s.cout), s, x, wts, bias, act);
+      EXPECT_TRUE(same_bits(y, fused)) << "AVX2";
+      // Where the processor has AVX-512 the request above took the sixteen-lane
+      // form: the eight-lane form alone must give the same bits.
+      if (!gemm::avx512::runs() || s.cout % 8 != 0) continue;
+      const Sliding sliding = Sliding::make(s.h, s.w, s.k, s.stride);
+      std::vector<float> narrow(outputs, -1.0f);
+      conv::conv_avx2(sliding, s.cin, s.cout, x, wts, bias, act, narrow);
+      EXPECT_TRUE(same_bits(narrow, fused)) << "eight lanes";
     }
 }
 
@@ -205,9 +216,7 @@ TEST(Depthwise, BothPathsMatchTheirReference) {
     for (Act act : kActs) {
       SCOPED_TRACE(testing::Message() << g.h << "x" << g.w << "x" << g.c << " k" << g.k << " s" << g.stride
                                       << ", act " << int(act));
-      const auto x = random_floats(g.h * g.w * g.c, seed++);
-      const auto wts = random_floats(g.k * g.k * g.c, seed++);
-      const auto bias = random_floats(g.c, seed++);
+      const auto [x, wts, bias] = random_layer(g.h * g.w * g.c, g.k * g.k * g.c, g.c, seed);
       const auto want = dw_ref(Rounding::Separate, g, x, wts, bias, act);
       std::vector<float> y(want.size());
       dw::depthwise_rows(Isa::Scalar, g, x, wts, bias, act, 0, y);
@@ -241,9 +250,7 @@ TEST(Pointwise, BothPathsMatchTheirReference) {
   for (const auto& s : shapes)
     for (Act act : kActs) {
       SCOPED_TRACE(testing::Message() << s.n << " pixels, " << s.cin << " -> " << s.cout << ", act " << int(act));
-      const auto x = random_floats(s.n * s.cin, seed++);
-      const auto wts = random_floats(s.cin * s.cout, seed++);
-      const auto bias = random_floats(s.cout, seed++);
+      const auto [x, wts, bias] = random_layer(s.n * s.cin, s.cin * s.cout, s.cout, seed);
       std::vector<float> y(s.n * s.cout);
       gemm::pointwise(Isa::Scalar, x, s.cin, wts, bias, s.cout, act, y);
       EXPECT_TRUE(same_bits(y, pointwise_ref(Rounding::Separate, s.cin, s.cout, x, wts, bias, act))) << "portable";
@@ -269,9 +276,7 @@ TEST(Pointwise, TheSixteenLaneFormGivesTheEightLaneFormsBits) {
   for (const auto& s : shapes)
     for (Act act : kActs) {
       SCOPED_TRACE(testing::Message() << s.n << " pixels, " << s.cin << " -> " << s.cout << ", act " << int(act));
-      const auto x = random_floats(s.n * s.cin, seed++);
-      const auto wts = random_floats(s.cin * s.cout, seed++);
-      const auto bias = random_floats(s.cout, seed++);
+      const auto [x, wts, bias] = random_layer(s.n * s.cin, s.cin * s.cout, s.cout, seed);
       std::vector<float> wide(s.n * s.cout, -1.0f), narrow(s.n * s.cout, -2.0f);
       gemm::avx512::pointwise(x, s.cin, wts, bias, s.cout, act, wide);
       gemm::avx2::pointwise(x, s.cin, wts, bias, s.cout, act, narrow);
@@ -301,20 +306,38 @@ TEST(Transpose2x2, TheSmallestExampleAndAReference) {
   conv::transpose2x2(std::vector<float>{1.0f}, 1, 1, 1, std::vector<float>{1, 2, 3, 4}, 0.0f, Act::None, y);
   EXPECT_TRUE(same_bits(y, {1, 2, 3, 4}));
 
-  const std::size_t h = 3, w = 5, cin = 7;
-  const auto x = random_floats(h * w * cin, 41), wts = random_floats(4 * cin, 42);
-  std::vector<float> want(4 * h * w);
-  for (std::size_t r = 0; r < h; ++r)
-    for (std::size_t c = 0; c < w; ++c)
-      for (std::size_t dy = 0; dy < 2; ++dy)
-        for (std::size_t dx = 0; dx < 2; ++dx) {
-          float acc = 0.5f;
-          for (std::size_t ci = 0; ci < cin; ++ci) acc = acc + x[(r * w + c) * cin + ci] * wts[(dy * 2 + dx) * cin + ci];
-          want[(2 * r + dy) * 2 * w + 2 * c + dx] = act_ref(Act::HardSwish, acc);
-        }
-  y.assign(4 * h * w, 0.0f);
-  conv::transpose2x2(x, h, w, cin, wts, 0.5f, Act::HardSwish, y);
-  EXPECT_TRUE(same_bits(y, want));
+  // The portable loop and, where the processor has AVX-512, the form sixteen
+  // pixels at a time (whole runs of 16 and the columns left after them).
+  struct Shape {
+    std::size_t h, w, cin;
+  };
+  const Shape shapes[] = {{3, 5, 7}, {2, 16, 16}, {3, 37, 16}, {1, 1, 3}, {4, 20, 5}, {2, 33, 24}};
+  std::uint32_t seed = 41;
+  for (const auto& s : shapes)
+    for (Act act : kActs) {
+      SCOPED_TRACE(testing::Message() << s.h << "x" << s.w << "x" << s.cin << ", act " << int(act));
+      const auto [x, wts, bias] = random_layer(s.h * s.w * s.cin, 4 * s.cin, 1, seed);
+      std::vector<float> want(4 * s.h * s.w);
+      for (std::size_t r = 0; r < s.h; ++r)
+        for (std::size_t c = 0; c < s.w; ++c)
+          for (std::size_t dy = 0; dy < 2; ++dy)
+            for (std::size_t dx = 0; dx < 2; ++dx) {
+              float acc = bias[0];
+              for (std::size_t ci = 0; ci < s.cin; ++ci)
+                acc = acc + x[(r * s.w + c) * s.cin + ci] * wts[(dy * 2 + dx) * s.cin + ci];
+              want[(2 * r + dy) * 2 * s.w + 2 * c + dx] = act_ref(act, acc);
+            }
+      y.assign(want.size(), 0.0f);
+      conv::transpose2x2(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want));
+      y.assign(want.size(), 0.0f);
+      conv::transpose2x2_scalar(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want)) << "portable";
+      if (!gemm::avx512::runs()) continue;
+      y.assign(want.size(), 0.0f);
+      conv::avx512::transpose2x2(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want)) << "sixteen lanes";
+    }
 }
 
 TEST(LayerKernels, WrongLengthsPanicWithTheirTexts) {

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "test_support/guarded_buffer.hpp"
+#include "test_support/test_data.hpp"
 #include "vcam_core/av_decoder.hpp"
 #include "vcam_core/file_decoder.hpp"
 
 namespace vcam_core {
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(std::getenv("ZZ_TEST_DATA")) + "/" + name; }
+std::string fixture(const std::string& name) { return (test_support::test_data() / name).string(); }
 
 constexpr std::uint64_t kStep = 1'000'000;  // one frame at 10 fps, in 100 ns
 
@@ -95,7 +96,7 @@ TEST(FileDecoderTest, TheNativeDecoderKnowsTheDurationAndNeedsAWholeFrame) {
 TEST(FileDecoderTest, FilesThatCannotBeOpenedSayWhy) {
   const auto missing = fixture("missing.mp4");
   const auto tone = fixture("tone.wav");
-  const auto folder = std::string(std::getenv("ZZ_TEST_DATA"));
+  const auto folder = test_support::test_data().string();
   struct Case {
     std::filesystem::path path;
     std::string message;  // the whole message, or its beginning when it ends in "…"

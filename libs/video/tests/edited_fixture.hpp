@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 
 namespace video_test {
 
-inline std::filesystem::path fixture(const std::string& name) { return std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / name; }
+inline std::filesystem::path fixture(const std::string& name) { return test_support::test_data() / name; }
 
 inline std::string read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "record_checks.hpp"
+#include "test_support/test_data.hpp"
 
 namespace api {
 namespace {
 
 // Inputs the record fuzz target found or started from, replayed in every build.
 TEST(RecordFuzz, InputsRoundTrip) {
-  const std::filesystem::path folder = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "record-fuzz";
+  const std::filesystem::path folder = test_support::test_data() / "record-fuzz";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);

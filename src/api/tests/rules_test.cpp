@@ -1,7 +1,6 @@
 // The address, id, handle and time rules, and the URL parser under them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "api/api.hpp"
 #include "api/rules.hpp"
 #include "api/url.hpp"
+#include "test_support/test_data.hpp"
 #include "url_checks.hpp"
 
 namespace api {
@@ -158,7 +158,7 @@ TEST(Url, ParsesAndResolvesAsTheStandardDoes) {
 
 // Inputs the URL fuzz target found or started from, replayed in every build.
 TEST(Url, FuzzInputsKeepTheirProperties) {
-  const std::filesystem::path folder = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "url-fuzz";
+  const std::filesystem::path folder = test_support::test_data() / "url-fuzz";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     std::ifstream in(entry.path(), std::ios::binary);

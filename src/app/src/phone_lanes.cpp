@@ -7,9 +7,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "base/thread_keeper.hpp"
 #include "mixer/run.hpp"
 #include "phone_decode/h264_decoder.hpp"
+#include "phonecam/rtc/peer_ends.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
 #include "player/pool/phone.hpp"
 
@@ -38,13 +38,16 @@ phonecam::rtc::EngineOptions engine_options() { return {}; }
 
 std::shared_ptr<phonecam::rtc::Stack> phone_stack(shell::App& app) {
   auto& runtime = app.runtime();
-  // The stack, registered until the studio's state goes, owns the threads
-  // that end its peers' pipelines and joins them when it goes.
   phonecam::rtc::EngineOptions options = engine_options();
   const auto phones = app.state_or_make<player::pool::phone::Phones>();
-  options.peer_ends = std::make_shared<base::ThreadKeeper>();
+  // The threads that end the peers' pipelines belong to the stack, registered
+  // until the studio's state goes: it joins them when it goes, after its
+  // lanes and their peers. The peers only start them, so a peer let go on one
+  // of its streaming threads never joins the end that waits for that thread.
+  auto ends = std::make_shared<phonecam::rtc::PeerEnds>();
+  options.peer_ends = ends->intake();
   return std::make_shared<phonecam::rtc::Stack>(phonecam::rtc::Stack{
-      [&runtime, options = std::move(options)] {
+      [&runtime, options = std::move(options), ends = std::move(ends)] {
         return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(), options);
       },
       runtime.executor(),

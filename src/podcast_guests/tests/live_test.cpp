@@ -9,7 +9,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "base/thread_keeper.hpp"
 #include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
@@ -64,7 +63,7 @@ class LiveGuest : public api::testing::ServiceTest {
     const phonecam::rtc::Stack stack{
         [this] {
           return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
-                                        {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends});
+                                        {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends.intake()});
         },
         runtime.executor(), [](unsigned, std::span<const float>, unsigned) {}, lanes};
     return Context{{*studio, runtime.blocking_executor(), {}}, phone_lanes(stack, heard.emitter()), system_entropy, clean.guests};
@@ -74,7 +73,7 @@ class LiveGuest : public api::testing::ServiceTest {
   std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
-  std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  phonecam::rtc::PeerEnds peer_ends;
   // Declared before the runtime, so that it outlives the track readers.
   std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   // The test's own lanes, as the studio's state owns its.

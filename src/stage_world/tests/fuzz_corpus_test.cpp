@@ -2,19 +2,17 @@
 // through the planner's properties, so they hold in every build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "../fuzz/checks.hpp"
 #include "base/files.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
 TEST(FuzzCorpus, EveryCommittedPackageKeepsThePlannerProperties) {
-  const char* data = std::getenv("ZZ_TEST_DATA");
-  ASSERT_NE(data, nullptr);
   std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data) / "fuzz")) {
+  for (const auto& entry : std::filesystem::directory_iterator(test_support::test_data() / "fuzz")) {
     const auto bytes = base::read_file(entry.path());
     ASSERT_TRUE(bytes) << entry.path();
     EXPECT_EQ(stage_world_fuzz::check_plan(*bytes), "") << entry.path();

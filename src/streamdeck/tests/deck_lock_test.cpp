@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/files.hpp"
 #include "base/process.hpp"
+#include "test_support/scoped_env.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/user_env.hpp"
 
@@ -20,27 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable (or unsets it) for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ScopedEnv() { set(old_); }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  void set(const std::optional<std::string>& value) {
-    if (value)
-      ::setenv(name_, value->c_str(), 1);
-    else
-      ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 // Another studio process holding or asking for the deck lock.
 class Probe {

@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +14,7 @@
 #include "scripted_host.hpp"
 #include "status_letters.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 #include "tls/backups.hpp"
 
 namespace tls::flow {
@@ -34,7 +34,7 @@ using tls_test::S;
 const std::string kVersion = "1.41.2";
 const std::string kUnreadable = "{ not json";
 
-std::string fixture() { return base::read_file(fs::path(std::getenv("ZZ_TEST_DATA")) / "services.json").value(); }
+std::string fixture() { return base::read_file(test_support::test_data() / "services.json").value(); }
 
 // While alive, files cannot grow past one byte: the next write fails.
 class NoRoomToWrite {

@@ -12,6 +12,7 @@
 #include "scripted_host.hpp"
 #include "status_letters.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 
 namespace tls::flow {
 namespace {
@@ -410,7 +411,7 @@ std::size_t files_ending(const fs::path& folder, std::string_view suffix) {
 }
 
 TEST_F(FlowTest, AStraightRunGoesFromDetectToDone) {
-  const fs::path fixture = fs::path(std::getenv("ZZ_TEST_DATA")) / "services.json";
+  const fs::path fixture = test_support::test_data() / "services.json";
   fs::copy_file(fixture, *host_.config_path, fs::copy_options::overwrite_existing);
   host_.is_running = true;
   host_.seen = {1, 30, true};
@@ -425,7 +426,7 @@ TEST_F(FlowTest, AStraightRunGoesFromDetectToDone) {
 }
 
 TEST_F(FlowTest, ARunRestoresAnUnreadableFileKeepsItAsideAndEditsTheRestoredOne) {
-  const fs::path fixture = fs::path(std::getenv("ZZ_TEST_DATA")) / "services.json";
+  const fs::path fixture = test_support::test_data() / "services.json";
   fs::copy_file(fixture, dir_.path() / "services.json.zarnell-1600000000000.bak");
   std::ofstream(*host_.config_path, std::ios::trunc) << "{ cut short";
   host_.seen = {1, 30, true};

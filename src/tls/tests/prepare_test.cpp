@@ -2,7 +2,6 @@
 // layer bookkeeping, the microphone, failures, and the file written back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "json/write.hpp"
 #include "parsed.hpp"
 #include "test_support/temp_dir.hpp"
+#include "test_support/test_data.hpp"
 #include "tls/backups.hpp"
 #include "tls/fingerprint.hpp"
 #include "tls/prepare.hpp"
@@ -25,7 +25,7 @@ constexpr const char* kVersion = "1.41.2";
 const Mic kMic{"mic-1", "USB Mic"};
 
 std::string data_file(const std::string& name) {
-  const auto text = base::read_file(fs::path(std::getenv("ZZ_TEST_DATA")) / name);
+  const auto text = base::read_file(test_support::test_data() / name);
   EXPECT_TRUE(text) << name;
   return text.value_or("");
 }

@@ -15,6 +15,7 @@
 #include "base/process.hpp"
 #include "fake_program.hpp"
 #include "studio_app.hpp"
+#include "test_support/test_data.hpp"
 #include "tls/backups.hpp"
 
 namespace tls {
@@ -79,7 +80,7 @@ class RealSetUp : public testing::StudioApp {
     ::setenv("TLS_FAKE_LIVE_WATCH", std::to_string(::getpid()).c_str(), 1);
     testing::make_fake_program(locations_.program, "1.41.0");
     fs::create_directories(settings_.parent_path());
-    fs::copy_file(fs::path(std::getenv("ZZ_TEST_DATA")) / "services.json", settings_);
+    fs::copy_file(test_support::test_data() / "services.json", settings_);
   }
   ~RealSetUp() override {
     stop_setup(*app_);

@@ -2,10 +2,9 @@
 // Replaying a fuzz target's committed corpus (its seeds and every input that
 // once failed) through the target's check, so that its properties hold in
 // every build. The corpus is the folder fuzz/<target> of the module's test
-// data (ZZ_TEST_DATA).
+// data.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,15 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "test_support/test_data.hpp"
+
 namespace test_support {
 
 // Runs `check` on every input of the corpus, expecting "" (a property that
 // held) for each, and the corpus not to be empty.
 inline void replay_corpus(std::string_view target, const std::function<std::string(std::string_view)>& check) {
-  const char* data = std::getenv("ZZ_TEST_DATA");
-  ASSERT_NE(data, nullptr) << "ZZ_TEST_DATA is not set: set it to the module's tests/data";
   std::size_t count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(data) / "fuzz" / target)) {
+  for (const auto& entry : std::filesystem::directory_iterator(test_data() / "fuzz" / target)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();

@@ -1,18 +1,19 @@
 // Keypoints from the pose net's heads: the centre cell (centre score times the
 // stored centre weights), each keypoint's expected place regressed from it,
-// the heatmap cell that is strongest for its distance from there, refined by
-// the offsets. Ties go to the lower cell; NaN never wins.
-#include <cmath>
+// the heatmap cell that is strongest for its distance from there
+// (strongest.hpp), refined by the offsets. Ties go to the lower cell; NaN
+// never wins.
 #include <limits>
 
+#include "../avx512.hpp"
 #include "base/panic.hpp"
+#include "strongest.hpp"
 #include "tinynet/kernels/isa.hpp"
 #include "tinynet/nets/movenet.hpp"
 
 namespace tinynet::nets::movenet {
 namespace {
 
-constexpr float kDistanceFloor = 1.7998046875f;           // 1843 / 1024
 constexpr float kCellToFraction = 0.0208282470703125f;  // 1365 / 65536
 
 std::size_t stride_of(std::span<const float> head) {
@@ -66,11 +67,7 @@ Keypoints decode(std::span<const float> centre, std::span<const float> heatmaps,
   for (std::size_t k = 0; k < kKeypoints; ++k) {
     const float ry = at(regression, a * regression_stride + 2 * k) + cy;
     const float rx = at(regression, a * regression_stride + 2 * k + 1) + cx;
-    const std::size_t b = first_best(kCells, [&](std::size_t p) {
-      const auto py = static_cast<float>(p / kGrid);
-      const auto px = static_cast<float>(p % kGrid);
-      return heat[p * kKeypoints + k] / (std::sqrt((px - rx) * (px - rx) + (py - ry) * (py - ry)) + kDistanceFloor);
-    });
+    const std::size_t b = (kernels::runs_avx512() ? avx512::strongest_cell : strongest_cell)(heat, k, ry, rx);
     keypoints[k] = {(static_cast<float>(b / kGrid) + at(offsets, b * offset_stride + 2 * k)) * kCellToFraction,
                     (static_cast<float>(b % kGrid) + at(offsets, b * offset_stride + 2 * k + 1)) * kCellToFraction,
                     heat[b * kKeypoints + k]};

@@ -6,7 +6,6 @@
 
 #include <boost/asio/io_context.hpp>
 
-#include "base/thread_keeper.hpp"
 #include "phonecam/rtc/webrtcbin_engine.hpp"
 
 namespace phonecam::rtc {
@@ -14,8 +13,8 @@ namespace {
 
 std::expected<std::shared_ptr<Engine>, std::string> make_engine() {
   static boost::asio::io_context context;
-  static const auto peer_ends = std::make_shared<base::ThreadKeeper>();
-  return imp::api(context.get_executor(), context.get_executor(), {.local_addresses = {}, .peer_ends = peer_ends});
+  static PeerEnds peer_ends;
+  return imp::api(context.get_executor(), context.get_executor(), {.local_addresses = {}, .peer_ends = peer_ends.intake()});
 }
 
 TEST(Engine, IsMadeWhenEveryPluginIsInstalled) {

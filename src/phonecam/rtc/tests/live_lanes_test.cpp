@@ -10,7 +10,6 @@
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
 
-#include "base/thread_keeper.hpp"
 #include "heard.hpp"
 #include "json/parse.hpp"
 #include "mixer/people.hpp"
@@ -57,7 +56,7 @@ class LiveLanes : public ::testing::Test {
   }
 
   Stack stack() {
-    return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends}); },
+    return {[this] { return imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends.intake()}); },
             runtime.executor(),
             [mix = mix](unsigned lane, std::span<const float> samples, unsigned channels) {
               mix->push_phone_pcm(lane, samples, channels);
@@ -88,7 +87,7 @@ class LiveLanes : public ::testing::Test {
   // The mixer the phones' sound goes to; it outlives the track readers.
   std::shared_ptr<mixer::run::Runner> mix = std::make_shared<mixer::run::Runner>();
   // Declared early, so that it outlives the peers and joins their pipelines' ends.
-  std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  PeerEnds peer_ends;
   // Declared before the runtime, so that it outlives the track readers.
   std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   // The test's own lanes, as the studio's state owns its.

@@ -13,7 +13,6 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "base/thread_keeper.hpp"
 #include "offerer/offerer.hpp"
 #include "offers.hpp"
 #include "phonecam/rtc/answer_media.hpp"
@@ -118,7 +117,7 @@ class Live : public ::testing::Test {
  protected:
   void SetUp() override {
     if (no_private_network) GTEST_SKIP() << *no_private_network;
-    auto made = imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends});
+    auto made = imp::api(runtime.executor(), runtime.blocking_executor(), {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends.intake()});
     ASSERT_TRUE(made) << made.error();
     engine = *made;
     auto created = engine->create_peer({});
@@ -160,7 +159,7 @@ class Live : public ::testing::Test {
   }
 
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
-  std::shared_ptr<base::ThreadKeeper> peer_ends = std::make_shared<base::ThreadKeeper>();
+  PeerEnds peer_ends;
   shell::Runtime runtime{2, 2};
   std::shared_ptr<Engine> engine;
   std::shared_ptr<Peer> peer;

@@ -36,9 +36,9 @@ class LensWalk {
         outer_(disc(split.outer)),
         inner_reciprocal_(disc_reciprocal(split.inner)),
         outer_reciprocal_(disc_reciprocal(split.outer)),
-        sums_(std::size_t{slots_} * (r_ + 1) * std::min(width, kMaxTile) * C),
-        margin_((std::min(width, kMaxTile) + 2 * r_) * C),
-        disc_sums_(2 * std::min(width, kMaxTile) * C),
+        sums_(std::size_t{slots_} * (r_ + 1) * std::min(width, max_tile(C)) * C),
+        margin_((std::min(width, max_tile(C)) + 2 * r_) * C),
+        disc_sums_(2 * std::min(width, max_tile(C)) * C),
         edges_{std::vector<std::uint8_t>(rows * r_ * C), std::vector<std::uint8_t>(rows * r_ * C)},
         slot_of_row_(rows) {
     for (std::size_t y = 0; y < rows; ++y) slot_of_row_[y] = static_cast<std::uint8_t>(y % slots_);
@@ -48,7 +48,7 @@ class LensWalk {
     int left = 0;  // which edge buffer holds the current tile's left context
     for (std::uint32_t x0 = 0; x0 < width_;) {
       x0_ = x0;
-      x1_ = tile_end(x0, width_);
+      x1_ = tile_end(x0, width_, C);
       left_edges_ = edges_[left].data();
       if (x1_ < width_) save_edges(edges_[1 - left].data());
       run_tile();

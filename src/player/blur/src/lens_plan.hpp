@@ -20,14 +20,21 @@ std::optional<RadiusSplit> split_radius(float radius, std::uint32_t width, std::
 // 65536 / the disc's pixel count, rounded.
 std::uint32_t disc_reciprocal(std::uint32_t r);
 
-// Where the column tile starting at x0 ends: 256 pixels wide, but the last
-// tile takes the rest when under 128 pixels would remain (128 to 383 wide).
-inline std::uint32_t tile_end(std::uint32_t x0, std::uint32_t width) {
-  const std::uint32_t end = x0 + std::min<std::uint32_t>(256, width - x0);
-  return width - end < 128 ? width : end;
-}
+// Column tiles are 1,024 samples wide: 256 BGRA pixels, or a whole row of a
+// 1080-pixel-wide luma or chroma plane, whose box sums (up to 17 rows of 9
+// half-widths each) stay in the core's second-level cache.
+inline constexpr std::uint32_t kTileSamples = 1024;
 
-// The widest tile.
-inline constexpr std::uint32_t kMaxTile = 384;
+// The pixels of a tile of pixels of C samples, and of the widest tile.
+constexpr std::uint32_t tile_pixels(unsigned channels) { return kTileSamples / channels; }
+constexpr std::uint32_t max_tile(unsigned channels) { return tile_pixels(channels) * 3 / 2; }
+
+// Where the column tile starting at x0 ends: tile_pixels wide, but the last
+// tile takes the rest when under half a tile would remain (up to max_tile).
+inline std::uint32_t tile_end(std::uint32_t x0, std::uint32_t width, unsigned channels) {
+  const std::uint32_t tile = tile_pixels(channels);
+  const std::uint32_t end = x0 + std::min(tile, width - x0);
+  return width - end < tile / 2 ? width : end;
+}
 
 }  // namespace player::blur

@@ -41,9 +41,33 @@ LENS_AVX512 void widen_avx512(std::uint16_t* out, const std::uint8_t* in, std::s
   }
 }
 
+// Four steps side by side where a row has them, so that four chains of adds
+// overlap instead of each waiting on the one before; the rest a step at a time.
+constexpr std::size_t kSide = 4;
+constexpr std::size_t kBlock = kSide * kStep;
+
 LENS_AVX512 void box_sums_avx512(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step,
                                  std::uint32_t r, std::size_t n) {
-  for (std::size_t i = 0; i < n; i += kStep) {
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    __m512i sum[kSide];
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) {
+      sum[q] = _mm512_loadu_si512(centre + i + q * kStep);
+      _mm512_storeu_si512(out[0] + i + q * kStep, sum[q]);
+    }
+    for (std::uint32_t h = 1; h <= r; ++h) {
+      const std::uint16_t* left = centre + i - h * step;
+      const std::uint16_t* right = centre + i + h * step;
+#pragma GCC unroll 4
+      for (std::size_t q = 0; q < kSide; ++q) {
+        sum[q] = _mm512_add_epi16(sum[q], _mm512_add_epi16(_mm512_loadu_si512(left + q * kStep),
+                                                           _mm512_loadu_si512(right + q * kStep)));
+        _mm512_storeu_si512(out[h] + i + q * kStep, sum[q]);
+      }
+    }
+  }
+  for (; i < n; i += kStep) {
     const __mmask32 m = step_mask(i, n);
     __m512i sum = load32(m, centre + i);
     store32(m, out[0] + i, sum);
@@ -51,6 +75,17 @@ LENS_AVX512 void box_sums_avx512(std::uint16_t* const* out, const std::uint16_t*
       sum = _mm512_add_epi16(sum, _mm512_add_epi16(load32(m, centre + i - h * step), load32(m, centre + i + h * step)));
       store32(m, out[h] + i, sum);
     }
+  }
+}
+
+// The disc's sums of four whole steps from i.
+LENS_AVX512 void disc_sums(const Disc& disc, std::size_t i, __m512i* sums) {
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < kSide; ++q) sums[q] = _mm512_loadu_si512(disc.rows[0] + i + q * kStep);
+  for (std::size_t j = 1; j < disc.count; ++j) {
+    const std::uint16_t* row = disc.rows[j] + i;
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) sums[q] = _mm512_add_epi16(sums[q], _mm512_loadu_si512(row + q * kStep));
   }
 }
 
@@ -97,15 +132,24 @@ LENS_AVX512 void store_bytes(std::uint8_t* out, __mmask32 m, __m512i lo, __m512i
 LENS_AVX512 void output_avx512(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
                                std::uint16_t*, std::size_t n) {
   const Output o{splat(inner.reciprocal), splat(outer.reciprocal), splat(256 - frac), splat(frac)};
-  for (std::size_t i = 0; i < n; i += kStep) {
+  const auto store = [&](std::size_t i, __mmask32 m, __m512i a, __m512i b) LENS_AVX512 {
+    if (frac == 0)
+      store_bytes(out + i, m, o.whole(low(a)), o.whole(high(a)));
+    else
+      store_bytes(out + i, m, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
+  };
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    __m512i a[kSide], b[kSide];
+    disc_sums(inner, i, a);
+    if (frac > 0) disc_sums(outer, i, b);
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) store(i + q * kStep, ~__mmask32{0}, a[q], frac > 0 ? b[q] : a[q]);
+  }
+  for (; i < n; i += kStep) {
     const __mmask32 m = step_mask(i, n);
     const __m512i a = disc_sum(inner, m, i);
-    if (frac == 0) {
-      store_bytes(out + i, m, o.whole(low(a)), o.whole(high(a)));
-    } else {
-      const __m512i b = disc_sum(outer, m, i);
-      store_bytes(out + i, m, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
-    }
+    store(i, m, a, frac > 0 ? disc_sum(outer, m, i) : a);
   }
 }
 

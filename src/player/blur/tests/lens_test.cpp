@@ -53,13 +53,25 @@ TEST(Disc, TablesAreasAndReciprocals) {
 }
 
 TEST(Lens, ColumnTiles) {
-  const std::pair<std::uint32_t, std::vector<std::uint32_t>> cases[] = {
-      {200, {200}}, {383, {383}}, {384, {256, 128}}, {540, {256, 284}}, {1080, {256, 256, 256, 312}}, {640, {256, 256, 128}},
+  struct Case {
+    std::uint32_t width;
+    unsigned channels;
+    std::vector<std::uint32_t> want;
   };
-  for (const auto& [width, want] : cases) {
+  const Case cases[] = {
+      // BGRA: 256 pixels a tile.
+      {200, 4, {200}}, {383, 4, {383}}, {384, 4, {256, 128}}, {540, 4, {256, 284}}, {1080, 4, {256, 256, 256, 312}},
+      {640, 4, {256, 256, 128}},
+      // NV12's planes: a 1080-pixel-wide picture's luma and chroma rows whole.
+      {1080, 1, {1080}}, {1535, 1, {1535}}, {1536, 1, {1024, 512}}, {1920, 1, {1024, 896}}, {540, 2, {540}},
+      {960, 2, {512, 448}}, {767, 2, {767}},
+  };
+  for (const auto& c : cases) {
     std::vector<std::uint32_t> tiles;
-    for (std::uint32_t x0 = 0; x0 < width; x0 = tile_end(x0, width)) tiles.push_back(tile_end(x0, width) - x0);
-    EXPECT_EQ(tiles, want) << "width " << width;
+    for (std::uint32_t x0 = 0; x0 < c.width; x0 = tile_end(x0, c.width, c.channels))
+      tiles.push_back(tile_end(x0, c.width, c.channels) - x0);
+    EXPECT_EQ(tiles, c.want) << "width " << c.width << ", " << c.channels << " channels";
+    for (std::uint32_t tile : tiles) EXPECT_LE(tile, max_tile(c.channels)) << "width " << c.width;
   }
 }
 
@@ -148,6 +160,8 @@ TEST(Lens, TilesGiveTheWholePlaneResult) {
   const Case cases[] = {
       {383, 14, 1, 5.3334f, 5, 85}, {384, 18, 2, 8.0f, 8, 0}, {540, 10, 4, 2.6667f, 2, 171},
       {1080, 10, 1, 3.5f, 3, 128}, {1080, 18, 2, 7.9f, 7, 230}, {640, 12, 4, 0.75f, 0, 192},
+      // Seams between the planar tiles of 1,024 samples.
+      {1536, 14, 1, 5.3334f, 5, 85}, {1920, 18, 1, 8.0f, 8, 0}, {960, 14, 2, 2.6667f, 2, 171},
   };
   std::uint32_t seed = 50;
   for (const auto& build : runnable_builds())

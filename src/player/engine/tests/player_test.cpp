@@ -13,6 +13,7 @@
 #include "test_support/temp_dir.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/held_clock.hpp"
+#include "test_support/test_data.hpp"
 
 namespace player::engine {
 namespace {
@@ -309,7 +310,7 @@ TEST_F(PlayerFixture, AClipFilePlayedFromAPageComesOverTheCameraFadesInAndOutAnd
   test_support::TempDir data;
   const auto clips = data / "clips";
   std::filesystem::create_directories(clips);
-  std::filesystem::copy_file(std::string(std::getenv("ZZ_TEST_DATA")) + "/colour-2.5s.mp4", clips / "job-1.mp4");
+  std::filesystem::copy_file(test_support::test_data() / "colour-2.5s.mp4", clips / "job-1.mp4");
 
   auto d = deps();
   const LaunchDeps standard = LaunchDeps::standard();

@@ -2,17 +2,17 @@
 // failed) through the fuzz target's checks, so they hold in every build.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "../fuzz/checks.hpp"
+#include "test_support/test_data.hpp"
 
 namespace {
 
 TEST(RoomFxFuzzCorpus, EveryCommittedInputKeepsTheReadersPromises) {
-  const std::filesystem::path dir = std::filesystem::path(std::getenv("ZZ_TEST_DATA")) / "fuzz";
+  const std::filesystem::path dir = test_support::test_data() / "fuzz";
   std::size_t count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(entry.path(), std::ios::binary);

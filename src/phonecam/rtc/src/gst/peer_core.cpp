@@ -6,7 +6,6 @@
 
 #include "../ice_config.hpp"
 #include "base/log.hpp"
-#include "base/thread_keeper.hpp"
 #include "media.hpp"
 
 namespace phonecam::rtc::gst {
@@ -20,17 +19,19 @@ PeerCore::~PeerCore() {
   if (!pipeline) return;
   // The last reference may go on any thread, a streaming thread of this very
   // pipeline included, and the runtime may be stopping: a thread of its own
-  // stops the pipeline and lets it go, and the keeper joins it.
-  const auto keeper = ends.lock();
-  if (!keeper) {
+  // stops the pipeline and lets it go, and the owner of `ends` joins it.
+  if (!ends) {
     base::log_error("event=phone_peer_end_unowned detail=pipeline_left_to_process_end");
     return;
   }
-  auto ender = keeper->spawn("phone peer end", [pipeline = pipeline] {
+  auto ended = ends->start([pipeline = pipeline] {
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
   });
-  if (!ender) base::log_error("event=phone_peer_end_failed detail=pipeline_left_to_process_end");
+  if (!ended)
+    base::log_error(fmt::format("event=phone_peer_end_failed detail=pipeline_left_to_process_end why=\"{}\"",
+                                ended.error()));
+  if (end_started) end_started();
 }
 
 std::string PeerCore::secret_free(std::string text) const { return without_secrets(std::move(text), servers); }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,9 +17,9 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "base/thread_keeper.hpp"
 #include "gobject_ref.hpp"
 #include "phonecam/rtc/engine.hpp"
+#include "phonecam/rtc/peer_ends.hpp"
 
 namespace phonecam::rtc::gst {
 
@@ -31,7 +32,8 @@ class TrackCore;
 
 struct PeerCore {
   PeerCore(Strand strand, asio::any_io_executor blocking, std::vector<IceServer> servers);
-  // Ends the tracks and stops and releases the pipeline, on a thread `ends` owns.
+  // Ends the tracks and stops and releases the pipeline, on a thread started
+  // through `ends`, which never waits for it here.
   ~PeerCore();
 
   // Calls one handler on the strand.
@@ -56,7 +58,10 @@ struct PeerCore {
   const std::vector<IceServer> servers;
   GstElement* pipeline = nullptr;
   GstElement* webrtc = nullptr;
-  std::weak_ptr<base::ThreadKeeper> ends;
+  std::shared_ptr<PeerEnds::Intake> ends;
+  // Tests only: called on the thread that lets the core go, once its
+  // pipeline's end thread has started and before the core is gone.
+  std::function<void()> end_started;
   std::atomic<bool> closing = false;
 
   std::mutex handlers_mutex;

@@ -8,10 +8,7 @@
 #include <boost/asio/any_io_executor.hpp>
 
 #include "phonecam/rtc/engine.hpp"
-
-namespace base {
-class ThreadKeeper;
-}  // namespace base
+#include "phonecam/rtc/peer_ends.hpp"
 
 namespace phonecam::rtc {
 
@@ -19,12 +16,10 @@ struct EngineOptions {
   // The only local addresses the peers gather on; empty: every interface but
   // loopback. Tests pin 127.0.0.1, which is left out otherwise.
   std::vector<std::string> local_addresses;
-  // Owns the threads that stop and release the peers' pipelines. A peer's last
-  // reference may go on one of its pipeline's streaming threads, which stopping
-  // the pipeline waits for, so a thread of its own does it; the owner (the
-  // phone stack, which outlives the peers) joins those threads. Peers only
-  // point at it: a peer that outlives it leaves its pipeline to the process's end.
-  std::shared_ptr<base::ThreadKeeper> peer_ends;
+  // Where the peers start the threads that stop and release their pipelines;
+  // the intake's owner (the studio's phone stack, or a test) joins them. A peer
+  // that ends after the owner has gone leaves its pipeline to the process's end.
+  std::shared_ptr<PeerEnds::Intake> peer_ends;
 };
 
 namespace imp {
