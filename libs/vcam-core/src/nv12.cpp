@@ -38,6 +38,10 @@ void chroma_scalar(const std::uint8_t* __restrict top, const std::uint8_t* __res
   }
 }
 
+// The AVX-512 flag says the system saves the vector state; the dot products
+// need only their own bit besides.
+bool has_avx512_vnni() { return base::cpu_features().avx512_vbmi && __builtin_cpu_supports("avx512vnni"); }
+
 }  // namespace nv12_rows
 
 namespace {
@@ -58,7 +62,9 @@ struct Rows {
 const Rows& rows_for_this_processor() {
   static const Rows chosen = [] {
     const base::CpuFeatures& cpu = base::cpu_features();
-    if (cpu.avx512_vbmi) return Rows{nv12_rows::luma_avx512, nv12_rows::chroma_avx512};
+    if (cpu.avx512_vbmi)
+      return Rows{nv12_rows::has_avx512_vnni() ? nv12_rows::luma_avx512_vnni : nv12_rows::luma_avx512,
+                  nv12_rows::chroma_avx512};
     if (cpu.avx2) return Rows{nv12_rows::luma_avx2, nv12_rows::chroma_avx2};
     return Rows{nv12_rows::luma_scalar, nv12_rows::chroma_scalar};
   }();

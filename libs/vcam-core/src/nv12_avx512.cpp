@@ -112,4 +112,30 @@ ZZ_AVX512 void chroma_avx512(const std::uint8_t* __restrict top, const std::uint
 
 #undef ZZ_AVX512
 
+#define ZZ_AVX512_VNNI __attribute__((target("avx512f,avx512bw,avx512vnni")))
+
+// `luma16` by byte dot products: each pixel's B, G, R, A times 25, 64, 66, 0
+// and then its G times 65 more (G's 129 does not fit a signed byte) added to
+// the rounding and offset in its own 32-bit lane, with no step that saturates.
+ZZ_AVX512_VNNI inline __m512i luma16_vnni(__m512i px) {
+  const __m512i most = _mm512_set1_epi32(0x00'42'40'19), rest = _mm512_set1_epi32(0x00'00'41'00);
+  const __m512i sums = _mm512_dpbusd_epi32(_mm512_dpbusd_epi32(_mm512_set1_epi32(128 + (16 << 8)), px, most), px, rest);
+  return _mm512_srli_epi32(sums, 8);
+}
+
+ZZ_AVX512_VNNI void luma_avx512_vnni(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst,
+                                     std::uint32_t width) {
+  if (width < kStep) return luma_avx2(src, dst, width);
+  auto step = [&](std::uint32_t x) ZZ_AVX512_VNNI {
+    const std::uint8_t* p = src + 4 * x;
+    const __m512i lo = _mm512_packus_epi32(luma16_vnni(load(p)), luma16_vnni(load(p + 64)));
+    const __m512i hi = _mm512_packus_epi32(luma16_vnni(load(p + 128)), luma16_vnni(load(p + 192)));
+    _mm512_storeu_si512(dst + x, luma_in_order(_mm512_packus_epi16(lo, hi)));
+  };
+  for (std::uint32_t x = 0; x + kStep <= width; x += kStep) step(x);
+  if (width % kStep) step(width - kStep);  // as `luma_avx512`'s tail
+}
+
+#undef ZZ_AVX512_VNNI
+
 }  // namespace vcam_core::nv12_rows

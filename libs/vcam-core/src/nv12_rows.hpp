@@ -24,4 +24,9 @@ void luma_avx512(const std::uint8_t* __restrict src, std::uint8_t* __restrict ds
 void chroma_avx512(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom,
                    std::uint8_t* __restrict dst, std::uint32_t width);
 
+// The luma row by AVX-512 byte dot products, only where the processor has
+// those too (see has_avx512_vnni).
+void luma_avx512_vnni(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::uint32_t width);
+bool has_avx512_vnni();
+
 }  // namespace vcam_core::nv12_rows

@@ -148,6 +148,7 @@ TEST_P(Nv12Fills, VectorRowsGiveThePortableRowsBytes) {
   const VectorRows forms[] = {
       {"AVX2", cpu.avx2, rows::luma_avx2, rows::chroma_avx2},
       {"AVX-512", cpu.avx512_vbmi, rows::luma_avx512, rows::chroma_avx512},
+      {"AVX-512 dot products", rows::has_avx512_vnni(), rows::luma_avx512_vnni, rows::chroma_avx512},
   };
   for (const VectorRows& form : forms) {
     if (!form.here) {

@@ -80,13 +80,47 @@ __attribute__((target("avx2"))) std::size_t blend_avx2(std::uint8_t* __restrict 
   return i;
 }
 
+#define ZZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// `blend_avx2` on sixteen pixels at once, the same integer steps on twice the lanes.
+template <bool Swap>
+ZZ_AVX512 std::size_t blend_avx512(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t count) {
+  const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16(255);
+  const __m512i half = _mm512_set1_epi16(128), by257 = _mm512_set1_epi16(257);
+  const __m512i order = _mm512_broadcast_i32x4(Swap ? _mm_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15)
+                                                    : _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  const __m512i spread_alpha =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(6, -1, 6, -1, 6, -1, 6, -1, 14, -1, 14, -1, 14, -1, 14, -1));
+  auto over8 = [&](__m512i s16, __m512i d16) ZZ_AVX512 {
+    const __m512i inv = _mm512_sub_epi16(full, _mm512_shuffle_epi8(s16, spread_alpha));
+    return _mm512_add_epi16(s16, _mm512_mulhi_epu16(_mm512_add_epi16(_mm512_mullo_epi16(d16, inv), half), by257));
+  };
+  constexpr __mmask64 kAlphaBytes = 0x8888'8888'8888'8888ull;
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m512i sp = _mm512_loadu_si512(s + 4 * i);
+    if (_mm512_test_epi32_mask(sp, sp) == 0) continue;  // clear: the destination stays exactly
+    const __m512i src = _mm512_shuffle_epi8(sp, order);
+    const __m512i dp = _mm512_loadu_si512(d + 4 * i);
+    const __m512i lo = over8(_mm512_unpacklo_epi8(src, zero), _mm512_unpacklo_epi8(dp, zero));
+    const __m512i hi = over8(_mm512_unpackhi_epi8(src, zero), _mm512_unpackhi_epi8(dp, zero));
+    // Saturating packing is the min(255, ...); the destination keeps its alpha.
+    _mm512_storeu_si512(d + 4 * i, _mm512_mask_blend_epi8(kAlphaBytes, _mm512_packus_epi16(lo, hi), dp));
+  }
+  return i;
+}
+
+#undef ZZ_AVX512
+
 // Overlays are mostly clear, so clear stretches are skipped at once.
 template <bool Swap>
 void blend(std::span<std::uint8_t> dst, std::span<const std::uint8_t> src) {
   const std::size_t n = std::min(dst.size(), src.size()) / 4;
   std::uint8_t* d = dst.data();
   const std::uint8_t* s = src.data();
-  std::size_t i = base::cpu_features().avx2 ? blend_avx2<Swap>(d, s, n) : 0;
+  const base::CpuFeatures& cpu = base::cpu_features();
+  std::size_t i = cpu.avx512_vbmi ? blend_avx512<Swap>(d, s, n) : 0;
+  if (cpu.avx2) i += blend_avx2<Swap>(d + 4 * i, s + 4 * i, n - i);
   for (; i + kBlock <= n; i += kBlock)
     if (!clear_block(s + 4 * i)) blend_pixels<Swap>(d + 4 * i, s + 4 * i, kBlock);
   blend_pixels<Swap>(d + 4 * i, s + 4 * i, n - i);

@@ -107,6 +107,8 @@ void draw_rows(const OutRows& out, const vcam_core::DecodedFrame& camera, const 
         if (c.rows[ahead - vis.y0] != c.rows[ahead - 1 - vis.y0])
           prefetch_pixels(src + c.rows[ahead - vis.y0] * 4, sources.front(), sources.back());
     fetched = std::max(fetched, y + kPrefetchRows);
+    // A row of its own (no stride) stays in the cache.
+    if (out.stride != 0 && y + kPrefetchRows < vis.y1) prefetch_for_writing(out.row(y + kPrefetchRows));
     // Rows of an earlier band may have been drawn over since: those are drawn again.
     if (repeat && opaque_above && y > band_first) {
       std::memcpy(o, o - out.stride, std::size_t{n} * 4);

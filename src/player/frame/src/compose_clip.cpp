@@ -63,6 +63,7 @@ std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, fra
 void FrameLayers::draw_camera_under_clip(const OutRows& out, std::uint32_t first, std::uint32_t end) {
   for (std::uint32_t y = first; y < end; ++y) {
     // An enlarged camera repeats its rows: a repeated one is still in the row of its own.
+    if (y + kPrefetchRows < vcam_core::kOutputSize.height) prefetch_for_writing(out.row(y + kPrefetchRows));
     const std::size_t source = camera_->source_row(y);
     const bool camera_again = source == camera_source_;
     if (!camera_again) {

@@ -61,6 +61,12 @@ GreenKey::GreenKey(const look::Green& green) {
   n_.t1 = n_.t0 + 0.1f * std::exp2(static_cast<float>(std::clamp<std::int16_t>(green.softness, -100, 100)) / 100.0f);
   n_.glow = static_cast<float>(std::min<std::uint8_t>(green.glow, 100)) / 100.0f;
   threshold_ = static_cast<std::uint8_t>(std::floor(0.015f * m * 255.0f));
+  constexpr float kInside = 0.001f;
+  deep_.on = n_.glow == 1.0f && n_.t0 > kInside;
+  deep_.cbk = n_.cbk * 255.0f, deep_.crk = n_.crk * 255.0f;
+  const float chroma = (n_.chroma_high + kInside) * 255.0f, distance = (n_.t0 - kInside) * 255.0f;
+  deep_.chroma_squared = chroma * chroma, deep_.distance_squared = distance * distance;
+  deep_.lead = static_cast<int>(std::ceil((n_.lead_high + kInside) * 255.0f));
 }
 
 Keyed GreenKey::key_slow(std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) const {

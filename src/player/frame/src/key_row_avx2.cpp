@@ -137,6 +137,23 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
   return merged;
 }
 
+// The lanes of `keyed` whose colours are deep inside the key (see GreenKey::Deep).
+__attribute__((target("avx512f"))) __mmask16 deep_inside(const GreenKey::Deep& k, __mmask16 keyed, __m512i r,
+                                                         __m512i g, __m512i b, __m512i most) {
+  const __m512 rf = _mm512_cvtepi32_ps(r), gf = _mm512_cvtepi32_ps(g), bf = _mm512_cvtepi32_ps(b);
+  auto weighted = [&](const float (&w)[3]) __attribute__((target("avx512f"))) {
+    return _mm512_fmadd_ps(_mm512_set1_ps(w[0]), rf,
+                           _mm512_fmadd_ps(_mm512_set1_ps(w[1]), gf, _mm512_mul_ps(_mm512_set1_ps(w[2]), bf)));
+  };
+  const __m512 cb = weighted(kCbWeights), cr = weighted(kCrWeights);
+  const __m512 chroma = _mm512_fmadd_ps(cb, cb, _mm512_mul_ps(cr, cr));
+  const __m512 dcb = _mm512_sub_ps(cb, _mm512_set1_ps(k.cbk)), dcr = _mm512_sub_ps(cr, _mm512_set1_ps(k.crk));
+  const __m512 distance = _mm512_fmadd_ps(dcb, dcb, _mm512_mul_ps(dcr, dcr));
+  __mmask16 deep = _mm512_mask_cmpge_epi32_mask(keyed, _mm512_sub_epi32(g, most), _mm512_set1_epi32(k.lead));
+  deep = _mm512_mask_cmp_ps_mask(deep, chroma, _mm512_set1_ps(k.chroma_squared), _CMP_GE_OQ);
+  return _mm512_mask_cmp_ps_mask(deep, distance, _mm512_set1_ps(k.distance_squared), _CMP_LE_OQ);
+}
+
 }  // namespace
 
 // Sixteen colours at once: the memo words gathered for the keyed lanes, the
@@ -144,7 +161,9 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
 // colours of the last block read from the memo are kept with their words
 // (a colour's key never changes): a block whose keyed colours are all among
 // them, as in flat parts of a picture or a clip of few colours, takes their
-// words without reading the memo.
+// words without reading the memo (and one all of them, before anything else
+// is worked out of its bytes). Of the other keyed lanes, those deep
+// inside the key (a green wall's noise) are decided in bulk, without the memo.
 __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std::uint32_t* pixels,
                                                               std::uint8_t* alpha, std::size_t n) {
   const GreenKey& key = memo.key_;
@@ -156,29 +175,44 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
   constexpr std::uint32_t kRest = 24 - KeyMemo::kPlaceBits;
   const __m512i rest = _mm512_set1_epi32((1 << kRest) - 1), mark_bit = _mm512_set1_epi32(1 << kRest);
   const __m128i opaque_alpha = _mm_set1_epi8(-1);
+  const bool deep_on = key.deep().on;
   // No colour of 24 bits is all ones.
   __m512i colour_a = ones, colour_b = ones, word_a = _mm512_setzero_si512(), word_b = word_a;
   std::size_t i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m512i px = _mm512_loadu_si512(pixels + i);
+    const __m512i colour = _mm512_and_si512(px, colours);
+    const __mmask16 as_a = _mm512_cmpeq_epi32_mask(colour, colour_a), as_b = _mm512_cmpeq_epi32_mask(colour, colour_b);
+    if ((as_a | as_b) == 0xFFFF) {  // all sixteen of the two kept colours, both keyed ones
+      const __m512i word = _mm512_mask_blend_epi32(as_b, word_a, word_b);
+      const __m512i keyed_px = _mm512_or_si512(_mm512_and_si512(px, not_green), _mm512_and_si512(word, green_byte));
+      _mm512_storeu_si512(pixels + i, _mm512_or_si512(keyed_px, opaque));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), _mm512_cvtepi32_epi8(_mm512_and_si512(word, byte)));
+      continue;
+    }
     const __m512i b = _mm512_and_si512(px, byte), g = _mm512_and_si512(_mm512_srli_epi32(px, 8), byte),
                   r = _mm512_and_si512(_mm512_srli_epi32(px, 16), byte);
-    const __mmask16 keyed = _mm512_cmpgt_epi32_mask(_mm512_sub_epi32(g, _mm512_max_epi32(r, b)), threshold);
+    const __m512i most = _mm512_max_epi32(r, b);
+    const __mmask16 keyed = _mm512_cmpgt_epi32_mask(_mm512_sub_epi32(g, most), threshold);
     if (keyed == 0) {
       _mm512_storeu_si512(pixels + i, _mm512_or_si512(px, opaque));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha + i), opaque_alpha);
       continue;
     }
-    const __m512i colour = _mm512_and_si512(px, colours);
-    const __mmask16 as_a = _mm512_cmpeq_epi32_mask(colour, colour_a), as_b = _mm512_cmpeq_epi32_mask(colour, colour_b);
     __m512i word;
     if ((keyed & ~(as_a | as_b)) == 0) {
       word = _mm512_mask_blend_epi32(as_b, word_a, word_b);
+    } else if (const __mmask16 deep = deep_on ? deep_inside(key.deep(), keyed & ~(as_a | as_b), r, g, b, most) : 0;
+               (keyed & ~(as_a | as_b | deep)) == 0) {
+      // Deep inside the key: keyed out, the green the larger of red and blue (as a memo word).
+      word = _mm512_mask_blend_epi32(deep, _mm512_mask_blend_epi32(as_b, word_a, word_b), _mm512_slli_epi32(most, 8));
     } else {
+      // The memo for the rest; the lanes deep inside take their word after it.
+      const __mmask16 looked_up = keyed & ~deep;
       const __m512i m = _mm512_and_si512(_mm512_mullo_epi32(px, mix), colours);
-      word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), keyed, _mm512_srli_epi32(m, kRest), words, 4);
+      word = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), looked_up, _mm512_srli_epi32(m, kRest), words, 4);
       const __m512i mark = _mm512_or_si512(_mm512_and_si512(m, rest), mark_bit);
-      const __mmask16 missing = keyed & _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(word, 16), mark);
+      const __mmask16 missing = looked_up & _mm512_cmpneq_epi32_mask(_mm512_srli_epi32(word, 16), mark);
       if (missing) {
         const __m512i lanes = _mm512_maskz_mov_epi32(missing, ones);
         const __m256i first = fill_in(key, words, _mm512_castsi512_si256(m), _mm512_castsi512_si256(word),
@@ -190,6 +224,9 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
                                        _mm512_extracti64x4_epi64(b, 1));
         word = _mm512_inserti64x4(_mm512_castsi256_si512(first), second, 1);
       }
+      word = _mm512_mask_mov_epi32(word, deep, _mm512_slli_epi32(most, 8));
+    }
+    if ((keyed & ~(as_a | as_b)) != 0) {
       // The first keyed lane's colour, and the first keyed lane's of another colour if there is one.
       const __m512i lane_a = _mm512_set1_epi32(__builtin_ctz(keyed));
       colour_a = _mm512_permutexvar_epi32(lane_a, colour), word_a = _mm512_permutexvar_epi32(lane_a, word);

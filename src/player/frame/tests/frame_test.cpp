@@ -106,10 +106,11 @@ TEST(Blend, ClearStretchesLeaveTheDestinationAndLitPixelsAmongThemBlend) {
   EXPECT_EQ(dst, expected);
 }
 
-// Every byte against the straight formula, on whole groups of eight pixels
-// and on a tail, with over-bright (saturating) sources and odd destination alphas.
+// Every byte against the straight formula, on whole groups of sixteen and
+// of eight pixels and on a tail, with over-bright (saturating) sources and
+// odd destination alphas.
 TEST(Blend, EveryPixelFollowsTheFormulaInBothByteOrders) {
-  constexpr std::size_t kPixels = 8 * 5 + 3;
+  constexpr std::size_t kPixels = 16 * 4 + 8 + 3;
   std::vector<std::uint8_t> src(kPixels * 4), dst(kPixels * 4);
   std::uint32_t seed = 99;
   for (std::size_t i = 0; i < src.size(); ++i) {
@@ -117,7 +118,7 @@ TEST(Blend, EveryPixelFollowsTheFormulaInBothByteOrders) {
     src[i] = static_cast<std::uint8_t>(seed >> 24);
     dst[i] = static_cast<std::uint8_t>(seed >> 16);
   }
-  std::fill(src.begin() + 8 * 4, src.begin() + 16 * 4, 0);  // one clear group
+  std::fill(src.begin() + 16 * 4, src.begin() + 32 * 4, 0);  // one clear group of sixteen, two of eight
   for (const bool swap : {false, true}) {
     std::vector<std::uint8_t> out = dst;
     swap ? frame::blend_rgba_over(out, src) : frame::blend_bgra_over(out, src);

@@ -174,6 +174,8 @@ TEST(KeyMemo, RowKeyMatchesTheOnePixelKey) {
       {"a few colours coming back",
        row([](int i) { return i == 37 ? rgb(10, 200, 30) : i >= 48 && i % 4 == 0 ? rgb(0, 217, 51) : i < 16 || i % 5 ? rgb(0, 180, 20) : rgb(30, 230, 0); })},
       {"a flat wall after a person", row([](int i) { return i < 20 ? rgb(180, 110, 90) : rgb(0, 217, 51); })},
+      // A dim green rising through the least lead and chroma a colour keyed wholly out can have.
+      {"a dim wall across the deep key's bounds", row([](int i) { return rgb(i % 7, 4 + i, i % 5 + 2); })},
       {"the key's far side", row([](int i) { return rgb(200 + i, 40, 40 + i); })},
       {"mixed", row([&](int i) { return i % 2 ? (seed = seed * 1664525u + 1013904223u, (seed & 0x3F1F3F) | 0x00C000) : rgb(noise(99) + 128, noise(99) + 128, noise(99) + 128); })},
   };

@@ -47,8 +47,25 @@ class GreenKey {
   };
   const Numbers& numbers() const { return n_; }
 
+  // Colours deep inside the key: keyed wholly out (alpha 0), and with the
+  // whole spill taken (glow 100) their green becomes the larger of red and
+  // blue. A colour is deep inside when, measured in bytes (Cb and Cr of the
+  // bytes, 255 times the key's), its chroma reaches `chroma_squared`, its
+  // distance from the key colour stays within `distance_squared` and its
+  // green leads red and blue by at least `lead`: each bound a thousandth
+  // inside the key's own edge, far more than the rounding of either
+  // measure, so every such colour is one the full key keys so.
+  struct Deep {
+    bool on = false;  // only with the whole spill taken
+    float cbk, crk;
+    float chroma_squared, distance_squared;
+    int lead;
+  };
+  const Deep& deep() const { return deep_; }
+
  private:
   Numbers n_;
+  Deep deep_;
   std::uint8_t threshold_;
 };
 

@@ -53,7 +53,14 @@ inline void prefetch_pixels(const std::uint8_t* row, std::size_t first, std::siz
   for (std::size_t k = first; k <= last; k += 16) __builtin_prefetch(row + k * 4);
 }
 
-// How many rows ahead source rows are fetched.
+// Asks for an output row a little further down to be brought into the
+// cache to be written, so that its stores do not wait for the memory's old
+// bytes one line at a time.
+inline void prefetch_for_writing(std::uint8_t* row) {
+  for (std::size_t k = 0; k < kRowBytes; k += 64) __builtin_prefetch(row + k, 1, 2);
+}
+
+// How many rows ahead source rows are fetched, and output rows fetched to be written.
 inline constexpr std::uint32_t kPrefetchRows = 4;
 
 // Every pixel (0, 0, 0, 255).
