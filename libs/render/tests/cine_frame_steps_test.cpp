@@ -38,6 +38,27 @@ TEST(FrameClock, StepsAreCappedAndTheCameraHistoryClearsOnJumps) {
   EXPECT_FALSE(camera_history_holds(10.0f, 9.99f)) << "backwards";
 }
 
+TEST(GridOrder, AHeightFieldIsDrawnLastRowFirstWhenTheViewLooksTowardItsMinusZ) {
+  namespace m = render::frame::math;
+  constexpr float kHalfTurn = 3.14159265f;
+  struct Case {
+    const char* what;
+    m::Mat4 placement;
+    m::Vec3 forward;
+    bool last_row_first;
+  };
+  const Case cases[] = {
+      {"looking down -z", m::kIdentity, {0, 0, -1}, true},
+      {"looking down +z", m::kIdentity, {0, 0, 1}, false},
+      {"looking along x: either order", m::kIdentity, {1, 0, 0}, false},
+      {"from above, a little toward -z", m::kIdentity, {0, -0.99f, -0.14f}, true},
+      {"sized and raised", m::compose({3, -1, 2}, m::axis_angle({0, 1, 0}, 0), {30, 4, 30}), {0, -0.5f, -0.8f}, true},
+      {"turned half round about y", m::compose({}, m::axis_angle({0, 1, 0}, kHalfTurn), {1, 1, 1}), {0, 0, -1}, false},
+      {"mirrored in z", m::compose({}, m::axis_angle({0, 1, 0}, 0), {1, 1, -1}), {0, 0, -1}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grid_last_row_first(c.placement, c.forward), c.last_row_first) << c.what;
+}
+
 TEST(SplatWorkgroups, SpreadOverYPastTheLimit) {
   using Groups = std::array<std::uint32_t, 3>;
   EXPECT_EQ(splat_workgroups(1), (Groups{1, 1, 1}));

@@ -58,7 +58,8 @@ TEST(WorldSurface, EveryMeshHasTheCountsOfItsTableAndFollowsTheOneBefore) {
     base_vertex += row.vertices;
   }
   EXPECT_EQ(surface().vertices.size(), 175'697u * 6);
-  EXPECT_EQ(surface().indices.size(), first_index);
+  EXPECT_EQ(surface().grid_last_row_first.first_index, first_index) << "the grid again, after the base meshes";
+  EXPECT_EQ(surface().indices.size(), first_index + surface().draws[kGrid].index_count);
   EXPECT_EQ(surface().draws[kQuad].first_index, 393'216u);
   EXPECT_EQ(surface().draws[kQuad].base_vertex, 66'049u);
 }
@@ -72,6 +73,23 @@ TEST(WorldSurface, GridAndQuadLieFlatFacingUp) {
   const auto quad = std::span(surface().indices).subspan(surface().draws[kQuad].first_index, 6);
   EXPECT_TRUE(std::ranges::equal(quad, std::array<std::uint32_t, 6>{0, 2, 1, 0, 3, 2}));
   for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(normal(kQuad, i), (SurfacePoint{0, 1, 0}));
+}
+
+TEST(WorldSurface, TheGridLastRowFirstHoldsItsTrianglesInReverseWithTheirWindings) {
+  const DrawRange& grid = surface().draws[kGrid];
+  const DrawRange& reversed = surface().grid_last_row_first;
+  ASSERT_EQ(reversed.index_count, grid.index_count);
+  EXPECT_EQ(reversed.base_vertex, grid.base_vertex);
+  const auto forward = std::span(surface().indices).subspan(grid.first_index, grid.index_count);
+  const auto backward = std::span(surface().indices).subspan(reversed.first_index, reversed.index_count);
+  const std::size_t triangles = forward.size() / 3;
+  for (std::size_t t = 0; t < triangles; ++t) {
+    const auto a = forward.subspan(3 * t, 3);
+    const auto b = backward.subspan(3 * (triangles - 1 - t), 3);
+    ASSERT_TRUE(std::ranges::equal(a, b)) << "triangle " << t;
+  }
+  // The first triangle drawn lies on the last row: it ends at the corner x +0.5, z +0.5.
+  EXPECT_EQ(position(kGrid, backward[2]), (SurfacePoint{0.5f, 0, 0.5f}));
 }
 
 TEST(WorldSurface, SphereHasNoDuplicatedMidpointAndUnitNormals) {

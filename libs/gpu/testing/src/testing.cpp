@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <utility>
 
+#include "gpu/testing/private_caches.hpp"
+
 namespace gpu::testing {
 
 void use_software_driver() {
   static std::once_flag once;
   std::call_once(once, [] {
+    keep_driver_cache_private();
     if (!std::getenv("VK_DRIVER_FILES") && !std::getenv("VK_ICD_FILENAMES")) {
       glob_t found{};
       if (glob("/usr/share/vulkan/icd.d/lvp_icd.*.json", 0, nullptr, &found) == 0 && found.gl_pathc > 0)

@@ -46,6 +46,10 @@ WireGlow wire_glow_of(std::span<const float> caged_glows, std::uint32_t internal
   return {strength, std::max(half_height * kRadiusShare, 1.0f)};
 }
 
+bool grid_last_row_first(const frame::math::Mat4& placement, frame::math::Vec3 forward) {
+  return frame::math::dot(frame::math::transform_vector(placement, {0.0f, 0.0f, 1.0f}), forward) < 0.0f;
+}
+
 bool glow_drawn(const PassConditions& c) { return c.wire_glow > 0.0f && c.wires.n > 0; }
 
 bool wires_late(const PassConditions& c) {

@@ -118,6 +118,29 @@ std::vector<WorldDraw> world_draws(const prep::CineScene& scene) {
   return draws;
 }
 
+bool height_field(core::visuals::WorldKind kind) {
+  return kind == core::visuals::WorldKind::Terrain || kind == core::visuals::WorldKind::Ocean;
+}
+
+// The world draws of the geometry pass: a height field on the grid is drawn
+// near rows first (a mesh's triangles draw in order, so rows drawn far to
+// near are each shaded and then covered).
+std::vector<WorldDraw> world_draws_near_first(const FrameRecord& f) {
+  std::vector<WorldDraw> draws = world_draws(f.scene);
+  for (WorldDraw& draw : draws) {
+    if (draw.mesh != static_cast<std::uint64_t>(elements::MeshKind::Surface) || draw.instance_count != 1 ||
+        draw.first_instance >= f.scene.world_instances.size())
+      continue;
+    const world::GInst& instance = f.scene.world_instances[draw.first_instance];
+    const auto row = static_cast<std::size_t>(instance.prm[0]);
+    if (row >= f.scene.worlds.size() || row >= f.state.elems.size() || !height_field(f.scene.worlds[row].kind))
+      continue;
+    const frame::math::Mat4 placed{{instance.m0, instance.m1, instance.m2, instance.m3}};
+    if (grid_last_row_first(f.state.elems[row].m * placed, f.view_forward)) draw.mesh = kGridLastRowFirst;
+  }
+  return draws;
+}
+
 ModelDrawRequest model_request(const FrameRecord& f, std::function<bool(std::size_t)> filter = {}) {
   return {f.models, f.items, f.scene.draw_classes, f.state.switches, std::move(filter)};
 }
@@ -233,7 +256,7 @@ void geometry(FrameRecord& f, const PlannedPass& pass) {
   auto encoder = begin_with_groups(f, pass);
   const CineGroups& g = *f.state.view.groups;
   const PassConditions& c = f.conditions;
-  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws(f.scene));
+  draw_world_meshes(encoder, f.set, f.resources.instances.buffer, world_draws_near_first(f));
   draw_world_passes(encoder, f);
   const bool late = wires_late(c);
   if (c.model_draws && c.model_groups) {

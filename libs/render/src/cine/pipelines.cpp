@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "base/panic.hpp"
@@ -444,7 +445,8 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
                                        std::as_bytes(std::span(surface.vertices)));
     set.indices = detail::buffer_with(device, "cine ib", gpu::BufferUsageBit::Index,
                                       std::as_bytes(std::span(surface.indices)));
-    set.shape_draws = surface.draws;
+    std::ranges::copy(surface.draws, set.shape_draws.begin());
+    set.shape_draws[kGridLastRowFirst] = surface.grid_last_row_first;
     set.no_fx = zero_buffer(device, "cine no fx", gpu::BufferUsageBit::Vertex, kNoFxBytes);
 
     make_pipelines(device, set);

@@ -399,6 +399,7 @@ std::expected<void, std::string> visuals_frame(const CineFrame& in) {
     const Clock::time_point now = step_clock(state, in.view.clock);
     drive_step(f, in.colours, now, size);
     prep::FramePrep prepared = camera_step(f, size);
+    f.view_forward = {prepared.frame.fwd[0], prepared.frame.fwd[1], prepared.frame.fwd[2]};
     const std::optional<swarm::SwarmContext> swarm = scene_step(f, in.carry, prepared.frame, size);
     f.swarm = &swarm;
     perf::lap("scene");

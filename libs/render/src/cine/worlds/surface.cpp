@@ -154,6 +154,12 @@ WorldSurface build_world_surface() {
     surface.vertices.insert(surface.vertices.end(), piece.vertices.begin(), piece.vertices.end());
     surface.indices.insert(surface.indices.end(), piece.indices.begin(), piece.indices.end());
   }
+  const Piece& grid = pieces[0];
+  surface.grid_last_row_first = {static_cast<std::uint32_t>(surface.indices.size()),
+                                 static_cast<std::uint32_t>(grid.indices.size()), surface.draws[0].base_vertex};
+  for (std::size_t end = grid.indices.size(); end >= 3; end -= 3) {
+    surface.indices.insert(surface.indices.end(), grid.indices.begin() + (end - 3), grid.indices.begin() + end);
+  }
   return surface;
 }
 

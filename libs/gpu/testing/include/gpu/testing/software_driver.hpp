@@ -14,7 +14,9 @@ namespace gpu::testing {
 // Points the Vulkan loader at lavapipe unless VK_DRIVER_FILES or
 // VK_ICD_FILENAMES already choose a driver, and keeps the driver loaded for
 // the life of the process: it keeps allocations in its own globals, which the
-// leak checker would otherwise report once the loader unloads it.
+// leak checker would otherwise report once the loader unloads it. The
+// driver's shader cache stays out of the user's cache folder
+// (`keep_driver_cache_private`).
 void use_software_driver();
 
 // Every validation message of the process, so that tests can fail on them.

@@ -43,6 +43,7 @@ struct FrameRecord {
   bool cut_front = false;  // the cut-front pass drew the front layers
   std::optional<InnerLightFrame> inner;
   SparksDrawn sparks;
+  frame::math::Vec3 view_forward{0.0f, 0.0f, -1.0f};  // the camera's unit view direction
 };
 
 }  // namespace render::cine

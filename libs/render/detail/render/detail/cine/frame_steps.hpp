@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/detail/frame/math.hpp"
+
 namespace render::cine {
 
 struct InternalSize {
@@ -35,6 +37,12 @@ bool camera_history_holds(std::optional<float> previous_time, float time);
 // The splat's workgroups for `n` particles (n > 0), 256 threads each,
 // spread over y past the 65535 limit of x.
 std::array<std::uint32_t, 3> splat_workgroups(std::uint64_t n);
+
+// Whether a height field on the world grid placed by `placement` (its row's
+// matrix times its instance's) is drawn last row first: when the view along
+// `forward` looks toward the grid's -z, where that order meets the near rows
+// first and the depth test turns away what lies behind them unshaded.
+bool grid_last_row_first(const frame::math::Mat4& placement, frame::math::Vec3 forward);
 
 // The wire instance list split into face wires 0..a, other wires a..b and
 // bursts b..n.

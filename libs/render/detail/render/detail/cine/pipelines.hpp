@@ -80,10 +80,20 @@ struct WorldSurface {
   std::vector<float> vertices;  // position and normal, six floats a vertex
   std::vector<std::uint32_t> indices;
   std::array<DrawRange, 8> draws{};
+  // The grid's cells again, the same triangles with the same windings, from
+  // its last row (z +0.5) to its first: a view looking toward the grid's -z
+  // meets the near rows first, and the depth test turns the rows behind
+  // them away before they are shaded.
+  DrawRange grid_last_row_first{};
 };
 // The eight base meshes, in id order: grid, quad, tube, sphere, box, crystal,
-// pillar and ring; indices count from each range's base vertex.
+// pillar and ring, then the grid's cells last row first; indices count from
+// each range's base vertex.
 WorldSurface build_world_surface();
+
+// The row of the mesh table (`CinePipelines::shape_draws`) that draws the
+// grid last row first; the rows before it are the eight base meshes.
+inline constexpr std::size_t kGridLastRowFirst = 8;
 
 struct SkinningPipeline {
   gpu::BindGroupLayout layout;  // "skin": five storage buffers, 0 to 2 read-only
@@ -126,7 +136,7 @@ struct CinePipelines {
 
   gpu::Buffer vertices;  // "cine vb": the world shapes
   gpu::Buffer indices;   // "cine ib"
-  std::array<DrawRange, 8> shape_draws{};
+  std::array<DrawRange, kGridLastRowFirst + 1> shape_draws{};  // the base meshes, then the grid last row first
   gpu::Buffer no_fx;              // "cine no fx": 65536 zero bytes
   gpu::Buffer dummy_material;     // "cine dummy material": 80 zero bytes
   GpuImage dummy;                 // "cine dummy": 1x1 Rgba16Float

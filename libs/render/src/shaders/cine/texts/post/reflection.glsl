@@ -81,8 +81,10 @@ vec3 floor_reflection(vec2 uv, vec2 pos, float d) {
   vec3 v = normalize(p - frame.eye.xyz);
   vec3 r = reflect(v, n);
   vec3 environment = env_on() ? env_spec(r, rough) : sky(r, rough);
-  Reflection hit = ssr(p, r, pos);
-  float fade = hit.fade * (1.0 - smoothstep(0.45, 0.75, rough));
+  // A floor this rough shows the environment alone: no ray is marched for it.
+  float sharp = 1.0 - smoothstep(0.45, 0.75, rough);
+  Reflection hit = sharp > 0.0 ? ssr(p, r, pos) : Reflection(vec2(0.0), 0.0, 0.0);
+  float fade = hit.fade * sharp;
   vec3 reflection = fade > 0.0 ? mix(environment, ssr_blur(hit.uv, hit.t, rough, pos), fade) : environment;
   float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(n, -v), 0.0), 5.0);
   float lane = abs(p.x) < frame.flr3.x ? 0.45 : 0.0;
