@@ -532,12 +532,11 @@ bool TextSource::skip() {
     case '-':
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9': {
+      // The full reader out of line, so that the common number never leaves registers.
       Number n;
-      if (!parse_short_number(n) && !parse_any_number(n)) return false;
-      // A float read from text is finite: its value holds it as it is.
-      values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
-                                  : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
-                                                           : std::bit_cast<std::uint64_t>(n.d));
+      if (!parse_short_number(n)) [[unlikely]]
+        return push_any_number();
+      push_number(n);
       return true;
     }
     case '{': return push_object(options);
@@ -555,6 +554,20 @@ bool TextSource::skip() {
     }
     default: return fail_peek("expected value");
   }
+}
+
+[[gnu::always_inline]] inline void TextSource::push_number(const Number& n) {
+  // A float read from text is finite: its value holds it as it is.
+  values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
+                              : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
+                                                       : std::bit_cast<std::uint64_t>(n.d));
+}
+
+bool TextSource::push_any_number() {
+  Number n;
+  if (!parse_any_number(n)) return false;
+  push_number(n);
+  return true;
 }
 
 bool TextSource::capture(Value& out, ParseOptions options) {

@@ -262,6 +262,9 @@ class TextSource {
   }
   // Any number, its errors included.
   bool parse_any_number(Number& out);
+  inline void push_number(const Number& n);  // defined where it is called, as push_value
+  // The number here read by the full reader onto the stack of values.
+  bool push_any_number();
   // Parse the next value onto the stack of values; a failed value may leave
   // part of itself there, which `push_value_checked` removes.
   bool push_value_checked(const ParseOptions& options);
