@@ -98,7 +98,14 @@ template <typename Body>
 class PlacedBody {
  public:
   template <typename... Args>
-  explicit PlacedBody(Args... args) noexcept : body_(new (detail::tree_allocate(sizeof(Body))) Body(args...)) {}
+  explicit PlacedBody(Args... args) : body_(static_cast<Body*>(detail::tree_allocate(sizeof(Body)))) {
+    try {
+      new (body_) Body(args...);
+    } catch (...) {
+      detail::tree_deallocate(body_);
+      throw;
+    }
+  }
   PlacedBody(const PlacedBody&) = delete;
   PlacedBody& operator=(const PlacedBody&) = delete;
   ~PlacedBody() {
@@ -122,9 +129,10 @@ class KeySketch {
     // The three features packed and multiplied, the bit taken from the top of
     // the product, where every feature has mixed in: the low bits of a sum of
     // them repeat for keys as alike as "transform" and "size".
-    const std::uint64_t features = key.empty() ? 0
-                                               : key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
-                                                     static_cast<unsigned char>(key.back());
+    // The outer bytes are read without a test for an empty key: one read in
+    // place has its quotes there, and a decoded one is never empty.
+    const std::uint64_t features = key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.data()[0])} << 8 |
+                                   static_cast<unsigned char>(key.data()[static_cast<std::ptrdiff_t>(key.size()) - 1]);
     const std::uint64_t bit = std::uint64_t{1} << ((features * 0x9E3779B97F4A7C15u) >> 58);
     alike_ |= (seen_ & bit) != 0;
     seen_ |= bit;
@@ -619,9 +627,12 @@ bool TextSource::push_array(const ParseOptions& options) {
     }
   }
   end_array();
-  Value* const first = values_.begin() + base;
-  PlacedBody<Array> items;
-  items->assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+  // The items are copied into their array as they are and the stack forgets
+  // them: nothing is written back for each, and nothing can throw once the
+  // array has its room, so no item is ever owned twice.
+  const Value* const first = values_.begin() + base;
+  auto relocate = [first](std::size_t i) { return Value::relocated(first[i]); };
+  PlacedBody<Array> items(MadeIterator(std::size_t{0}, relocate), MadeIterator(values_.size() - base, relocate));
   values_.drop_moved(base);
   values_.push().become_parsed(items.release(), opened);
   return true;

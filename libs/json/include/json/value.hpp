@@ -187,6 +187,13 @@ class Value {
   friend class TextSource;
   friend class detail::ValueStack;
   void become_parsed(Array* body, std::size_t opened) noexcept;
+  // A copy of the cell as it is, which leaves `from` holding what the copy
+  // holds: for the parser's stack, which then forgets `from` unfreed.
+  static Value relocated(const Value& from) noexcept {
+    Value copy;
+    copy.cell() = from.cell();
+    return copy;
+  }
   void become_parsed(Object* body, std::size_t opened) noexcept;
   void become_intact(Kind kind, void* rep, std::size_t opened) noexcept;
   bool holds_container() const noexcept { return kind() == Kind::Array || kind() == Kind::Object; }

@@ -73,8 +73,9 @@ class ValueStack {
   void truncate(std::size_t n) noexcept {
     for (Value* keep = first_ + n; end_ != keep;) (--end_)->~Value();
   }
-  // Drops the values from the `n`th on, every one of them moved from (null),
-  // so that none has anything to free.
+  // Drops the values from the `n`th on, every one of them moved from (null)
+  // or relocated (its cell copied into a container that owns it now), so
+  // that none is freed here.
   void drop_moved(std::size_t n) noexcept { end_ = first_ + n; }
 
  private:
