@@ -53,14 +53,15 @@ class ValueStack {
   // buffer, with two readable bytes before it and kSmallText + 1 from its
   // start: the load from two bytes before the text puts it where a small
   // String keeps it, and the tag and size take the place of those two bytes.
+  // Nothing branches on the length, which varies from string to string.
   [[gnu::always_inline]] void push_small_text_inside(std::string_view text) {
 #if defined(__SSE2__)
     if (end_ == limit_) [[unlikely]] grow();
     const int n = static_cast<int>(text.size());
     __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() - 2));
-    // The bytes from the closing NUL on cleared.
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    cell = _mm_and_si128(cell, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n + 2)), index));
+    // The bytes from the closing NUL on cleared, by a mask loaded from where
+    // it keeps the first n + 2.
+    cell = _mm_and_si128(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepWindow + 16 - (n + 2))));
     cell = _mm_insert_epi16(cell, kStringTag | n << 8, 0);
     new (end_) Value();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&end_->cell()), cell);
@@ -80,6 +81,13 @@ class ValueStack {
 
  private:
   void grow();
+
+#if defined(__SSE2__)
+  // Sixteen set bytes, then sixteen clear: sixteen of them loaded from 16 - k
+  // on keep the first k bytes of a block.
+  alignas(32) static constexpr unsigned char kKeepWindow[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
 
   Value* first_ = nullptr;
   Value* end_ = nullptr;
