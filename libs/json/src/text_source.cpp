@@ -97,10 +97,11 @@ bool gather_checked(const char* first, const char* last, std::uint64_t& digits) 
 template <typename Body>
 class PlacedBody {
  public:
-  template <typename... Args>
-  explicit PlacedBody(Args... args) : body_(static_cast<Body*>(detail::tree_allocate(sizeof(Body)))) {
+  // The body `make()` gives, made right in its place.
+  template <typename Make>
+  explicit PlacedBody(Make make) : body_(static_cast<Body*>(detail::tree_allocate(sizeof(Body)))) {
     try {
-      new (body_) Body(args...);
+      new (body_) Body(make());
     } catch (...) {
       detail::tree_deallocate(body_);
       throw;
@@ -632,7 +633,8 @@ bool TextSource::push_array(const ParseOptions& options) {
   // array has its room, so no item is ever owned twice.
   const Value* const first = values_.begin() + base;
   auto relocate = [first](std::size_t i) { return Value::relocated(first[i]); };
-  PlacedBody<Array> items(MadeIterator(std::size_t{0}, relocate), MadeIterator(values_.size() - base, relocate));
+  PlacedBody<Array> items(
+      [&] { return Array(MadeIterator(std::size_t{0}, relocate), MadeIterator(values_.size() - base, relocate)); });
   values_.drop_moved(base);
   values_.push().become_parsed(items.release(), opened);
   return true;
@@ -692,7 +694,11 @@ bool TextSource::push_object(const ParseOptions& options) {
   // sorted by index first, and a repeated key's last value taken in place.
   // Built so, an ascending object is settled already, and one in document
   // order only has repeats to settle.
-  PlacedBody<Object> object(options.order);
+  // The members are made straight into the body's room as the body is made.
+  const auto with_members = [&](std::size_t count, auto make) {
+    return PlacedBody<Object>(
+        [&] { return Object(options.order, MadeIterator(std::size_t{0}, make), MadeIterator(count, make)); });
+  };
   std::size_t moved = n;  // all but the values of keys that repeat later
   if (ascending) {
     order_.resize(n);
@@ -705,15 +711,14 @@ bool TextSource::push_object(const ParseOptions& options) {
       order_[kept++] = order_[i];
     }
     moved = kept;
-    assign_made(object->members_, kept, [&](std::size_t i) {
-      const std::size_t k = order_[i];
-      return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
-    });
-  } else {
-    assign_made(object->members_, n, [&](std::size_t i) {
-      return Member(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
-    });
   }
+  PlacedBody<Object> object = ascending ? with_members(moved, [&](std::size_t i) {
+    const std::size_t k = order_[i];
+    return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
+  })
+                                        : with_members(n, [&](std::size_t i) {
+                                            return Member(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
+                                          });
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);

@@ -85,6 +85,8 @@ class Object {
  private:
   // The parser fills a body in place and settles it, without moving it.
   friend class TextSource;
+  template <typename MemberIterator>
+  Object(KeyOrder order, MemberIterator first, MemberIterator last) : members_(first, last), order_(order) {}
   void settle(bool last_wins);
 
   Members members_;
