@@ -620,11 +620,17 @@ bool TextSource::push_array(const ParseOptions& options) {
     for (;;) {
       if (!push_value_here(options)) return false;
       if (!skip_ws()) return fail_peek("EOF while parsing a list");
+      // A comma first, as in push_object; in compact text the next item
+      // starts right after it.
+      if (*p_ == ',') {
+        ++p_;
+        if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != ']') [[likely]] continue;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (*p_ == ']') return fail_peek("trailing comma");
+        continue;
+      }
       if (*p_ == ']') break;
-      if (*p_ != ',') return fail_peek("expected `,` or `]`");
-      ++p_;
-      if (!skip_ws()) return fail_peek("EOF while parsing a value");
-      if (*p_ == ']') return fail_peek("trailing comma");
+      return fail_peek("expected `,` or `]`");
     }
   }
   end_array();
@@ -669,11 +675,17 @@ bool TextSource::push_object(const ParseOptions& options) {
       if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
       if (!colon() || !push_value(options)) return false;
       if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      // A comma first, as most members are followed by one; in compact text
+      // the next key's quote comes right after it.
+      if (*p_ == ',') {
+        ++p_;
+        if (p_ != end_ && *p_ == '"') [[likely]] continue;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (*p_ == '}') return fail_peek("trailing comma");
+        continue;
+      }
       if (*p_ == '}') break;
-      if (*p_ != ',') return fail_peek("expected `,` or `}`");
-      ++p_;
-      if (!skip_ws()) return fail_peek("EOF while parsing a value");
-      if (*p_ == '}') return fail_peek("trailing comma");
+      return fail_peek("expected `,` or `}`");
     }
   }
   end_object();
