@@ -642,7 +642,7 @@ bool TextSource::push_array(const ParseOptions& options) {
   PlacedBody<Array> items(
       [&] { return Array(MadeIterator(std::size_t{0}, relocate), MadeIterator(values_.size() - base, relocate)); });
   values_.drop_moved(base);
-  values_.push().become_parsed(items.release(), opened);
+  values_.push_parsed(Kind::Array, items.release(), opened);
   return true;
 }
 
@@ -740,7 +740,7 @@ bool TextSource::push_object(const ParseOptions& options) {
     values_.truncate(value_base);
   }
   if (repeats) object->settle(true);
-  values_.push().become_parsed(object.release(), opened);
+  values_.push_parsed(Kind::Object, object.release(), opened);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,23 @@ class ValueStack {
   [[gnu::always_inline]] void push_number(Kind kind, std::uint64_t bits) {
     if (end_ == limit_) [[unlikely]] grow();
     const std::uint64_t words[2] = {static_cast<std::uint8_t>(kind), bits};
+    new (end_) Value();
+    std::memcpy(&end_->cell(), words, sizeof words);
+    ++end_;
+  }
+  // A container the parser built in tree storage, as one sixteen-byte store
+  // for the same reason. Its body is made of pieces of the arena filling on
+  // this thread (json/tree_allocator.hpp): all those handed out since it
+  // held `opened` pieces. Left untouched, such a container gives them back
+  // at once when it goes, without visiting what it holds; without an arena
+  // filling, its body came from the heap and goes piece by piece.
+  [[gnu::always_inline]] void push_parsed(Kind kind, void* body, std::size_t opened) {
+    if (end_ == limit_) [[unlikely]] grow();
+    std::uint64_t words[2] = {static_cast<std::uint8_t>(kind), reinterpret_cast<std::uintptr_t>(body)};
+    if (const TreeArena* arena = current_arena) {
+      const std::size_t pieces = arena->pieces_in_use() - opened;
+      if (pieces <= std::numeric_limits<std::uint32_t>::max()) words[0] |= kIntact | std::uint64_t{pieces} << 32;
+    }
     new (end_) Value();
     std::memcpy(&end_->cell(), words, sizeof words);
     ++end_;
