@@ -383,22 +383,22 @@ bool TextSource::parse_escape() {
   return true;
 }
 
-bool TextSource::parse_string_rest(const char* run, const char* stop, std::string_view& out) {
+std::string_view TextSource::parse_string_rest(const char* run, const char* stop) {
+  const std::string_view failed;
   bool copied = false;
   bool bad_utf8 = false;
   for (p_ = stop;; p_ = scan::plain_run(p_, end_)) {
-    if (p_ == end_) return fail("EOF while parsing a string");
+    if (p_ == end_) return fail("EOF while parsing a string"), failed;
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
+      std::string_view out(run, p_ - run);
       if (copied) {
         scratch_.append(run, p_);
         out = scratch_;
-      } else {
-        out = std::string_view(run, p_ - run);
       }
       ++p_;
-      if (bad_utf8) return fail("invalid unicode code point");
-      return true;
+      if (bad_utf8) return fail("invalid unicode code point"), failed;
+      return out;
     }
     if (c >= 0x80) {
       const std::size_t n = utf8_length(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
@@ -417,12 +417,12 @@ bool TextSource::parse_string_rest(const char* run, const char* stop, std::strin
       }
       scratch_.append(run, p_);
       ++p_;
-      if (!parse_escape()) return false;
+      if (!parse_escape()) return failed;
       run = p_;
       continue;
     }
     ++p_;  // a control character
-    return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    return fail("control character (\\u0000-\\u001F) found while parsing a string"), failed;
   }
 }
 

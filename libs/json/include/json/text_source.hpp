@@ -184,10 +184,16 @@ class TextSource {
       p_ = stop + 1;
       return true;
     }
-    return parse_string_rest(run, stop, out);
+    // Given back, not written through `out`: the caller's string then never
+    // has to live in memory on the common path.
+    const std::string_view rest = parse_string_rest(run, stop);
+    if (rest.data() == nullptr) return false;
+    out = rest;
+    return true;
   }
-  // The string whose content starts at `run`, read plainly up to `stop`.
-  bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
+  // The string whose content starts at `run`, read plainly up to `stop`; no
+  // text at all (a null data pointer) once the error is set.
+  std::string_view parse_string_rest(const char* run, const char* stop);
   bool parse_escape();
   // The common numbers (at most 19 digits, an exponent of at most three)
   // when enough text follows; false, with nothing read, for the others.
