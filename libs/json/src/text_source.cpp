@@ -97,8 +97,16 @@ bool gather_checked(const char* first, const char* last, std::uint64_t& digits) 
 template <typename Body>
 class PlacedBody {
  public:
-  template <typename... Args>
-  explicit PlacedBody(Args... args) noexcept : body_(new (detail::tree_allocate(sizeof(Body))) Body(args...)) {}
+  // The body `make()` gives, made right in its place.
+  template <typename Make>
+  explicit PlacedBody(Make make) : body_(static_cast<Body*>(detail::tree_allocate(sizeof(Body)))) {
+    try {
+      new (body_) Body(make());
+    } catch (...) {
+      detail::tree_deallocate(body_);
+      throw;
+    }
+  }
   PlacedBody(const PlacedBody&) = delete;
   PlacedBody& operator=(const PlacedBody&) = delete;
   ~PlacedBody() {
@@ -122,9 +130,10 @@ class KeySketch {
     // The three features packed and multiplied, the bit taken from the top of
     // the product, where every feature has mixed in: the low bits of a sum of
     // them repeat for keys as alike as "transform" and "size".
-    const std::uint64_t features = key.empty() ? 0
-                                               : key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.front())} << 8 |
-                                                     static_cast<unsigned char>(key.back());
+    // The outer bytes are read without a test for an empty key: one read in
+    // place has its quotes there, and a decoded one is never empty.
+    const std::uint64_t features = key.size() << 16 | std::uint64_t{static_cast<unsigned char>(key.data()[0])} << 8 |
+                                   static_cast<unsigned char>(key.data()[static_cast<std::ptrdiff_t>(key.size()) - 1]);
     const std::uint64_t bit = std::uint64_t{1} << ((features * 0x9E3779B97F4A7C15u) >> 58);
     alike_ |= (seen_ & bit) != 0;
     seen_ |= bit;
@@ -374,22 +383,22 @@ bool TextSource::parse_escape() {
   return true;
 }
 
-bool TextSource::parse_string_rest(const char* run, const char* stop, std::string_view& out) {
+std::string_view TextSource::parse_string_rest(const char* run, const char* stop) {
+  const std::string_view failed;
   bool copied = false;
   bool bad_utf8 = false;
   for (p_ = stop;; p_ = scan::plain_run(p_, end_)) {
-    if (p_ == end_) return fail("EOF while parsing a string");
+    if (p_ == end_) return fail("EOF while parsing a string"), failed;
     const unsigned char c = static_cast<unsigned char>(*p_);
     if (c == '"') {
+      std::string_view out(run, p_ - run);
       if (copied) {
         scratch_.append(run, p_);
         out = scratch_;
-      } else {
-        out = std::string_view(run, p_ - run);
       }
       ++p_;
-      if (bad_utf8) return fail("invalid unicode code point");
-      return true;
+      if (bad_utf8) return fail("invalid unicode code point"), failed;
+      return out;
     }
     if (c >= 0x80) {
       const std::size_t n = utf8_length(reinterpret_cast<const unsigned char*>(p_), reinterpret_cast<const unsigned char*>(end_));
@@ -408,12 +417,12 @@ bool TextSource::parse_string_rest(const char* run, const char* stop, std::strin
       }
       scratch_.append(run, p_);
       ++p_;
-      if (!parse_escape()) return false;
+      if (!parse_escape()) return failed;
       run = p_;
       continue;
     }
     ++p_;  // a control character
-    return fail("control character (\\u0000-\\u001F) found while parsing a string");
+    return fail("control character (\\u0000-\\u001F) found while parsing a string"), failed;
   }
 }
 
@@ -532,12 +541,11 @@ bool TextSource::skip() {
     case '-':
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9': {
+      // The full reader out of line, so that the common number never leaves registers.
       Number n;
-      if (!parse_short_number(n) && !parse_any_number(n)) return false;
-      // A float read from text is finite: its value holds it as it is.
-      values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
-                                  : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
-                                                           : std::bit_cast<std::uint64_t>(n.d));
+      if (!parse_short_number(n)) [[unlikely]]
+        return push_any_number();
+      push_number(n);
       return true;
     }
     case '{': return push_object(options);
@@ -555,6 +563,20 @@ bool TextSource::skip() {
     }
     default: return fail_peek("expected value");
   }
+}
+
+[[gnu::always_inline]] inline void TextSource::push_number(const Number& n) {
+  // A float read from text is finite: its value holds it as it is.
+  values_.push_number(n.kind, n.kind == Kind::Unsigned ? n.u
+                              : n.kind == Kind::Signed ? static_cast<std::uint64_t>(n.i)
+                                                       : std::bit_cast<std::uint64_t>(n.d));
+}
+
+bool TextSource::push_any_number() {
+  Number n;
+  if (!parse_any_number(n)) return false;
+  push_number(n);
+  return true;
 }
 
 bool TextSource::capture(Value& out, ParseOptions options) {
@@ -598,19 +620,29 @@ bool TextSource::push_array(const ParseOptions& options) {
     for (;;) {
       if (!push_value_here(options)) return false;
       if (!skip_ws()) return fail_peek("EOF while parsing a list");
+      // A comma first, as in push_object; in compact text the next item
+      // starts right after it.
+      if (*p_ == ',') {
+        ++p_;
+        if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ' && *p_ != ']') [[likely]] continue;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (*p_ == ']') return fail_peek("trailing comma");
+        continue;
+      }
       if (*p_ == ']') break;
-      if (*p_ != ',') return fail_peek("expected `,` or `]`");
-      ++p_;
-      if (!skip_ws()) return fail_peek("EOF while parsing a value");
-      if (*p_ == ']') return fail_peek("trailing comma");
+      return fail_peek("expected `,` or `]`");
     }
   }
   end_array();
-  Value* const first = values_.begin() + base;
-  PlacedBody<Array> items;
-  items->assign(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
+  // The items are copied into their array as they are and the stack forgets
+  // them: nothing is written back for each, and nothing can throw once the
+  // array has its room, so no item is ever owned twice.
+  const Value* const first = values_.begin() + base;
+  auto relocate = [first](std::size_t i) { return Value::relocated(first[i]); };
+  PlacedBody<Array> items(
+      [&] { return Array(MadeIterator(std::size_t{0}, relocate), MadeIterator(values_.size() - base, relocate)); });
   values_.drop_moved(base);
-  values_.push().become_parsed(items.release(), opened);
+  values_.push_parsed(Kind::Array, items.release(), opened);
   return true;
 }
 
@@ -643,11 +675,17 @@ bool TextSource::push_object(const ParseOptions& options) {
       if (refuse_repeats) key_ends_.push_back(static_cast<std::size_t>(p_ - begin_));  // for a repeat's position
       if (!colon() || !push_value(options)) return false;
       if (!skip_ws()) return fail_peek("EOF while parsing an object");
+      // A comma first, as most members are followed by one; in compact text
+      // the next key's quote comes right after it.
+      if (*p_ == ',') {
+        ++p_;
+        if (p_ != end_ && *p_ == '"') [[likely]] continue;
+        if (!skip_ws()) return fail_peek("EOF while parsing a value");
+        if (*p_ == '}') return fail_peek("trailing comma");
+        continue;
+      }
       if (*p_ == '}') break;
-      if (*p_ != ',') return fail_peek("expected `,` or `}`");
-      ++p_;
-      if (!skip_ws()) return fail_peek("EOF while parsing a value");
-      if (*p_ == '}') return fail_peek("trailing comma");
+      return fail_peek("expected `,` or `}`");
     }
   }
   end_object();
@@ -668,7 +706,11 @@ bool TextSource::push_object(const ParseOptions& options) {
   // sorted by index first, and a repeated key's last value taken in place.
   // Built so, an ascending object is settled already, and one in document
   // order only has repeats to settle.
-  PlacedBody<Object> object(options.order);
+  // The members are made straight into the body's room as the body is made.
+  const auto with_members = [&](std::size_t count, auto make) {
+    return PlacedBody<Object>(
+        [&] { return Object(options.order, MadeIterator(std::size_t{0}, make), MadeIterator(count, make)); });
+  };
   std::size_t moved = n;  // all but the values of keys that repeat later
   if (ascending) {
     order_.resize(n);
@@ -681,15 +723,14 @@ bool TextSource::push_object(const ParseOptions& options) {
       order_[kept++] = order_[i];
     }
     moved = kept;
-    assign_made(object->members_, kept, [&](std::size_t i) {
-      const std::size_t k = order_[i];
-      return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
-    });
-  } else {
-    assign_made(object->members_, n, [&](std::size_t i) {
-      return Member(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
-    });
   }
+  PlacedBody<Object> object = ascending ? with_members(moved, [&](std::size_t i) {
+    const std::size_t k = order_[i];
+    return Member(std::in_place, key(k), std::move(values_[value_base + (k - key_base)]));
+  })
+                                        : with_members(n, [&](std::size_t i) {
+                                            return Member(std::in_place, key(key_base + i), std::move(values_[value_base + i]));
+                                          });
   keys_.resize(key_base);
   escaped_keys_.resize(escaped_base);
   if (refuse_repeats) key_ends_.resize(key_base);
@@ -699,7 +740,7 @@ bool TextSource::push_object(const ParseOptions& options) {
     values_.truncate(value_base);
   }
   if (repeats) object->settle(true);
-  values_.push().become_parsed(object.release(), opened);
+  values_.push_parsed(Kind::Object, object.release(), opened);
   return true;
 }
 

@@ -87,7 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
                     SyntaxCase{"[[1] x]", "expected `,` or `]` at line 1 column 6"},
                     SyntaxCase{R"({"a":{} "b":1})", "expected `,` or `}` at line 1 column 9"},
                     SyntaxCase{R"([{"a":[]},{"b":{}} ,])", "trailing comma at line 1 column 21"},
-                    SyntaxCase{R"({"a":[1,{}] , "b" })", "expected `:` at line 1 column 19"}));
+                    SyntaxCase{R"({"a":[1,{}] , "b" })", "expected `:` at line 1 column 19"},
+                    // What follows a comma with no white space between, and with some.
+                    SyntaxCase{"[1,\n]", "trailing comma at line 2 column 1"},
+                    SyntaxCase{"[1,\x01]", "expected value at line 1 column 4"},
+                    SyntaxCase{"[1,x]", "expected value at line 1 column 4"},
+                    SyntaxCase{"[1,}", "expected value at line 1 column 4"},
+                    SyntaxCase{R"([1,"a",])", "trailing comma at line 1 column 8"},
+                    SyntaxCase{"[[1],]", "trailing comma at line 1 column 6"},
+                    SyntaxCase{"[1,\t", "EOF while parsing a value at line 1 column 4"},
+                    SyntaxCase{"[1,\t2,]", "trailing comma at line 1 column 7"},
+                    SyntaxCase{"{\"a\":1,\n}", "trailing comma at line 2 column 1"},
+                    SyntaxCase{"{\"a\":1,\t\"b\"}", "expected `:` at line 1 column 12"},
+                    SyntaxCase{R"({"a":1,"b"})", "expected `:` at line 1 column 11"},
+                    SyntaxCase{R"({"a":1,x})", "key must be a string at line 1 column 8"},
+                    SyntaxCase{"{\"a\":1,\x01}", "key must be a string at line 1 column 8"},
+                    SyntaxCase{R"({"a":1,])", "key must be a string at line 1 column 8"},
+                    SyntaxCase{R"({"a":1,")", "EOF while parsing a string at line 1 column 8"},
+                    SyntaxCase{R"({"a":1,)", "EOF while parsing a value at line 1 column 7"},
+                    SyntaxCase{R"({"a":1,"b":2,})", "trailing comma at line 1 column 14"},
+                    SyntaxCase{R"({"a":{},})", "trailing comma at line 1 column 9"}));
 
 TEST(Parse, KeepsTheThreeNumberKindsApart) {
   struct Case {

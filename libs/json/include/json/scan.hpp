@@ -46,7 +46,8 @@ inline const char* space_run_portable(const char* p, const char* end) {
 
 [[gnu::always_inline]] inline const char* space_run(const char* p, const char* end) {
   // Compact text has no white space or one byte of it: look before loading.
-  if (p == end || !is_space(*p)) return p;
+  // Every white space byte is at most ' ', so one comparison settles the rest.
+  if (p == end || static_cast<unsigned char>(*p) > ' ' || !is_space(*p)) return p;
   for (; end - p >= 16; p += 16) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i spaces =

@@ -184,10 +184,16 @@ class TextSource {
       p_ = stop + 1;
       return true;
     }
-    return parse_string_rest(run, stop, out);
+    // Given back, not written through `out`: the caller's string then never
+    // has to live in memory on the common path.
+    const std::string_view rest = parse_string_rest(run, stop);
+    if (rest.data() == nullptr) return false;
+    out = rest;
+    return true;
   }
-  // The string whose content starts at `run`, read plainly up to `stop`.
-  bool parse_string_rest(const char* run, const char* stop, std::string_view& out);
+  // The string whose content starts at `run`, read plainly up to `stop`; no
+  // text at all (a null data pointer) once the error is set.
+  std::string_view parse_string_rest(const char* run, const char* stop);
   bool parse_escape();
   // The common numbers (at most 19 digits, an exponent of at most three)
   // when enough text follows; false, with nothing read, for the others.
@@ -262,6 +268,9 @@ class TextSource {
   }
   // Any number, its errors included.
   bool parse_any_number(Number& out);
+  inline void push_number(const Number& n);  // defined where it is called, as push_value
+  // The number here read by the full reader onto the stack of values.
+  bool push_any_number();
   // Parse the next value onto the stack of values; a failed value may leave
   // part of itself there, which `push_value_checked` removes.
   bool push_value_checked(const ParseOptions& options);

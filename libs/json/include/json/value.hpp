@@ -85,6 +85,8 @@ class Object {
  private:
   // The parser fills a body in place and settles it, without moving it.
   friend class TextSource;
+  template <typename MemberIterator>
+  Object(KeyOrder order, MemberIterator first, MemberIterator last) : members_(first, last), order_(order) {}
   void settle(bool last_wins);
 
   Members members_;
@@ -177,18 +179,17 @@ class Value {
     cell().word.tag &= static_cast<std::uint8_t>(~detail::kIntact);
     return cell().word.rep;
   }
-  // The arena pieces this value holds when it can give them back at once
-  // with its parent, or nullopt when its pieces must go one by one.
-  // For the parser, on a null value: takes a body the parser built in tree
-  // storage, made of pieces of the arena filling on this thread
-  // (json/tree_allocator.hpp): all those handed out since it held `opened`
-  // pieces. Left untouched, such a container gives them back at once when it
-  // goes, without visiting what it holds.
+  // The parser and its stack of values make values straight in their cells
+  // (json/value_stack.hpp, which also makes the parsed containers).
   friend class TextSource;
   friend class detail::ValueStack;
-  void become_parsed(Array* body, std::size_t opened) noexcept;
-  void become_parsed(Object* body, std::size_t opened) noexcept;
-  void become_intact(Kind kind, void* rep, std::size_t opened) noexcept;
+  // A copy of the cell as it is, which leaves `from` holding what the copy
+  // holds: for the parser's stack, which then forgets `from` unfreed.
+  static Value relocated(const Value& from) noexcept {
+    Value copy;
+    copy.cell() = from.cell();
+    return copy;
+  }
   bool holds_container() const noexcept { return kind() == Kind::Array || kind() == Kind::Object; }
   void free_container() noexcept {
     if (holds_container()) free_body();
@@ -212,21 +213,6 @@ struct Member {
   Value value;
   friend bool operator==(const Member&, const Member&) = default;
 };
-
-// Inline, as the parser closes every container with one.
-inline void Value::become_intact(Kind kind, void* rep, std::size_t opened) noexcept {
-  cell().word.rep = rep;
-  set_tag(kind);
-  // Without an arena filling, the body came from the heap and goes piece by piece.
-  const TreeArena* arena = detail::current_arena;
-  if (arena == nullptr) return;
-  const std::size_t pieces = arena->pieces_in_use() - opened;
-  if (pieces > std::numeric_limits<std::uint32_t>::max()) return;
-  cell().word.tag |= detail::kIntact;
-  cell().word.pieces = static_cast<std::uint32_t>(pieces);
-}
-inline void Value::become_parsed(Array* body, std::size_t opened) noexcept { become_intact(Kind::Array, body, opened); }
-inline void Value::become_parsed(Object* body, std::size_t opened) noexcept { become_intact(Kind::Object, body, opened); }
 
 // Defined here, where Member is complete.
 inline Object::Object() = default;

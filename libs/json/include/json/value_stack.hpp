@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -49,18 +50,36 @@ class ValueStack {
     std::memcpy(&end_->cell(), words, sizeof words);
     ++end_;
   }
+  // A container the parser built in tree storage, as one sixteen-byte store
+  // for the same reason. Its body is made of pieces of the arena filling on
+  // this thread (json/tree_allocator.hpp): all those handed out since it
+  // held `opened` pieces. Left untouched, such a container gives them back
+  // at once when it goes, without visiting what it holds; without an arena
+  // filling, its body came from the heap and goes piece by piece.
+  [[gnu::always_inline]] void push_parsed(Kind kind, void* body, std::size_t opened) {
+    if (end_ == limit_) [[unlikely]] grow();
+    std::uint64_t words[2] = {static_cast<std::uint8_t>(kind), reinterpret_cast<std::uintptr_t>(body)};
+    if (const TreeArena* arena = current_arena) {
+      const std::size_t pieces = arena->pieces_in_use() - opened;
+      if (pieces <= std::numeric_limits<std::uint32_t>::max()) words[0] |= kIntact | std::uint64_t{pieces} << 32;
+    }
+    new (end_) Value();
+    std::memcpy(&end_->cell(), words, sizeof words);
+    ++end_;
+  }
   // The same for text of at most kSmallText bytes that lies inside a larger
   // buffer, with two readable bytes before it and kSmallText + 1 from its
   // start: the load from two bytes before the text puts it where a small
   // String keeps it, and the tag and size take the place of those two bytes.
+  // Nothing branches on the length, which varies from string to string.
   [[gnu::always_inline]] void push_small_text_inside(std::string_view text) {
 #if defined(__SSE2__)
     if (end_ == limit_) [[unlikely]] grow();
     const int n = static_cast<int>(text.size());
     __m128i cell = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() - 2));
-    // The bytes from the closing NUL on cleared.
-    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    cell = _mm_and_si128(cell, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n + 2)), index));
+    // The bytes from the closing NUL on cleared, by a mask loaded from where
+    // it keeps the first n + 2.
+    cell = _mm_and_si128(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeepWindow + 16 - (n + 2))));
     cell = _mm_insert_epi16(cell, kStringTag | n << 8, 0);
     new (end_) Value();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(&end_->cell()), cell);
@@ -73,12 +92,20 @@ class ValueStack {
   void truncate(std::size_t n) noexcept {
     for (Value* keep = first_ + n; end_ != keep;) (--end_)->~Value();
   }
-  // Drops the values from the `n`th on, every one of them moved from (null),
-  // so that none has anything to free.
+  // Drops the values from the `n`th on, every one of them moved from (null)
+  // or relocated (its cell copied into a container that owns it now), so
+  // that none is freed here.
   void drop_moved(std::size_t n) noexcept { end_ = first_ + n; }
 
  private:
   void grow();
+
+#if defined(__SSE2__)
+  // Sixteen set bytes, then sixteen clear: sixteen of them loaded from 16 - k
+  // on keep the first k bytes of a block.
+  alignas(32) static constexpr unsigned char kKeepWindow[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
 
   Value* first_ = nullptr;
   Value* end_ = nullptr;
