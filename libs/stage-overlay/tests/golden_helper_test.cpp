@@ -2,35 +2,17 @@
 // leaves behind on a mismatch.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "test_support/golden.hpp"
+#include "test_support/scoped_env.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
 
-// Points an environment variable elsewhere for one test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (old_)
-      setenv(name_, old_->c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test_support::ScopedEnv;
 
 TEST(GoldenHelper, ToleranceShareCapFailureFilesAndRewrite) {
   test_support::TempDir dir;
