@@ -21,13 +21,22 @@ using namespace app_test;
 constexpr const char* kScript = R"(
 const jobs = [];
 const cached = [];
-await zarnell.listen("studio://jobs", ({ payload }) => jobs.push(payload));
+let sawMaking;
+const making = new Promise((resolve) => { sawMaking = resolve; });
+await zarnell.listen("studio://jobs", ({ payload }) => {
+  jobs.push(payload);
+  if (payload.items.some((item) => item.id === "v1" && item.status === "processing")) sawMaking();
+});
 const cachedOnce = new Promise((resolve) => zarnell.listen("studio://clip-cached", ({ payload }) => {
   cached.push(payload);
   resolve();
 }));
 await zarnell.invoke("auth_start", { email: "a@b.c" });
 const refreshed = await zarnell.invoke("jobs_refresh");
+// The watcher has seen the job being made: now the service finishes it.
+await making;
+await zarnell.invoke("studio_credits").catch(() => null);
+await zarnell.invoke("jobs_refresh");
 await cachedOnce;
 const library = await zarnell.invoke("library_jobs", {});
 const played = await zarnell.invoke("clip_play_ready", { id: "v1", looping: false });
@@ -48,13 +57,24 @@ const json::Value* first(const json::Value& value, std::string_view key) {
   return array && !array->empty() ? &array->front() : nullptr;
 }
 
+// What the fake service was asked, one request a line: on a page script that
+// never answers, it shows the step the studio stopped at.
+std::string requests(const api::testing::FakeService& fake) {
+  std::string lines;
+  for (const auto& seen : fake.seen()) lines += seen.method + " " + seen.host + seen.target + "\n";
+  return lines;
+}
+
 using ClipLibraryWeb = WebStudioTest;
 
 TEST_F(ClipLibraryWeb, AJobThatTurnsReadyIsAnnouncedCachedListedAndPlayed) {
-  // The first page holds the job while it is being made; every later one, ready.
-  auto pages = std::make_shared<std::atomic<int>>(0);
-  fake.route("api.zarnell.app", "/app/studio/v1/jobs", [pages](const httplib::Request&, httplib::Response& response) {
-    const std::string status = ++*pages == 1 ? "processing" : "ready";
+  // The job is being made until the page, having heard the watcher announce
+  // it so, asks for the credits (the window's own library view reads the jobs
+  // too, so the number of pages asked says nothing); every later page has it
+  // ready.
+  auto taken = std::make_shared<std::atomic<bool>>(false);
+  fake.route("api.zarnell.app", "/app/studio/v1/jobs", [taken](const httplib::Request&, httplib::Response& response) {
+    const std::string status = *taken ? "ready" : "processing";
     response.set_content(R"({"items":[{"id":"v1","status":")" + status +
                              R"(","resultUrl":"https://media.zarnell.app/v1.mp4",)"
                              R"("stillUrl":"https://media.zarnell.app/v1.webp"}]})",
@@ -65,6 +85,10 @@ TEST_F(ClipLibraryWeb, AJobThatTurnsReadyIsAnnouncedCachedListedAndPlayed) {
   fake.route("media.zarnell.app", "/v1.mp4", [clip](const httplib::Request&, httplib::Response& response) {
     response.set_content(clip, "video/mp4");
   });
+  fake.route("api.zarnell.app", "/app/studio/v1/credits", [taken](const httplib::Request&, httplib::Response& response) {
+    *taken = true;
+    response.set_content(R"({"credits":0})", "application/json");
+  });
   fake.route("media.zarnell.app", "/v1.webp", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("RIFF\x04\0\0\0WEBP", "image/webp");
   });
@@ -73,7 +97,7 @@ TEST_F(ClipLibraryWeb, AJobThatTurnsReadyIsAnnouncedCachedListedAndPlayed) {
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   const auto page_answer = studio.run_page_script(kScript);
-  ASSERT_TRUE(page_answer) << studio.log_text();
+  ASSERT_TRUE(page_answer) << studio.log_text() << requests(fake);
   const auto answer = json::parse(*page_answer, json::kSortedTree);
   ASSERT_TRUE(answer) << *page_answer;
 
