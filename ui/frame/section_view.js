@@ -3,7 +3,9 @@
 import { h } from "../components/index.js";
 
 // A section module exports mount(body, context) and gives back a function
-// that stops what it started (listeners, picture loops).
+// that stops what it started (listeners, picture loops); that function's
+// `mayLeave()`, when it has one, resolves false to keep the section shown
+// (it asked about unsaved work, and the answer was to stay).
 export class SectionView {
   constructor(section, { headerExtras = [] } = {}) {
     this.section = section;
@@ -26,6 +28,10 @@ export class SectionView {
     // Unmounted or mounted again while the module loaded.
     if (generation !== this.generation) return;
     this.stop = module.mount(this.body, context);
+  }
+
+  async mayLeave() {
+    return this.stop?.mayLeave ? this.stop.mayLeave() : true;
   }
 
   // Shows `content` in place of the section (it lives in another window).

@@ -17,6 +17,7 @@ export const SECTIONS = [
   { name: "powers", title: "Powers", load: () => import("../sections/powers/index.js") },
   { name: "deck", title: "Stream Deck", load: () => import("../sections/deck/index.js") },
   { name: "sound", title: "Sound", load: () => import("../sections/sound/index.js") },
+  { name: "scenes", title: "Scenes", popout: false, load: () => import("../sections/scenes/index.js") },
   { name: "captions", title: "Captions", popout: false, load: () => import("../sections/captions.js") },
   { name: "rim", title: "Rim light", popout: false, load: () => import("../sections/rim.js") },
   { name: "phones", title: "Phones and guests", popout: false, load: () => import("../sections/phones/index.js") },

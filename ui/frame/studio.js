@@ -46,8 +46,12 @@ export function mountStudio(root) {
       h("p", {}, `${view.section.title} is open in its own window. Close that window to bring it back here.`), show, note.element));
   }
 
-  function select(name, { focus = false } = {}) {
+  async function select(name, { focus = false } = {}) {
     if (active === name) return;
+    if (active && !(await views.get(active).mayLeave())) {
+      tabFor(active).focus();
+      return;
+    }
     if (active) {
       views.get(active).unmount();
       views.get(active).element.hidden = true;

@@ -66,3 +66,14 @@ export function paint(canvas, pixels, width = PREVIEW_WIDTH, height = PREVIEW_HE
   if (canvas.height !== height) canvas.height = height;
   canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
 }
+
+// {seq, width, height, pixels} of a scene preview answer (the sequence
+// number, the picture's width and height as u32 each, then RGBA pixels,
+// whatever size the studio drew it at); null when it holds no picture.
+export function decodeSizedFrame(buffer) {
+  if (!(buffer instanceof ArrayBuffer) || buffer.byteLength < 16) return null;
+  const view = new DataView(buffer);
+  const width = view.getUint32(8, true), height = view.getUint32(12, true);
+  if (!width || !height || buffer.byteLength !== 16 + width * height * 4) return null;
+  return { seq: sequenceOf(view), width, height, pixels: new Uint8ClampedArray(buffer, 16, width * height * 4) };
+}

@@ -2,6 +2,7 @@
 // to three actions (a Stage cue, a power, a scene) and the cool-down. It
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
+import { call } from "../../lib/bridge.js";
 
 export const TRIGGERS = [
   { value: "gift", label: "A gift" },
@@ -47,7 +48,18 @@ export function ruleForm() {
   const usePower = toggle("Fire a power", { id: "rule-use-power" });
   const power = chooser("Power", { id: "rule-power" });
   const useScene = toggle("Switch the scene", { id: "rule-use-scene" });
-  const scene = textField("Scene id", { id: "rule-scene" });
+  const scene = chooser("Scene", { id: "rule-scene" });
+  let scenes = [];
+  // The account's scenes by name; a rule's scene that is gone stays choosable by its id.
+  const showScenes = (kept = scene.select.value) => {
+    const options = scenes.map((each) => ({ value: each.id, label: each.name || each.id }));
+    if (kept && !scenes.some((each) => each.id === kept)) options.push({ value: kept, label: `${kept} (no such scene)` });
+    scene.setOptions(options, kept);
+  };
+  call("scenes_load").then((list) => {
+    scenes = list;
+    showScenes();
+  }, () => {});
   const transition = chooser("Transition", { id: "rule-transition", options: TRANSITIONS });
   const useCue = toggle("Send a Stage cue", { id: "rule-use-cue" });
   const cue = textField("Cue", { id: "rule-cue" });
@@ -77,7 +89,7 @@ export function ruleForm() {
       usePower.set(!!rule?.power);
       if (rule?.power) power.set(rule.power.id);
       useScene.set(!!rule?.scene);
-      scene.input.value = rule?.scene?.id ?? "";
+      showScenes(rule?.scene?.id ?? "");
       transition.set(rule?.scene?.transition ?? "cut");
       useCue.set(!!rule?.stage);
       cue.input.value = rule?.stage?.cue ?? "";
@@ -95,7 +107,10 @@ export function ruleForm() {
       }
       const rule = { id, on, when };
       if (usePower.input.checked) rule.power = { id: power.select.value };
-      if (useScene.input.checked) rule.scene = { id: scene.input.value.trim(), transition: transition.select.value, ms: 500 };
+      if (useScene.input.checked) {
+        if (!scene.select.value) throw "Choose the scene the rule switches to.";
+        rule.scene = { id: scene.select.value, transition: transition.select.value, ms: 500 };
+      }
       if (useCue.input.checked) rule.stage = { cue: cue.input.value.trim(), at: at.select.value };
       if (!rule.power && !rule.scene && !rule.stage) throw "Choose at least one thing the rule does.";
       const seconds = Number(cooldown.input.value);

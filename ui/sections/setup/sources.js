@@ -41,7 +41,7 @@ export function sourcesPart(setup) {
     });
     return h("div", { class: "source-row", "data-source": source.id, "data-live": String(live) },
       edit, live ? h("span", { class: "badge badge-live" }, "On air") : null,
-      h("span", { class: "muted source-camera" }, source.camera_name ?? ANY_WEBCAM),
+      h("span", { class: "muted source-camera" }, source.id.startsWith("scene:") ? "Scene" : source.camera_name ?? ANY_WEBCAM),
       h("span", { class: "spacer" }), goLive, rename, forget);
   }
 
