@@ -2,7 +2,7 @@
 // preview picture of the draft underneath, each item as a box over it. A
 // box is moved by dragging it, resized by dragging a corner of the chosen
 // one; with the canvas focused, arrow keys move the chosen item and
-// Shift+arrows resize it, Delete removes it.
+// Shift+arrows resize it, Delete removes it. A locked item stays put.
 import { h } from "../../components/index.js";
 import { cornerAt, itemAt, moveBox, nudge, resizeBox } from "./geometry.js";
 import { KINDS, itemLabel } from "./kinds.js";
@@ -60,7 +60,7 @@ export function sceneCanvas({ changed, chosen, removed }) {
       const hit = itemAt(items, fx, fy);
       if (hit !== selected) chosen(hit);
     }
-    if (selected < 0) return;
+    if (selected < 0 || items[selected].locked) return;
     drag = { corner, fx, fy, start: { ...items[selected] } };
   });
   const follow = (event) => {
@@ -77,7 +77,7 @@ export function sceneCanvas({ changed, chosen, removed }) {
 
   canvas.addEventListener("keydown", (event) => {
     const item = items[selected];
-    if (!item) return;
+    if (!item || item.locked) return;
     if (event.key === "Delete" || event.key === "Backspace") {
       event.preventDefault();
       removed(selected);

@@ -1,5 +1,5 @@
 // The items of the scene being edited, front last as they are drawn, each
-// chosen, brought forward or sent back, hidden or removed from its row;
+// chosen, brought forward or sent back, hidden, locked or removed from its row;
 // and the chosen item's place in output pixels and its own settings.
 import { button, chooser, colorField, fill, group, h, listView, textField, toggle, uid } from "../../components/index.js";
 import { clampBox, OUTPUT } from "./geometry.js";
@@ -15,8 +15,9 @@ function numberField(text, { id = uid("number"), value, onchange }) {
 
 const PLACE = [["x", "X", OUTPUT.width], ["y", "Y", OUTPUT.height], ["w", "Width", OUTPUT.width], ["h", "Height", OUTPUT.height]];
 
-// actions: choose(index), change(index, fields), order(index, step), remove(index);
-// sources(): the camera sources' choices; worlds(): the stage worlds offered.
+// actions: choose(index), change(index, fields), order(index, step), remove(index),
+// source(index, choice) for a camera item's source; sources() and worlds()
+// give (promises of) the camera sources' choices and the stage worlds offered.
 export function itemPanel(actions) {
   const list = listView("Items of the scene", { id: "scene-items", empty: "No items yet: add some below." });
   const fields = h("div", { id: "scene-item-fields", class: "stack" });
@@ -39,11 +40,14 @@ export function itemPanel(actions) {
     back.addEventListener("click", () => actions.order(index, -1));
     const hide = button(item.hidden ? "Show" : "Hide", { label: `${item.hidden ? "Show" : "Hide"} ${name}` });
     hide.addEventListener("click", () => actions.change(index, { hidden: !item.hidden }));
+    const lock = button(item.locked ? "Unlock" : "Lock", { label: `${item.locked ? "Unlock" : "Lock"} ${name}` });
+    lock.addEventListener("click", () => actions.change(index, { locked: !item.locked }));
     const remove = button("Remove", { kind: "danger", label: `Remove ${name}` });
+    remove.disabled = !!item.locked;
     remove.addEventListener("click", () => actions.remove(index));
     return h("div", { class: "scene-item-row", "data-item": item.id, "data-kind": item.kind, "data-hidden": String(!!item.hidden) },
-      pick, item.hidden ? h("span", { class: "muted" }, "hidden") : null, h("span", { class: "spacer" }),
-      back, forward, hide, remove);
+      pick, item.hidden ? h("span", { class: "muted" }, "hidden") : null, item.locked ? h("span", { class: "muted" }, "locked") : null,
+      h("span", { class: "spacer" }), back, forward, hide, lock, remove);
   }
 
   // On the item chosen when the value changes: the list may have been reordered since.

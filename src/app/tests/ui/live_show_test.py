@@ -16,12 +16,11 @@ import json
 import os
 import shutil
 import struct
-import subprocess
 import tempfile
 import unittest
 import wave
 
-from PIL import Image, ImageStat
+from PIL import ImageStat
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.select import Select
 
@@ -93,15 +92,7 @@ class LiveShowTest(StudioTest):
         shutil.rmtree(cls.live_folder, ignore_errors=True)
 
     def camera_frame(self):
-        """One frame of the studio camera, read as any program reads it, or None when none came in time."""
-        socket = os.path.join(self.studio.run_dir, "zarnell-camera", "camera.sock")
-        with tempfile.TemporaryDirectory(dir=self.studio.home) as out:
-            done = subprocess.run([os.environ["LENSPORT_DUMP"], "--socket", socket, "--out", out, "--count", "1",
-                                   "--timeout-ms", "10000"], capture_output=True, text=True)
-            if done.returncode != 0:
-                return None
-            with Image.open(os.path.join(out, "frame-0001.png")) as picture:
-                return picture.convert("RGB")
+        return self.studio.camera_frame()
 
     def choose(self, css, value):
         Select(self.studio.element(css)).select_by_value(value)

@@ -256,12 +256,35 @@ class Studio:
         return None
 
     def close(self):
-        """Closes the main window as the user does, so the studio quits in its own time (the driver would
-        kill it when the session ends), then ends the session, the driver and the camera daemon the studio
-        started. Fails when the studio did not quit or its output holds a sanitizer's report."""
+        """Quits the studio (see _quit) and removes its home. Fails when the studio did not quit or its
+        output holds a sanitizer's report."""
         if self.closed:
             return
         self.closed = True
+        problems = self._quit()
+        # The studio's standard error is the driver's, which is in the driver's log.
+        if os.path.exists(self.driver_log):
+            with open(self.driver_log, errors="replace") as log:
+                if _SANITIZER_REPORT.search(log.read()):
+                    problems.append("a sanitizer reported an error in the studio")
+        report = self.logs() if problems else ""
+        shutil.rmtree(self.home, ignore_errors=True)
+        if problems:
+            raise AssertionError("; ".join(problems) + "\n" + report)
+
+    def restart(self):
+        """Quits the studio as the user does and starts it again in the same home, as a person opens it
+        again; fails when it did not quit."""
+        problems = self._quit()
+        if problems:
+            raise AssertionError("; ".join(problems) + "\n" + self.logs())
+        self._handles = {}
+        self._start()
+
+    def _quit(self):
+        """Closes the main window as the user does, so the studio quits in its own time (the driver would
+        kill it when the session ends), then ends the session, the driver and the camera daemon the studio
+        started. Gives what went wrong."""
         problems = []
         if self.driver and self.running():
             try:
@@ -291,15 +314,7 @@ class Studio:
         camera = _peer_pid(os.path.join(self.run_dir, "zarnell-camera", "camera.sock"))
         if camera:
             _end(camera, 10)
-        # The studio's standard error is the driver's, which is in the driver's log.
-        if os.path.exists(self.driver_log):
-            with open(self.driver_log, errors="replace") as log:
-                if _SANITIZER_REPORT.search(log.read()):
-                    problems.append("a sanitizer reported an error in the studio")
-        report = self.logs() if problems else ""
-        shutil.rmtree(self.home, ignore_errors=True)
-        if problems:
-            raise AssertionError("; ".join(problems) + "\n" + report)
+        return problems
 
     def running(self):
         return self.studio_pid is not None and not _gone(self.studio_pid)
@@ -439,15 +454,19 @@ class Studio:
         with self.driver.file_detector_context(UselessFileDetector):
             field.send_keys(text)
 
-    def drag(self, css, dx, dy):
-        """Presses on the element's centre, moves by (dx, dy) CSS pixels and lets go. On a loaded machine
-        WebKit's driver can give up on the pointer's moves with an empty error; then the button is let
-        go and the whole drag done again."""
+    def drag(self, css, dx, dy, at=None):
+        """Presses on the element's centre (or `at`, an offset from it in CSS pixels), moves by (dx, dy)
+        CSS pixels and lets go. On a loaded machine WebKit's driver can give up on the pointer's moves with
+        an empty error; then the button is let go and the whole drag done again."""
 
         def dragged():
             actions = ActionChains(self.driver)
             try:
-                actions.click_and_hold(self.element(css)).move_by_offset(dx, dy).release().perform()
+                if at:
+                    actions.move_to_element_with_offset(self.element(css), *at).click_and_hold()
+                else:
+                    actions.click_and_hold(self.element(css))
+                actions.move_by_offset(dx, dy).release().perform()
                 return True
             except WebDriverException as failure:
                 if failure.msg:
@@ -456,6 +475,20 @@ class Studio:
                 return False
 
         self.wait(f"a drag on {css}", dragged)
+
+    # ---- the studio camera ----
+
+    def camera_frame(self):
+        """One frame of the studio camera, read as any program reads it (LENSPORT_DUMP), or None when none
+        came in time."""
+        socket_path = os.path.join(self.run_dir, "zarnell-camera", "camera.sock")
+        with tempfile.TemporaryDirectory(dir=self.home) as out:
+            done = subprocess.run([os.environ["LENSPORT_DUMP"], "--socket", socket_path, "--out", out, "--count", "1",
+                                   "--timeout-ms", "10000"], capture_output=True, text=True)
+            if done.returncode != 0:
+                return None
+            with Image.open(os.path.join(out, "frame-0001.png")) as picture:
+                return picture.convert("RGB")
 
     # ---- screenshots ----
 
