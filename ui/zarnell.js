@@ -12,15 +12,13 @@
   }
 
   // JSON arguments go as a JSON object; bytes (an ArrayBuffer, a typed array or
-  // a Blob) go as a raw body, with `options.headers` beside them and, when
-  // given, `options.onProgress` told how much of it has gone.
+  // a Blob) go as a raw body, with `options.headers` beside them.
   // Resolves with the answer: a JSON value, or an ArrayBuffer for a byte
   // answer. Rejects with the failure value.
   async function invoke(name, args = {}, options = {}) {
     const raw = isBytes(args);
     const headers = Object.assign({}, raw ? options.headers || {} : {});
     headers["Content-Type"] = raw ? "application/octet-stream" : "application/json";
-    if (raw && options.onProgress) return sendWithProgress(name, args, headers, options.onProgress);
     const response = await fetch("/ipc/" + encodeURIComponent(name), {
       method: "POST",
       headers,
@@ -32,34 +30,6 @@
     const value = text.length ? JSON.parse(text) : null;
     if (!response.ok) throw value;
     return value;
-  }
-
-  // A raw body whose sending is reported as it goes: `onProgress(sent, total)`
-  // in bytes (a fetch tells nothing until the answer). Answers as invoke does.
-  function sendWithProgress(name, body, headers, onProgress) {
-    return new Promise((resolve, reject) => {
-      const request = new XMLHttpRequest();
-      request.open("POST", "/ipc/" + encodeURIComponent(name));
-      for (const [key, value] of Object.entries(headers)) request.setRequestHeader(key, value);
-      request.responseType = "arraybuffer";
-      request.upload.addEventListener("progress", (event) => onProgress(event.loaded, event.total));
-      request.addEventListener("load", () => {
-        const type = request.getResponseHeader("Content-Type") || "";
-        const ok = request.status >= 200 && request.status < 300;
-        if (ok && type.startsWith("application/octet-stream")) return resolve(request.response);
-        const text = new TextDecoder().decode(request.response);
-        let value;
-        try {
-          value = text.length ? JSON.parse(text) : null;
-        } catch {
-          value = text;
-        }
-        if (ok) resolve(value);
-        else reject(value);
-      });
-      request.addEventListener("error", () => reject("The studio did not answer."));
-      request.send(body);
-    });
   }
 
   // A streamed answer's body: messages, each its length (4 bytes,

@@ -1,6 +1,6 @@
 // Adding items to the scene being edited: a camera, text or live widget
 // from the list; a picture, GIF or video from a file, stored by the studio
-// first (with how much has gone); a screen or a window picked by its picture.
+// first (with how much of it is read); a screen or a window picked by its picture.
 import { act, button, chooser, fill, group, h, inlineNote, progressBar } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
 import { KINDS, mediaKind, PLAIN_KINDS } from "./kinds.js";
@@ -8,6 +8,20 @@ import { KINDS, mediaKind, PLAIN_KINDS } from "./kinds.js";
 // The studio reads only the name's extension; a name it cannot take in a
 // header (letters outside ASCII) keeps its extension.
 const headerName = (name) => name.replace(/[^\x20-\x7e]/g, "_");
+
+// The file's bytes, read with how far it has got (in percent). They go to
+// the studio as bytes: the page's bridge cannot send a file as it is.
+function readFile(file, onProgress) {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.addEventListener("progress", (event) => {
+      if (event.lengthComputable && event.total) onProgress(Math.round((event.loaded * 100) / event.total));
+    });
+    reader.addEventListener("load", () => resolve(reader.result));
+    reader.addEventListener("error", () => reject(`${file.name} could not be read.`));
+    reader.readAsArrayBuffer(file);
+  });
+}
 
 // add(kind, props) adds an item to the scene being edited.
 export function addItemsPart(add) {
@@ -17,7 +31,7 @@ export function addItemsPart(add) {
   addPlain.addEventListener("click", () => add(kind.select.value, {}));
 
   const mediaNote = inlineNote({ id: "scene-media-note" });
-  const progress = progressBar("Sending the file", { id: "scene-media-progress" });
+  const progress = progressBar("Adding the file", { id: "scene-media-progress" });
   const file = h("input", { type: "file", id: "scene-media-file", "aria-label": "Picture, GIF or video file" });
   file.addEventListener("change", () => {
     const chosen = file.files[0];
@@ -25,10 +39,10 @@ export function addItemsPart(add) {
     act(file, mediaNote, async () => {
       progress.set(0);
       try {
-        const path = await call("scenes_media_add", chosen, {
-          headers: { "x-name": headerName(chosen.name) },
-          onProgress: (sent, total) => progress.set(total ? Math.round((sent * 100) / total) : 0),
-        });
+        const bytes = await readFile(chosen, (percent) => progress.set(percent));
+        // The studio's storing reports no steps.
+        progress.busy();
+        const path = await call("scenes_media_add", bytes, { headers: { "x-name": headerName(chosen.name) } });
         add(mediaKind(chosen.name), { path });
         mediaNote.info(`${chosen.name} added.`);
       } finally {

@@ -61,12 +61,13 @@ export function sceneCanvas({ changed, chosen, removed }) {
       if (hit !== selected) chosen(hit);
     }
     if (selected < 0 || items[selected].locked) return;
-    drag = { corner, fx, fy, start: { ...items[selected] } };
+    // Measured from where the press was on the screen: the canvas itself
+    // may move meanwhile (the form beside it grows or shrinks).
+    drag = { corner, x: event.clientX, y: event.clientY, width: rect.width, height: rect.height, start: { ...items[selected] } };
   });
   const follow = (event) => {
     if (!drag) return;
-    const { fx, fy } = at(event);
-    const dx = fx - drag.fx, dy = fy - drag.fy;
+    const dx = (event.clientX - drag.x) / drag.width, dy = (event.clientY - drag.y) / drag.height;
     changed(selected, drag.corner ? resizeBox(drag.start, drag.corner, dx, dy) : moveBox(drag.start, dx, dy));
   };
   const release = () => {

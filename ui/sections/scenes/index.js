@@ -49,8 +49,7 @@ export function mount(body) {
   });
   const transition = transitionPart();
 
-  body.append(note.element, h("div", { class: "scenes-columns" },
-    h("div", { class: "stack" }, list.element, transition.element), editor.element));
+  body.append(note.element, h("div", { class: "scenes-columns" }, list.element, transition.element, editor.element));
   reload().catch((failure) => note.error(failure));
   transition.load();
 

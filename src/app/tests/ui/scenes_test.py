@@ -5,8 +5,9 @@ uploaded from a file and a second camera are added, the picture is dragged
 and resized and the live output follows the draft, the scene is saved, and
 after the studio starts again it is found as saved, put on air from Camera
 setup, and a reader of the studio camera sees its layout. A file that is no
-picture and a scene too big to keep are refused in the studio's words, and
-leaving the editor with unsaved changes asks first."""
+picture and a scene too big to keep are refused in the studio's words, a
+screen is added by its picture, and leaving the editor with unsaved changes
+asks first."""
 import json
 import os
 import unittest
@@ -91,11 +92,20 @@ def big_list(length):
 class ScenesTest(StudioTest):
     environment = {"ZZ_TEST_WEBCAM": "1"}
 
+    def reach(self, css):
+        """Scrolls the control to the middle of the section: the driver's own scrolling can leave a
+        control of this long section out of reach."""
+        self.studio.use(css, lambda found: self.studio.driver.execute_script(
+            "arguments[0].scrollIntoView({block: 'center'})", found))
+        return css
+
+    def press(self, css):
+        self.studio.click(self.reach(css))
+
     def drag_on_canvas(self, at, by):
         """Presses on the scene canvas at `at` (fractions of it), moves by `by` (fractions) and lets go."""
         # In view first: a press is made where the canvas shows.
-        self.studio.driver.execute_script("arguments[0].scrollIntoView({block: 'center'})",
-                                          self.studio.element("#scene-canvas"))
+        self.reach("#scene-canvas")
         left, top, right, bottom = self.studio.box("#scene-canvas")
         width, height = right - left, bottom - top
         self.studio.drag("#scene-canvas", round(by[0] * width), round(by[1] * height),
@@ -109,14 +119,14 @@ class ScenesTest(StudioTest):
         studio.wait("the webcam in the live output", lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
         studio.click("#tab-scenes")
         studio.choose("#scene-new-preset", "Battle")
-        studio.click("#scene-new")
+        self.press("#scene-new")
         studio.wait_text("Editing Battle", "#scene-edit-title")
         self.assertEqual([item["id"] for item in stored(studio, "battle")["items"]],
                          ["battle-host", "battle-stage", "battle-gifts"])
 
         # On air as a camera source: the webcam over the top half, nothing below.
-        studio.click('button[aria-label="Use Battle as a camera source"]')
-        studio.click("#scene-source-live")
+        self.press('button[aria-label="Use Battle as a camera source"]')
+        self.press("#scene-source-live")
         studio.wait_text("Battle is on air.", "#scene-source-note")
         studio.wait("the Battle layout on air", lambda: output_shows(studio, {(0.25, 0.25): BLUE, (0.75, 0.25): RED,
                                                                                  (0.35, 0.7): BLACK}))
@@ -124,17 +134,17 @@ class ScenesTest(StudioTest):
         # A picture from a file lands in the middle; the draft is on air at once.
         picture = os.path.join(studio.home, "green.png")
         Image.new("RGB", (540, 576), GREEN).save(picture)
-        studio.element("#scene-media-file").send_keys(picture)
+        studio.pick_file("#scene-media-file", picture)
         studio.wait_text("green.png added.", "#scene-media-note")
         studio.wait("the picture on air", lambda: output_shows(studio, {(0.5, 0.5): GREEN}))
 
         # A second camera, placed at the bottom right by its fields, then one step wider with Shift+Right.
-        studio.choose("#scene-add-kind", "Camera")
-        studio.click("#scene-add")
+        studio.choose(self.reach("#scene-add-kind"), "Camera")
+        self.press("#scene-add")
         studio.wait_text("Camera camera-1", "#scene-item-fields")
         for name, value in (("x", 540), ("y", 1500), ("w", 530), ("h", 420)):
-            studio.type(f"#scene-item-{name}", str(value) + Keys.TAB)
-        studio.element("#scene-canvas").send_keys(Keys.SHIFT + Keys.ARROW_RIGHT)
+            studio.type(self.reach(f"#scene-item-{name}"), str(value) + Keys.TAB)
+        studio.element(self.reach("#scene-canvas")).send_keys(Keys.SHIFT + Keys.ARROW_RIGHT)
         studio.wait("the camera one step wider", lambda: self.field("w") == 540)
         self.assertEqual((self.field("x"), self.field("y"), self.field("h")), (540, 1500, 420))
 
@@ -147,7 +157,7 @@ class ScenesTest(StudioTest):
         studio.wait("the draft laid out on air", lambda: output_shows(studio, LAID_OUT))
         self.assertTrue(studio.element("#scene-unsaved").is_displayed())
 
-        studio.click("#scene-save")
+        self.press("#scene-save")
         studio.wait_text("Saved.", "#scene-save-note")
         self.assertFalse(studio.driver.find_element(By.ID, "scene-unsaved").is_displayed())
         saved = stored(studio, "battle")
@@ -162,15 +172,15 @@ class ScenesTest(StudioTest):
         studio.click("#tab-scenes")
         studio.wait_text("5 items", '#scenes-list [data-scene="battle"]')
         self.assertEqual(stored(studio, "battle"), saved)
-        studio.click('button[aria-label="Edit Battle"]')
+        self.press('button[aria-label="Edit Battle"]')
         studio.wait("the saved items listed",
                     lambda: len(studio.driver.find_elements(By.CSS_SELECTOR, "#scene-items .scene-item-row")) == 5)
 
         # Put on air from Camera setup after the webcam, a camera reader sees the layout.
         studio.click("#tab-setup")
-        studio.click('button[aria-label="Put Camera 1 on air"]')
+        self.press('button[aria-label="Put Camera 1 on air"]')
         studio.wait_text("Camera 1", '.source-row[data-live="true"]')
-        studio.click('button[aria-label="Put Battle on air"]')
+        self.press('button[aria-label="Put Battle on air"]')
         studio.wait_text("Battle", '.source-row[data-live="true"]')
         studio.wait("the layout on the studio camera", lambda: camera_shows(studio, LAID_OUT))
 
@@ -179,29 +189,45 @@ class ScenesTest(StudioTest):
         studio.invoke("scenes_save", {"scenes": big_list(LONGEST_LIST - 100)})
         studio.click("#tab-setup")
         studio.click("#tab-scenes")
-        studio.click('button[aria-label="Edit Last"]')
+        self.press('button[aria-label="Edit Last"]')
         studio.wait_text("Editing Last", "#scene-edit-title")
+
+        # A screen picked by its picture; windows are listed, or said to be none.
+        # (A picture not taken in time is left out of that listing: the screens are asked for again.)
+        def screen_with_picture():
+            self.press("#scene-add-screen")
+            studio.wait("the screens listed", lambda: studio.element("#scene-add-screen").is_enabled())
+            studio.wait_text("Screen 1", "#scene-capture-list")
+            return any(found.get_attribute("src").startswith("data:image/png;base64,")
+                       for found in studio.driver.find_elements(By.CSS_SELECTOR, "#scene-capture-list img"))
+
+        studio.wait("a screen with its picture", screen_with_picture)
+        self.press('#scene-capture-list button[aria-label^="Add Screen 1"]')
+        studio.element('#scene-items [data-kind="screen"]')
+        self.press("#scene-add-window")
+        studio.wait("the windows listed", lambda: studio.element("#scene-add-window").is_enabled())
+        self.assertNotIn("Screen 1", studio.text("#scene-capture-list"))
 
         notes = os.path.join(studio.home, "notes.txt")
         with open(notes, "w") as text:
             text.write("not a picture\n")
-        studio.element("#scene-media-file").send_keys(notes)
+        studio.pick_file("#scene-media-file", notes)
         studio.wait_text("Pick a picture, GIF or video.", "#scene-media-note")
 
         # One more text item makes the list too big to keep: refused beside Save, nothing stored.
-        studio.choose("#scene-add-kind", "Text")
-        studio.click("#scene-add")
-        studio.click("#scene-save")
+        studio.choose(self.reach("#scene-add-kind"), "Text")
+        self.press("#scene-add")
+        self.press("#scene-save")
         studio.wait_text("This scene is too big to save. Remove some things and try again.", "#scene-save-note")
         self.assertNotIn("text-1", [item["id"] for item in stored(studio, "last")["items"]])
 
         # Leaving asks; staying keeps the editor and its draft, leaving ends the draft.
         studio.click("#tab-setup")
-        studio.click("#dialog-cancel")
+        self.press("#dialog-cancel")
         self.assertTrue(studio.element("#scene-unsaved").is_displayed())
         self.assertEqual(studio.attribute("#tab-scenes", "aria-selected"), "true")
         studio.click("#tab-setup")
-        studio.click("#dialog-ok")
+        self.press("#dialog-ok")
         studio.wait("Camera setup shown", lambda: studio.attribute("#tab-setup", "aria-selected") == "true")
         studio.wait("the draft to end", lambda: studio.driver.execute_async_script(_SCENE_PICTURE_BYTES) == 0)
         self.assertNotIn("text-1", [item["id"] for item in stored(studio, "last")["items"]])

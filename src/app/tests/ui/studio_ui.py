@@ -454,6 +454,13 @@ class Studio:
         with self.driver.file_detector_context(UselessFileDetector):
             field.send_keys(text)
 
+    def pick_file(self, css, path):
+        """Picks the file at `path` in the file field `css`, as a person picks it in the file chooser."""
+        field = self.element(css)
+        # Named as a path here: this driver takes no files sent to it, and runs where the file is.
+        with self.driver.file_detector_context(UselessFileDetector):
+            field.send_keys(path)
+
     def drag(self, css, dx, dy, at=None):
         """Presses on the element's centre (or `at`, an offset from it in CSS pixels), moves by (dx, dy)
         CSS pixels and lets go. On a loaded machine WebKit's driver can give up on the pointer's moves with
