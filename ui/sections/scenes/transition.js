@@ -25,7 +25,7 @@ export function transitionPart() {
 
   function store() {
     const length = Math.round(Number(ms.value));
-    if (!Number.isFinite(length) || length < 0) return note.error("The length must be a number of milliseconds.");
+    if (ms.value.trim() === "" || !Number.isFinite(length) || length < 0) return note.error("The length must be a number of milliseconds.");
     const transition = { kind: kind.select.value, ms: Math.min(length, LONGEST_MS) };
     act(kind.select, note, async () => {
       await call("scene_transition_set", { transition });

@@ -6,8 +6,8 @@ and resized and the live output follows the draft, the scene is saved, and
 after the studio starts again it is found as saved, put on air from Camera
 setup, and a reader of the studio camera sees its layout. A file that is no
 picture and a scene too big to keep are refused in the studio's words, a
-screen is added by its picture, and leaving the editor with unsaved changes
-asks first."""
+screen is added by its picture, the transition between scenes is kept as
+chosen, and leaving the editor with unsaved changes asks first."""
 import json
 import os
 import unittest
@@ -189,6 +189,13 @@ class ScenesTest(StudioTest):
         studio.invoke("scenes_save", {"scenes": big_list(LONGEST_LIST - 100)})
         studio.click("#tab-setup")
         studio.click("#tab-scenes")
+
+        # The transition between scenes, kept as it is chosen; a length past the longest is kept as that.
+        studio.choose(self.reach("#transition-kind"), "Wipe")
+        studio.type("#transition-ms", "5000" + Keys.TAB)
+        studio.wait("the transition kept", lambda: studio.invoke("scene_transition_get") == {"kind": "wipe", "ms": 3000})
+        studio.wait("the length shown as kept", lambda: studio.attribute("#transition-ms", "value") == "3000")
+
         self.press('button[aria-label="Edit Last"]')
         studio.wait_text("Editing Last", "#scene-edit-title")
 
