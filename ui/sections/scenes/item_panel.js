@@ -104,7 +104,10 @@ export function itemPanel(actions) {
       onchange: (deg) => actions.change(selected, { rot: Math.max(-360, Math.min(360, deg)) }) });
     fill(fields, h("h3", {}, `${KINDS[item.kind]?.label ?? item.kind} ${item.id}`),
       h("div", { class: "row" }, place.map((each) => each.field.element), rot.element),
-      (FIELDS[item.kind] ?? []).map((spec) => propField(item, spec)));
+      (FIELDS[item.kind] ?? []).map((spec) => propField(item, spec)),
+      // The studio opens no stage picture on this computer: such an item stays empty on the output.
+      item.kind === "stage" || item.kind === "world"
+        ? h("p", { class: "muted" }, "The stage picture is not shown on this computer; the item stays empty.") : null);
   }
 
   // Keeps the place fields in step with a drag, except the one being typed in.
