@@ -2,6 +2,7 @@
 // to three actions (a Stage cue, a power, a scene) and the cool-down. It
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
+import { cueField } from "./cue_field.js";
 
 export const TRIGGERS = [
   { value: "gift", label: "A gift" },
@@ -50,7 +51,7 @@ export function ruleForm() {
   const scene = textField("Scene id", { id: "rule-scene" });
   const transition = chooser("Transition", { id: "rule-transition", options: TRANSITIONS });
   const useCue = toggle("Send a Stage cue", { id: "rule-use-cue" });
-  const cue = textField("Cue", { id: "rule-cue" });
+  const cue = cueField(() => at.select.value);
   const at = chooser("Cue starts", { id: "rule-cue-at", options: AT, value: "beat" });
   const cooldown = textField("Cool-down in seconds", { id: "rule-cooldown", value: "3" });
   showValues();
