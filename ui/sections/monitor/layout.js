@@ -62,6 +62,7 @@ export function layoutEditor(canvas) {
     if (!element) return;
     const point = at(event);
     grab = { id: element.id, dx: point.x - element.x, dy: point.y - element.y };
+    // Held while it moves, also once the pointer leaves the sketch.
     canvas.setPointerCapture(event.pointerId);
   });
   canvas.addEventListener("pointermove", (event) => {

@@ -19,7 +19,13 @@ export function nicknamePart(setNickname) {
   const text = textField("Nickname", { id: "nickname-text", placeholder: "Your name on the stage", onenter: () => saveText() });
   text.input.maxLength = MAX_TEXT;
   const save = button("Show this name", { id: "nickname-save" });
-  const saveText = () => setNickname(save, note, { text: text.input.value.trim() });
+  // What is being typed stays until it is saved, whatever the studio reports meanwhile.
+  let typing = false;
+  text.input.addEventListener("input", () => (typing = true));
+  const saveText = () => {
+    typing = false;
+    return setNickname(save, note, { text: text.input.value.trim() });
+  };
   save.addEventListener("click", saveText);
   const hint = h("p", { id: "nickname-hint", class: "muted", hidden: true }, "Type a name: the stage shows no nickname without one.");
 
@@ -53,7 +59,7 @@ export function nicknamePart(setNickname) {
       size.element, shield.element, note.element),
     load: loadShields,
     update(nickname = {}) {
-      if (document.activeElement !== text.input) text.input.value = nickname.text ?? "";
+      if (!typing) text.input.value = nickname.text ?? "";
       hint.hidden = !!nickname.text;
       shown.set(nickname.show !== false);
       style.set(nickname.style ?? "3d");

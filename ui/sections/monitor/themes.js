@@ -33,18 +33,21 @@ export function themesPart() {
   let settings = null;
   let timer = null;
   let stopped = false;
+  // Only the newest drawing goes on asking: a pick while one is on its way starts another.
+  let drawing = 0;
 
   async function drawPreview() {
     clearTimeout(timer);
+    const mine = ++drawing;
     const id = theme.select.value;
     if (!id || stopped) return;
     try {
       const bytes = await call("stage_theme_preview", { id, w: PREVIEW.w, h: PREVIEW.h });
-      if (stopped || id !== theme.select.value) return;
+      if (stopped || mine !== drawing) return;
       picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(bytes), PREVIEW.w, PREVIEW.h), 0, 0);
       picture.dataset.theme = id;
     } catch (failure) {
-      note.error(failure);
+      if (mine === drawing) note.error(failure);
       return;
     }
     if (document.visibilityState === "visible") timer = setTimeout(drawPreview, REFRESH_MS);

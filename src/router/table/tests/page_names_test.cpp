@@ -62,12 +62,13 @@ std::vector<fs::path> files_below(const fs::path& folder, std::initializer_list<
   return found;
 }
 
-// The window a page file is shown in, as the permissions name it.
-std::string_view window_of(const fs::path& file) {
+// The windows a page file is shown in, as the permissions name them: the
+// help page is both the approval window and the bar.
+std::vector<std::string_view> windows_of(const fs::path& file) {
   const std::string relative = fs::relative(file, kRoot / "ui").generic_string();
-  if (relative == "help.js") return "help-approve";
-  if (relative.starts_with("cameras/")) return "cameras";
-  return "main";
+  if (relative == "help.js") return {"help-approve", "help-bar"};
+  if (relative.starts_with("cameras/")) return {"cameras"};
+  return {"main"};
 }
 
 struct Pages {
@@ -151,10 +152,10 @@ TEST_F(PageNames, EveryCommandAPageCallsIsInTheTableForItsWindow) {
                                 << "\", which is not in the command table: call a command of the table (router/table), "
                                    "or add it to the module that owns it";
     if (!command) continue;
-    const fs::path file = kRoot / use.where.substr(0, use.where.find(':'));
-    EXPECT_TRUE(window_in(command->windows, window_of(file)))
-        << use.where << " calls \"" << use.name << "\" from the " << window_of(file)
-        << " window, which the command table does not allow it from";
+    const auto windows = windows_of(kRoot / use.where.substr(0, use.where.find(':')));
+    EXPECT_TRUE(std::ranges::any_of(windows, [&](std::string_view window) { return window_in(command->windows, window); }))
+        << use.where << " calls \"" << use.name << "\" from the " << windows.front()
+        << " window, which the command table does not allow it from: call it from a page of a window its row allows";
   }
 }
 
