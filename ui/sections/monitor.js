@@ -59,7 +59,7 @@ export function mount(body) {
     "The chosen display is not connected, so the stage shows in a window.");
   const sync = syncPart();
 
-  const sketch = h("canvas", { id: "monitor-preview", width: 320, height: 180, role: "img", "aria-label": "What the stage display shows" });
+  const sketch = h("canvas", { id: "monitor-preview", width: 320, height: 180, role: "img", "aria-label": "What the stage display shows: drag a part, or click it and use the arrow keys, to move it" });
   const layout = layoutEditor(sketch);
   const nickname = nicknamePart((control, note, patch) => setStage(control, note, { nickname: patch }));
   const themes = themesPart();

@@ -139,6 +139,32 @@ class PageNames : public ::testing::Test {
   }
 };
 
+// The readers on the forms the pages and the sources take: a name inside a
+// comment, a text or a regular expression is no call, one inside a template's
+// expression is.
+TEST(PageSources, CallsAndListensAreReadPastCommentsTextsAndExpressions) {
+  const auto uses = page_sources::page_names(R"js(
+    // call("in_a_comment") /* call("in_a_block") */
+    const parts = value.split(/["'/]/); call("after_a_regex", {});
+    const label = `${await call("in_a_template")} and "quoted"`;
+    const text = 'call("in_a_text")';
+    cleanup.listen("a://event", show); on("b://event", (x) => x / 2 / call("after_division"));
+  )js", "ui/x.js");
+  std::vector<std::string> commands, events;
+  for (const Use& use : uses.commands) commands.push_back(use.name + "@" + use.where);
+  for (const Use& use : uses.events) events.push_back(use.name);
+  EXPECT_EQ(commands, (std::vector<std::string>{"after_a_regex@ui/x.js:3", "in_a_template@ui/x.js:4", "after_division@ui/x.js:6"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"a://event", "b://event"}));
+  EXPECT_TRUE(uses.texts.contains("call(\"in_a_text\")"));
+  EXPECT_FALSE(uses.texts.contains("in_a_comment"));
+
+  const auto texts = page_sources::cpp_strings(R"cpp(
+    int n = 1'000; char q = '"'; // "in_a_comment"
+    emit("x://y", R"(raw "inner" text)"); const char* e = "a\"b";
+  )cpp");
+  EXPECT_EQ(texts, (std::set<std::string>{"x://y", "raw \"inner\" text", "a\\\"b"}));
+}
+
 TEST_F(PageNames, TheReadersFindWhatThePagesName) {
   // Guards the readers themselves: a reader that found nothing would let every page name pass.
   EXPECT_GT(pages.commands.size(), 100U);
