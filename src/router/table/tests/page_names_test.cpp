@@ -55,7 +55,8 @@ std::vector<fs::path> files_below(const fs::path& folder, std::initializer_list<
     }
     if (!it->is_regular_file() || std::ranges::find(extensions, it->path().extension().string()) == extensions.end())
       continue;
-    const bool in_tests = std::ranges::any_of(fs::relative(it->path(), kRoot), [](const fs::path& part) { return is_test_folder(part); });
+    const bool in_tests =
+        std::ranges::any_of(fs::relative(it->path(), kRoot), [](const fs::path& part) { return is_test_folder(part); });
     if (in_tests == tests) found.push_back(it->path());
   }
   std::ranges::sort(found);
@@ -72,8 +73,8 @@ std::vector<std::string_view> windows_of(const fs::path& file) {
 }
 
 struct Pages {
-  std::vector<Use> commands;  // named as a command where the pages call one
-  std::vector<Use> events;    // named as an event where the pages listen
+  std::vector<Use> commands;    // named as a command where the pages call one
+  std::vector<Use> events;      // named as an event where the pages listen
   std::set<std::string> texts;  // every string the pages hold
 };
 
@@ -114,16 +115,17 @@ std::map<std::string, std::string> read_reasons() {
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     if (line.empty() || line.starts_with('#')) continue;
-    const auto blank = line.find(' ');
+    // "<command> <who>: <why>"
     const auto colon = line.find(':');
-    const std::string name = line.substr(0, blank);
-    const std::string group = blank == std::string::npos || colon == std::string::npos || colon < blank
-                                  ? std::string()
-                                  : line.substr(line.find_first_not_of(' ', blank), colon - line.find_first_not_of(' ', blank));
-    EXPECT_TRUE(kReasonGroups.contains(group))
-        << kReasons.string() << ":" << number << ": \"" << line << "\" is not \"<command> <who>: <why>\" with <who> one of "
-        << "keypad runner, tests, another program, page pending";
-    EXPECT_TRUE(reasons.emplace(name, group).second) << kReasons.string() << ":" << number << ": " << name << " is listed twice";
+    const std::string head = line.substr(0, colon);
+    const auto blank = head.find(' ');
+    const std::string name = head.substr(0, blank);
+    const std::string group = colon == std::string::npos || blank == std::string::npos ? "" : head.substr(blank + 1);
+    EXPECT_TRUE(kReasonGroups.contains(group)) << kReasons.string() << ":" << number << ": \"" << line
+                                               << "\" is not \"<command> <who>: <why>\" with <who> one of "
+                                               << "keypad runner, tests, another program, page pending";
+    EXPECT_TRUE(reasons.emplace(name, group).second)
+        << kReasons.string() << ":" << number << ": " << name << " is listed twice";
   }
   return reasons;
 }
@@ -149,18 +151,22 @@ TEST(PageSources, CallsAndListensAreReadPastCommentsTextsAndExpressions) {
     const label = `${await call("in_a_template")} and "quoted"`;
     const text = 'call("in_a_text")';
     cleanup.listen("a://event", show); on("b://event", (x) => x / 2 / call("after_division"));
-  )js", "ui/x.js");
+  )js",
+                                             "ui/x.js");
   std::vector<std::string> commands, events;
   for (const Use& use : uses.commands) commands.push_back(use.name + "@" + use.where);
   for (const Use& use : uses.events) events.push_back(use.name);
-  EXPECT_EQ(commands, (std::vector<std::string>{"after_a_regex@ui/x.js:3", "in_a_template@ui/x.js:4", "after_division@ui/x.js:6"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"after_a_regex@ui/x.js:3", "in_a_template@ui/x.js:4",
+                                                "after_division@ui/x.js:6"}));
   EXPECT_EQ(events, (std::vector<std::string>{"a://event", "b://event"}));
   EXPECT_TRUE(uses.texts.contains("call(\"in_a_text\")"));
   EXPECT_FALSE(uses.texts.contains("in_a_comment"));
 
   const auto texts = page_sources::cpp_strings(R"cpp(
-    int n = 1'000; char q = '"'; // "in_a_comment"
-    emit("x://y", R"(raw "inner" text)"); const char* e = "a\"b";
+    int n = 1'000;
+    char q = '"';  // "in_a_comment"
+    emit("x://y", R"(raw "inner" text)");
+    const char* e = "a\"b";
   )cpp");
   EXPECT_EQ(texts, (std::set<std::string>{"x://y", "raw \"inner\" text", "a\\\"b"}));
 }
@@ -174,12 +180,14 @@ TEST_F(PageNames, TheReadersFindWhatThePagesName) {
 TEST_F(PageNames, EveryCommandAPageCallsIsInTheTableForItsWindow) {
   for (const Use& use : pages.commands) {
     const Command* command = command_named(use.name);
-    EXPECT_NE(command, nullptr) << use.where << " calls \"" << use.name
-                                << "\", which is not in the command table: call a command of the table (router/table), "
-                                   "or add it to the module that owns it";
+    EXPECT_TRUE(command != nullptr)
+        << use.where << " calls \"" << use.name
+        << "\", which is not in the command table: call a command of the table (router/table), "
+           "or add it to the module that owns it";
     if (!command) continue;
     const auto windows = windows_of(kRoot / use.where.substr(0, use.where.find(':')));
-    EXPECT_TRUE(std::ranges::any_of(windows, [&](std::string_view window) { return window_in(command->windows, window); }))
+    EXPECT_TRUE(
+        std::ranges::any_of(windows, [&](std::string_view window) { return window_in(command->windows, window); }))
         << use.where << " calls \"" << use.name << "\" from the " << windows.front()
         << " window, which the command table does not allow it from: call it from a page of a window its row allows";
   }
@@ -200,7 +208,8 @@ TEST_F(PageNames, EveryCommandIsCalledByAPageOrListedWithWhoCallsIt) {
   const auto named_by_tests = [&](const std::string& name) {
     const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
     for (auto at = tests.find(name); at != std::string::npos; at = tests.find(name, at + 1))
-      if ((at == 0 || !word_char(tests[at - 1])) && (at + name.size() == tests.size() || !word_char(tests[at + name.size()])))
+      if ((at == 0 || !word_char(tests[at - 1])) &&
+          (at + name.size() == tests.size() || !word_char(tests[at + name.size()])))
         return true;
     return false;
   };
@@ -209,7 +218,8 @@ TEST_F(PageNames, EveryCommandIsCalledByAPageOrListedWithWhoCallsIt) {
     const bool called = pages.texts.contains(name);
     const auto reason = reasons.find(name);
     if (called) {
-      EXPECT_EQ(reason, reasons.end()) << name << " is called by a page now: remove its line from " << kReasons.string();
+      if (reason != reasons.end())
+        ADD_FAILURE() << name << " is called by a page now: remove its line from " << kReasons.string();
     } else if (reason == reasons.end()) {
       ADD_FAILURE() << name << " is in the command table but no page calls it: call it from the page it belongs to, "
                     << "or add the line \"" << name << " <who>: <why>\" to " << kReasons.string()
@@ -219,8 +229,8 @@ TEST_F(PageNames, EveryCommandIsCalledByAPageOrListedWithWhoCallsIt) {
     }
   }
   for (const auto& [name, group] : reasons)
-    EXPECT_NE(command_named(name), nullptr) << kReasons.string() << " lists " << name
-                                            << ", which is not in the command table: remove its line";
+    EXPECT_TRUE(command_named(name) != nullptr)
+        << kReasons.string() << " lists " << name << ", which is not in the command table: remove its line";
 }
 
 }  // namespace

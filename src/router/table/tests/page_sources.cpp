@@ -175,11 +175,14 @@ PageUses page_names(std::string_view script, std::string_view file) {
     const Token& token = tokens[i];
     if (token.kind == Token::Kind::Text) uses.texts.insert(token.value);
     if (token.kind != Token::Kind::Name || i + 2 >= tokens.size()) continue;
-    if (tokens[i + 1].kind != Token::Kind::Punct || tokens[i + 1].value != "(" || tokens[i + 2].kind != Token::Kind::Text)
+    if (tokens[i + 1].kind != Token::Kind::Punct || tokens[i + 1].value != "(" ||
+        tokens[i + 2].kind != Token::Kind::Text)
       continue;
     const Use use{tokens[i + 2].value, std::string(file) + ":" + std::to_string(tokens[i + 2].line)};
-    if (one_of(token.value, kCalls)) uses.commands.push_back(use);
-    else if (one_of(token.value, kListens)) uses.events.push_back(use);
+    if (one_of(token.value, kCalls))
+      uses.commands.push_back(use);
+    else if (one_of(token.value, kListens))
+      uses.events.push_back(use);
   }
   return uses;
 }
@@ -196,8 +199,9 @@ std::set<std::string> cpp_strings(std::string_view s) {
       at = s.find("*/", at + 2);
       if (at == std::string_view::npos) break;
       at += 2;
-    } else if (c == '"' && at > 0 && s[at - 1] == 'R' && (at < 2 || !name_char(s[at - 2]) || s[at - 2] == '8' ||
-                                                           s[at - 2] == 'u' || s[at - 2] == 'U' || s[at - 2] == 'L')) {
+    } else if (c == '"' && at > 0 && s[at - 1] == 'R' &&
+               (at < 2 || !name_char(s[at - 2]) || s[at - 2] == '8' || s[at - 2] == 'u' || s[at - 2] == 'U' ||
+                s[at - 2] == 'L')) {
       const std::size_t open = s.find('(', at);
       if (open == std::string_view::npos) break;
       const std::string close = ")" + std::string(s.substr(at + 1, open - at - 1)) + "\"";
