@@ -33,6 +33,8 @@ export function cueField(at) {
   };
   field.input.addEventListener("focus", showCues);
   showCues();
+  // A catalogue that comes while the form shows; the form gone, it stops listening.
+  const stopHearing = on("stage-link://catalog", () => (offered.isConnected ? showCues() : stopHearing()));
 
   const note = inlineNote({ id: "rule-cue-note" });
   const tryIt = button("Try the cue", { id: "rule-cue-try" });
