@@ -1,9 +1,11 @@
 // The main window's status line: the webcam, the studio's camera device,
-// the stage output and the signed-in account, kept current from events.
+// the stage output and the signed-in account, kept current from events, and
+// the beat effects switch.
 import { act, button, h } from "../components/index.js";
 import { accountText, onAccountChange } from "../lib/account.js";
 import { call, Cleanup } from "../lib/bridge.js";
 import { cameraStatusText, stageLinkText, stageOutputText } from "../lib/words.js";
+import { beatSwitch } from "./beat_switch.js";
 
 function item(id, label) {
   const value = h("span", { class: "status-value", id }, "…");
@@ -29,7 +31,7 @@ export function mountStatusLine(root) {
   cameras.addEventListener("click", () => act(cameras, null, () => call("cameras_window_open")));
   const element = h("header", { class: "status-line", role: "status", "aria-label": "Studio status" },
     h("strong", { class: "brand" }, "Zarnell Zovuzo"), webcam.element, device.element, stage.element, link.element, account.element,
-    h("span", { class: "spacer" }), cameras);
+    h("span", { class: "spacer" }), beatSwitch(cleanup), cameras);
   root.append(element);
 
   const show = (target, text, state) => {

@@ -21,7 +21,8 @@ export function shownElements(monitor) {
     .sort((a, b) => (a.z ?? 0) - (b.z ?? 0));
 }
 
-export function drawStage(canvas, monitor, { running = false } = {}) {
+// `chosen`: the id of the element being moved, drawn brighter.
+export function drawStage(canvas, monitor, { running = false, chosen = null } = {}) {
   const context = canvas.getContext("2d");
   const { width, height } = canvas;
   context.fillStyle = monitor?.background?.kind && monitor.background.kind !== "none" ? "#1d2a44" : "#08090c";
@@ -30,9 +31,10 @@ export function drawStage(canvas, monitor, { running = false } = {}) {
   context.textBaseline = "top";
   for (const element of shownElements(monitor)) {
     const box = boxOf(element, width, height);
-    context.fillStyle = "rgb(255 59 107 / 25%)";
+    const isChosen = element.id === chosen;
+    context.fillStyle = isChosen ? "rgb(255 59 107 / 50%)" : "rgb(255 59 107 / 25%)";
     context.fillRect(box.x, box.y, box.w, box.h);
-    context.strokeStyle = "#ff3b6b";
+    context.strokeStyle = isChosen ? "#ffffff" : "#ff3b6b";
     context.strokeRect(box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1);
     context.fillStyle = "#ecedf2";
     context.fillText(element.kind, box.x + 3, box.y + 3, Math.max(0, box.w - 6));

@@ -1,11 +1,15 @@
 // The monitor: the stage output on a display of its own, turned on and off
-// here, with a sketch of what it shows, the battle screen and the
-// background. The state is the stage snapshot (`stage_state`, then
-// "stage://settings").
+// here, full screen or not and mirrored or not, with a sketch of what it
+// shows whose parts are moved on it, the battle screen, the background, the
+// nickname, the overlay's design and the settings' copy on the web service.
+// The state is the stage snapshot (`stage_state`, then "stage://settings").
 import { act, button, chooser, group, h, inlineNote, progressBar, toggle } from "../components/index.js";
 import { call, Cleanup } from "../lib/bridge.js";
-import { drawStage } from "../lib/stage_preview.js";
 import { stageOutputText } from "../lib/words.js";
+import { layoutEditor } from "./monitor/layout.js";
+import { nicknamePart } from "./monitor/nickname.js";
+import { syncPart } from "./monitor/sync.js";
+import { themesPart } from "./monitor/themes.js";
 
 const BATTLE_STYLES = [
   { value: "3d", label: "3-D" },
@@ -49,8 +53,16 @@ export function mount(body) {
       snapshot?.display ?? "");
   });
   refresh.addEventListener("click", loadDisplays);
+  const fullscreen = toggle("Full screen", { id: "monitor-fullscreen", onchange: (value) => setStage(fullscreen.input, outputNote, { fullscreen: value }) });
+  const mirror = toggle("Mirror the stage", { id: "monitor-mirror", onchange: (value) => setStage(mirror.input, outputNote, { mirror: value }) });
+  const windowed = h("p", { id: "monitor-windowed", class: "muted", hidden: true },
+    "The chosen display is not connected, so the stage shows in a window.");
+  const sync = syncPart();
 
-  const sketch = h("canvas", { id: "monitor-preview", width: 320, height: 180, role: "img", "aria-label": "What the stage display shows" });
+  const sketch = h("canvas", { id: "monitor-preview", width: 320, height: 180, role: "img", "aria-label": "What the stage display shows: drag a part, or click it and use the arrow keys, to move it" });
+  const layout = layoutEditor(sketch);
+  const nickname = nicknamePart((control, note, patch) => setStage(control, note, { nickname: patch }));
+  const themes = themesPart();
 
   // The battle screen.
   const battleNote = inlineNote({ id: "monitor-battle-note" });
@@ -94,21 +106,35 @@ export function mount(body) {
     battle.set(monitor.battle);
     style.set(monitor.battleStyle ?? "3d");
     background.set(backgroundValue());
-    drawStage(sketch, monitor, { running: !!next.output?.running });
+    fullscreen.set(monitor.fullscreen);
+    mirror.set(monitor.mirror);
+    windowed.hidden = !next.windowed;
+    sync.update(next);
+    layout.update(monitor, !!next.output?.running);
+    nickname.update(monitor.nickname);
+    themes.update(next.settings);
   }
 
   body.append(h("div", { class: "monitor-columns" },
     h("div", { class: "stack" },
       group("Stage output", h("div", { class: "row" }, on.element), status, progress.element,
-        h("div", { class: "row" }, display.element, refresh), outputNote.element),
+        h("div", { class: "row" }, display.element, refresh), h("div", { class: "row" }, fullscreen.element, mirror.element),
+        windowed, outputNote.element, sync.element),
+      nickname.element,
       group("Battle", h("div", { class: "row" }, battle.element, style.element),
         h("div", { class: "row" }, tryBattle, endBattle), battleNote.element),
       group("Background", background.element, backgroundNote.element)),
-    group("Preview", sketch, h("p", { class: "muted" }, "Where the score, timer, gifts and other parts sit on the stage display."))));
+    h("div", { class: "stack" },
+      group("Preview", sketch, h("p", { class: "muted" }, "Where the score, timer, gifts and other parts sit on the stage display."),
+        layout.element),
+      themes.element)));
 
   cleanup.listen("stage://settings", show);
   call("stage_state").then(show, (failure) => outputNote.error(failure));
   loadDisplays();
   loadCatalog();
+  nickname.load();
+  themes.load();
+  cleanup.add(() => themes.stop());
   return () => cleanup.run();
 }

@@ -5,7 +5,8 @@
 // the link come up with the Stage's name, sends a test cue and hears its
 // acknowledgement, and switches the live scene, whose name reaches the Stage;
 // a key the Stage fires runs the stage rule the page stored for it, whose
-// scene goes live;
+// scene goes live; the Stage's catalogue reaches the rule form's cue field,
+// whose "Try the cue" shows the Stage's acknowledgement with its delay;
 // the Stage's sound reaches the mixer's stage input (no full mix runs, so the
 // sound thread counts every block as refused); and after a restart the link
 // comes back through IK with the key pinned the first time.
@@ -17,6 +18,7 @@
 #include <regex>
 #include <string>
 
+#include "json/path.hpp"
 #include "show_link/testing/fake_stage.hpp"
 #include "show_link/testing/sound_sender.hpp"
 #include "test_support/net_namespace.hpp"
@@ -91,6 +93,24 @@ const rules = await settle(zarnell.invoke("stage_rules_set", { rules: [
 return { before, labs: verified.labs, states: statuses.map((status) => status.state),
          name: connected ? connected.name : null, sent, ackOk: ack ? ack.ok : null,
          linkMs: ack ? typeof ack.link_ms : null, live: live.resolved ? "live" : live, rules };
+)";
+
+// The rule form as the streamer uses it: the cue field offers the Stage's
+// cues that may be linked to triggers, and "Try the cue" shows the Stage's
+// answer with its delay.
+constexpr const char* kTryTheCue = R"(
+document.getElementById("tab-powers").click();
+const offered = await until(() => {
+  const line = document.getElementById("rule-cue-offered");
+  return line && line.textContent.includes("Strobe") ? line.textContent : null;
+});
+document.getElementById("rule-cue").value = "strobe";
+document.getElementById("rule-cue-try").click();
+const answer = await until(() => {
+  const note = document.getElementById("rule-cue-note");
+  return note && /took|refused|not/.test(note.textContent) ? note.textContent : null;
+});
+return { offered, answer };
 )";
 
 // After a restart: the account is still signed in and the link comes back.
@@ -168,6 +188,23 @@ TEST_F(StageLinkWeb, TheSignedInStudioLinksToTheStageHearsItAndFindsItAgainAfter
     const auto scenes = received<msg::Msg::Scene>(now, 0);
     return !scenes.empty() && scenes.back().name == "Stage Day";
   })) << read_all(errors);
+
+  // The Stage's catalogue reaches the rule form, whose test cue it acknowledges.
+  const std::vector<msg::CatalogKey> keys = {{"strobe", "Strobe", false, false, true},
+                                             {"fog", "Fog", false, false, false}};
+  stage.send(msg::Msg{msg::Catalog{keys, {}}});
+  fs::remove(studio.home() / "page-answer.json");
+  const auto tried = studio.run_page_script(std::string(kHelpers) + kTryTheCue);
+  ASSERT_TRUE(tried) << studio.log_text() << read_all(errors);
+  const auto tried_json = json::parse(*tried);
+  ASSERT_TRUE(tried_json) << *tried;
+  const json::Value* offered = json::find(*tried_json, {"offered"});
+  const json::Value* answer = json::find(*tried_json, {"answer"});
+  ASSERT_TRUE(offered && answer) << *tried;
+  EXPECT_EQ(json::to_text(*offered), R"("The Stage offers Strobe.")") << "only the cues that may be linked";
+  const std::regex took(R"(The Stage took the cue: [0-9.]+ ms there and back)");
+  EXPECT_TRUE(std::regex_search(json::to_text(*answer), took)) << *tried;
+  EXPECT_TRUE(stage.wait_until([](const FakeStage::Seen& now) { return received<msg::Cue>(now, 0).size() == 2; }));
 
   // The Stage answers the studio's ask with a second of its music.
   const auto ask = received<show_link::media::MediaAsk>(seen, 0).front();

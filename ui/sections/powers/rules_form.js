@@ -3,6 +3,7 @@
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
+import { cueField } from "./cue_field.js";
 
 export const TRIGGERS = [
   { value: "gift", label: "A gift" },
@@ -62,7 +63,7 @@ export function ruleForm() {
   }, () => {});
   const transition = chooser("Transition", { id: "rule-transition", options: TRANSITIONS });
   const useCue = toggle("Send a Stage cue", { id: "rule-use-cue" });
-  const cue = textField("Cue", { id: "rule-cue" });
+  const cue = cueField(() => at.select.value);
   const at = chooser("Cue starts", { id: "rule-cue-at", options: AT, value: "beat" });
   const cooldown = textField("Cool-down in seconds", { id: "rule-cooldown", value: "3" });
   showValues();

@@ -1,4 +1,4 @@
-// Camera set-up: the sources, the look, green key and framing of the source
+// Camera set-up: the source bar, the sources, the look, green key and framing of the source
 // being edited, the camera output, and the studio's camera device. The
 // state comes from `setup_state` and again after every "setup://sources".
 import { h, inlineNote } from "../../components/index.js";
@@ -10,6 +10,7 @@ import { greenPart } from "./green.js";
 import { liveZovuzoPart } from "./live_zovuzo.js";
 import { lookPart } from "./look.js";
 import { outputPart } from "./output.js";
+import { sourceBar } from "./source_bar.js";
 import { sourcesPart } from "./sources.js";
 
 export function mount(body, context) {
@@ -35,11 +36,12 @@ export function mount(body, context) {
   const output = outputPart();
   const device = devicePart(cleanup);
   const liveZovuzo = liveZovuzoPart(cleanup);
+  const bar = sourceBar(cleanup);
 
   const columns = h("div", { class: "setup-columns" },
     h("div", { class: "stack" }, sources.element, output.element, device.element),
     h("div", { class: "stack" }, look.element, green.element, framing.element, liveZovuzo.element));
-  body.append(note.element, columns);
+  body.append(note.element, bar.element, columns);
   // A set-up window of its own shows the output beside its controls.
   if (context.popped) {
     const pane = h("div", { class: "setup-output" });
@@ -51,6 +53,7 @@ export function mount(body, context) {
     if (!state) return;
     if (!state.sources.some((source) => source.id === editing)) editing = state.live;
     const source = state.sources.find((each) => each.id === editing);
+    bar.update(state);
     sources.update(state);
     output.update(state);
     look.update(source);

@@ -1,0 +1,29 @@
+// The stage settings' copy on the web service: whether it is up to date,
+// "Sync now", and undoing a change support staff made there.
+import { act, button, h, inlineNote } from "../../components/index.js";
+import { call } from "../../lib/bridge.js";
+
+// The snapshot's sync flags in words.
+export function syncText(snapshot) {
+  if (snapshot.support) return "Support changed these settings.";
+  if (snapshot.refused) return "The web service refused these settings; your last changes were dropped.";
+  if (snapshot.conflict) return "These settings were changed elsewhere; the web service's copy is shown.";
+  return snapshot.synced ? "Saved to your account." : "Not saved to your account yet.";
+}
+
+export function syncPart() {
+  const note = inlineNote({ id: "stage-sync-note" });
+  const state = h("p", { id: "stage-sync-state", class: "muted", role: "status" });
+  const sync = button("Sync now", { id: "stage-sync" });
+  sync.addEventListener("click", () => act(sync, note, () => call("stage_sync")));
+  const undo = button("Undo support's change", { id: "stage-support-undo", kind: "danger" });
+  undo.hidden = true;
+  undo.addEventListener("click", () => act(undo, note, () => call("stage_support_undo")));
+  return {
+    element: h("div", { class: "stack" }, state, h("div", { class: "row" }, sync, undo), note.element),
+    update(snapshot) {
+      state.textContent = syncText(snapshot);
+      undo.hidden = !snapshot.support;
+    },
+  };
+}
