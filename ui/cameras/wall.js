@@ -1,7 +1,7 @@
 // The cameras window: a wall of every camera that is open, each tile drawn
 // as the studio makes it (`wall_tiles`); choosing a tile puts that camera
 // on air.
-import { act, emptyState, fill, h, inlineNote } from "../components/index.js";
+import { act, emptyState, fill, h, inlineNote, outside } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { decodeTiles, paint, WALL_TILE } from "../lib/frames.js";
 import { pollFrames } from "../lib/poll.js";
@@ -9,12 +9,26 @@ import { sourceLabel } from "../lib/words.js";
 
 const note = inlineNote({ id: "wall-note" });
 const wall = h("div", { id: "camera-wall", class: "wall", role: "list", "aria-label": "Cameras" });
-const empty = emptyState("No camera is open", "Cameras show here once a camera source has a webcam. Add one in Camera setup.");
+const noCamera = emptyState("No camera is open", "Cameras show here once a camera source has a webcam. Add one in Camera setup.");
+// The wall's pictures are drawn on the graphics card: where the studio draws
+// on the processor the studio sends none, even while a camera is on air.
+const noWall = emptyState("The camera wall needs the graphics card",
+  "The studio draws on the processor on this computer, so the wall shows no cameras. The camera on air shows in the main window, and Camera setup switches cameras.");
+noCamera.id = "wall-no-camera";
+noWall.id = "wall-no-pictures";
 document.body.append(h("header", { class: "wall-header" }, h("h1", {}, "Cameras"), note.element),
-  h("section", { "data-section": "cameras", class: "wall-section" }, wall, empty));
+  h("section", { "data-section": "cameras", class: "wall-section" }, wall, noCamera, noWall));
+noWall.hidden = true;
 
 let state = null;
+let cameraLive = false;
+let shownCount = 0;
 const tiles = new Map();
+
+function showEmpty() {
+  noCamera.hidden = shownCount > 0 || cameraLive;
+  noWall.hidden = shownCount > 0 || !cameraLive;
+}
 
 function nameOf(id) {
   const index = state?.sources.findIndex((source) => source.id === id) ?? -1;
@@ -35,7 +49,7 @@ function tileFor(id) {
 
 function label(id, tile) {
   const live = state?.live === id;
-  tile.caption.textContent = live ? `${nameOf(id)} · on air` : nameOf(id);
+  tile.caption.replaceChildren(outside(nameOf(id)), live ? " · on air" : "");
   tile.element.dataset.live = String(live);
   tile.element.setAttribute("aria-label", live ? `${nameOf(id)}, on air` : `Put ${nameOf(id)} on air`);
 }
@@ -54,12 +68,15 @@ function show({ tiles: strip }) {
     shownIds = ids.join("\n");
     fill(wall, ids.map((id) => tiles.get(id).element));
   }
-  empty.hidden = strip.length > 0;
+  shownCount = strip.length;
+  showEmpty();
 }
 
 async function reload() {
   try {
     state = await call("setup_state");
+    cameraLive = state.status?.state === "live";
+    showEmpty();
     for (const [id, tile] of tiles) label(id, tile);
   } catch (failure) {
     note.error(failure);
@@ -67,5 +84,9 @@ async function reload() {
 }
 
 on("setup://sources", reload);
+on("setup://camera", (status) => {
+  cameraLive = status?.state === "live";
+  showEmpty();
+});
 reload();
 pollFrames("wall_tiles", { decode: (buffer) => decodeTiles(buffer, WALL_TILE), show });
