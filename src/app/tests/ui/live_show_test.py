@@ -221,10 +221,11 @@ class LiveShowTest(StudioTest):
         studio.click("#tab-chat")
         self.assertNotIn("Eve", studio.text("#chat-list"))
 
-        # Taken out into its own window, the chat still hears what the main window receives.
+        # Taken out into its own window, the chat starts with what the main window holds and still hears what
+        # the main window receives.
         studio.click("#popout-chat")
         studio.window("pop-chat")
-        studio.wait_text("No comments yet", "#chat-empty")
+        studio.wait_text("Cleo hi from athens", "#chat-list")
         studio.window("main")
         self.send_event("chat", user="Finn", text="turn it up")
         studio.window("pop-chat")
