@@ -7,7 +7,8 @@
 #   FUNCTION <name>             std::span<const TYPE> FUNCTION()
 #   TYPE <name>                 the entry type, inside NAMESPACE
 #   ROOT <folder>               every file under it, named by its path relative to ROOT
-#   | FILES <file>...)          these files, named by their file names
+#   | FILES <file>...           these files, named by their file names
+#   [ALSO <name>=<file>...])    more files under names of their own (a package's file among ROOT's)
 #
 # The table is rebuilt when a file changes. Run in script mode (-P) by the
 # command the function adds, with the same settings as -D definitions.
@@ -27,6 +28,11 @@ if(CMAKE_SCRIPT_MODE_FILE)
       list(APPEND named_files "${name}|${path}")
     endforeach()
   endif()
+  string(REPLACE "," ";" also_list "${ALSO}")
+  foreach(pair IN LISTS also_list)
+    string(REPLACE "=" "|" entry "${pair}")
+    list(APPEND named_files "${entry}")
+  endforeach()
   list(SORT named_files)
   set(arrays "")
   set(entries "")
@@ -72,7 +78,7 @@ endif()
 set(ZZ_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(zz_embed_files out)
-  cmake_parse_arguments(ARG "" "HEADER;NAMESPACE;FUNCTION;TYPE;ROOT" "FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "HEADER;NAMESPACE;FUNCTION;TYPE;ROOT" "FILES;ALSO" ${ARGN})
   if(NOT ARG_HEADER OR NOT ARG_NAMESPACE OR NOT ARG_FUNCTION OR NOT ARG_TYPE OR (NOT ARG_ROOT AND NOT ARG_FILES))
     message(FATAL_ERROR "zz_embed_files(${out}): HEADER, NAMESPACE, FUNCTION, TYPE and ROOT or FILES are required")
   endif()
@@ -90,10 +96,20 @@ function(zz_embed_files out)
     string(REPLACE ";" "," joined "${ARG_FILES}")
     set(source -DFILES=${joined})
   endif()
+  foreach(pair IN LISTS ARG_ALSO)
+    string(FIND "${pair}" "=" at)
+    math(EXPR after "${at} + 1")
+    string(SUBSTRING "${pair}" ${after} -1 path)
+    if(at LESS 1 OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "zz_embed_files: ALSO ${pair} is not <name>=<an existing file>")
+    endif()
+    list(APPEND inputs ${path})
+  endforeach()
+  string(REPLACE ";" "," also "${ARG_ALSO}")
   get_filename_component(name ${out} NAME)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} ${source} -DOUT=${out} -DHEADER=${ARG_HEADER} -DNAMESPACE=${ARG_NAMESPACE}
+    COMMAND ${CMAKE_COMMAND} ${source} -DALSO=${also} -DOUT=${out} -DHEADER=${ARG_HEADER} -DNAMESPACE=${ARG_NAMESPACE}
             -DFUNCTION=${ARG_FUNCTION} -DTYPE=${ARG_TYPE} -P ${ZZ_EMBED_FILES_SCRIPT}
     DEPENDS ${inputs} ${ZZ_EMBED_FILES_SCRIPT}
     COMMENT "Embedding ${name}"

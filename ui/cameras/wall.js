@@ -9,26 +9,47 @@ import { tileStrip } from "../lib/tile_strip.js";
 
 const note = inlineNote({ id: "wall-note" });
 const wall = h("div", { id: "camera-wall", class: "wall", role: "list", "aria-label": "Cameras" });
-const empty = emptyState("No camera is open", "Cameras show here once a camera source has a webcam. Add one in Camera setup.");
+const noCamera = emptyState("No camera is open", "Cameras show here once a camera source has a webcam. Add one in Camera setup.");
+// The wall's pictures are drawn on the graphics card: where the studio draws
+// on the processor the studio sends none, even while a camera is on air.
+const noWall = emptyState("The camera wall needs the graphics card",
+  "The studio draws on the processor on this computer, so the wall shows no cameras. The camera on air shows in the main window, and Camera setup switches cameras.");
+noCamera.id = "wall-no-camera";
+noWall.id = "wall-no-pictures";
 document.body.append(h("header", { class: "wall-header" }, h("h1", {}, "Cameras"), note.element),
-  h("section", { "data-section": "cameras", class: "wall-section" }, wall, empty));
+  h("section", { "data-section": "cameras", class: "wall-section" }, wall, noCamera, noWall));
+noWall.hidden = true;
 
 const tiles = tileStrip(wall, WALL_TILE, { tileClass: "wall-tile", captionClass: "wall-caption", note,
-  caption: (name, live) => (live ? `${name} · on air` : name) });
+  liveMark: " · on air" });
+let cameraLive = false;
+let shownCount = 0;
+
+function showEmpty() {
+  noCamera.hidden = shownCount > 0 || cameraLive;
+  noWall.hidden = shownCount > 0 || !cameraLive;
+}
 
 function show(strip) {
-  tiles.show(strip);
-  empty.hidden = strip.tiles.length > 0;
+  shownCount = tiles.show(strip);
+  showEmpty();
 }
 
 async function reload() {
   try {
-    tiles.setState(await call("setup_state"));
+    const state = await call("setup_state");
+    cameraLive = state.status?.state === "live";
+    tiles.setState(state);
+    showEmpty();
   } catch (failure) {
     note.error(failure);
   }
 }
 
 on("setup://sources", reload);
+on("setup://camera", (status) => {
+  cameraLive = status?.state === "live";
+  showEmpty();
+});
 reload();
 pollFrames("wall_tiles", { decode: (buffer) => decodeTiles(buffer, WALL_TILE), show });

@@ -66,12 +66,33 @@ export function chooser(text, { id = uid("choose"), options = [], value, onchang
   return api;
 }
 
-export function textField(text, { id = uid("text"), value = "", placeholder = "", onenter } = {}) {
+// Every text field has a limit and says what it does with more: text typed
+// or pasted past `limit` characters (as the studio counts them, whole code
+// points) is cut there, and a word beside the field says so.
+export const TEXT_LIMIT = 200;
+
+export function limitWord(input, limit) {
+  const word = h("p", { id: `${input.id}-limit`, class: "note note-info field-limit", role: "status", hidden: true });
+  input.setAttribute("aria-describedby", word.id);
+  input.addEventListener("input", () => {
+    const points = [...input.value];
+    if (points.length > limit) {
+      input.value = points.slice(0, limit).join("");
+      word.textContent = `Cut to ${limit} characters: this field keeps no more.`;
+      word.hidden = false;
+    } else if (points.length < limit) {
+      word.hidden = true;
+    }
+  });
+  return word;
+}
+
+export function textField(text, { id = uid("text"), value = "", placeholder = "", limit = TEXT_LIMIT, onenter } = {}) {
   const input = h("input", { type: "text", id, value, placeholder, "aria-label": text, spellcheck: false });
   input.addEventListener("keydown", (event) => {
     if (event.key === "Enter") onenter?.(input.value);
   });
-  return { element: h("div", { class: "field" }, h("label", { for: id }, text), input), input };
+  return { element: h("div", { class: "field" }, h("label", { for: id }, text), input, limitWord(input, limit)), input };
 }
 
 export function colorField(text, { id = uid("color"), value = "#00ff00", onchange } = {}) {

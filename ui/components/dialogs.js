@@ -1,5 +1,6 @@
-// Modal questions on the page's own <dialog>: Escape or Cancel says no.
-import { button } from "./controls.js";
+// Modal questions on the page's own <dialog>: Escape or Cancel says no,
+// Enter says what the focused button says (OK from a field).
+import { button, limitWord, TEXT_LIMIT } from "./controls.js";
 import { h, uid } from "./dom.js";
 
 function open(title, body, okText, read) {
@@ -10,11 +11,23 @@ function open(title, body, okText, read) {
     const dialog = h("dialog", { class: "dialog", "aria-labelledby": titleId },
       h("h2", { id: titleId }, title), body, h("div", { class: "row row-end" }, cancel, ok));
     let answer = null;
-    ok.addEventListener("click", () => {
-      answer = read();
+    let answered = false;
+    const finish = (value) => {
+      if (answered) return;
+      answered = true;
+      answer = value;
       dialog.close();
+    };
+    ok.addEventListener("click", () => finish(read()));
+    cancel.addEventListener("click", () => finish(null));
+    // Enter is taken here whole: left to the page, the key would go on to
+    // the control that opened the dialog, which has the focus back by then,
+    // and open the dialog again.
+    dialog.addEventListener("keydown", (event) => {
+      if (event.key !== "Enter" || event.isComposing) return;
+      event.preventDefault();
+      finish(event.target === cancel ? null : read());
     });
-    cancel.addEventListener("click", () => dialog.close());
     dialog.addEventListener("close", () => {
       dialog.remove();
       resolve(answer);
@@ -29,15 +42,13 @@ export async function confirmDialog(title, text, okText = "OK") {
   return (await open(title, h("p", {}, text), okText, () => true)) === true;
 }
 
-// Resolves with the text entered, or null when cancelled.
-export function askText(title, label, value = "", okText = "Save") {
+// Resolves with the text entered, or null when cancelled. Text past `limit`
+// is cut as in every text field, with the field's word.
+export function askText(title, label, value = "", okText = "Save", { limit = TEXT_LIMIT } = {}) {
   const id = uid("dialog-text");
   const input = h("input", { type: "text", id, value, "aria-label": label });
-  const body = h("div", { class: "field" }, h("label", { for: id }, label), input);
+  const body = h("div", { class: "field" }, h("label", { for: id }, label), input, limitWord(input, limit));
   const asked = open(title, body, okText, () => input.value);
-  input.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") input.closest("dialog").querySelector("#dialog-ok").click();
-  });
   input.focus();
   input.select();
   return asked;

@@ -30,6 +30,18 @@ export function fill(element, ...children) {
   return element;
 }
 
+// Text from outside the studio (a viewer's name, a comment, a clip's or a
+// file's name, a service's words), shown isolated from the studio's own
+// words: a right-to-left mark inside it turns nothing around it. Half a
+// UTF-16 pair in it shows as U+FFFD.
+export function outside(text) {
+  return h("bdi", { class: "outside" }, wellFormed(text));
+}
+
+export function wellFormed(text) {
+  return String(text ?? "").replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, (unit) => (unit.length === 2 ? unit : "\uFFFD"));
+}
+
 let counter = 0;
 // A page-wide unique id for tying a label to its control.
 export const uid = (prefix) => `${prefix}-${++counter}`;

@@ -1,5 +1,5 @@
 // The shared components every page builds from.
-export { h, fill, uid } from "./dom.js";
+export { h, fill, uid, outside } from "./dom.js";
 export { button, toggle, slider, chooser, textField, colorField } from "./controls.js";
 export { inlineNote, act, toast, progressBar } from "./feedback.js";
 export { confirmDialog, askText } from "./dialogs.js";

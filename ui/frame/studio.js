@@ -64,6 +64,8 @@ export function mountStudio(root) {
     tab.tabIndex = 0;
     if (focus) tab.focus();
     views.get(name).element.hidden = false;
+    // Each section opens at its top, not where the one before was scrolled.
+    panels.scrollTop = 0;
     render(name);
     reportUi({ page: name });
   }

@@ -9,7 +9,7 @@ let show = () => {};
 export const clearUnread = () => show(0);
 
 export function mountUnread(tab) {
-  const badge = h("span", { class: "badge", id: "support-unread", hidden: true });
+  const badge = h("span", { class: "count-badge", id: "support-unread", hidden: true });
   tab.append(badge);
   show = (count) => {
     badge.textContent = String(count);

@@ -38,8 +38,10 @@ export function stageEventOf(ev) {
 }
 
 // The main window tells the pop-out windows each item, so that a chat or
-// feed taken out of it keeps reading the LIVE from then on.
+// feed taken out of it keeps reading the LIVE; a pop-out that opens asks it
+// for the feed it holds, so it starts with what the main window shows.
 const relay = typeof BroadcastChannel === "function" ? new BroadcastChannel("zarnell-live-feed") : null;
+let numbered = 0;
 
 function tell(item) {
   history.unshift(item);
@@ -47,22 +49,39 @@ function tell(item) {
   for (const listener of listeners) listener(item);
 }
 
-function relayed(item) {
-  tell(item);
+function post(message) {
   try {
-    relay?.postMessage(item);
+    relay?.postMessage(message);
   } catch {
-    // An item that cannot be copied stays in this window.
+    // What cannot be copied stays in this window.
   }
 }
-if (relay && !forwards()) relay.onmessage = ({ data }) => tell(data);
 
-// Hands one event on; gives the feed item: {ev, source, at, sender, accepted,
-// fired, error}. `sender` is what the page knows of the viewer beyond the
+function relayed(item) {
+  tell(item);
+  post({ item });
+}
+
+// The main window's feed (newest first), told here oldest first; items this
+// window heard already are left out.
+function takeFeed(feed) {
+  const known = new Set(history.map((item) => item.number));
+  for (const item of [...feed].reverse()) if (!known.has(item.number)) tell(item);
+}
+
+if (relay && forwards()) {
+  relay.onmessage = ({ data }) => data?.ask === "feed" && post({ feed: history });
+} else if (relay) {
+  relay.onmessage = ({ data }) => (data?.feed ? takeFeed(data.feed) : data?.item && tell(data.item));
+  post({ ask: "feed" });
+}
+
+// Hands one event on; gives the feed item: {number, ev, source, at, sender,
+// accepted, fired, error}. `sender` is what the page knows of the viewer beyond the
 // show's form ({userId, handle, avatar}, each optional), or null; it stays on
 // the page.
 export async function forward(ev, source, sender = null) {
-  const item = { ev, source, at: Date.now(), sender, accepted: false, fired: null, error: null };
+  const item = { number: ++numbered, ev, source, at: Date.now(), sender, accepted: false, fired: null, error: null };
   if (ev.kind === "battle_score") lastScore = { left: ev.left, right: ev.right };
   try {
     if (SHOW_KINDS.includes(ev.kind)) item.accepted = await call("show_event", { ev });

@@ -21,7 +21,16 @@ export function shownElements(monitor) {
     .sort((a, b) => (a.z ?? 0) - (b.z ?? 0));
 }
 
-// `chosen`: the id of the element being moved, drawn brighter.
+// Each part as the streamer knows it; a kind of a newer version is shown as it is named.
+const PART_NAMES = {
+  score: "Score", timer: "Timer", gifts: "Gifts", mvps: "Top gifters", bigGift: "Big gift", ticker: "Ticker",
+  text: "Text", image: "Picture", nowPlaying: "Now playing",
+};
+const partName = (kind) => PART_NAMES[kind] ?? String(kind ?? "");
+
+// The sketch is framed in green while the stage shows on its display; the
+// state in words is beside it, never over a part. `chosen`: the id of the
+// element being moved, drawn brighter.
 export function drawStage(canvas, monitor, { running = false, chosen = null } = {}) {
   const context = canvas.getContext("2d");
   const { width, height } = canvas;
@@ -37,10 +46,12 @@ export function drawStage(canvas, monitor, { running = false, chosen = null } = 
     context.strokeStyle = isChosen ? "#ffffff" : "#ff3b6b";
     context.strokeRect(box.x + 0.5, box.y + 0.5, box.w - 1, box.h - 1);
     context.fillStyle = "#ecedf2";
-    context.fillText(element.kind, box.x + 3, box.y + 3, Math.max(0, box.w - 6));
+    context.fillText(partName(element.kind), box.x + 3, box.y + 3, Math.max(0, box.w - 6));
   }
-  context.fillStyle = running ? "#3ecf7a" : "#a4a8b6";
-  context.textAlign = "right";
-  context.fillText(running ? "● on the display" : "○ off", width - 6, 6);
-  context.textAlign = "left";
+  if (running) {
+    context.strokeStyle = "#3ecf7a";
+    context.lineWidth = 2;
+    context.strokeRect(1, 1, width - 2, height - 2);
+    context.lineWidth = 1;
+  }
 }

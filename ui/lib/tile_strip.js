@@ -2,13 +2,13 @@
 // window's wall, the set-up's source bar): a button per source, kept while
 // the source stays so focus stays on it, the one on air marked; choosing a
 // tile puts its source on air.
-import { act, fill, h } from "../components/index.js";
+import { act, fill, h, outside } from "../components/index.js";
 import { call } from "./bridge.js";
 import { paint } from "./frames.js";
 import { sourceLabel } from "./words.js";
 
-// `size`: the tiles' {width, height}; `caption(name, live)`: a tile's text.
-export function tileStrip(strip, size, { tileClass, captionClass, note, caption = (name) => name }) {
+// `size`: the tiles' {width, height}; `liveMark`: the words after the name of the tile on air.
+export function tileStrip(strip, size, { tileClass, captionClass, note, liveMark = "" }) {
   const tiles = new Map();
   let state = null;
   let shownIds = "";
@@ -29,13 +29,13 @@ export function tileStrip(strip, size, { tileClass, captionClass, note, caption 
   };
   const label = (id, tile) => {
     const live = state?.live === id;
-    tile.text.textContent = caption(nameOf(id), live);
+    tile.text.replaceChildren(outside(nameOf(id)), live ? liveMark : "");
     tile.element.dataset.live = String(live);
     tile.element.setAttribute("aria-label", live ? `${nameOf(id)}, on air` : `Put ${nameOf(id)} on air`);
   };
 
   return {
-    // A decoded strip ({tiles: [{id, pixels}]}) drawn.
+    // A decoded strip ({tiles: [{id, pixels}]}) drawn; answers how many tiles it shows.
     show({ tiles: list }) {
       const ids = list.map((tile) => tile.id);
       for (const id of [...tiles.keys()]) if (!ids.includes(id)) tiles.delete(id);
@@ -48,6 +48,7 @@ export function tileStrip(strip, size, { tileClass, captionClass, note, caption 
         shownIds = ids.join("\n");
         fill(strip, ids.map((id) => tiles.get(id).element));
       }
+      return list.length;
     },
     // The set-up state (`setup_state`): the sources' names and the one on air.
     setState(next) {

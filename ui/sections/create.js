@@ -2,7 +2,7 @@
 // the library once the job watcher sees it), the public samples and the
 // battles videos to download and play on camera, and the sound clips.
 import {
-  act, button, chooser, clipPoster, clipTitle, group, h, inlineNote, listView, progressBar, textField,
+  act, button, chooser, clipPoster, clipTitle, group, h, inlineNote, listView, outside, progressBar, textField,
 } from "../components/index.js";
 import { call, Cleanup, failureText } from "../lib/bridge.js";
 import { onAccountChange } from "../lib/account.js";
@@ -101,7 +101,7 @@ function downloadList(title, { id, load, download, empty }) {
     return fetch;
   };
   const render = () => list.show(clips, (clip) => h("div", { class: "clip-row", id: `${id}-${clip.id}` },
-    clipPoster(clip), h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, clipTitle(clip))),
+    clipPoster(clip), h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, outside(clipTitle(clip)))),
     h("div", { class: "row" }, clip.localPath ? playButton(clip) : downloadButton(clip))));
 
   const reload = () => act(refresh, note, async () => {
@@ -119,8 +119,8 @@ function soundsPart() {
   const refresh = button("Refresh", { id: "sounds-refresh" });
   const reload = () => act(refresh, note, async () => {
     const sounds = await call("my_sounds");
-    list.show(sounds, (sound) => h("span", { id: `sound-${sound.id}` }, clipTitle(sound), " ",
-      h("span", { class: "muted" }, clipName(sound.localPath))));
+    list.show(sounds, (sound) => h("span", { id: `sound-${sound.id}` }, outside(clipTitle(sound)), " ",
+      h("span", { class: "muted" }, outside(clipName(sound.localPath)))));
   });
   refresh.addEventListener("click", reload);
   list.show([], () => "");

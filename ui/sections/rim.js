@@ -38,6 +38,9 @@ export function mount(body) {
     id: "rim-hud", onchange: (value) => change(hud.input, (s) => (s.hud = value)),
   });
   const screens = listView("Screens", { id: "rim-screens", empty: "No screen found." });
+  // The light is on only where a screen is picked: with none it lights nothing, and says so.
+  const unlit = h("p", { id: "rim-unlit", class: "note note-info", role: "status", hidden: true },
+    "No screen is picked, so the light shows nowhere: pick a screen under Screens.");
 
   const showScreens = () => screens.show(displays, (display) => {
     const lit = toggle(`Light ${display.name || display.id} (${display.width} x ${display.height})`, {
@@ -56,10 +59,11 @@ export function mount(body) {
     brightness.set(next.shared.brightness);
     capture.set(next.capture);
     hud.set(next.hud);
+    unlit.hidden = !next.on || displays.some((display) => next.screens?.[display.id]?.on);
     showScreens();
   };
 
-  body.append(group("Light", on.element, kelvin.element, brightness.element),
+  body.append(group("Light", on.element, unlit, kelvin.element, brightness.element),
     group("Screens", screens.element), group("More", capture.element, hud.element), note.element);
   // Changes made elsewhere (the panel on the screen, another window).
   cleanup.listen("rim://settings", (event) => show(event.settings));

@@ -1,7 +1,7 @@
 // Sound FX: a pad for each of the account's sounds. A pad fires the sound's
 // trigger item, as a Stream Deck key or a rule would, and the main window
 // plays it at the level of the sound effects fader, which is here too.
-import { act, button, group, h, inlineNote, slider } from "../components/index.js";
+import { act, button, group, h, inlineNote, outside, slider } from "../components/index.js";
 import { call, Cleanup, windowLabel } from "../lib/bridge.js";
 import { fireSound, loadSounds, stopSound, watchSounds } from "../lib/sound_fx.js";
 
@@ -27,17 +27,19 @@ export function mount(body) {
     if (state.sounds !== shownSounds) {
       shownSounds = state.sounds;
       pads.replaceChildren(...state.sounds.map((sound) => {
-        const pad = button(sound.title, { label: `Play ${sound.title}` });
+        const pad = button(outside(sound.title), { label: `Play ${sound.title}` });
         pad.classList.add("soundfx-pad");
         pad.dataset.sound = sound.id;
         pad.addEventListener("click", () => act(pad, note, () => fireSound(sound.id)));
         return pad;
       }));
       if (!state.sounds.length)
-        pads.replaceChildren(h("p", { class: "muted" }, "No sounds yet. The sound clips of your account show here."));
+        pads.replaceChildren(h("p", { class: "muted grid-empty" }, "No sounds yet. The sound clips of your account show here."));
     }
     if (state.failure) note.error(state.failure);
-    playing.textContent = state.problem ?? (state.playing ? `Playing: ${state.playing.title}` : "No sound is playing.");
+    if (state.problem) playing.textContent = state.problem;
+    else if (state.playing) playing.replaceChildren("Playing: ", outside(state.playing.title));
+    else playing.textContent = "No sound is playing.";
   }));
   call("mixer_state").then((mixer) => level.set(mixer.faders.effects.level), () => {});
 

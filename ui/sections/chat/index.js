@@ -2,8 +2,9 @@
 // them, a first comment marked, gift icons, the sender's photo and clip when
 // the event tells who they are. The events come down the road of
 // lib/live_events.js, which runs in the main window and tells the pop-outs.
-import { group, h } from "../../components/index.js";
+import { group, h, outside } from "../../components/index.js";
 import { call, Cleanup } from "../../lib/bridge.js";
+import { giftWords, viewer } from "../../lib/event_words.js";
 import { showGiftIcon } from "../../lib/gift_icons.js";
 import { feedSoFar, watchFeed } from "../../lib/live_events.js";
 import { gifterPart } from "./gifter.js";
@@ -21,10 +22,6 @@ function photo(sender, name) {
   return holder;
 }
 
-function giftText(ev) {
-  return `sent ${ev.count > 1 ? `${ev.count} × ` : ""}${ev.name || "a gift"} (${ev.coins} coins)`;
-}
-
 function row(item) {
   const { ev, sender } = item;
   const name = ev.user || "Someone";
@@ -33,8 +30,8 @@ function row(item) {
   return h("li", { class: "chat-row", "data-kind": ev.kind, "data-source": item.source },
     photo(sender, name),
     h("span", { class: "chat-line" },
-      h("strong", { class: "chat-user" }, name), " ",
-      ev.kind === "gift" ? [icon, h("span", { class: "chat-text" }, giftText(ev))] : h("span", { class: "chat-text" }, ev.text ?? ""),
+      h("strong", { class: "chat-user" }, viewer(ev)), " ",
+      ev.kind === "gift" ? [icon, h("span", { class: "chat-text" }, giftWords(ev))] : h("span", { class: "chat-text" }, outside(ev.text ?? "")),
       ev.first_time ? h("span", { class: "badge badge-live" }, "First comment") : null),
     gifterPart(sender, name));
 }

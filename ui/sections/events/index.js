@@ -15,7 +15,7 @@ const DIRECTOR_LOOK_MS = 2000;
 
 export function mount(body) {
   const cleanup = new Cleanup();
-  const feed = feedPart();
+  const feed = feedPart({ rehearsing: forwards() });
   const show = showPart();
   const parts = [feed.element];
   if (forwards()) {

@@ -2,10 +2,14 @@
 // job watcher reports them ("studio://jobs"), each clip's download into the
 // clip cache ("studio://clip-cached"), playing it on camera or on the remote
 // layer, and hiding it. A download reports no amounts, only that it runs and
-// that it ended: a clip shows "Downloading…" from the click (or from the
-// watcher's word that it is ready, when the studio fetches it by itself)
-// until its file is there.
-import { act, button, clipPoster, clipStateText, clipTitle, group, h, inlineNote, listView, progressBar, toggle } from "../../components/index.js";
+// that it ended: a clip shows "Downloading…" from the click until its file
+// is there. When the studio fetches a clip by itself (on the watcher's word
+// that it is ready) no word comes if that fails: a clip the watcher's next
+// look still finds without its file shows as not downloaded, to be fetched
+// by hand.
+import {
+  act, button, clipPoster, clipStateText, clipTitle, group, h, inlineNote, listView, outside, progressBar, toggle,
+} from "../../components/index.js";
 import { onAccountChange } from "../../lib/account.js";
 import { call } from "../../lib/bridge.js";
 
@@ -29,6 +33,8 @@ export function mountClips(root, cleanup) {
   let cursor = null;
   // Ids whose download runs, each asked for by its "row" or by the "watcher".
   const fetching = new Map();
+  // Ids the watcher's download left without a file.
+  const unfetched = new Set();
   // Paths of clips downloaded since the list was read: the watcher's event of
   // a clip that has just become ready can come after the clip is cached.
   const downloaded = new Map();
@@ -43,7 +49,7 @@ export function mountClips(root, cleanup) {
       const play = button("Play on camera", { id: `clip-play-${job.id}`, kind: "primary" });
       play.addEventListener("click", () => act(play, note, async () => {
         await call("clip_play_ready", { id: job.id, looping: loop.input.checked });
-        note.info(`Playing ${clipTitle(job)} on camera.`);
+        note.info("Playing ", outside(clipTitle(job)), " on camera.");
       }));
       actions.push(play);
     }
@@ -51,7 +57,7 @@ export function mountClips(root, cleanup) {
       const layer = button("Play on the layer", { id: `clip-layer-${job.id}` });
       layer.addEventListener("click", () => act(layer, note, async () => {
         await call("layer_play", { path: job.localPath });
-        note.info(`Asked the web service to play ${clipTitle(job)} on the layer.`);
+        note.info("Asked the web service to play ", outside(clipTitle(job)), " on the layer.");
       }));
       actions.push(layer);
     }
@@ -71,14 +77,15 @@ export function mountClips(root, cleanup) {
     actions.push(hide);
     return h("div", { class: "clip-row", id: `clip-${job.id}`, "data-status": job.status, "data-cached": String(!!job.localPath) },
       clipPoster(job),
-      h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, clipTitle(job)),
+      h("div", { class: "clip-text" }, h("span", { class: "clip-title" }, outside(clipTitle(job))),
         h("span", { class: "clip-state", id: `clip-state-${job.id}` }, clipStateText(job), stateAfter(job))),
       h("div", { class: "row" }, actions));
   }
 
   function stateAfter(job) {
     if (job.localPath) return " · Downloaded";
-    return fetching.has(job.id) ? " · Downloading…" : "";
+    if (fetching.has(job.id)) return " · Downloading…";
+    return unfetched.has(job.id) ? " · Not downloaded" : "";
   }
 
   // The bar runs while a download the user asked for does; one the watcher
@@ -90,6 +97,7 @@ export function mountClips(root, cleanup) {
   }
 
   async function fetchClip(job) {
+    unfetched.delete(job.id);
     fetching.set(job.id, "row");
     showFetching();
     const path = await act(null, note, () => call("clip_download", { id: job.id }));
@@ -122,6 +130,15 @@ export function mountClips(root, cleanup) {
     if (hidden) return;
     const later = clips.slice(event.items.length).filter((clip) => !event.items.some((item) => item.id === clip.id));
     clips = [...withFile(event.items), ...later];
+    // A download the watcher started at an earlier look and that brought no
+    // file by this one has failed without a word (or runs on; its file is
+    // taken when it comes).
+    for (const [id, by] of fetching) {
+      if (by === "watcher" && !event.ready.includes(id) && !clips.find((clip) => clip.id === id)?.localPath) {
+        fetching.delete(id);
+        unfetched.add(id);
+      }
+    }
     // The studio downloads each clip that has just become ready.
     for (const id of event.ready) {
       if (!fetching.has(id) && !clips.find((clip) => clip.id === id)?.localPath) fetching.set(id, "watcher");
@@ -133,6 +150,7 @@ export function mountClips(root, cleanup) {
   cleanup.listen("studio://jobs-signed-out", () => {
     clips = [];
     fetching.clear();
+    unfetched.clear();
     downloaded.clear();
     downloading.set(null);
     cursor = null;

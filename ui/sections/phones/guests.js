@@ -114,7 +114,7 @@ function guestRow(guest, refresh, note) {
   const left = guest.state === "invited" && guest.expiresInMs > 0 ? ` · link good for ${Math.ceil(guest.expiresInMs / 60000)} min` : "";
   const problem = problems.get(id);
   return h("div", { class: "guest-row", id: `guest-${id}`, "data-lane": String(guest.lane) },
-    h("div", { class: "row" }, h("strong", {}, who), h("span", { class: "badge" }, `Seat ${guest.lane} · ${guest.cameraId}`),
+    h("div", { class: "row" }, h("strong", { class: "guest-who" }, who), h("span", { class: "badge" }, `Seat ${guest.lane} · ${guest.cameraId}`),
       h("span", { class: "guest-state", id: `guest-state-${id}` }, `${STATE_WORDS[guest.state] ?? guest.state}${left}`)),
     guest.state === "invited" ? inviteLink(id) : null,
     h("div", { class: "row" }, ...controls),
@@ -124,7 +124,8 @@ function guestRow(guest, refresh, note) {
 export function mountGuests() {
   listen();
   const note = inlineNote({ id: "guest-note" });
-  const name = textField("Guest's name", { id: "guest-name", placeholder: "Shown to them when they join" });
+  // The studio keeps this many characters of a guest's name.
+  const name = textField("Guest's name", { id: "guest-name", placeholder: "Shown to them when they join", limit: 40 });
   const invite = button("Invite a guest", { id: "guest-invite", kind: "primary" });
   const list = listView("Guests", { id: "guest-list", empty: "No guests. Invite one to bring them on your show." });
 

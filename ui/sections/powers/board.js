@@ -1,7 +1,7 @@
 // The board of powers: each power with its card or clip, how it comes in and
 // how long it stays, fired and stopped here, edited on the page and saved as
 // a whole list (the studio cleans what it stores and answers the list kept).
-import { act, button, chooser, confirmDialog, group, h, inlineNote, listView, textField, toggle } from "../../components/index.js";
+import { act, button, chooser, confirmDialog, group, h, inlineNote, listView, outside, textField, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
 
 const ENTRIES = [
@@ -10,6 +10,9 @@ const ENTRIES = [
   { value: "flash", label: "Flash" },
   { value: "none", label: "Straight in" },
 ];
+
+// The studio keeps this many characters of a power's name.
+const NAME_LIMIT = 24;
 
 // Control+Shift+1 to 8 fire the first eight powers of the saved list.
 const HOT_KEYS = 8;
@@ -56,7 +59,7 @@ export function boardPart() {
     fire.addEventListener("click", () => act(fire, note, () => call("power_fire", { id: power.id })));
     const remove = button("Remove", { kind: "danger", label: `Remove ${power.name}` });
     remove.addEventListener("click", async () => {
-      if (!(await confirmDialog("Remove power", `Remove ${power.name} from your powers?`, "Remove"))) return;
+      if (!(await confirmDialog("Remove power", ["Remove ", outside(power.name), " from your powers?"], "Remove"))) return;
       powers.splice(index, 1);
       changed();
     });
@@ -78,12 +81,13 @@ export function boardPart() {
   function show() {
     list.show(powers, row);
     const power = powers.find((p) => p.id === live?.id);
-    running.textContent = live?.playing ? `On camera: ${power?.name ?? live.id}` : "No power is on camera.";
+    if (live?.playing) running.replaceChildren("On camera: ", outside(power?.name ?? live.id));
+    else running.textContent = "No power is on camera.";
     running.dataset.playing = String(!!live?.playing);
   }
 
   // Adding a card power.
-  const name = textField("Name", { id: "powers-new-name", placeholder: "Thunder" });
+  const name = textField("Name", { id: "powers-new-name", placeholder: "Thunder", limit: NAME_LIMIT });
   const design = chooser("Card", { id: "powers-new-design" });
   const seconds = textField("Seconds on camera", { id: "powers-new-seconds", value: "2.5" });
   const big = toggle("Large", { id: "powers-new-large" });

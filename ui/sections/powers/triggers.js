@@ -1,8 +1,11 @@
 // Triggers: every action the studio publishes for keys and buttons (camera
 // switches, stage rules, the show's deck keys ...), by group, each fired
 // here as a key would fire it.
-import { act, button, group, h, inlineNote } from "../../components/index.js";
+import { act, button, group, h, inlineNote, outside } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
+
+// A group's name as a heading: publishers name groups in lower case ("live").
+const heading = (name) => name[0].toUpperCase() + name.slice(1);
 
 export function triggersPart() {
   const note = inlineNote({ id: "triggers-note" });
@@ -19,7 +22,7 @@ export function triggersPart() {
       byGroup.get(item.group).push(item);
     }
     groups.replaceChildren(...[...byGroup].map(([name, list]) => h("div", { class: "trigger-group" },
-      h("h3", {}, name || "Other"),
+      h("h3", {}, name ? outside(heading(name)) : "Other"),
       h("div", { class: "row" }, list.map((item) => {
         const fire = button(item.label || item.id, { label: `Fire ${item.label || item.id}` });
         fire.dataset.trigger = item.id;

@@ -1,11 +1,13 @@
 // The camera sources: which one is live, which one the controls below edit,
 // its webcam, and adding, renaming and removing sources.
-import { act, askText, button, chooser, confirmDialog, group, h, inlineNote, listView } from "../../components/index.js";
+import { act, askText, button, chooser, confirmDialog, group, h, inlineNote, listView, outside } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
 import { sourceLabel } from "../../lib/words.js";
 
 // A source without a webcam of its own shows the first webcam the studio finds.
 const ANY_WEBCAM = "First webcam found";
+// The studio keeps this many characters of a source's name.
+const NAME_LIMIT = 40;
 
 export function sourcesPart(setup) {
   const note = inlineNote({ id: "sources-note" });
@@ -31,12 +33,12 @@ export function sourcesPart(setup) {
     goLive.addEventListener("click", () => act(goLive, note, () => call("source_live", { id: source.id })));
     const rename = button("Rename", { label: `Rename ${name}` });
     rename.addEventListener("click", async () => {
-      const next = await askText("Rename source", "Name", source.name ?? "");
+      const next = await askText("Rename source", "Name", source.name ?? "", "Save", { limit: NAME_LIMIT });
       if (next !== null) act(rename, note, () => call("setup_source_name", { id: source.id, name: next }));
     });
     const forget = button("Remove", { kind: "danger", label: `Remove ${name}` });
     forget.addEventListener("click", async () => {
-      if (await confirmDialog("Remove source", `Remove ${name} from your camera sources?`, "Remove"))
+      if (await confirmDialog("Remove source", ["Remove ", outside(name), " from your camera sources?"], "Remove"))
         act(forget, note, () => call("setup_source_forget", { id: source.id }));
     });
     return h("div", { class: "source-row", "data-source": source.id, "data-live": String(live) },

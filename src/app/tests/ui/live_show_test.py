@@ -143,6 +143,21 @@ class LiveShowTest(StudioTest):
         self.assertNotIn("Rule", studio.text("#events-feed [data-kind=gift]"))
         self.assertEqual(len(studio.heard("power://state")), before)
 
+    def test_1b_a_power_fired_with_nothing_on_camera_shows_over_the_standby_card(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        # The camera output off, and the output showing clips only: no camera picture either way.
+        for command, args in (("setup_output", {"on": False}), ("setup_mode", {"mode": "layer"})):
+            with self.subTest(command=command):
+                studio.invoke("setup_output", {"on": True})
+                studio.invoke(command, args)
+                studio.invoke("power_fire", {"id": "boom"})
+                studio.wait("the card on camera", lambda: (frame := self.camera_frame()) is not None and card_in_middle(frame))
+                studio.invoke("power_stop")
+                studio.wait("the card gone", lambda: (frame := self.camera_frame()) is not None and not card_in_middle(frame))
+        studio.invoke("setup_mode", {"mode": "camera"})
+        studio.invoke("setup_output", {"on": True})
+
     def test_2_a_stage_rule_made_in_the_page_fires_on_its_event(self):
         studio = self.studio
         studio.invoke("power_save", {"powers": [BOOM]})
@@ -197,10 +212,11 @@ class LiveShowTest(StudioTest):
         studio.click("#tab-chat")
         self.assertNotIn("Eve", studio.text("#chat-list"))
 
-        # Taken out into its own window, the chat still hears what the main window receives.
+        # Taken out into its own window, the chat starts with what the main window holds and still hears what
+        # the main window receives.
         studio.click("#popout-chat")
         studio.window("pop-chat")
-        studio.wait_text("No comments yet", "#chat-empty")
+        studio.wait_text("Cleo hi from athens", "#chat-list")
         studio.window("main")
         self.send_event("chat", user="Finn", text="turn it up")
         studio.window("pop-chat")

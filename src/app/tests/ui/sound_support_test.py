@@ -178,15 +178,26 @@ class SoundSupportTest(unittest.TestCase):
         studio.wait_text("No guests.", "#guest-list")
         self.assertEqual(studio.invoke("podcast_guests"), [])
 
+        # A name of fourteen CJK characters makes a link of over 200 bytes; its picture reads back too.
+        studio.type("#guest-name", "山田花子さんの番組へようこそ")
+        studio.click("#guest-invite")
+        guest = studio.wait("the second guest invited", lambda: studio.invoke("podcast_guests"))[0]["guestId"]
+        link = studio.attribute(f"#guest-link-{guest}", "href")
+        self.assertGreater(len(link), 213)
+        studio.wait("the long link's picture to read as its link", lambda: qr_on_screen(studio, f"#guest-qr-{guest}") == link)
+        studio.click(f"#guest-remove-{guest}")
+        studio.wait_text("No guests.", "#guest-list")
+
     def test_qr_pictures_of_every_size_read_back(self):
-        # Texts at both edges of each size the encoder makes (21 to 57 modules a side), from one letter to
-        # the longest join address it takes.
-        lengths = [1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106, 107, 122, 123, 152, 153, 180, 181, 213]
-        sizes = [21, 21, 25, 25, 29, 29, 33, 33, 37, 37, 41, 41, 45, 45, 49, 49, 53, 53, 57, 57]
+        # Texts at both edges of each of the smaller sizes (21 to 61 modules a side), then longer ones up to
+        # the most a QR picture holds at its error correction (2,331 bytes, 177 modules a side).
+        lengths = [1, 14, 15, 26, 27, 42, 43, 62, 63, 84, 85, 106, 107, 122, 123, 152, 153, 180, 181, 213, 214,
+                   500, 1000, 2331]
+        sizes = [21, 21, 25, 25, 29, 29, 33, 33, 37, 37, 41, 41, 45, 45, 49, 49, 53, 53, 57, 57, 61, 85, 121, 177]
         alphabet = string.ascii_letters + string.digits + "#&=/:?-_.~%"
         chosen = random.Random(7)
         texts = ["".join(chosen.choice(alphabet) for _ in range(length)) for length in lengths]
-        drawn = self.studio.driver.execute_async_script(_DRAW_QR, texts + ["x" * 214])
+        drawn = self.studio.driver.execute_async_script(_DRAW_QR, texts + ["x" * 2332])
         for text, size, picture in zip(texts, sizes, drawn):
             with self.subTest(length=len(text)):
                 self.assertEqual(picture.get("size"), size, picture.get("refused"))

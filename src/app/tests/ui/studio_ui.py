@@ -394,12 +394,12 @@ class Studio:
         """The first element matching `css` once it is shown."""
 
         def shown():
-            for found in self.driver.find_elements(By.CSS_SELECTOR, css):
-                try:
+            try:
+                for found in self.driver.find_elements(By.CSS_SELECTOR, css):
                     if found.is_displayed():
                         return found
-                except StaleElementReferenceException:  # replaced meanwhile; the next look finds the new one
-                    pass
+            except StaleElementReferenceException:  # replaced meanwhile, even while being found; the next look finds the new one
+                pass
             return None
 
         return self.wait(f"{css} to show", shown, deadline)
