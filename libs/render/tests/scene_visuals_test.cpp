@@ -359,7 +359,7 @@ TEST(TravelPoints, TheFirstEnabledTravellingDirectorsPointsFramedByXAndY) {
 
   auto missing = vis::travel_points(scene_of({director("../ten.json", 4)}), dir.path());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), (dir.path() / "../ten.json").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error(), (dir.path() / "../ten.json").string() + ": a \"..\" step");
 }
 
 TEST(GridState, TheFirstGridsSettingsAndTheScenesSeed) {
