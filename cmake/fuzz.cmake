@@ -74,7 +74,8 @@ set(zz_base_src ${zz_libs_root}/base/src)
 zz_fuzz_library(zz_fuzz_base
   SOURCES ${zz_base_src}/panic.cpp ${zz_base_src}/hex.cpp ${zz_base_src}/owned_fd.cpp ${zz_base_src}/log.cpp
           ${zz_base_src}/text.cpp ${zz_base_src}/base64.cpp ${zz_base_src}/files.cpp ${zz_base_src}/time.cpp
-          ${zz_base_src}/float_text.cpp ${zz_base_src}/read_capped.cpp
+          ${zz_base_src}/float_text.cpp ${zz_base_src}/read_capped.cpp ${zz_base_src}/open_file.cpp
+          ${zz_base_src}/confine.cpp
   INCLUDES ${zz_libs_root}/base/include
   LINK icuuc)
 

@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/owned_fd.hpp"
 #include "test_support/sparse_file.hpp"
@@ -60,6 +62,43 @@ TEST(ReadCapped, APipeIsReadToItsEndUnderTheCap) {
     }
     EXPECT_EQ(reason(read_capped(out.get(), cap)), cap == 5 ? "read 5" : "too large: larger than 4 bytes");
   }
+}
+
+// The process's resident memory at its peak, in bytes, since the last reset.
+std::uint64_t resident_peak() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+void reset_resident_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A stream of unknown length read up to its cap is never held twice over
+// (growing one buffer by copying held the old and the new: about twice).
+TEST(ReadCapped, AStreamAtItsCapIsHeldOnce) {
+  constexpr std::size_t kSize = 48u << 20;
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  OwnedFd out(ends[0]);
+  std::jthread writer([in = OwnedFd(ends[1])] {
+    const std::vector<char> piece(1 << 20, 'z');
+    for (std::size_t sent = 0; sent < kSize; sent += piece.size()) {
+      for (std::size_t at = 0; at < piece.size();) {
+        const ssize_t n = ::write(in.get(), piece.data() + at, piece.size() - at);
+        if (n <= 0) return;
+        at += static_cast<std::size_t>(n);
+      }
+    }
+  });
+  reset_resident_peak();
+  const std::uint64_t before = resident_peak();
+  const auto read = read_capped(out.get(), kSize);
+  const std::uint64_t grown = resident_peak() - before;
+  ASSERT_TRUE(read) << read.error().reason;
+  EXPECT_EQ(read->size(), kSize);
+  EXPECT_LT(grown, kSize * 3 / 2) << "peak resident growth while reading " << kSize << " bytes";
 }
 
 }  // namespace

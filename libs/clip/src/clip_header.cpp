@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/numeric.hpp"
+#include "picture_decode/side_cap.hpp"
 
 namespace clip {
 
@@ -13,6 +14,12 @@ std::uint32_t ClipHeader::frame_at(bool looping, double t) const {
   const auto f = base::saturate_cast<std::uint64_t>(std::floor(static_cast<double>(fps) * time));
   if (looping) return static_cast<std::uint32_t>(f % frame_count);
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(f, frame_count - 1));
+}
+
+std::optional<std::string> refuse_picture_size(const ClipHeader& header) {
+  constexpr picture_decode::SideCap kCap{kMostClipSide, kMostClipSide};
+  if (header.width <= kCap.width && header.height <= kCap.height) return std::nullopt;
+  return picture_decode::refuse_size("clip frame", header.width, header.height, kCap);
 }
 
 }  // namespace clip

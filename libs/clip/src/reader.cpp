@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <limits>
 #include <new>
@@ -11,7 +10,7 @@
 #include <unistd.h>
 
 #include "clip/bc_decode.hpp"
-#include "picture_decode/side_cap.hpp"
+#include "base/open_file.hpp"
 
 namespace clip {
 namespace {
@@ -21,9 +20,6 @@ constexpr std::size_t kEntryBytes = 12;
 // What a read that reaches the end of the file early reports.
 constexpr std::string_view kShortRead = "failed to fill whole buffer";
 constexpr std::string_view kCorrupt = "snappy: corrupt input";
-// The largest clip picture read, as for every picture that comes inside
-// another file; its blocks take at most 16 MiB and its pixels 64 MiB.
-constexpr picture_decode::SideCap kPictureCap{4096, 4096};
 // The most a snappy block can grow: a 3-byte copy writes 64 bytes.
 constexpr std::uint64_t kMostGrowth = 64 / 3 + 1;
 
@@ -84,8 +80,9 @@ std::expected<ClipReader, std::string> ClipReader::open(const std::filesystem::p
   const auto failed = [&](std::string_view why) {
     return std::unexpected(fmt::format("{}: {}", path.string(), why));
   };
-  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return failed(system_error());
+  auto opened = base::open_regular(path);
+  if (!opened) return failed(opened.error().reason);
+  base::OwnedFd file = std::move(*opened);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failed(system_error());
   const auto file_length = static_cast<std::uint64_t>(info.st_size);
@@ -104,6 +101,9 @@ std::expected<ClipReader, std::string> ClipReader::open(const std::filesystem::p
   header.frame_count = le32(raw + 24);
   header.format = format == 1 ? BlockFormat::Bc1 : BlockFormat::Bc3;
   const std::uint64_t table_offset = le64(raw + 32);
+  if (header.frame_count > kMostClipFrames) {
+    return failed(fmt::format("{} frames, more than the {} a clip may hold", header.frame_count, kMostClipFrames));
+  }
 
   // The table is measured against the file before it is allocated, so a
   // forged frame count fails like the short read it would be.
@@ -144,9 +144,7 @@ std::expected<std::vector<std::uint8_t>, std::string> ClipReader::read_entry(con
 
 std::expected<ClipPixels, std::string> ClipReader::frame_bc(std::uint32_t index) const {
   if (index >= table_.size()) return std::unexpected(fmt::format("frame {} out of range", index));
-  if (header_.width > kPictureCap.width || header_.height > kPictureCap.height) {
-    return std::unexpected(*picture_decode::refuse_size("clip frame", header_.width, header_.height, kPictureCap));
-  }
+  if (auto refused = refuse_picture_size(header_)) return std::unexpected(std::move(*refused));
   const std::size_t expected = frame_bytes(header_);
   return without_throwing([&]() -> std::expected<ClipPixels, std::string> {
     auto compressed = read_entry(table_[index], snappy::MaxCompressedLength(expected));

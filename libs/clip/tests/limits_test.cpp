@@ -3,6 +3,10 @@
 // global operator new to see the largest allocation).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "clip/reader.hpp"
@@ -27,7 +31,7 @@ TEST(ClipLimits, ForgedSizesFailWithoutLargeAllocations) {
   many_frames.frame_count = 0xFFFF'FFFF;
   many_frames.write(path);
   test_support::reset_largest_allocation();
-  EXPECT_EQ(ClipReader::open(path).error(), path.string() + ": failed to fill whole buffer");
+  EXPECT_EQ(ClipReader::open(path).error(), path.string() + ": 4294967295 frames, more than the 216000 a clip may hold");
   EXPECT_LT(test_support::largest_allocation(), kSmall) << "a frame count of 2^32 - 1";
 
   ClipWriter long_frame;
@@ -93,6 +97,60 @@ TEST(ClipLimits, OversizedPicturesAndBlocksFailWithoutLargeAllocations) {
     EXPECT_EQ(reader->frame_rgba(0).error(), c.message) << c.name;
     EXPECT_LT(test_support::largest_allocation(), kSmall) << c.name;
   }
+}
+
+// Memory that runs out while a clip is opened or a frame is read fails that
+// one step with the system's text, never as an exception out of the reader.
+TEST(ClipLimits, AllocationsThatFailGiveTheSystemsText) {
+  test_support::TempDir dir;
+  const auto many = dir / "many.showclip";
+  ClipWriter small;
+  small.add_solid(solid_bc1(0x1234));
+  small.frames.resize(20'000, small.frames[0]);  // a table of 240,000 bytes
+  small.write(many);
+  const std::string no_memory = std::strerror(ENOMEM);
+  {
+    const test_support::AllocationLimit limit(64 << 10);
+    EXPECT_EQ(ClipReader::open(many).error(), many.string() + ": " + no_memory) << "the frame table";
+  }
+  EXPECT_TRUE(ClipReader::open(many));
+
+  const auto path = dir / "clip.showclip";
+  ClipWriter clip;
+  clip.width = clip.height = 1024;  // blocks 512 KiB, pixels 4 MiB
+  clip.add_solid(solid_bc1(0x1234));
+  clip.write(path);
+  auto reader = ClipReader::open(path);
+  ASSERT_TRUE(reader) << reader.error();
+  {
+    const test_support::AllocationLimit limit(256 << 10);
+    EXPECT_EQ(reader->frame_bc(0).error(), no_memory) << "the frame's blocks";
+  }
+  {
+    const test_support::AllocationLimit limit(1 << 20);
+    EXPECT_TRUE(reader->frame_bc(0)) << "the blocks fit";
+    EXPECT_EQ(reader->frame_rgba(0).error(), no_memory) << "the frame's pixels";
+  }
+  EXPECT_EQ(reader->frame_rgba(0)->bytes.size(), std::size_t{4} << 20);
+}
+
+// A named pipe in a clip's place is refused at once, with no writer, and a
+// sparse file's huge claimed table is refused from the header.
+TEST(ClipLimits, APipeOrAHugeTableIsRefusedAtOnce) {
+  test_support::TempDir dir;
+  const auto pipe = dir / "pipe.showclip";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(ClipReader::open(pipe).error(), pipe.string() + ": not a regular file");
+
+  const auto sparse = dir / "sparse.showclip";
+  ClipWriter clip;
+  clip.add_solid(solid_bc1(0));
+  clip.frame_count = clip::kMostClipFrames + 1;
+  clip.write(sparse);
+  std::filesystem::resize_file(sparse, 8ull << 30);
+  test_support::reset_largest_allocation();
+  EXPECT_EQ(ClipReader::open(sparse).error(), sparse.string() + ": 216001 frames, more than the 216000 a clip may hold");
+  EXPECT_LT(test_support::largest_allocation(), kSmall);
 }
 
 }  // namespace

@@ -48,6 +48,9 @@ ClipUploadLayout clip_upload_layout(const ClipHeader& header, bool compressed) {
 std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const classic::ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
                                                         const core::scene::ClipLayer& layer, bool bc_textures) {
+  // The texture is sized from the header before any frame is read: past the
+  // reader's own picture cap nothing is made.
+  if (auto refused = clip::refuse_picture_size(source->header())) return std::unexpected(std::move(*refused));
   return detail::guarded([&] {
     using detail::made;
     ClipState clip;

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/log.hpp"
+#include "base/confine.hpp"
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "render/detail/file_bytes.hpp"
@@ -75,13 +76,12 @@ CollectedPieces collect_element_pieces(const fs::path& dir, const core::elements
                                        std::optional<std::string_view> label) {
   CollectedPieces out;
   for (const std::string& entry : record.manifests) {
-    const fs::path path = dir / entry;
-    if (!stays_inside(dir, path)) {
-      if (label)
-        base::log_error(
-            fmt::format("{}: elements.manifests {}: leads outside the scene folder, skipped", *label, entry));
+    const auto confined = base::confine(dir, entry);
+    if (!confined) {
+      if (label) base::log_error(fmt::format("{}: elements.manifests {}: {}, skipped", *label, entry, confined.error()));
       continue;
     }
+    const fs::path& path = *confined;
     const auto text = base::read_capped(path, kManifestFileCap);
     if (!text) {
       if (label && text.error().too_large)

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "render/detail/stays_inside.hpp"
+#include "base/confine.hpp"
 
 namespace render {
 
@@ -23,9 +23,7 @@ std::expected<FileFacts, std::string> file_facts(const std::filesystem::path& pa
 
 std::expected<std::filesystem::path, std::string> scene_file(const std::filesystem::path& dir,
                                                              const std::filesystem::path& relative) {
-  std::filesystem::path path = dir / relative;
-  if (!stays_inside(dir, path)) return std::unexpected(system_message(ENOENT));
-  return path;
+  return base::confine(dir, relative);
 }
 
 }  // namespace render

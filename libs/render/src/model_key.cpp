@@ -5,10 +5,10 @@
 #include <fmt/format.h>
 #include <sys/stat.h>
 
+#include "base/confine.hpp"
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "render/detail/file_bytes.hpp"
-#include "render/detail/stays_inside.hpp"
 
 namespace render {
 namespace {
@@ -73,12 +73,28 @@ std::string model_key(const std::filesystem::path& dir, const core::scene::Model
   return key;
 }
 
+std::expected<void, std::string> model_files_inside(const std::filesystem::path& dir,
+                                                    const core::scene::Model& element) {
+  std::vector<std::string_view> named{element.src};
+  if (element.motion) named.push_back(*element.motion);
+  if (element.motion_skel) named.push_back(*element.motion_skel);
+  if (element.motion_from) named.push_back(element.motion_from->src);
+  if (element.moves) {
+    for (const auto& clip : element.moves->clips) named.push_back(clip.src);
+  }
+  for (const std::string_view name : named) {
+    if (auto confined = base::confine(dir, name); !confined) {
+      return std::unexpected(fmt::format("{}: {}", base::to_valid_utf8(name), confined.error()));
+    }
+  }
+  return {};
+}
+
 std::expected<std::vector<gear::ManifestPiece>, std::string> read_face_gear(
     const std::filesystem::path& dir, const core::gear::Gear& gear) {
-  const std::filesystem::path path = dir / gear.manifest;
-  if (!stays_inside(dir, path)) {
-    return std::unexpected(fmt::format("gear.manifest {}: leads outside the scene folder", gear.manifest));
-  }
+  const auto confined = base::confine(dir, gear.manifest);
+  if (!confined) return std::unexpected(fmt::format("gear.manifest {}: {}", gear.manifest, confined.error()));
+  const std::filesystem::path& path = *confined;
   const auto text = base::read_capped(path, kManifestFileCap);
   if (!text) return std::unexpected(text.error().about(path));
   auto manifest = gear::read_gear_pieces(*text);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "base/confine.hpp"
 #include "base/text.hpp"
 #include "render/detail/face_gear.hpp"
 #include "render/detail/model_key.hpp"
@@ -38,6 +39,8 @@ std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, co
   std::vector<std::string> models;
   for (const scene::Element& element : scene.elements) {
     if (const auto* model = std::get_if<scene::Model>(&element)) {
+      // A model that names a file outside the scene folder is refused when the scene loads; never read it here.
+      if (!model_files_inside(dir, *model)) continue;
       std::string key = model_key(dir, *model);
       const auto placement = model_placement(key);
       if (model->face && model->face->gear) {
@@ -53,7 +56,9 @@ std::vector<PreloadJob> RendererCore::preload_jobs(const scene::Scene& scene, co
       }
       models.push_back(std::move(key));
     } else if (const auto* field = std::get_if<scene::Field>(&element)) {
-      if (!models::builtin_mesh(field->mesh)) models.push_back(join_text(dir, field->mesh));
+      if (!models::builtin_mesh(field->mesh) && base::confine(dir, field->mesh)) {
+        models.push_back(join_text(dir, field->mesh));
+      }
     } else if (const auto* flyers = std::get_if<core::flyers::Flyers>(&element)) {
       const CollectedPieces collected = collect_element_pieces(dir, flyers->elements, std::nullopt);
       add_piece_jobs(jobs, dir, collected.pieces, models::Placement{{0, 0, 0}, 1.0f});

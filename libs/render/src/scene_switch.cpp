@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "base/confine.hpp"
+#include "base/text.hpp"
 #include "render/detail/cine/scene_start.hpp"
 #include "render/detail/creation.hpp"
 #include "render/detail/model_key.hpp"
@@ -55,6 +57,7 @@ std::expected<void, std::string> RendererCore::load_elements(const gpu::Gpu& gpu
   for (std::size_t i = 0; i < scene.elements.size(); ++i) {
     const scene::Element& element = scene.elements[i];
     if (const auto* model = std::get_if<scene::Model>(&element)) {
+      if (auto inside = model_files_inside(dir, *model); !inside) return std::unexpected(inside.error());
       auto slot = load_model_cached(gpu, model_key(dir, *model));
       if (!slot) return std::unexpected(slot.error());
       model_slots[i] = *slot;
@@ -66,11 +69,16 @@ std::expected<void, std::string> RendererCore::load_elements(const gpu::Gpu& gpu
         model_slots[i] = *builtin;
         continue;
       }
+      if (auto inside = base::confine(dir, field->mesh); !inside) {
+        return std::unexpected(fmt::format("{}: {}", base::to_valid_utf8(field->mesh), inside.error()));
+      }
       auto slot = load_model_cached(gpu, join_text(dir, field->mesh));
       if (!slot) return std::unexpected(slot.error());
       model_slots[i] = *slot;
     } else if (const auto* clip = std::get_if<scene::ClipLayer>(&element)) {
-      auto source = services_.open_clip(dir / clip->src);
+      auto path = base::confine(dir, clip->src);
+      if (!path) return std::unexpected(fmt::format("{}: {}", base::to_valid_utf8(clip->src), path.error()));
+      auto source = services_.open_clip(*path);
       if (!source) return std::unexpected(source.error());
       auto state = create_clip_state(gpu.device, pipelines_, std::move(*source), *clip, gpu.bc_textures);
       if (!state) return std::unexpected(state.error());
@@ -208,6 +216,7 @@ std::expected<void, std::string> RendererCore::refit_subject_model(const gpu::Gp
   if (!index || *index >= subject_scene.elements.size()) return {};
   const auto* model = std::get_if<scene::Model>(&subject_scene.elements[*index]);
   if (model == nullptr) return {};
+  if (auto inside = model_files_inside(dir, *model); !inside) return std::unexpected(inside.error());
   auto model_slot = load_model_cached(gpu, model_key(dir, *model));
   if (!model_slot) return std::unexpected(model_slot.error());
   ModelPieces pieces = prepare_model_pieces(gpu, dir, *model, *model_slot);

@@ -1,7 +1,8 @@
 #include "render/detail/stays_inside.hpp"
 
-#include <algorithm>
 #include <system_error>
+
+#include "base/confine.hpp"
 
 namespace render {
 
@@ -9,12 +10,12 @@ namespace fs = std::filesystem;
 
 bool stays_inside(const fs::path& folder, const fs::path& path) {
   std::error_code error;
-  const fs::path root = fs::weakly_canonical(fs::absolute(folder, error), error);
+  const fs::path root = fs::absolute(folder, error);
   if (error) return false;
-  const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+  const fs::path full = fs::absolute(path, error);
   if (error) return false;
-  const auto [root_end, _] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
-  return root_end == root.end() && resolved != root;
+  // A path that leaves the folder lexically starts with "..", which is refused.
+  return base::confine(root, full.lexically_relative(root)).has_value();
 }
 
 }  // namespace render

@@ -1,6 +1,8 @@
 // Clip layers: which frames are uploaded when, the upload layout of block
 // compressed frames, decode failures and the stacking of layers.
 
+#include <fmt/format.h>
+
 #include "render/detail/clip_layers.hpp"
 #include "render_gpu_fixture.hpp"
 #include "solid_clip.hpp"
@@ -70,6 +72,18 @@ TEST_F(ClipLayers, BrokenFrameKeepsTheTextureAndLaterLayersCoverEarlierOnes) {
   clips.push_back(make_clip({{0, kGreen}}, 1.0f, 1, &second));
   render::update_clips(queue_, clips, 1.5f);
   EXPECT_EQ(composite(clips), (std::array<float, 4>{0, 1, 0, 1}));
+}
+
+// A header past the clip picture cap makes no texture, whatever the device
+// would allow: the layer is refused with the reader's own words.
+TEST_F(ClipLayers, AHeaderPastThePictureCapMakesNothing) {
+  for (const ClipHeader& header : {ClipHeader{65536, 65536, 30, 1, BlockFormat::Bc1},
+                                   ClipHeader{4097, 4, 30, 1, BlockFormat::Bc3}}) {
+    auto clip = std::make_unique<SolidClip>(header, std::map<std::uint32_t, std::array<std::uint8_t, 4>>{});
+    const auto made = render::create_clip_state(device_, *pipelines_, std::move(clip), {}, false);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error(), fmt::format("clip frame {} x {} is larger than 4096 x 4096", header.width, header.height));
+  }
 }
 
 // A device with BC textures takes the clip's blocks as they are; the odd

@@ -222,9 +222,9 @@ TEST_F(ElementPieces, ManifestsOutsideTheSceneFolderAreNeverRead) {
   test_support::capture_log();
   const auto collected = render::collect_element_pieces(scene, r, "flyers");
   EXPECT_EQ(test_support::captured_log(),
-            fmt::format("flyers: elements.manifests ../outside.json: leads outside the scene folder, skipped\n"
-                        "flyers: elements.manifests linked.json: leads outside the scene folder, skipped\n"
-                        "flyers: elements.manifests {}: leads outside the scene folder, skipped\n",
+            fmt::format("flyers: elements.manifests ../outside.json: a \"..\" step, skipped\n"
+                        "flyers: elements.manifests linked.json: leads outside its folder, skipped\n"
+                        "flyers: elements.manifests {}: an absolute path, skipped\n",
                         (dir.path() / "worlds" / "outside.json").string()));
   EXPECT_EQ(names(collected), std::vector<std::string>{"orb"});
 }

@@ -180,12 +180,14 @@ TEST_F(FaceGear, AManifestOutsideTheSceneFolderIsRefusedUnread) {
   fs::create_directories(scene);
   fs::create_symlink(dir.path() / "kit" / "gear.json", scene / "linked.json");
   gear.pieces.clear();
-  for (const std::string& manifest :
-       std::vector<std::string>{"../../kit/gear.json", "linked.json", (dir.path() / "kit/gear.json").string()}) {
+  const std::pair<std::string, std::string> cases[] = {{"../../kit/gear.json", "a \"..\" step"},
+                                                       {"linked.json", "leads outside its folder"},
+                                                       {(dir.path() / "kit/gear.json").string(), "an absolute path"}};
+  for (const auto& [manifest, reason] : cases) {
     gear.manifest = manifest;
     auto refused = read_face_gear(scene, gear);
     ASSERT_FALSE(refused) << manifest;
-    EXPECT_EQ(refused.error(), "gear.manifest " + manifest + ": leads outside the scene folder");
+    EXPECT_EQ(refused.error(), "gear.manifest " + manifest + ": " + reason);
   }
 }
 

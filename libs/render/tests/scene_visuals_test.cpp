@@ -188,19 +188,23 @@ TEST_F(SceneVisualsTest, TheScenesAtlasesShareOneCap) {
   EXPECT_EQ(built.error(), "elements[3]: vfx atlases together need 213 MiB, over the scene cap of 192 MiB");
 }
 
-TEST_F(SceneVisualsTest, FilesLeadingOutOfTheSceneFolderAreMissing) {
+TEST_F(SceneVisualsTest, FilesLeadingOutOfTheSceneFolderAreRefusedWithTheirReason) {
   const fs::path outside = dir_.root.path() / "outside";
   fs::create_directories(outside);
   write_png(outside / "x.png", 4, 4);
   fs::create_symlink(outside / "x.png", dir_.path() / "link.png");
   fs::create_directories(dir_.path() / "sub");
   write_png(dir_.path() / "x.png", 4, 4);
-  for (const std::string& src : {std::string("../outside/x.png"), std::string("link.png")}) {
+  // A ".." step is refused even where it would come back inside.
+  const std::pair<std::string, std::string> cases[] = {{"../outside/x.png", "a \"..\" step"},
+                                                       {"sub/../x.png", "a \"..\" step"},
+                                                       {"link.png", "leads outside its folder"}};
+  for (const auto& [src, reason] : cases) {
     auto built = effects(scene_of({flipbook("x", src)}));
     ASSERT_FALSE(built) << src;
-    EXPECT_EQ(built.error(), fmt::format("vfx {}: No such file or directory", (dir_.path() / src).string()));
+    EXPECT_EQ(built.error(), fmt::format("vfx {}: {}", (dir_.path() / src).string(), reason));
   }
-  EXPECT_TRUE(effects(scene_of({flipbook("x", "sub/../x.png")})));
+  EXPECT_TRUE(effects(scene_of({flipbook("x", "x.png")})));
 }
 
 TEST_F(SceneVisualsTest, ElementTexturesAreCachedAndCheckedOnTheirHeader) {
@@ -355,7 +359,7 @@ TEST(TravelPoints, TheFirstEnabledTravellingDirectorsPointsFramedByXAndY) {
 
   auto missing = vis::travel_points(scene_of({director("../ten.json", 4)}), dir.path());
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), (dir.path() / "../ten.json").string() + ": No such file or directory");
+  EXPECT_EQ(missing.error(), (dir.path() / "../ten.json").string() + ": a \"..\" step");
 }
 
 TEST(GridState, TheFirstGridsSettingsAndTheScenesSeed) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "base/open_file.hpp"
 #include "base/read_capped.hpp"
 #include "error_at.hpp"
 #include "picture_decode/picture.hpp"
@@ -52,8 +53,11 @@ std::expected<std::vector<std::uint8_t>, std::string> read_frame(const std::file
 
 std::expected<std::vector<std::uint8_t>, std::string> read_png(const std::filesystem::path& path,
                                                                std::uint32_t width, std::uint32_t height) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rbe"), &std::fclose);
+  auto opened = base::open_regular(path);
+  if (!opened) return std::unexpected(at(path, opened.error().reason));
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(opened->get(), "rb"), &std::fclose);
   if (!file) return std::unexpected(at(path, system_error_text(errno)));
+  opened->release();  // the stream owns it now
   std::vector<std::uint8_t> pixels;
   namespace png = picture_decode::png;
   auto decoded = png::decode(

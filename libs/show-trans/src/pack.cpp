@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 
+#include "base/open_file.hpp"
 #include "error_at.hpp"
 #include "show_trans/clip/frame_code.hpp"
 
@@ -49,9 +50,9 @@ std::expected<std::uint32_t, std::string> read_u32(BufferedReader& reader) {
 }
 
 std::expected<base::OwnedFd, std::string> open_read_only(const std::filesystem::path& path) {
-  base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::unexpected(at(path, system_error_text(errno)));
-  return file;
+  auto file = base::open_regular(path);
+  if (!file) return std::unexpected(at(path, file.error().reason));
+  return std::move(*file);
 }
 
 // Fills `out` from the file at `offset` with positional reads (the file's
@@ -80,6 +81,40 @@ std::optional<std::span<const std::uint8_t>> code_in_memory(const Pack& pack, st
   }
   if (start > pack.data.size() || entry.length > pack.data.size() - start) return std::nullopt;
   return std::span(pack.data).subspan(static_cast<std::size_t>(start), entry.length);
+}
+
+// The byte ranges of the file the index names, from the data start: sorted,
+// each overlap merged, so however the entries repeat or overlap no byte
+// comes twice and nothing outside them is counted.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> named_ranges(const std::vector<IndexEntry>& index) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+  ranges.reserve(index.size());
+  for (const IndexEntry& entry : index) {
+    if (entry.length > 0) ranges.emplace_back(entry.offset, entry.offset + entry.length);
+  }
+  std::ranges::sort(ranges);
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> merged;
+  for (const auto& range : ranges) {
+    if (!merged.empty() && range.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, range.second);
+    } else {
+      merged.push_back(range);
+    }
+  }
+  return merged;
+}
+
+// Reads the frame codes the index names through `scratch` once, so that
+// later frames come from the page cache; what lies outside them is not read.
+std::expected<void, std::string> read_through(const Pack& pack, std::span<std::uint8_t> scratch) {
+  for (const auto& [begin, end] : named_ranges(pack.index)) {
+    for (std::uint64_t at_data = begin; at_data < end;) {
+      const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(scratch.size(), end - at_data));
+      if (auto read = read_at(pack.file.get(), scratch.first(step), pack.data_start + at_data); !read) return read;
+      at_data += step;
+    }
+  }
+  return {};
 }
 
 // Whether start + offset + length stays within the file, without wrapping.
@@ -196,9 +231,9 @@ std::expected<Pack, std::string> Pack::open(const std::filesystem::path& path) {
     if (auto read = read_at(file->get(), code, pack.data_start + pack.index[i].offset); !read)
       return std::unexpected(at(path, read.error()));
   }
-  std::vector<std::uint8_t> scratch(kReadThroughBuffer);
-  if (auto read = reader.read_to_end(scratch); !read) return std::unexpected(at(path, read.error()));
   pack.file = std::move(*file);
+  std::vector<std::uint8_t> scratch(kReadThroughBuffer);
+  if (auto read = read_through(pack, scratch); !read) return std::unexpected(at(path, read.error()));
   return pack;
 }
 

@@ -53,15 +53,4 @@ std::expected<void, std::string> BufferedReader::read_exact(std::span<std::uint8
   return {};
 }
 
-std::expected<void, std::string> BufferedReader::read_to_end(std::span<std::uint8_t> scratch) {
-  position_ += end_ - begin_;
-  begin_ = end_ = 0;
-  for (;;) {
-    auto n = read_some(scratch.data(), scratch.size());
-    if (!n) return std::unexpected(std::move(n.error()));
-    if (*n == 0) return {};
-    position_ += *n;
-  }
-}
-
 }  // namespace show_trans::clip

@@ -2,7 +2,11 @@
 // size is reserved.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <string>
 
 #include "../tests/packs.hpp"
 #include "show_trans/clip/frames.hpp"
@@ -83,6 +87,46 @@ TEST_F(DamagedPack, FramesFarIntoASparsePackCostOnlyTheirOwnLength) {
     ASSERT_TRUE(pack->decode_into(i, frame)) << i;
     EXPECT_EQ(frame, std::vector<std::uint8_t>(8, 0));
   }
+}
+
+// Bytes this process has read through system calls so far.
+std::uint64_t bytes_read() {
+  std::ifstream io("/proc/self/io");
+  for (std::string line; std::getline(io, line);) {
+    if (line.starts_with("rchar:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// A pack is read to what its index names: 8 GiB behind its frames, or its
+// frames named many times over, cost no more than the frames themselves.
+TEST_F(DamagedPack, OnlyWhatTheIndexNamesIsRead) {
+  const std::vector<std::uint8_t> code{2, 0, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<RawEntry> entries;
+  };
+  for (const Case& c : {Case{"one frame", {{0, 4}}},
+                        Case{"the same frame named five times", {{0, 4}, {0, 4}, {0, 4}, {0, 4}, {0, 4}}},
+                        Case{"overlapping frames", {{0, 4}, {2, 2}, {0, 3}}}}) {
+    SCOPED_TRACE(c.name);
+    write_bytes(path, pack_file(header_text(static_cast<std::uint32_t>(c.entries.size())), c.entries, code));
+    std::filesystem::resize_file(path, 8ull << 30);
+    const std::uint64_t before = bytes_read();
+    const auto pack = Pack::open(path);
+    ASSERT_TRUE(pack) << pack.error();
+    EXPECT_LT(bytes_read() - before, std::uint64_t{1} << 20) << "read of a pack of 8 GiB";
+    std::vector<std::uint8_t> frame;
+    EXPECT_TRUE(pack->decode_into(0, frame));
+  }
+}
+
+// A named pipe in a pack's place is refused at once, with no writer.
+TEST_F(DamagedPack, APipeIsRefusedAtOnce) {
+  std::filesystem::remove(path);
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_EQ(Pack::open(path).error(), path.string() + ": not a regular file");
+  EXPECT_EQ(Pack::load_header(path).error(), path.string() + ": not a regular file");
 }
 
 // A stinger source folder whose files claim 512 MiB (holding nothing) is

@@ -1,8 +1,5 @@
 #include "vcam_core/file_decoder.hpp"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -17,6 +14,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+
+#include "base/open_file.hpp"
 
 namespace vcam_core {
 namespace {
@@ -63,10 +62,8 @@ void keep_range(SwsContext* sws) {
   sws_setColorspaceDetails(sws, inverse, source_range, table, source_range, brightness, contrast, saturation);
 }
 
-bool readable_file(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
-}
+// Checked before the demuxer opens it, which would wait on a named pipe.
+bool readable_file(const std::string& path) { return base::open_regular(path).has_value(); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The FFmpeg file decoder on fixtures made by data/make-fixtures.sh.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "test_support/guarded_buffer.hpp"
+#include "test_support/temp_dir.hpp"
 #include "test_support/test_data.hpp"
 #include "vcam_core/av_decoder.hpp"
 #include "vcam_core/file_decoder.hpp"
@@ -94,6 +96,9 @@ TEST(FileDecoderTest, TheNativeDecoderKnowsTheDurationAndNeedsAWholeFrame) {
 }
 
 TEST(FileDecoderTest, FilesThatCannotBeOpenedSayWhy) {
+  const test_support::TempDir dir;
+  const auto pipe = (dir / "pipe.mp4").string();  // no writer: refused, not waited on
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const auto missing = fixture("missing.mp4");
   const auto tone = fixture("tone.wav");
   const auto folder = test_support::test_data().string();
@@ -103,6 +108,7 @@ TEST(FileDecoderTest, FilesThatCannotBeOpenedSayWhy) {
   } cases[] = {
       {missing, "cannot open " + missing + ": file not found or not readable: " + missing},
       {folder, "cannot open " + folder + ": file not found or not readable: " + folder},
+      {pipe, "cannot open " + pipe + ": file not found or not readable: " + pipe},
       {tone, "cannot open " + tone + ": no video track in " + tone},
       {fixture("truncated-header.mp4"),
        "cannot open " + fixture("truncated-header.mp4") + ": no video track in " + fixture("truncated-header.mp4")},

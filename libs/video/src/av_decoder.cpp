@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <limits>
 #include <mutex>
@@ -14,6 +13,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "base/open_file.hpp"
 #include "base/owned_fd.hpp"
 #include "nv12_copy.hpp"
 #include "read_at.hpp"
@@ -169,9 +169,11 @@ std::expected<std::unique_ptr<AvDecoder>, Error> AvDecoder::open(const std::file
   auto track = mp4::open(path);
   if (!track) return std::unexpected(Error::open(track.error()));
   auto state = std::make_unique<State>();
-  state->file.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  auto file = base::open_regular(path);
+  if (!file) return std::unexpected(Error::open(file.error().about(path)));
+  state->file = std::move(*file);
   struct stat stat_info {};
-  if (!state->file || ::fstat(state->file.get(), &stat_info) != 0) {
+  if (::fstat(state->file.get(), &stat_info) != 0) {
     return std::unexpected(Error::open(fmt::format("{}: {}", path.string(), std::strerror(errno))));
   }
   state->file_length = static_cast<std::uint64_t>(stat_info.st_size);

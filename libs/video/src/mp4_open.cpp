@@ -1,10 +1,9 @@
 // Finding the movie box: the top level is walked with header reads and seeks
 // only, so a large `mdat` before `moov` is never read.
-#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 
-#include "base/owned_fd.hpp"
+#include "base/open_file.hpp"
 #include "boxes.hpp"
 #include "read_at.hpp"
 #include "video/mp4.hpp"
@@ -48,11 +47,12 @@ std::optional<std::vector<std::uint8_t>> read_moov(int fd, std::uint64_t length)
 }  // namespace
 
 std::expected<Track, std::string> open(const std::filesystem::path& path) {
-  const base::OwnedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A named pipe in the movie's place is refused at once, like any file that cannot be read.
+  const auto file = base::open_regular(path);
   struct stat info {};
-  if (!file || ::fstat(file.get(), &info) != 0) return std::unexpected(std::string(kNoMoov));
+  if (!file || ::fstat(file->get(), &info) != 0) return std::unexpected(std::string(kNoMoov));
   const auto length = static_cast<std::uint64_t>(info.st_size);
-  const auto moov = read_moov(file.get(), length);
+  const auto moov = read_moov(file->get(), length);
   if (!moov) return std::unexpected(std::string(kNoMoov));
   return parse_moov(*moov, length);
 }

@@ -111,4 +111,26 @@ TEST(DecoderLimits, AForgedSampleSizeAllocatesNothingOfItsSize) {
   EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);
 }
 
+// Memory that runs out while a movie is opened fails the opening with the
+// demuxer's own text, never as an exception: the movie box read whole, then
+// the sample table sized from its counts.
+TEST(Mp4Limits, AllocationsThatFailGiveTheDemuxersText) {
+  test_support::TempDir dir;
+  const auto path = dir / "movie.mp4";
+  MovieSpec movie;
+  movie.tracks[0] = TrackSpec::samples(60'000, 10);  // a movie box of about 720 KB, samples of 1.4 MB
+  write_file(path, movie, 600'000 + 1000);
+  ASSERT_TRUE(video::mp4::open(path));
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::string message;
+  };
+  for (const Case& c : {Case{"the movie box", 256 << 10, "no readable moov box (not an mp4/mov file?)"},
+                        Case{"the sample table", 1 << 20, "malformed sample table"}}) {
+    const test_support::AllocationLimit limit(c.limit);
+    EXPECT_EQ(video::mp4::open(path).error(), c.message) << c.name;
+  }
+}
+
 }  // namespace

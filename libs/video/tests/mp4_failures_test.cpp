@@ -1,5 +1,6 @@
 // Every message of the demuxer, each from the smallest damage that causes it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -34,6 +35,9 @@ TEST(Mp4Failures, FilesWithoutAReadableMoov) {
     EXPECT_EQ(video::mp4::open(path).error(), kNoMoov) << c.name;
   }
   EXPECT_EQ(video::mp4::open(dir / "missing.mp4").error(), kNoMoov);
+  // A named pipe with no writer answers at once.
+  ASSERT_EQ(::mkfifo((dir / "pipe.mp4").c_str(), 0600), 0);
+  EXPECT_EQ(video::mp4::open(dir / "pipe.mp4").error(), kNoMoov);
 }
 
 TEST(Mp4Failures, EveryMessageInItsCheckOrder) {

@@ -21,14 +21,16 @@ struct ReadFailure {
 };
 
 // Everything `fd` gives until its end (a file, a pipe), refused once it gives
-// more than `cap` bytes. A regular file is refused from its size first.
+// more than `cap` bytes. A regular file is refused from its size first. What
+// is held while a descriptor of unknown length is read stays within the bytes
+// it gave plus a mebibyte (they never sit in two copies at once).
 // `Bytes` is std::string or std::vector<std::uint8_t>.
 template <typename Bytes = std::string>
 std::expected<Bytes, ReadFailure> read_capped(int fd, std::uint64_t cap);
 
 // The whole regular file at `path`, when it holds at most `cap` bytes. It is
-// opened without blocking, so that a named pipe in its place cannot hold the
-// caller, and anything but a regular file is refused.
+// opened with `open_regular`, so that a named pipe in its place cannot hold
+// the caller, and anything but a regular file is refused.
 template <typename Bytes = std::string>
 std::expected<Bytes, ReadFailure> read_capped(const std::filesystem::path& path, std::uint64_t cap);
 

@@ -2,8 +2,20 @@
 // What a clip file says about its pictures: their size, rate, count and the
 // block format every frame is stored in.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace clip {
+
+// The largest clip picture, as for every picture that comes inside another
+// file: its blocks take at most 16 MiB and its pixels 64 MiB. Whatever is
+// made for a clip (its frames, the stage's texture) is refused past it.
+inline constexpr std::uint32_t kMostClipSide = 4096;
+
+// The most frames a clip lists. A clip plays for seconds to a few minutes;
+// an hour at 30 frames a second, twice over, leaves room for any clip a
+// stream loops, and its frame table stays under 3 MB.
+inline constexpr std::uint32_t kMostClipFrames = 2 * 60 * 60 * 30;
 
 enum class BlockFormat : std::uint8_t { Bc1, Bc3 };
 
@@ -22,5 +34,9 @@ struct ClipHeader {
   // for a clip without frames.
   std::uint32_t frame_at(bool looping, double t) const;
 };
+
+// Nothing when the header's pictures lie within kMostClipSide; otherwise
+// "clip frame {w} x {h} is larger than 4096 x 4096".
+std::optional<std::string> refuse_picture_size(const ClipHeader& header);
 
 }  // namespace clip

@@ -5,9 +5,10 @@
 // the frame's BC blocks. The reader keeps the file open for its whole life;
 // frames may be read from several threads at once, only the seek and read of
 // a frame's bytes are serialised. Every size read from the file is checked
-// against the file's length, and a frame's size against the 4096 x 4096
-// picture cap, before anything is allocated for it; a failed allocation is
-// returned as an error.
+// against the file's length, the frame count against kMostClipFrames and a
+// frame's size against the kMostClipSide picture cap, before anything is
+// allocated for it; a failed allocation is returned as an error. The file is
+// opened with `base::open_regular`.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -23,8 +24,9 @@ namespace clip {
 class ClipReader final : public ClipSource {
  public:
   // Errors: "{path}: {system error}" when the file, its header or its table
-  // cannot be read or held, "{path}: not a finished clip file" for another magic,
-  // version or format.
+  // cannot be read or held, "{path}: not a regular file", "{path}: not a
+  // finished clip file" for another magic, version or format, "{path}: {n}
+  // frames, more than the 216000 a clip may hold".
   static std::expected<ClipReader, std::string> open(const std::filesystem::path& path);
 
   ClipReader(ClipReader&& other) noexcept;

@@ -1,17 +1,21 @@
 #include "render/detail/models/gltf_open.hpp"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <tiny_gltf.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <exception>
-#include <fstream>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
+#include "base/open_file.hpp"
 #include "base/read_capped.hpp"
 #include "render/detail/models/gltf_images.hpp"
 #include "render/detail/models/gltf_validate.hpp"
@@ -74,20 +78,16 @@ constexpr std::uintmax_t kGlbHeaderBytes = 20;
 
 // A file tinygltf would index into without looking (an empty one) or could
 // not hold a document at all is refused before tinygltf sees it.
-std::optional<std::string> refuse_size(const fs::path& path, bool binary) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) return error.message();
+std::optional<std::string> refuse_size(std::uint64_t size, bool binary) {
   if (size == 0) return "empty file";
   if (binary && size < kGlbHeaderBytes) return fmt::format("{} bytes is too short for a GLB file", size);
   return std::nullopt;
 }
 
 // A binary container starts with the ASCII bytes "glTF"; anything else is JSON text.
-bool starts_as_container(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
+bool starts_as_container(int fd) {
   char magic[4] = {};
-  return in.read(magic, sizeof magic) && std::string_view(magic, sizeof magic) == "glTF";
+  return ::pread(fd, magic, sizeof magic, 0) == sizeof magic && std::string_view(magic, sizeof magic) == "glTF";
 }
 
 std::string without_last_newline(std::string text) {
@@ -103,8 +103,16 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
   std::error_code error;
   Confinement confinement{fs::canonical(fs::absolute(path, error).parent_path(), error)};
   if (error) return std::unexpected(error.message());
-  const bool binary = starts_as_container(path);
-  if (auto refusal = refuse_size(path, binary)) return std::unexpected(std::move(*refusal));
+  // Looked at through the one open that refuses a named pipe or a device
+  // before tinygltf opens the file by its name.
+  const auto opened = base::open_regular(path);
+  if (!opened) return std::unexpected(opened.error().reason);
+  struct stat info{};
+  if (::fstat(opened->get(), &info) != 0) return std::unexpected(std::generic_category().message(errno));
+  const bool binary = starts_as_container(opened->get());
+  if (auto refusal = refuse_size(static_cast<std::uint64_t>(info.st_size), binary)) {
+    return std::unexpected(std::move(*refusal));
+  }
   GltfDocument model(new tinygltf::Model);
   ImageReading images{model.get()};
   tinygltf::TinyGLTF loader;
@@ -119,6 +127,8 @@ std::expected<GltfDocument, std::string> open_gltf(const fs::path& path) {
     const bool loaded = binary ? loader.LoadBinaryFromFile(model.get(), &reason, &warning, file)
                                : loader.LoadASCIIFromFile(model.get(), &reason, &warning, file);
     if (!loaded) return std::unexpected(reason.empty() ? "cannot load" : without_last_newline(reason));
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(std::generic_category().message(ENOMEM));
   } catch (const std::exception& e) {
     return std::unexpected(fmt::format("damaged file ({})", e.what()));
   }

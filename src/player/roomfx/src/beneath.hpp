@@ -1,12 +1,13 @@
 #pragma once
 // Opening files of a pack folder so that nothing outside it is ever reached:
-// the kernel refuses any step of the path, symbolic links included, that
-// would leave the folder (EXDEV).
+// the folder is opened here, its files with `base::open_regular_beneath`,
+// where the kernel refuses any step of the path, symbolic links included,
+// that would leave the folder (EXDEV).
 #include <cstddef>
 #include <expected>
 #include <filesystem>
 
-#include "base/owned_fd.hpp"
+#include "base/open_file.hpp"
 
 namespace player::roomfx {
 
@@ -18,8 +19,6 @@ namespace player::roomfx {
 inline constexpr std::size_t kPackJsonBytes = 1u << 20;
 inline constexpr std::size_t kPackFileBytes = 16u << 20;
 
-// Errors are errno values.
-std::expected<base::OwnedFd, int> open_folder(const std::filesystem::path& dir);
-std::expected<base::OwnedFd, int> open_beneath(int dir_fd, const std::filesystem::path& relative);
+std::expected<base::OwnedFd, base::OpenFailure> open_folder(const std::filesystem::path& dir);
 
 }  // namespace player::roomfx

@@ -22,9 +22,9 @@ bool good_name_char(char c) {
 
 std::expected<std::string, std::string> read_pack_file(const std::filesystem::path& pack_dir) {
   auto folder = open_folder(pack_dir);
-  if (!folder) return std::unexpected(std::strerror(folder.error()));
-  auto file = open_beneath(folder->get(), kPackFile);
-  if (!file) return std::unexpected(file.error() == EXDEV ? leaves_the_pack(kPackFile) : std::strerror(file.error()));
+  if (!folder) return std::unexpected(std::move(folder.error().reason));
+  auto file = base::open_regular_beneath(folder->get(), kPackFile);
+  if (!file) return std::unexpected(file.error().error == EXDEV ? leaves_the_pack(kPackFile) : file.error().reason);
   auto text = base::read_capped(file->get(), kPackJsonBytes);
   if (!text) return std::unexpected(text.error().too_large ? text.error().about(kPackFile) : text.error().reason);
   if (!base::is_valid_utf8(*text)) return std::unexpected(std::string(kPackFile) + ": not text");

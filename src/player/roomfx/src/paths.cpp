@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "base/read_capped.hpp"
 #include "beneath.hpp"
@@ -29,13 +28,13 @@ FileReader pack_files(const std::filesystem::path& pack_dir) {
   return [pack_dir](std::string_view path) -> std::expected<std::string, std::string> {
     auto relative = inside(path);
     if (!relative) return std::unexpected(std::move(relative.error()));
-    auto cannot = [&](int error) {
-      if (error == EXDEV) return std::unexpected(leaves_the_pack(path));
-      return std::unexpected(fmt::format("{}: {}", path, std::strerror(error)));
+    auto cannot = [&](const base::OpenFailure& failure) {
+      if (failure.error == EXDEV) return std::unexpected(leaves_the_pack(path));
+      return std::unexpected(fmt::format("{}: {}", path, failure.reason));
     };
     auto folder = open_folder(pack_dir);
     if (!folder) return cannot(folder.error());
-    auto file = open_beneath(folder->get(), *relative);
+    auto file = base::open_regular_beneath(folder->get(), *relative);
     if (!file) return cannot(file.error());
     auto bytes = base::read_capped(file->get(), kPackFileBytes);
     if (!bytes) return std::unexpected(bytes.error().about(std::string(path)));

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "beneath.hpp"
 #include "player/roomfx/layers.hpp"
@@ -17,13 +16,13 @@ fxvideo::Opener video_opener(const std::filesystem::path& pack_dir) {
     const std::filesystem::path relative = path.lexically_relative(pack_dir);
     const std::string shown = relative.empty() ? path.string() : relative.string();
     if (relative.empty() || !inside(shown)) return std::unexpected(leaves_the_pack(shown));
-    auto cannot = [&](int error) {
-      return std::unexpected(error == EXDEV ? leaves_the_pack(shown)
-                                            : fmt::format("cannot open {}: {}", path.string(), std::strerror(error)));
+    auto cannot = [&](const base::OpenFailure& failure) {
+      return std::unexpected(failure.error == EXDEV ? leaves_the_pack(shown)
+                                                    : fmt::format("cannot open {}: {}", path.string(), failure.reason));
     };
     auto folder = open_folder(pack_dir);
     if (!folder) return cannot(folder.error());
-    auto file = open_beneath(folder->get(), relative);
+    auto file = base::open_regular_beneath(folder->get(), relative);
     if (!file) return cannot(file.error());
     // The decoder opens the very file checked above, through its descriptor.
     const std::string by_fd = fmt::format("/proc/self/fd/{}", file->get());

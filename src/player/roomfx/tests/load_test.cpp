@@ -105,6 +105,10 @@ TEST_F(Cached, MissingOrBrokenPackJsonGivesItsMessage) {
   test::write_file(temp / "outside.json", pack_json(""));
   std::filesystem::create_symlink(temp / "outside.json", linked / "pack.json");
   EXPECT_EQ(cache.load(linked).error(), "path pack.json leaves the pack");
+  const auto piped = temp / "piped.fxpack";
+  std::filesystem::create_directories(piped);
+  ASSERT_EQ(::mkfifo((piped / "pack.json").c_str(), 0600), 0);
+  EXPECT_EQ(cache.load(piped).error(), "not a regular file") << "a named pipe with no writer";
   EXPECT_EQ(cache.load(pack("typed", R"({"v":"1"})")).error(),
             "invalid type: string \"1\", expected u32 at line 1 column 8");
 }

@@ -1,6 +1,7 @@
 // pack.json's rules, one pack folder per case: each refusal with its exact
 // message, and the values a pack that loads carries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <fmt/format.h>
 #include <png.h>
 
@@ -186,6 +187,10 @@ TEST_F(Packs, AFileLinkedFromInsideThePackToOutsideIsRefused) {
     ASSERT_FALSE(pack);
     EXPECT_EQ(pack.error(), message);
   }
+  // A named pipe where a file belongs is refused at once, with no writer.
+  ASSERT_EQ(::mkfifo((dir / "luts/pipe.cube").c_str(), 0600), 0);
+  test::write_file(dir / "pack.json", pack_json(R"({"kind":"grade","lut":"luts/pipe.cube"})"));
+  EXPECT_EQ(load(dir).error(), "luts/pipe.cube: not a regular file");
   // A link that stays inside is followed.
   test::write_file(dir / "real.cube", cube2());
   std::filesystem::remove(dir / "luts/x.cube");

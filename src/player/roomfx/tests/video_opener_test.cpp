@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <mutex>
 #include <thread>
@@ -106,10 +107,12 @@ TEST_F(PackVideo, AVideoThatWouldLeaveThePackOrIsMissingStopsWithItsLine) {
   std::filesystem::create_directories(pack / "clips");
   std::filesystem::create_symlink(temp / "outside.mp4", pack / "clips/link.mp4");
   std::filesystem::create_symlink("../../outside.mp4", pack / "clips/up.mp4");
+  ASSERT_EQ(::mkfifo((pack / "clips/pipe.mp4").c_str(), 0600), 0);
   const std::pair<std::filesystem::path, std::string> cases[] = {
       {pack / "clips/link.mp4", "path clips/link.mp4 leaves the pack"},
       {pack / "clips/up.mp4", "path clips/up.mp4 leaves the pack"},
       {pack / "../outside.mp4", "path ../outside.mp4 leaves the pack"},
+      {pack / "clips/pipe.mp4", fmt::format("cannot open {}: not a regular file", (pack / "clips/pipe.mp4").string())},
       {pack / "clips/none.mp4",
        fmt::format("cannot open {}: No such file or directory", (pack / "clips/none.mp4").string())},
   };

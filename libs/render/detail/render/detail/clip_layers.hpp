@@ -43,7 +43,8 @@ struct ClipState {
 };
 
 // A layer for `layer` reading `source`; its frames go up as BC blocks when
-// the device has BC textures.
+// the device has BC textures. A header past the clip picture cap is refused
+// with `clip::refuse_picture_size`'s text before anything is made.
 std::expected<ClipState, std::string> create_clip_state(const gpu::Device& device, const classic::ScenePipelines& pipelines,
                                                         std::unique_ptr<ClipSource> source,
                                                         const core::scene::ClipLayer& layer, bool bc_textures);

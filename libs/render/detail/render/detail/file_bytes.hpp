@@ -1,8 +1,7 @@
 #pragma once
 // The files a scene names: their modification time and size, and where they
-// lie. A file the scene names is confined to the scene's folder: one that
-// leads out of it is treated as missing. They are read with
-// `base::read_capped`.
+// lie. A file the scene names is confined to the scene's folder with
+// `base::confine`. They are read with `base::read_capped`.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -29,8 +28,8 @@ struct FileFacts {
 };
 std::expected<FileFacts, std::string> file_facts(const std::filesystem::path& path);
 
-// `relative` joined to the scene folder `dir`, or the system's message for
-// a missing file when the result leads outside `dir`.
+// `relative` joined to the scene folder `dir`, or why it is not confined to
+// it (`base::confine`'s reason).
 std::expected<std::filesystem::path, std::string> scene_file(const std::filesystem::path& dir,
                                                              const std::filesystem::path& relative);
 

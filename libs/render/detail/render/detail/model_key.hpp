@@ -28,6 +28,12 @@ std::string path_form(std::string_view text);
 // The model key of a model element. Reads file metadata only for motion.
 std::string model_key(const std::filesystem::path& dir, const core::scene::Model& element);
 
+// Whether every file a model element names (its model, motion, motion
+// skeleton, blend source and move clips) is confined to `dir`; otherwise
+// "{name}: {reason}" for the first that is not.
+std::expected<void, std::string> model_files_inside(const std::filesystem::path& dir,
+                                                    const core::scene::Model& element);
+
 // The selected pieces of a face look's gear, their files joined to the
 // folder of the gear.json. A gear.json outside `dir` is refused unread.
 std::expected<std::vector<gear::ManifestPiece>, std::string> read_face_gear(

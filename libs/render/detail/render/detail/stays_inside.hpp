@@ -4,8 +4,9 @@
 
 namespace render {
 
-// Whether `path`, resolved (symbolic links followed as far as they exist),
-// lies inside `folder`.
+// Whether `path`, already joined to `folder`, is confined to it as
+// `base::confine` confines a name: no ".." step, no symbolic link leading out
+// (links followed as far as they exist).
 bool stays_inside(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 }  // namespace render

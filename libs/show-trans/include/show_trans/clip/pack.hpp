@@ -39,8 +39,10 @@ struct Pack {
   std::uint64_t data_start = 0;   // file offset of the frame data (opened packs)
   base::OwnedFd file;                // read-only; present exactly for opened packs
 
-  // Header, whole index and the first frame codes in memory; then the rest of
-  // the file is read through once so later frames come from the page cache.
+  // Header, whole index and the first frame codes in memory; then the frame
+  // codes the index names (and nothing past them, however long the file) are
+  // read through once so later frames come from the page cache. The file is
+  // opened with `base::open_regular`.
   static std::expected<Pack, std::string> open(const std::filesystem::path& path);
   // Magic and header only: whether a cached pack can be reused.
   static std::expected<Header, std::string> load_header(const std::filesystem::path& path);

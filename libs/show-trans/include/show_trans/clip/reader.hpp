@@ -31,8 +31,6 @@ class BufferedReader {
   // Fills `out` completely, or fails with the system's text, or with
   // kShortRead at the end of the file.
   std::expected<void, std::string> read_exact(std::span<std::uint8_t> out);
-  // Reads and drops everything up to the end of the file through `scratch`.
-  std::expected<void, std::string> read_to_end(std::span<std::uint8_t> scratch);
 
   // Bytes handed out so far (the logical position from where reading began).
   std::uint64_t position() const { return position_; }
