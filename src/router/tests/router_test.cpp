@@ -242,6 +242,17 @@ TEST_F(RouterTest, ALongKeyAtFaultIsCutInTheRefusal) {
                    "column 508"));
 }
 
+// Half of a surrogate pair in what the page sent (a name cut inside an
+// emoji) reads as U+FFFD: the call goes through.
+TEST_F(RouterTest, ALoneSurrogateInTheBodyReadsAsAReplacementCharacter) {
+  auto sent = send(router, host, "echo_value", R"({"value":{"user":"Ann \ud83d","\udc00":1}})");
+  auto got = sent->wait();
+  ASSERT_TRUE(got);
+  const auto* answered = std::get_if<shell::JsonAnswer>(&*got);
+  ASSERT_NE(answered, nullptr);
+  EXPECT_EQ(answered->text, "{\"user\":\"Ann \xEF\xBF\xBD\",\"\xEF\xBF\xBD\":1}");
+}
+
 TEST_F(RouterTest, NamesOutsideTheLengthRangeAreNeverCompared) {
   std::vector<Command> t;
   t.push_back(main_command("app_log", Windows::App, not_built_yet));
