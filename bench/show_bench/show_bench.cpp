@@ -1,7 +1,9 @@
 // One step of a busy show, against its 16.7-ms period: a step's worth of
 // gifts, likes, chat, beats and hands drained from the show channel, cleaned,
 // logged and pushed into the director, then the tick and the hand-over of the
-// step's actions.
+// step's actions. And a gift storm: every gift from a new sender, 5,000 a
+// second, where the cost per gift must stay flat from a thousand gifts to a
+// million (items per second the same for every length).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -53,6 +55,30 @@ void BM_BusyShowStep(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_BusyShowStep);
+
+void BM_GiftStorm(benchmark::State& state) {
+  const auto gifts = static_cast<std::size_t>(state.range(0));
+  constexpr std::size_t kPerStep = 84;  // 5,000 a second at 60 steps
+  std::size_t actions = 0;
+  for (auto _ : state) {
+    state.PauseTiming();  // a show's start is not the gifts' cost
+    show::Core core{showdirector::director::Director{}, std::nullopt,
+                    [&actions](Time, std::vector<Action> step) { actions += step.size(); }, nullptr};
+    show::Channel events(0);
+    state.ResumeTiming();
+    Time now = 0;
+    for (std::size_t sent = 0; sent < gifts; now += 16'667) {
+      for (std::size_t i = 0; i < kPerStep && sent < gifts; ++i, ++sent) {
+        const bool big = sent % 50 == 0;
+        events.try_send(event::Gift{"viewer " + std::to_string(sent), big ? "Lion" : "Rose", big ? 29'999u : 1u, 1});
+      }
+      core.step(now, events);
+    }
+  }
+  benchmark::DoNotOptimize(actions);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * gifts));
+}
+BENCHMARK(BM_GiftStorm)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -122,8 +122,68 @@ TEST(StageLine, MonitorReadingRules) {
       {R"(,"display":5)", "bad settings: invalid type: integer `5`, expected a string"},
       {R"(,"battleStyle":"Classic")", "bad settings: unknown variant `Classic`, expected one of `3d`, `flat`, `classic`"},
       {R"(,"nicknameInBattle":null)", "bad settings: invalid type: null, expected a boolean"},
+      {R"(,"battleStyle":{"classic":1})", "bad settings: invalid type: integer `1`, expected unit"},
+      {R"(,"battleStyle":null)", "bad settings: invalid type: null, expected string or map"},
   };
   for (const auto& c : cases) EXPECT_EQ(error_of(settings_line(c.monitor_extra)), c.error) << c.monitor_extra;
+  EXPECT_EQ(error_of(settings_line("", R"(,"shield":null)")), "bad settings: invalid type: null, expected a string");
+  EXPECT_EQ(error_of(settings_line("", R"(,"size":"2")")), R"(bad settings: invalid type: string "2", expected f32)");
+}
+
+// The line's monitor, nickname and background as arrays in field order.
+std::string array_line(const std::string& monitor_items) {
+  return R"({"settings":[)" + monitor_items + R"(],"assetsDir":"/data/stage-assets"})";
+}
+
+const std::string kLayout = R"({"v":1,"canvas":{"w":1080,"h":1920},"elements":[]})";
+const std::string kNicknameItems = R"(true,"Zed","flat",false,"s",2)";
+
+TEST(StageLine, AMonitorArrayReadsLikeTheObject) {
+  const std::string nine = R"("HDMI-1#2",true,["loop","city"],true,[)" + kNicknameItems +
+                           R"(],true,"classic",false,)" + kLayout;
+  auto from_array = parse_stage_line(array_line(nine));
+  ASSERT_TRUE(from_array) << from_array.error();
+  auto from_object = parse_stage_line(
+      R"({"settings":{"display":"HDMI-1#2","fullscreen":true,"background":{"kind":"loop","id":"city"},"mirror":true,)"
+      R"("nickname":{"show":true,"text":"Zed","style":"flat","glitch":false,"shield":"s","size":2},"battle":true,)"
+      R"("battleStyle":"classic","nicknameInBattle":false,"layout":)" + kLayout + R"(},"assetsDir":"/data/stage-assets"})");
+  ASSERT_TRUE(from_object) << from_object.error();
+  EXPECT_EQ(settings_of(from_array).monitor, settings_of(from_object).monitor);
+  EXPECT_EQ(settings_of(from_array).monitor.battle_style, BattleStyle::Classic);
+
+  // Short nested arrays take their defaults.
+  auto short_nested = parse_stage_line(
+      array_line(R"(null,false,["none"],false,[true,"Zed","3d",false],false,"3d",true,)" + kLayout));
+  ASSERT_TRUE(short_nested) << short_nested.error();
+  const Monitor& monitor = settings_of(short_nested).monitor;
+  EXPECT_EQ(monitor.background, (Background{BackgroundKind::None, ""}));
+  EXPECT_EQ(monitor.nickname.shield, "");
+  EXPECT_EQ(monitor.nickname.size, 1.0f);
+  EXPECT_EQ(monitor.display, std::nullopt);
+}
+
+TEST(StageLine, MonitorArrayFaults) {
+  const std::string head = R"(null,false,["none"],false,[)" + kNicknameItems + R"(],false,)";
+  struct Case {
+    std::string items;
+    std::string error;
+  };
+  const Case cases[] = {
+      {head + R"("3d",true)", "bad settings: invalid length 8, expected struct Monitor with 9 elements"},
+      {head + R"("3d")", "bad settings: invalid length 8, expected struct Monitor with 9 elements"},
+      {head + R"("3d",true,)" + kLayout + ",1", "bad settings: invalid length 10, expected fewer elements in array"},
+      {head + R"("3d",true,[1,{"w":1080,"h":1920},[]])",
+       "bad settings: invalid type: sequence, expected struct OverlayLayout"},
+      {R"(null,false,["none"],false,[true,"Zed","3d"],false,"3d",true,)" + kLayout,
+       "bad settings: invalid length 3, expected struct Nickname with 6 elements"},
+      {R"(null,false,[],false,[)" + kNicknameItems + R"(],false,"3d",true,)" + kLayout,
+       "bad settings: invalid length 0, expected struct Background with 2 elements"},
+      {R"(null,"yes")", "bad settings: invalid type: string \"yes\", expected a boolean"},
+      {"", "bad settings: invalid length 1, expected struct Monitor with 9 elements"},  // "fullscreen", the first required
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(array_line(c.items)), c.error) << c.items;
+  EXPECT_EQ(error_of(R"({"settings":5,"assetsDir":"/a"})"),
+            "bad settings: invalid type: integer `5`, expected struct Monitor");
 }
 
 }  // namespace

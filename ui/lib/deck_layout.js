@@ -4,6 +4,7 @@
 // storage and the main window hands it over again at every start.
 import { clipTitle } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
+import { wellFormed } from "./outside_text.js";
 
 export const MOST_PAGES = 5;
 export const MOST_KEYS = 64;
@@ -30,15 +31,49 @@ export const modelNamed = (name) => MODELS.find((model) => model.name === name) 
 
 const STORE = "zarnell.deck.layout";
 
+const freshLayout = () => ({ model: MODELS[0].name, page: 0, pages: [{ slots: [] }] });
+const isObject = (value) => value !== null && typeof value === "object" && !Array.isArray(value);
+
+// One stored key: null, or {id, name} with well-formed texts.
+function readSlot(slot) {
+  if (slot === null) return null;
+  if (!isObject(slot) || typeof slot.id !== "string" || typeof slot.name !== "string") throw "a key that is no key";
+  return { id: wellFormed(slot.id), name: wellFormed(slot.name) };
+}
+
+function readPage(page) {
+  if (!isObject(page)) throw "a page that is no page";
+  if (!Array.isArray(page.slots)) throw "a page without its list of keys";
+  if (page.slots.length > MOST_KEYS) throw `a page of ${page.slots.length} keys`;
+  return { slots: page.slots.map(readSlot) };
+}
+
+// The layout kept in the page's storage, read like outside input (an older
+// form or a damaged copy may be there): {layout}, or a fresh layout with
+// `damage`, what was wrong with the kept one.
 // {model, page, pages: [{slots: [{id, name} | null]}]}
-export function storedLayout() {
+export function readStoredLayout(text) {
+  if (text === null) return { layout: freshLayout() };
   try {
-    const layout = JSON.parse(localStorage.getItem(STORE) ?? "null");
-    if (layout && Array.isArray(layout.pages) && Number.isInteger(layout.page)) return { model: modelNamed(layout.model).name, ...layout };
-  } catch {
-    // A damaged store is a fresh start.
+    const kept = JSON.parse(text);
+    if (!isObject(kept) || !Array.isArray(kept.pages)) throw "no list of pages";
+    if (kept.pages.length < 1 || kept.pages.length > MOST_PAGES) throw `${kept.pages.length} pages`;
+    if (!Number.isInteger(kept.page) || kept.page < 0 || kept.page >= kept.pages.length) throw "a page number out of range";
+    const model = typeof kept.model === "string" ? kept.model : undefined;
+    return { layout: { model: modelNamed(model).name, page: kept.page, pages: kept.pages.map(readPage) } };
+  } catch (damage) {
+    return { layout: freshLayout(), damage: typeof damage === "string" ? damage : "it does not parse" };
   }
-  return { model: MODELS[0].name, page: 0, pages: [{ slots: [] }] };
+}
+
+// The stored layout; a damaged copy is dropped with one line in the studio's log.
+export function storedLayout() {
+  const { layout, damage } = readStoredLayout(localStorage.getItem(STORE));
+  if (damage) {
+    localStorage.removeItem(STORE);
+    call("app_log", { line: `deck: the kept keypad layout was dropped: ${damage}` }).catch(() => {});
+  }
+  return layout;
 }
 
 // The studio's form: trailing empty keys left off.

@@ -1,47 +1,63 @@
 // The LIVE connection: the web service hands out a socket address on its own
 // host (`live_connect`); each message on that socket is one live event in
 // the show's form, which goes the road of lib/live_events.js. A message of
-// any other form is refused with a line in the studio's log. A dropped
-// socket is opened again, with a fresh address, after a growing pause.
+// any other form, or with a number the studio cannot take, is refused with a
+// line in the studio's log. A dropped socket is opened again, with a fresh
+// address, after a growing pause.
 import { call } from "./bridge.js";
 import { forward, SHOW_KINDS } from "./live_events.js";
+import { wellFormed } from "./outside_text.js";
 
 const FIRST_PAUSE_MS = 1000;
 const LONGEST_PAUSE_MS = 30000;
 
-// Each kind's keys: [name, type, required]. Types: "text", "count" (a whole
-// number from 0), "flag".
+// Each kind's keys: [name, type, required]. Types: "text", "u32" (a whole
+// number 0 to 4294967295, as the studio counts), "id" (a whole number from
+// 0), "flag".
 const KEYS = {
-  gift: [["user", "text"], ["name", "text"], ["coins", "count", true], ["count", "count", true], ["id", "count"]],
-  like: [["user", "text"], ["count", "count", true]],
+  gift: [["user", "text"], ["name", "text"], ["coins", "u32", true], ["count", "u32", true], ["id", "id"]],
+  like: [["user", "text"], ["count", "u32", true]],
   share: [["user", "text"]],
   join: [["user", "text"]],
   chat: [["user", "text"], ["text", "text"], ["first_time", "flag"]],
   battle_start: [],
-  battle_score: [["left", "count", true], ["right", "count", true]],
+  battle_score: [["left", "u32", true], ["right", "u32", true]],
   battle_end: [],
 };
-const TYPES = { text: (v) => typeof v === "string", count: (v) => Number.isSafeInteger(v) && v >= 0, flag: (v) => typeof v === "boolean" };
+// The largest whole number of each number type.
+const LARGEST = { u32: 4294967295, id: Number.MAX_SAFE_INTEGER };
 
-// The live event a message holds, with only the keys of its kind, or null.
+export const NO_LIVE_EVENT = "live: a message that is no live event was refused";
+
+// The live event a message holds, with only the keys of its kind and its
+// texts well formed: {ev}, or {refused} with the log line that says why.
 export function readLiveMessage(text) {
   let value;
   try {
     value = JSON.parse(text);
   } catch {
-    return null;
+    return { refused: NO_LIVE_EVENT };
   }
-  if (!value || typeof value !== "object" || Array.isArray(value) || !SHOW_KINDS.includes(value.kind)) return null;
+  if (!value || typeof value !== "object" || Array.isArray(value) || !SHOW_KINDS.includes(value.kind))
+    return { refused: NO_LIVE_EVENT };
   const ev = { kind: value.kind };
   for (const [key, type, required] of KEYS[value.kind]) {
+    const item = value[key];
     if (!(key in value)) {
-      if (required) return null;
-      continue;
+      if (required) return { refused: NO_LIVE_EVENT };
+    } else if (type === "text" && typeof item === "string") {
+      ev[key] = wellFormed(item);
+    } else if (type === "flag" && typeof item === "boolean") {
+      ev[key] = item;
+    } else if (type in LARGEST && Number.isInteger(item)) {
+      if (item < 0 || item > LARGEST[type])
+        return { refused: `live: a ${value.kind} message was refused: its ${key} ${item} is out of range` };
+      ev[key] = item;
+    } else {
+      return { refused: NO_LIVE_EVENT };
     }
-    if (!TYPES[type](value[key])) return null;
-    ev[key] = value[key];
   }
-  return ev;
+  return { ev };
 }
 
 // One connection at a time; status(state) hears "off", "connecting",
@@ -114,9 +130,9 @@ export class LiveConnection {
       this.#tell({ state: "connected", handle: details.uniqueId });
     };
     socket.onmessage = ({ data }) => {
-      const ev = typeof data === "string" ? readLiveMessage(data) : null;
+      const { ev, refused } = typeof data === "string" ? readLiveMessage(data) : { refused: NO_LIVE_EVENT };
       if (ev) forward(ev, "live");
-      else call("app_log", { line: "live: a message that is no live event was refused" }).catch(() => {});
+      else call("app_log", { line: refused }).catch(() => {});
     };
     socket.onclose = () => {
       if (this.#socket !== socket) return;

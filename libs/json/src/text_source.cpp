@@ -336,6 +336,17 @@ bool TextSource::parse_any_number(Number& out) {
   return true;
 }
 
+bool TextSource::trailing_surrogate_follows() const {
+  if (end_ - p_ < 6 || p_[0] != '\\' || p_[1] != 'u') return false;
+  std::uint32_t n = 0;
+  for (int i = 2; i < 6; ++i) {
+    const auto h = base::hex_digit(p_[i]);
+    if (!h) return false;
+    n = n * 16 + *h;
+  }
+  return n >= 0xDC00 && n <= 0xDFFF;
+}
+
 bool TextSource::parse_escape() {
   if (p_ == end_) return fail("EOF while parsing a string");
   const char c = *p_++;
@@ -367,9 +378,19 @@ bool TextSource::parse_escape() {
   };
   std::uint32_t n = 0;
   if (!hex4(n)) return false;
-  if (n >= 0xDC00 && n <= 0xDFFF) return fail("lone leading surrogate in hex escape");
+  const bool replace = keep_.lone_surrogates == LoneSurrogates::Replace;
+  if (n >= 0xDC00 && n <= 0xDFFF) {
+    if (!replace) return fail("lone leading surrogate in hex escape");
+    base::append_utf8(scratch_, 0xFFFD);
+    return true;
+  }
   if (n < 0xD800 || n > 0xDBFF) {
     base::append_utf8(scratch_, n);
+    return true;
+  }
+  if (replace && !trailing_surrogate_follows()) {
+    // What follows is read on its own, as if the lone half were U+FFFD.
+    base::append_utf8(scratch_, 0xFFFD);
     return true;
   }
   for (char expected : {'\\', 'u'}) {

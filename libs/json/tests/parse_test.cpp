@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "json/parse.hpp"
 #include "json/text_source.hpp"
@@ -138,6 +139,43 @@ TEST(Parse, DecodesStrings) {
   const auto v = json::parse(R"("a\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00é")");
   ASSERT_TRUE(v) << v.error().message;
   EXPECT_EQ(*v->if_string(), "a\"\\/\b\f\n\r\t\xc3\xa9\xf0\x9f\x98\x80\xc3\xa9");
+}
+
+// Text from outside may hold half of a surrogate pair (a name cut inside an
+// emoji): on request each lone half reads as U+FFFD, in keys and values, and
+// whatever follows it reads as usual.
+TEST(Parse, LoneSurrogatesReadAsReplacementCharactersOnRequest) {
+  const json::ParseOptions replace{json::KeyOrder::Document, json::DuplicateKeys::LastWins,
+                                   json::LoneSurrogates::Replace};
+  struct Case {
+    const char* text;
+    const char* read;
+  };
+  const Case cases[] = {
+      {R"("Ann \ud83d")", "Ann \xEF\xBF\xBD"},
+      {R"("\ude00 Ann")", "\xEF\xBF\xBD Ann"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\ud800\u0041")", "\xEF\xBF\xBD" "A"},
+      {R"("\ud800\ud800\udc00")", "\xEF\xBF\xBD\xF0\x90\x80\x80"},
+      {R"("\ud800\n")", "\xEF\xBF\xBD\n"},
+      {R"("\ud800\u00")", nullptr},  // a broken escape stays a fault
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto value = json::parse(c.text, replace);
+    if (!c.read) {
+      EXPECT_FALSE(value);
+      continue;
+    }
+    ASSERT_TRUE(value) << value.error().message;
+    EXPECT_EQ(*value->if_string(), c.read);
+    if (std::string_view(c.text) != R"("\ud83d\ude00")") {
+      EXPECT_FALSE(json::parse(c.text)) << "refused unless asked";
+    }
+  }
+  auto object = json::parse(R"({"\udc00":1})", replace);
+  ASSERT_TRUE(object) << object.error().message;
+  EXPECT_NE(object->if_object()->find("\xEF\xBF\xBD"), nullptr);
 }
 
 TEST(Parse, NestingLimitHoldsAtLevel128) {

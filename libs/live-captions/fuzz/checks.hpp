@@ -51,14 +51,26 @@ inline std::string check_message(const live_captions::ws::Message& message) {
   return {};
 }
 
+// Connects `client` to `server` over loopback. Both halves wait in the
+// context, whose wait resumes after a signal, where the blocking forms would
+// end with "Interrupted system call" whenever the fuzzer's own signals land.
+inline void connect_pair(asio::io_context& context, tcp::socket& client, tcp::socket& server) {
+  tcp::acceptor acceptor(context, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+  boost::system::error_code connected, accepted;
+  client.async_connect(acceptor.local_endpoint(), [&](boost::system::error_code error) { connected = error; });
+  acceptor.async_accept(server, [&](boost::system::error_code error) { accepted = error; });
+  context.run();
+  context.restart();
+  if (connected) throw boost::system::system_error(connected, "connect");
+  if (accepted) throw boost::system::system_error(accepted, "accept");
+}
+
 // Empty when the client kept its promises for `input`, else what broke.
 inline std::string check_stream(std::string_view input) {
   using namespace live_captions::ws;
   asio::io_context context;
-  tcp::acceptor acceptor(context, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
   tcp::socket client(context), server(context);
-  client.connect(acceptor.local_endpoint());
-  acceptor.accept(server);
+  connect_pair(context, client, server);
   auto io = std::make_shared<Io>(std::move(client));
   std::string failure;
 

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <limits>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "base/clock_await.hpp"
+#include "base/first_of.hpp"
 
 namespace live_captions {
 
 namespace asio = boost::asio;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -41,8 +40,8 @@ void Run::publish() { captions.send(assembler.state()); }
 bool Run::stop_requested() { return stop.closed() || stop.latest(); }
 
 asio::awaitable<bool> Run::sleep_or_stop(std::chrono::milliseconds pause) {
-  const auto woke = co_await (base::sleep_until(config.clock, config.clock->now() + pause) ||
-                              stop.async_changed(asio::use_awaitable));
+  const auto woke = co_await base::first_of(base::sleep_until(config.clock, config.clock->now() + pause),
+                                            stop.async_changed(asio::use_awaitable));
   co_return woke.index() == 1;
 }
 

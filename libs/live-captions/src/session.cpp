@@ -5,12 +5,12 @@
 #include <span>
 #include <string_view>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "abort_on_drop.hpp"
 #include "base/clock_await.hpp"
+#include "base/first_of.hpp"
 #include "live_captions/audio.hpp"
 #include "live_captions/ws/frame.hpp"
 #include "reader_results.hpp"
@@ -19,7 +19,6 @@
 namespace live_captions {
 
 namespace asio = boost::asio;
-using namespace asio::experimental::awaitable_operators;
 
 namespace {
 
@@ -115,10 +114,10 @@ asio::awaitable<SessionEnd> Run::session(std::shared_ptr<ws::Io> io) {
     if (results->ready()) ready[count++] = Event::Reply;
     if (count == 0) {
       if (deadline) {
-        co_await (base::sleep_until(config.clock, *deadline) || results->wait());
+        co_await base::first_of(base::sleep_until(config.clock, *deadline), results->wait());
       } else {
-        co_await (base::sleep_until(config.clock, ticker.next()) || results->wait() ||
-                  stop.async_changed(asio::use_awaitable));
+        co_await base::first_of(base::sleep_until(config.clock, ticker.next()), results->wait(),
+                                stop.async_changed(asio::use_awaitable));
       }
       continue;
     }

@@ -2,6 +2,8 @@
 // the end of the source.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "run_fixture.hpp"
 
 namespace live_captions::testing {
@@ -89,6 +91,23 @@ TEST_F(CaptionsRunTest, ShutdownDuringAPauseEndsAtOnce) {
   auto status = captions.status;
   shutdown(std::move(captions));
   EXPECT_EQ(status.latest(), ended(EndKind::Stopped));
+}
+
+// The pause's end and the stop sent together wake both halves of the pause's
+// wait at once, on the runtime's two threads: the wait must end cleanly each
+// time (run under the sanitizers).
+TEST_F(CaptionsRunTest, APauseEndingAsTheStopArrivesEndsCleanly) {
+  const std::string endpoint = closed_endpoint();
+  for (int round = 0; round < 200; ++round) {
+    Captions captions = start(endpoint);
+    ASSERT_TRUE(reaches(captions, Status::retrying(500))) << round;
+    ASSERT_TRUE(clock->wait_sleeping()) << round;
+    auto status = captions.status;
+    std::thread pause_ends([&] { clock->advance(milliseconds(500)); });
+    shutdown(std::move(captions));
+    pause_ends.join();
+    ASSERT_EQ(status.latest(), ended(EndKind::Stopped)) << round;
+  }
 }
 
 TEST_F(CaptionsRunTest, ShutdownDuringAKeyRequestActsWhenItReturns) {

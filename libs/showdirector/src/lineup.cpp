@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "base/log.hpp"
+
 namespace showdirector::lineup {
 namespace {
 
@@ -34,14 +36,18 @@ std::string Card::text() const {
 
 void Lineup::add(std::string_view user, std::string_view gift, std::uint32_t count, Time now) {
   const std::uint32_t gifts = std::max<std::uint32_t>(count, 1);
-  auto card = std::ranges::find(cards_, user, &Card::user);
-  if (card == cards_.end()) {
-    cards_.push_back({std::string(user), {}, now, now});
-    card = std::prev(cards_.end());
+  Card* card = nullptr;
+  if (const auto known = by_user_.find(std::string(user)); known != by_user_.end()) {
+    card = &cards_[known->second];
+  } else if (cards_.size() < kMaxCards) {
+    by_user_.emplace(std::string(user), cards_.size());
+    card = &cards_.emplace_back(Card{std::string(user), {}, now, now});
   } else {
-    card->last = now;
+    return refuse();
   }
   auto entry = std::ranges::find(card->gifts, gift, &GiftCount::name);
+  if (entry == card->gifts.end() && card->gifts.size() == kMaxGiftNames) return refuse();
+  card->last = now;
   if (entry == card->gifts.end()) {
     card->gifts.push_back({std::string(gift), gifts});
   } else {
@@ -71,9 +77,29 @@ std::vector<Shown> Lineup::tick(Time now) {
     if (!taken[i]) left.push_back(std::move(cards_[i]));
   }
   cards_ = std::move(left);
+  index_cards();
   next_ = now + kSpacing;
   quiet_until_ = now + kQuiet;
   return batch;
+}
+
+void Lineup::clear() {
+  cards_.clear();
+  index_cards();
+}
+
+void Lineup::index_cards() {
+  by_user_.clear();
+  for (std::size_t i = 0; i < cards_.size(); ++i) by_user_.emplace(cards_[i].user, i);
+  refusing_ = false;
+}
+
+void Lineup::refuse() {
+  if (refusing_) return;
+  refusing_ = true;
+  base::log_info(fmt::format("show: line-up full at {} cards of {} gift names; further gifts get no card until a "
+                             "batch has shown",
+                             kMaxCards, kMaxGiftNames));
 }
 
 }  // namespace showdirector::lineup

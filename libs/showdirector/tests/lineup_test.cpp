@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "showdirector/lineup.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace showdirector::lineup {
 namespace {
@@ -109,6 +111,42 @@ TEST(Lineup, ClearDropsWaitingCardsForGood) {
   lineup.clear();
   EXPECT_EQ(lineup.quiet_until(), seconds(5)) << "the quiet time stays";
   for (Time now = seconds(3); now <= seconds(60); now += milliseconds(500)) EXPECT_EQ(lineup.tick(now), Batch{});
+}
+
+// A storm of new senders fills the line-up to what its batches can show;
+// the senders already waiting still add to their cards, the rest get none,
+// told once until a batch has made room.
+TEST(Lineup, AStormOfSendersWaitsNoLongerThanItsBatchesCanShow) {
+  test_support::LogLines log;
+  Lineup lineup;
+  for (int i = 0; i < 10'000; ++i) lineup.add("viewer " + std::to_string(i), "Rose", 1, milliseconds(i / 100));
+  ASSERT_EQ(lineup.cards().size(), Lineup::kMaxCards);
+  EXPECT_EQ(lineup.cards().back().user, "viewer 27");
+  lineup.add("viewer 0", "Rose", 4, milliseconds(100));
+  EXPECT_EQ(lineup.cards().front().text(), "viewer 0 sent 5x Rose");
+  EXPECT_EQ(log.take(),
+            "show: line-up full at 28 cards of 8 gift names; further gifts get no card until a batch has shown\n");
+
+  const Batch first = lineup.tick(seconds(20));
+  EXPECT_EQ(first.size(), Lineup::kMaxCards) << "every card is old: all of them show";
+  lineup.add("late", "Rose", 1, seconds(21));
+  EXPECT_EQ(lineup.cards().size(), 1u);
+  for (int i = 0; i < 100; ++i) lineup.add("again " + std::to_string(i), "Rose", 1, seconds(21));
+  EXPECT_EQ(lineup.cards().size(), Lineup::kMaxCards);
+  EXPECT_EQ(std::ranges::count(log.take(), '\n'), 1) << "told again for the next storm, once";
+}
+
+TEST(Lineup, ACardListsAtMostEightGiftNames) {
+  test_support::LogLines log;
+  Lineup lineup;
+  for (int i = 0; i < 20; ++i) lineup.add("ann", "Gift_" + std::to_string(i), 1, 0);
+  lineup.add("ann", "Gift_0", 2, 0);
+  ASSERT_EQ(lineup.cards().size(), 1u);
+  EXPECT_EQ(lineup.cards()[0].text(),
+            "ann sent 3x Gift 0, 1x Gift 1, 1x Gift 2, 1x Gift 3, 1x Gift 4, 1x Gift 5, 1x Gift 6, 1x Gift 7");
+  lineup.add("bob", "Rose", 1, 0);
+  EXPECT_EQ(lineup.cards().size(), 2u) << "another sender still gets a card";
+  EXPECT_EQ(std::ranges::count(log.take(), '\n'), 1);
 }
 
 }  // namespace

@@ -71,11 +71,10 @@ TEST(DefaultDocument, ReadsWithTheDocumentedValues) {
   EXPECT_FALSE(s.monitor.fullscreen);
   EXPECT_EQ(s.monitor.background, (Background{BackgroundKind::None, "", {}}));
   EXPECT_FALSE(s.monitor.mirror);
-  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, "", 1.0f, {}}));
+  EXPECT_EQ(s.monitor.nickname, (Nickname{true, "", NicknameStyle::ThreeD, false, {}}));
   EXPECT_TRUE(s.monitor.battle);
-  EXPECT_EQ(s.monitor.battle_style, BattleStyle::ThreeD);
-  EXPECT_TRUE(s.monitor.nickname_in_battle);
-  EXPECT_TRUE(s.monitor.extra.empty());
+  // The renderer's key, kept as it came.
+  EXPECT_EQ(json::to_text(json::Value(s.monitor.extra)), R"({"battleStyle":"3d"})");
   EXPECT_FALSE(s.camera.enabled);
   EXPECT_TRUE(s.extra.empty());
 
@@ -432,9 +431,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsReading, testing::ValuesIn(kSettingsCase
 TEST(SettingsReading, KeepsUnknownKeysAndTheOptionalDisplay) {
   auto s = read_settings(settings_with(R"("glitch": false)", R"("glitch": false, "shield": "s", "size": 2, "tilt": 1)"));
   ASSERT_TRUE(s) << s.error().message;
-  EXPECT_EQ(s->monitor.nickname.shield, "s");
-  EXPECT_EQ(s->monitor.nickname.size, 2.0f);
-  EXPECT_EQ(keys_of(s->monitor.nickname.extra), (std::vector<std::string>{"tilt"}));
+  EXPECT_EQ(keys_of(s->monitor.nickname.extra), (std::vector<std::string>{"shield", "size", "tilt"}));
   EXPECT_EQ(read_settings(settings_with(R"("display": null,)", ""))->monitor.display, std::nullopt);
   EXPECT_EQ(read_settings(settings_with(R"("display": null)", R"("display": "HDMI-1#2")"))->monitor.display,
             "HDMI-1#2");
@@ -443,46 +440,46 @@ TEST(SettingsReading, KeepsUnknownKeysAndTheOptionalDisplay) {
   EXPECT_EQ(keys_of(g->extra), std::vector<std::string>{"gifts"});
 }
 
-// The studio's monitor text, as both the studio and the renderer read it, is
-// written back byte for byte: its own keys in the studio's order, the keys it
-// leaves out still out, and the unknown ones after them. (A null display is
-// written as an absent one, which reads the same.)
-TEST(MonitorRecord, WritesTheStudiosTextBackUnchanged) {
+// The keys the studio's monitor does not know (the renderer's among them)
+// are kept whatever their values, and written back after its own keys in the
+// order they came. (A null display is written as an absent one, which reads
+// the same.)
+TEST(MonitorRecord, KeepsTheKeysItDoesNotKnowAndWritesThemBack) {
   const std::string layout = R"("layout":{"v":1,"canvas":{"w":1920,"h":1080},"elements":[]})";
   const std::string nickname = R"("nickname":{"show":true,"text":"Zed","style":"flat","glitch":false)";
-  const std::string texts[] = {
-      R"({"fullscreen":false,"background":{"kind":"none","id":""},"mirror":false,)" + nickname +
-          R"(},"battle":true,"battleStyle":"3d",)" + layout + "}",
-      R"({"display":"HDMI-1#2","fullscreen":true,"background":{"kind":"world","id":"city"},"mirror":true,)" +
-          nickname + R"(,"shield":"flag","size":2.5,"tilt":1},"battle":false,"battleStyle":"classic",)"
-                     R"("nicknameInBattle":false,)" + layout + R"(,"worldDirector":{"pace":[1,2]}})",
+  const std::string start = R"({"fullscreen":false,"background":{"kind":"none","id":""},"mirror":false,)";
+  struct Case {
+    std::string text;
+    std::vector<std::string> monitor_keys;
   };
-  for (const std::string& text : texts) {
+  const Case cases[] = {
+      {start + nickname + R"(},"battle":true,)" + layout + R"(,"battleStyle":"3d"})", {"battleStyle"}},
+      {R"({"display":"HDMI-1#2","fullscreen":true,"background":{"kind":"world","id":"city"},"mirror":true,)" +
+           nickname + R"(,"shield":"flag","size":2.5,"tilt":1},"battle":false,)" + layout +
+           R"(,"battleStyle":"classic","nicknameInBattle":false,"worldDirector":{"pace":[1,2]}})",
+       {"battleStyle", "nicknameInBattle", "worldDirector"}},
+      // Values the renderer would refuse are the renderer's business.
+      {start + nickname + R"(,"shield":null,"size":"big"},"battle":true,)" + layout +
+           R"(,"battleStyle":5,"nicknameInBattle":"yes"})",
+       {"battleStyle", "nicknameInBattle"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     for (const json::ParseOptions road : {json::ParseOptions{}, json::kSortedTree}) {
-      auto monitor = json::read<Monitor>(tree(text, road));
+      auto monitor = json::read<Monitor>(tree(c.text, road));
       ASSERT_TRUE(monitor) << monitor.error().message;
-      EXPECT_EQ(json::to_text(json::to_value(*monitor)), json::to_text(tree(text))) << text;
+      EXPECT_EQ(keys_of(monitor->extra), c.monitor_keys);
+      EXPECT_EQ(json::to_text(json::to_value(*monitor)), json::to_text(tree(c.text)));
     }
-    auto from_text = json::read<Monitor>(text);
+    auto from_text = json::read<Monitor>(c.text);
     ASSERT_TRUE(from_text) << from_text.error().message;
-    EXPECT_EQ(json::to_text(json::to_value(*from_text)), text);
+    EXPECT_EQ(json::to_text(json::to_value(*from_text)), c.text);
   }
 }
 
-TEST(MonitorRecord, ReadsTheRenderersTypedKeys) {
-  const std::string text = R"({"fullscreen":true,"background":{"kind":"none"},"mirror":false,)"
-                           R"("nickname":{"show":true,"text":"Zed","style":"3d","glitch":false,"shield":"s","size":3},)"
-                           R"("battle":true,"battleStyle":"flat","nicknameInBattle":false,)"
-                           R"("layout":{"v":1,"canvas":{"w":16,"h":16},"elements":[]}})";
-  auto monitor = json::read<Monitor>(tree(text, json::kSortedTree));
-  ASSERT_TRUE(monitor) << monitor.error().message;
-  EXPECT_EQ(monitor->background, (Background{BackgroundKind::None, "", {}}));
-  EXPECT_EQ(monitor->nickname.shield, "s");
-  EXPECT_EQ(monitor->nickname.size, 3.0f);
-  EXPECT_EQ(monitor->battle_style, BattleStyle::Flat);
-  EXPECT_FALSE(monitor->nickname_in_battle);
-  // A document names the background's id; the renderer's line may leave it out.
-  EXPECT_EQ(json::read<Monitor>(text).error().message, "missing field `id` at line 1 column 47");
+TEST(MonitorRecord, TheDefaultDocumentsRendererKeySurvivesAReadAndAWrite) {
+  const std::string written = json::to_text(json::to_value(default_settings().monitor));
+  EXPECT_TRUE(written.ends_with(R"(,"battleStyle":"3d"})")) << written;
 }
 
 }  // namespace

@@ -2,20 +2,19 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "account/tiktok.hpp"
+#include "base/first_of.hpp"
 
 namespace account {
 namespace {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-using namespace asio::experimental::awaitable_operators;
 
 using Completion = std::expected<api::Me, api::ApiError>;
 using CompletionChannel = asio::experimental::concurrent_channel<void(boost::system::error_code, Completion)>;
@@ -29,8 +28,8 @@ Outcome<Arrival> wait_for_browser(tcp::acceptor& listener, std::shared_ptr<libra
                                   const TiktokLimits& limits) {
   const auto executor = co_await asio::this_coro::executor;
   asio::steady_timer timer(executor, limits.browser);
-  auto first = co_await (until_cancelled(std::move(cancel)) || timer.async_wait(asio::use_awaitable) ||
-                         wait_code(listener, limits.request));
+  auto first = co_await base::first_of(until_cancelled(std::move(cancel)), timer.async_wait(asio::use_awaitable),
+                                       wait_code(listener, limits.request));
   if (first.index() == 0)
     co_return std::unexpected(api::ApiError::local("cancelled", "TikTok sign-in cancelled."));
   if (first.index() == 1)
@@ -56,7 +55,7 @@ asio::awaitable<Completion> complete(const api::Api& api, std::string token, std
   asio::co_spawn(executor, run_completion(api, std::move(token), std::move(code), std::move(verifier), done),
                  asio::detached);
   asio::steady_timer timer(executor, limit);
-  auto first = co_await (done->async_receive(asio::use_awaitable) || timer.async_wait(asio::use_awaitable));
+  auto first = co_await base::first_of(done->async_receive(asio::use_awaitable), timer.async_wait(asio::use_awaitable));
   if (first.index() == 0) {
     Completion completed = std::get<0>(std::move(first));
     co_await answer(connection, redirect_answer(completed.has_value()));

@@ -76,8 +76,9 @@ void Log::append(std::string_view message, std::chrono::system_clock::time_point
   text += '\n';
   // The numbered files shift at most once between two written lines: when the
   // reopen after a rotation fails, later lines only retry the open, so repeated
-  // failures cannot push the whole history out.
-  if (size_ + text.size() > kRotateBytes && !rotated_since_write_) {
+  // failures cannot push the whole history out. The line break a torn last
+  // line needs counts towards the limit like every other byte written.
+  if (size_ + text.size() + (mid_line_ ? 1 : 0) > kRotateBytes && !rotated_since_write_) {
     rotate();
     rotated_since_write_ = true;
   }

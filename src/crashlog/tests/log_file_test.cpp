@@ -57,6 +57,31 @@ TEST_F(LogFolder, RotatesOnlyWhenTheLineWouldPassTheLimit) {
   }
 }
 
+// A file that ends inside a line gets a line break before the next line, and
+// that byte counts: the file reaches the limit exactly and never passes it.
+TEST_F(LogFolder, TheAddedLineBreakCountsTowardsTheLimit) {
+  const std::string message(100, 'm');
+  struct Case {
+    std::uint64_t existing;  // bytes, the last one inside a line
+    bool rotates;
+  };
+  for (const Case c : {Case{5'242'753, false}, Case{5'242'754, true}, Case{5'242'879, true}}) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "studio.log", std::ios::binary) << std::string(c.existing, 'x');
+    auto log = Log::open(dir_);
+    ASSERT_TRUE(log);
+    log->append(message, now_);
+    SCOPED_TRACE(c.existing);
+    EXPECT_EQ(fs::exists(dir_ / "studio.1.log"), c.rotates);
+    EXPECT_LE(fs::file_size(dir_ / "studio.log"), kRotateBytes);
+    EXPECT_EQ(log->size(), fs::file_size(dir_ / "studio.log"));
+    if (!c.rotates) {
+      EXPECT_EQ(log->size(), kRotateBytes);
+    }
+  }
+}
+
 TEST_F(LogFolder, KeepsThreeOlderFilesAndDropsTheFourth) {
   fill("studio.log", kRotateBytes);
   std::ofstream(dir_ / "studio.1.log") << "one";

@@ -5,13 +5,13 @@
 #include <utility>
 #include <variant>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
 #include "api/rules.hpp"
+#include "base/first_of.hpp"
 #include "base/log.hpp"
 #include "library/downloads.hpp"
 #include "remote/app_output.hpp"
@@ -32,8 +32,7 @@ asio::awaitable<void> stop_signal(std::shared_ptr<StopChannel> stop) {
 // operation is then cancelled where it stands.
 template <typename T>
 asio::awaitable<std::optional<T>> unless_stopped(asio::awaitable<T> operation, std::shared_ptr<StopChannel> stop) {
-  using namespace asio::experimental::awaitable_operators;
-  auto first = co_await (shell::detail::caught(std::move(operation)) || stop_signal(std::move(stop)));
+  auto first = co_await base::first_of(shell::detail::caught(std::move(operation)), stop_signal(std::move(stop)));
   if (first.index() != 0) co_return std::nullopt;
   auto& ended = std::get<0>(first);
   if (ended.failure) std::rethrow_exception(ended.failure);

@@ -16,7 +16,10 @@ std::expected<const json::Object*, BodyFault> Call::arguments() {
   if (!parsed_) {
     const auto* text = std::get_if<shell::JsonBody>(&body_);
     const std::string_view source = text && !text->text.empty() ? std::string_view(text->text) : "{}";
-    auto value = json::parse(source, json::kBufferedTree);
+    // Outside text may hold half of a surrogate pair: it reads as U+FFFD, so
+    // that no call is refused for it.
+    auto value = json::parse(source, {json::KeyOrder::Document, json::DuplicateKeys::Keep,
+                                      json::LoneSurrogates::Replace});
     if (value) {
       parsed_.emplace(std::move(*value));
     } else {

@@ -2,10 +2,24 @@
 
 #include <fmt/format.h>
 
+#include "base/text.hpp"
+
 namespace router {
+namespace {
+
+// A key as the page sent it, quoted in a refusal: valid UTF-8 whatever the
+// bytes were, and cut short past a length so a huge key cannot swell the answer.
+std::string quoted_key(std::string_view key) {
+  constexpr std::size_t kShownScalars = 64;
+  std::string text = base::to_valid_utf8(key);
+  if (base::scalar_count(text) <= kShownScalars) return text;
+  return std::string(base::scalar_prefix(text, kShownScalars)) + "\u2026";
+}
+
+}  // namespace
 
 std::string argument_failure(std::string_view key, std::string_view command, std::string_view detail) {
-  return fmt::format("invalid args `{}` for command `{}`: {}", key, command, detail);
+  return fmt::format("invalid args `{}` for command `{}`: {}", quoted_key(key), command, detail);
 }
 
 std::string body_failure(std::string_view command, std::string_view detail) {

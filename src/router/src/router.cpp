@@ -7,6 +7,7 @@
 #include <boost/asio/co_spawn.hpp>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "json/write.hpp"
 
 namespace router {
@@ -74,7 +75,8 @@ void answer(shell::Answer& answer, Result result) {
     return;
   }
   if (const auto* error = std::get_if<api::ApiError>(&result.error())) answer.reject(error->to_json());
-  else answer.reject(quoted(std::get<std::string>(result.error())));
+  // A refusal may quote what the page sent: the answer stays valid UTF-8.
+  else answer.reject(quoted(base::to_valid_utf8(std::get<std::string>(result.error()))));
 }
 
 bool Router::route(const Host& host, shell::CommandMessage message) const {

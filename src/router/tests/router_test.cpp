@@ -17,6 +17,7 @@
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/text.hpp"
 #include "router/testing/call_helpers.hpp"
 #include "router/permissions.hpp"
 #include "shell/runtime.hpp"
@@ -204,6 +205,52 @@ TEST_F(RouterTest, AnUnparsableBodyNamesTheArgumentAtFault) {
     SCOPED_TRACE(c.body.substr(0, 40));
     EXPECT_EQ(send(router, host, "two_args", c.body)->failure(), quoted(c.failure));
   }
+}
+
+// A refusal quotes the key the page sent: whatever its bytes, the text stays
+// valid UTF-8 (the page parses the answer to show it) and a long key is cut.
+TEST(ArgumentFailure, QuotesAnOutsideKeyOnlyAsValidUtf8) {
+  struct Case {
+    std::string key;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"volume", "volume"},
+      {"\xff\xfe", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"ab\xC0\xAF" "cd", "ab\xEF\xBF\xBD\xEF\xBF\xBD" "cd"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
+      {std::string(64, 'k'), std::string(64, 'k')},
+      {std::string(65, 'k'), std::string(64, 'k') + "\u2026"},
+      {std::string(100, '\xff'), [] {
+         std::string cut;
+         for (int i = 0; i < 64; ++i) cut += "\xEF\xBF\xBD";
+         return cut + "\u2026";
+       }()},
+  };
+  for (const Case& c : cases) {
+    const std::string failure = argument_failure(c.key, "set_flag", "bad");
+    EXPECT_TRUE(base::is_valid_utf8(failure));
+    EXPECT_EQ(failure, "invalid args `" + c.shown + "` for command `set_flag`: bad");
+  }
+}
+
+TEST_F(RouterTest, ALongKeyAtFaultIsCutInTheRefusal) {
+  const std::string body = "{\"" + std::string(500, 'k') + "\":[1,]}";
+  EXPECT_EQ(send(router, host, "two_args", body)->failure(),
+            quoted("invalid args `" + std::string(64, 'k') + "\u2026` for command `two_args`: trailing comma at line 1 "
+                   "column 508"));
+}
+
+// Half of a surrogate pair in what the page sent (a name cut inside an
+// emoji) reads as U+FFFD: the call goes through.
+TEST_F(RouterTest, ALoneSurrogateInTheBodyReadsAsAReplacementCharacter) {
+  auto sent = send(router, host, "echo_value", R"({"value":{"user":"Ann \ud83d","\udc00":1}})");
+  auto got = sent->wait();
+  ASSERT_TRUE(got);
+  const auto* answered = std::get_if<shell::JsonAnswer>(&*got);
+  ASSERT_NE(answered, nullptr);
+  EXPECT_EQ(answered->text, "{\"user\":\"Ann \xEF\xBF\xBD\",\"\xEF\xBF\xBD\":1}");
 }
 
 TEST_F(RouterTest, NamesOutsideTheLengthRangeAreNeverCompared) {

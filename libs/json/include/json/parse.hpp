@@ -20,9 +20,16 @@ enum class DuplicateKeys : std::uint8_t {
   Keep,      // every member is kept (document order only)
 };
 
+// A "\\u" escape of a UTF-16 surrogate without its other half.
+enum class LoneSurrogates : std::uint8_t {
+  Refuse,   // "lone leading surrogate in hex escape" with its position
+  Replace,  // read as U+FFFD: text from outside (a name cut inside an emoji) still reads
+};
+
 struct ParseOptions {
   KeyOrder order = KeyOrder::Document;
   DuplicateKeys duplicates = DuplicateKeys::LastWins;
+  LoneSurrogates lone_surrogates = LoneSurrogates::Refuse;
 };
 
 // The renderer's value tree: each key once, ascending byte order, last value wins.

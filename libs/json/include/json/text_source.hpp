@@ -195,6 +195,8 @@ class TextSource {
   // text at all (a null data pointer) once the error is set.
   std::string_view parse_string_rest(const char* run, const char* stop);
   bool parse_escape();
+  // Whether the next six bytes are the escape of a trailing surrogate.
+  bool trailing_surrogate_follows() const;
   // The common numbers (at most 19 digits, an exponent of at most three)
   // when enough text follows; false, with nothing read, for the others.
   [[gnu::always_inline]] bool parse_short_number(Number& out) {

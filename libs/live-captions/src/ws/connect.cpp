@@ -5,25 +5,23 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/connect.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/first_of.hpp"
 #include "live_captions/ws/client.hpp"
 
 namespace live_captions::ws {
 namespace {
-
-using namespace asio::experimental::awaitable_operators;
 
 // Runs `step`, or gives up with a time-out once `limit` has passed (the step
 // is then cancelled).
 template <typename T>
 asio::awaitable<std::optional<T>> within(std::chrono::milliseconds limit, asio::awaitable<T> step) {
   asio::steady_timer timer(co_await asio::this_coro::executor, limit);
-  auto first = co_await (std::move(step) || timer.async_wait(asio::use_awaitable));
+  auto first = co_await base::first_of(std::move(step), timer.async_wait(asio::use_awaitable));
   if (first.index() == 1) co_return std::nullopt;
   co_return std::move(std::get<0>(first));
 }

@@ -31,7 +31,6 @@ using Map = json::Object;
 
 enum class BackgroundKind : std::uint8_t { None, Loop, World };
 enum class NicknameStyle : std::uint8_t { ThreeD, Flat };
-enum class BattleStyle : std::uint8_t { ThreeD, Flat, Classic };
 
 struct Canvas {
   std::uint32_t w = 0;
@@ -67,7 +66,7 @@ struct OverlayLayout {
 
 struct Background {
   BackgroundKind kind = BackgroundKind::None;
-  std::string id;  // the loop or world; empty with None. The renderer's line may leave it out.
+  std::string id;  // the loop or world; empty with None
   Map extra;
   friend bool operator==(const Background&, const Background&) = default;
 };
@@ -77,9 +76,7 @@ struct Nickname {
   std::string text;
   NicknameStyle style = NicknameStyle::ThreeD;
   bool glitch = false;
-  std::string shield;  // empty: no shield
-  float size = 1.0f;
-  Map extra;
+  Map extra;  // the renderer's "shield" and "size" live here
   friend bool operator==(const Nickname&, const Nickname&) = default;
 };
 
@@ -91,10 +88,8 @@ struct Monitor {
   bool mirror = false;
   Nickname nickname;
   bool battle = false;
-  BattleStyle battle_style = BattleStyle::ThreeD;
-  bool nickname_in_battle = true;
   OverlayLayout layout;
-  Map extra;
+  Map extra;  // the renderer's "battleStyle" and "nicknameInBattle" live here
   friend bool operator==(const Monitor&, const Monitor&) = default;
 };
 
@@ -191,10 +186,6 @@ inline constexpr auto json::shape<stage_overlay::model::NicknameStyle> =
     json::enumeration<stage_overlay::model::NicknameStyle>("3d", "flat");
 
 template <>
-inline constexpr auto json::shape<stage_overlay::model::BattleStyle> =
-    json::enumeration<stage_overlay::model::BattleStyle>("3d", "flat", "classic");
-
-template <>
 inline constexpr auto json::shape<stage_overlay::model::Canvas> = [] {
   using stage_overlay::model::Canvas;
   return json::record("Canvas", json::field("w", &Canvas::w).required(), json::field("h", &Canvas::h).required())
@@ -230,7 +221,7 @@ template <>
 inline constexpr auto json::shape<stage_overlay::model::Background> = [] {
   using stage_overlay::model::Background;
   return json::record("Background", json::field("kind", &Background::kind).required(),
-                      json::field("id", &Background::id).required_in_text())
+                      json::field("id", &Background::id).required())
       .collect_unknown(&Background::extra)
       .objects_only();
 }();
@@ -241,9 +232,7 @@ inline constexpr auto json::shape<stage_overlay::model::Nickname> = [] {
   return json::record("Nickname", json::field("show", &Nickname::show).required(),
                       json::field("text", &Nickname::text).required(),
                       json::field("style", &Nickname::style).required(),
-                      json::field("glitch", &Nickname::glitch).required(),
-                      json::field("shield", &Nickname::shield).omit_when([](const std::string& id) { return id.empty(); }),
-                      json::field("size", &Nickname::size).omit_when([](float size) { return size == 1.0f; }))
+                      json::field("glitch", &Nickname::glitch).required())
       .collect_unknown(&Nickname::extra)
       .objects_only();
 }();
@@ -257,8 +246,6 @@ inline constexpr auto json::shape<stage_overlay::model::Monitor> = [] {
                       json::field("mirror", &Monitor::mirror).required(),
                       json::field("nickname", &Monitor::nickname).required(),
                       json::field("battle", &Monitor::battle).required(),
-                      json::field("battleStyle", &Monitor::battle_style),
-                      json::field("nicknameInBattle", &Monitor::nickname_in_battle).omit_when([](bool in) { return in; }),
                       json::field("layout", &Monitor::layout).required())
       .collect_unknown(&Monitor::extra)
       .objects_only();

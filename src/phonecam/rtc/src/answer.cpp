@@ -4,12 +4,12 @@
 #include <atomic>
 #include <chrono>
 
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
+#include "base/first_of.hpp"
 #include "base/log.hpp"
 #include "phonecam/rtc/ice_servers.hpp"
 #include "phonecam/rtc/sdp_text.hpp"
@@ -47,9 +47,8 @@ std::function<void(std::optional<LocalCandidate>)> trickle(std::weak_ptr<Lanes> 
 }
 
 asio::awaitable<void> gathered_or_late(Peer& peer) {
-  using namespace asio::experimental::awaitable_operators;
   asio::steady_timer limit(co_await asio::this_coro::executor, kGatherWait);
-  (void)co_await (peer.gathering_complete() || limit.async_wait(asio::use_awaitable));
+  (void)co_await base::first_of(peer.gathering_complete(), limit.async_wait(asio::use_awaitable));
 }
 
 std::size_t candidate_lines(std::string_view sdp) {
@@ -62,6 +61,9 @@ namespace imp {
 
 asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::string offer, json::Array ice,
                                                            Emitter emit, std::size_t lane, bool lan) {
+  // Refused before the lane is touched: shaping an answer to a huge offer
+  // takes the signalling path for seconds.
+  if (auto refused = offer_refusal(offer)) co_return std::unexpected(std::move(*refused));
   auto& lanes = *stack.lanes;
   co_await close(stack.lanes, lane);
   const Gen gen = next_gen(lanes);

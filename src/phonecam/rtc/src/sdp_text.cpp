@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <fmt/format.h>
+
 namespace phonecam::rtc {
 namespace {
 
@@ -113,6 +115,23 @@ std::string candidate_types(std::string_view sdp) {
     out += std::string(type) + '=' + std::to_string(count);
   }
   return out;
+}
+
+std::optional<std::string> offer_refusal(std::string_view sdp) {
+  if (sdp.size() > kMaxOfferBytes)
+    return fmt::format("offer too large: {} bytes, at most {}", sdp.size(), kMaxOfferBytes);
+  std::size_t sections = 0;
+  for (std::string_view line : sdp_lines(sdp)) {
+    if (!line.starts_with("m=")) continue;
+    if (++sections > kMaxOfferSections)
+      return fmt::format("offer has more than {} media sections", kMaxOfferSections);
+    // "m=<media> <port> <proto> <format> ...": the formats follow three words.
+    const std::vector<std::string_view> words = tokens(line.substr(2));
+    const std::size_t formats = words.size() > 3 ? words.size() - 3 : 0;
+    if (formats > kMaxSectionFormats)
+      return fmt::format("offer lists {} formats in one media section, at most {}", formats, kMaxSectionFormats);
+  }
+  return std::nullopt;
 }
 
 }  // namespace phonecam::rtc

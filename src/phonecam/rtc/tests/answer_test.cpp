@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "lane_harness.hpp"
+#include "phonecam/rtc/sdp_text.hpp"
 #include "phone_decode/phone_shared.hpp"
 
 namespace phonecam::rtc {
@@ -72,6 +73,21 @@ TEST_F(Answering, AFailureLeavesTheLaneRetiredWithTheAnswersGeneration) {
     EXPECT_TRUE(h.heard.events().empty()) << "no event reports a failure";
   }
   h.engine_error.reset();
+}
+
+// An offer past the stated size is refused before the lane is touched: the
+// peer already on it stays, and no engine is asked for a new one.
+TEST_F(Answering, AnOversizedOfferLeavesTheLaneAsItWas) {
+  ASSERT_TRUE(h.answer(1));
+  const auto previous = h.fake_in(1);
+  const auto peers = h.engine->peers().size();
+  const std::string offer = "v=0\r\n" + std::string(kMaxOfferBytes, 'a');
+  const auto refused = h.run(phonecam_rtc_answer(h.stack(), h.heard.emitter(), offer, std::nullopt, 1));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "offer too large: 65541 bytes, at most 65536");
+  EXPECT_FALSE(previous->closed());
+  EXPECT_EQ(h.fake_in(1), previous);
+  EXPECT_EQ(h.engine->peers().size(), peers);
 }
 
 TEST_F(Answering, AnAnswerWithoutCandidatesIsStillReturned) {

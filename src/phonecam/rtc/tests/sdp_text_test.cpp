@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "offers.hpp"
+
 namespace phonecam::rtc {
 namespace {
 
@@ -65,6 +67,50 @@ TEST(CandidateTypes, CountsPerTypeInFirstSeenOrder) {
       {"a=candidate:1 1 udp 2 10.0.0.1 5000 typ Host\na=candidate:1 typ host\n", "Host=1 host=1"},
   };
   for (const auto& c : cases) EXPECT_EQ(candidate_types(c.sdp), c.summary) << c.sdp;
+}
+
+std::string video_with_formats(int count) {
+  std::vector<testing_offers::Video> codecs;
+  for (int i = 0; i < count; ++i) codecs.push_back({96 + i, i % 2 == 0 ? "VP8" : "rtx", ""});
+  return testing_offers::media_section("video", 0, codecs, 4);
+}
+
+// An offer padded with attribute lines to exactly `bytes` bytes.
+std::string offer_of_size(std::size_t bytes) {
+  std::string sdp = testing_offers::offer({testing_offers::opus_section(0, 4)});
+  while (sdp.size() < bytes) sdp += "a=x:" + std::string(std::min<std::size_t>(bytes - sdp.size(), 200), 'p') + "\r\n";
+  sdp.resize(bytes - 2);
+  return sdp + "\r\n";
+}
+
+TEST(OfferRefusal, RefusesPastTheStatedSizeAndCounts) {
+  using testing_offers::offer;
+  std::vector<std::string> seventeen;
+  for (int mid = 0; mid < 17; ++mid) seventeen.push_back(testing_offers::opus_section(mid, 4));
+  struct Case {
+    const char* name;
+    std::string sdp;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {"a phone's offer", offer({video_with_formats(30), testing_offers::opus_section(1, 4), testing_offers::data_section(2)}),
+       std::nullopt},
+      {"128 formats", offer({video_with_formats(128)}), std::nullopt},
+      {"129 formats", offer({video_with_formats(129)}), "offer lists 129 formats in one media section, at most 128"},
+      {"a bare media line", "m=audio\r\nm=\r\n", std::nullopt},
+      {"17 sections", offer(seventeen), "offer has more than 16 media sections"},
+      {"64 KiB", offer_of_size(65'536), std::nullopt},
+      {"a byte more", offer_of_size(65'537), "offer too large: 65537 bytes, at most 65536"},
+      {"20,000 payload types", offer({video_with_formats(20'000)}), "offer too large: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<std::string> refusal = offer_refusal(c.sdp);
+    ASSERT_EQ(refusal.has_value(), c.refusal.has_value()) << refusal.value_or("");
+    if (refusal) {
+      EXPECT_EQ(refusal->substr(0, c.refusal->size()), *c.refusal);
+    }
+  }
 }
 
 }  // namespace

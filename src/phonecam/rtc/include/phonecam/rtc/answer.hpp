@@ -35,7 +35,8 @@ struct Answer {
 };
 
 namespace imp {
-// `lane` is 0 to 3; `lan` is only written into the log. Fails with the stack's
+// `lane` is 0 to 3; `lan` is only written into the log. Fails with the
+// offer's refusal (`offer_refusal`, the lane left as it was), the stack's
 // error text, or "no local answer".
 boost::asio::awaitable<std::expected<Answer, std::string>> answer(Stack stack, std::string offer,
                                                                   json::Array ice, Emitter emit, std::size_t lane,
