@@ -5,9 +5,9 @@
 #include <gio/gunixinputstream.h>
 #include <sys/stat.h>
 
-#include <charconv>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app_impl.hpp"
 #include "base/owned_fd.hpp"
@@ -91,24 +91,18 @@ std::optional<std::string> header_value(const std::vector<Header>& headers, std:
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> announced_size(const std::vector<Header>& headers) {
-  const auto text = header_value(headers, "Content-Length");
-  std::uint64_t size = 0;
-  if (!text || std::from_chars(text->data(), text->data() + text->size(), size).ec != std::errc{}) return std::nullopt;
-  return size;
-}
-
 using BodyDone = std::function<void(std::vector<std::uint8_t>)>;
 
 // A request body read on the main loop a chunk at a time: a blocking read
-// would hold the loop while the body is still coming.
+// would hold the loop while the body is still coming. The chunks are joined
+// once the body is whole, into one buffer of its exact size.
 struct BodyRead {
   WebKitURISchemeRequest* request;  // a reference of its own
   GInputStream* stream;             // taken
   std::uint64_t limit;
   BodyDone done;
-  std::vector<std::uint8_t> bytes;
-  std::size_t filled = 0;
+  std::vector<GBytes*> chunks;
+  std::uint64_t size = 0;
 
   BodyRead(WebKitURISchemeRequest* request, GInputStream* stream, std::uint64_t limit, BodyDone done)
       : request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))), stream(stream), limit(limit),
@@ -116,8 +110,22 @@ struct BodyRead {
   BodyRead(const BodyRead&) = delete;
   BodyRead& operator=(const BodyRead&) = delete;
   ~BodyRead() {
+    for (GBytes* chunk : chunks) g_bytes_unref(chunk);
     g_object_unref(stream);
     g_object_unref(request);
+  }
+
+  std::vector<std::uint8_t> joined() {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(static_cast<std::size_t>(size));
+    for (GBytes*& chunk : chunks) {
+      gsize length = 0;
+      const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &length));
+      bytes.insert(bytes.end(), data, data + length);
+      g_bytes_unref(std::exchange(chunk, nullptr));
+    }
+    chunks.clear();
+    return bytes;
   }
 };
 
@@ -125,34 +133,29 @@ void read_chunk(std::unique_ptr<BodyRead> read);
 
 void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-  const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(source), result, nullptr);
-  if (got < 0) return refuse(read->request, 400, "request body unreadable");
-  read->filled += static_cast<std::size_t>(got);
-  if (read->filled > read->limit) return refuse(read->request, 413, kBodyTooLarge);
+  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
+  if (!chunk) return refuse(read->request, 400, "request body unreadable");
+  read->chunks.push_back(chunk);
+  const gsize got = g_bytes_get_size(chunk);
+  read->size += got;
+  if (read->size > read->limit) return refuse(read->request, 413, kBodyTooLarge);
   if (got > 0) return read_chunk(std::move(read));
-  read->bytes.resize(read->filled);
-  read->done(std::move(read->bytes));
+  read->done(read->joined());
 }
 
 void read_chunk(std::unique_ptr<BodyRead> read) {
   // One byte past the limit is enough to tell a body over it.
-  const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(kBodyChunk, read->limit + 1 - read->filled));
-  if (read->bytes.size() < read->filled + room) read->bytes.resize(read->filled + room);
+  const auto room = static_cast<gsize>(std::min<std::uint64_t>(kBodyChunk, read->limit + 1 - read->size));
   BodyRead* reading = read.release();
-  g_input_stream_read_async(reading->stream, reading->bytes.data() + reading->filled, room, G_PRIORITY_DEFAULT,
-                            nullptr, on_chunk, reading);
+  g_input_stream_read_bytes_async(reading->stream, room, G_PRIORITY_DEFAULT, nullptr, on_chunk, reading);
 }
 
 // Reads the request's body, at most `limit` bytes, then calls `done` with it;
 // a body over the limit or unreadable is refused instead.
-void read_body(WebKitURISchemeRequest* request, std::uint64_t limit, std::optional<std::uint64_t> announced,
-               BodyDone done) {
-  if (announced && *announced > limit) return refuse(request, 413, kBodyTooLarge);
+void read_body(WebKitURISchemeRequest* request, std::uint64_t limit, BodyDone done) {
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (!stream) return done({});
-  auto read = std::make_unique<BodyRead>(request, stream, limit, std::move(done));
-  if (announced) read->bytes.reserve(static_cast<std::size_t>(*announced) + 1);
-  read_chunk(std::move(read));
+  read_chunk(std::make_unique<BodyRead>(request, stream, limit, std::move(done)));
 }
 
 void deliver(WebKitURISchemeRequest* request, Reply reply) {
@@ -208,10 +211,8 @@ void handle_command(App::Impl& impl, WebKitURISchemeRequest* request, std::strin
   if (!label || !shows_our_page(view)) return refuse(request, 403, "Command " + *name + " not allowed by ACL");
   if (std::string_view(webkit_uri_scheme_request_get_http_method(request)) != "POST")
     return refuse(request, 405, "commands are sent with POST");
-  auto headers = read_headers(request);
-  const auto announced = announced_size(headers);
-  read_body(request, impl.config.max_request_body, announced,
-            [&impl, request, name = *name, label = std::string(label), headers = std::move(headers)](
+  read_body(request, impl.config.max_request_body,
+            [&impl, request, name = *name, label = std::string(label), headers = read_headers(request)](
                 std::vector<std::uint8_t> bytes) mutable {
               dispatch_command(impl, request, std::move(name), std::move(label), std::move(bytes), std::move(headers));
             });
