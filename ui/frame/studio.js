@@ -5,6 +5,7 @@ import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
 import { startSoundFx } from "../lib/sound_fx.js";
+import { startClipSound } from "../lib/clip_sound.js";
 import { startDeck } from "../lib/deck_layout.js";
 import { startPowerTriggers } from "../lib/power_triggers.js";
 import { mountOutput } from "./output.js";
@@ -26,6 +27,7 @@ export function mountStudio(root) {
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
   startSoundFx();
+  startClipSound();
   startDeck();
   startPowerTriggers();
   mountFixSession(fixPane);

@@ -1,0 +1,87 @@
+// The sound of the clip on air. The camera output carries only the picture,
+// so the main window plays the clip's file beside it, whatever put the clip
+// on air (the player, the library, a power, a key, a stage rule), and tells
+// the studio where the sound is (player_sound): the picture then follows the
+// sound. One copy plays, in the main window alone; it plays at the level of
+// the mix's "effects" fader, as the other sounds the pages play.
+import { assetUrl, h } from "../components/index.js";
+import { call, on, windowLabel } from "./bridge.js";
+
+// How often the position is told again while the clip plays: often enough
+// that the picture keeps up with a sound that drifts, seldom enough to cost
+// nothing.
+const REPORT_EVERY_MS = 1000;
+
+let audio = null;
+// {plays, path} of the clip whose sound is loaded, or null.
+let current = null;
+let volume = { level: 80, muted: false };
+let lastReport = 0;
+
+function applyVolume() {
+  audio.volume = Math.min(Math.max(volume.level / 100, 0), 1);
+  audio.muted = volume.muted;
+}
+
+function hearMixer(mixer) {
+  const fader = mixer?.faders?.effects;
+  if (!fader) return;
+  volume = { level: fader.level, muted: fader.muted };
+  applyVolume();
+}
+
+function report() {
+  if (!current || audio.paused) return;
+  lastReport = performance.now();
+  call("player_sound", { plays: current.plays, ms: Math.max(0, Math.round(audio.currentTime * 1000)) }).catch(() => {});
+}
+
+function stop() {
+  current = null;
+  audio.pause();
+  audio.removeAttribute("src");
+  audio.load();
+  delete audio.dataset.plays;
+}
+
+function start(state) {
+  current = { plays: state.plays, path: state.path };
+  audio.dataset.plays = String(state.plays);
+  audio.src = assetUrl(state.path);
+  applyVolume();
+  // The fader may have moved since the last clip.
+  call("mixer_state").then(hearMixer, () => {});
+  // A clip the engine cannot play (one without sound among them) stays silent.
+  audio.play().catch(() => {});
+}
+
+function follow(state) {
+  const playing = state?.playing && typeof state.path === "string" && state.path && state.plays;
+  if (!playing) {
+    if (current) stop();
+    return;
+  }
+  if (current?.plays === state.plays) return;
+  start(state);
+}
+
+let started = false;
+export function startClipSound() {
+  if (started || windowLabel() !== "main") return;
+  started = true;
+  audio = h("audio", { id: "clip-sound", preload: "auto", hidden: true });
+  document.body.append(audio);
+  audio.addEventListener("playing", report);
+  audio.addEventListener("timeupdate", () => {
+    if (performance.now() - lastReport >= REPORT_EVERY_MS) report();
+  });
+  // A looping clip starts over on the camera while the studio still says it
+  // plays: its sound starts over too.
+  audio.addEventListener("ended", () => {
+    if (!current) return;
+    audio.currentTime = 0;
+    audio.play().catch(() => {});
+  });
+  on("player://state", follow);
+  call("player_state").then(follow, () => {});
+}
