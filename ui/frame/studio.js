@@ -8,6 +8,7 @@ import { startSoundFx } from "../lib/sound_fx.js";
 import { startClipSound } from "../lib/clip_sound.js";
 import { startDeck } from "../lib/deck_layout.js";
 import { startPowerTriggers } from "../lib/power_triggers.js";
+import { offerSamplePowers } from "../lib/sample_powers.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -30,6 +31,7 @@ export function mountStudio(root) {
   startClipSound();
   startDeck();
   startPowerTriggers();
+  offerSamplePowers().catch(() => {});
   mountFixSession(fixPane);
 
   const popped = new Set();
