@@ -1,7 +1,7 @@
 // Camera set-up: the sources, the look, green key and framing of the source
-// being edited, the camera output and its microphone, and the studio's
-// camera device. The state comes from `setup_state` and again after every
-// "setup://sources".
+// being edited, the camera output, its microphone and stills of it, and the
+// studio's camera device. The state comes from `setup_state` and again after
+// every "setup://sources".
 import { h, inlineNote } from "../../components/index.js";
 import { call, Cleanup } from "../../lib/bridge.js";
 import { mountOutput } from "../../frame/output.js";
@@ -13,6 +13,7 @@ import { lookPart } from "./look.js";
 import { micPart } from "./mic.js";
 import { outputPart } from "./output.js";
 import { sourcesPart } from "./sources.js";
+import { stillPart } from "./still.js";
 
 export function mount(body, context) {
   const cleanup = new Cleanup();
@@ -36,11 +37,12 @@ export function mount(body, context) {
   const framing = framingPart(setup);
   const output = outputPart();
   const mic = micPart();
+  const still = stillPart();
   const device = devicePart(cleanup);
   const liveZovuzo = liveZovuzoPart(cleanup);
 
   const columns = h("div", { class: "setup-columns" },
-    h("div", { class: "stack" }, sources.element, output.element, mic.element, device.element),
+    h("div", { class: "stack" }, sources.element, output.element, mic.element, still.element, device.element),
     h("div", { class: "stack" }, look.element, green.element, framing.element, liveZovuzo.element));
   body.append(note.element, columns);
   // A set-up window of its own shows the output beside its controls.
