@@ -42,11 +42,15 @@ function stop() {
   audio.removeAttribute("src");
   audio.load();
   delete audio.dataset.plays;
+  delete audio.dataset.passes;
 }
 
 function start(state) {
   current = { plays: state.plays, path: state.path };
+  // Which play of the studio's the sound is of, and how often it started:
+  // what the element plays is read from the page.
   audio.dataset.plays = String(state.plays);
+  audio.dataset.passes = "1";
   audio.src = assetUrl(state.path);
   applyVolume();
   // The fader may have moved since the last clip.
@@ -79,6 +83,7 @@ export function startClipSound() {
   // plays: its sound starts over too.
   audio.addEventListener("ended", () => {
     if (!current) return;
+    audio.dataset.passes = String(Number(audio.dataset.passes) + 1);
     audio.currentTime = 0;
     audio.play().catch(() => {});
   });
