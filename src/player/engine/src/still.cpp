@@ -51,11 +51,12 @@ std::expected<void, std::string> write_all(int fd, std::span<const std::uint8_t>
 }  // namespace
 
 fs::path stills_folder() {
+  constexpr const char* kFolder = "Zarnell Zovuzo";
   // The folder the desktop names for pictures (in the user's language), or ~/Pictures.
   const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
-  const fs::path folder =
-      pictures && *pictures ? fs::path(pictures) : base::home_dir().value_or(fs::temp_directory_path()) / "Pictures";
-  return folder / "Zarnell Zovuzo";
+  if (pictures && *pictures) return fs::path(pictures) / kFolder;
+  if (auto home = base::home_dir()) return *home / "Pictures" / kFolder;
+  return base::temp_user_folder("zarnell-stills");
 }
 
 std::expected<fs::path, api::ApiError> save_still(const fs::path& folder, std::span<const std::uint8_t> jpeg,
