@@ -6,6 +6,7 @@
 // the mix's "effects" fader, as the other sounds the pages play.
 import { assetUrl, h } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
+import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
 
 // How often the position is told again while the clip plays: often enough
 // that the picture keeps up with a sound that drifts, seldom enough to cost
@@ -15,19 +16,12 @@ const REPORT_EVERY_MS = 1000;
 let audio = null;
 // {plays, path} of the clip whose sound is loaded, or null.
 let current = null;
-let volume = { level: 80, muted: false };
+let volume = DEFAULT_VOLUME;
 let lastReport = 0;
 
-function applyVolume() {
-  audio.volume = Math.min(Math.max(volume.level / 100, 0), 1);
-  audio.muted = volume.muted;
-}
-
 function hearMixer(mixer) {
-  const fader = mixer?.faders?.effects;
-  if (!fader) return;
-  volume = { level: fader.level, muted: fader.muted };
-  applyVolume();
+  volume = effectsVolume(mixer, volume);
+  setVolume(audio, volume);
 }
 
 function report() {
@@ -52,7 +46,7 @@ function start(state) {
   audio.dataset.plays = String(state.plays);
   audio.dataset.passes = "1";
   audio.src = assetUrl(state.path);
-  applyVolume();
+  setVolume(audio, volume);
   // The fader may have moved since the last clip.
   call("mixer_state").then(hearMixer, () => {});
   // A clip the engine cannot play (one without sound among them) stays silent.

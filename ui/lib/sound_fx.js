@@ -4,6 +4,7 @@
 // window plays it, once, at the level of the mix's "effects" fader.
 import { assetUrl, clipTitle } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
+import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
 
 export const SOUND_OWNER = "soundfx";
 const GROUP = "Sound FX";
@@ -12,7 +13,7 @@ const LABEL_LENGTH = 16;
 const listeners = new Set();
 // {sounds: [{id, title, url}], failure, playing: {url, title} or null, problem}
 let state = { sounds: [], failure: null, playing: null, problem: null };
-let volume = { level: 80, muted: false };
+let volume = DEFAULT_VOLUME;
 let player = null;
 
 function tell(change) {
@@ -60,9 +61,7 @@ export function stopSound() {
 }
 
 function applyVolume() {
-  if (!player) return;
-  player.volume = Math.min(Math.max(volume.level / 100, 0), 1);
-  player.muted = volume.muted;
+  if (player) setVolume(player, volume);
 }
 
 function play(src) {
@@ -84,9 +83,7 @@ function play(src) {
 }
 
 function hearMixer(mixer) {
-  const fader = mixer?.faders?.effects;
-  if (!fader) return;
-  volume = { level: fader.level, muted: fader.muted };
+  volume = effectsVolume(mixer, volume);
   applyVolume();
 }
 
