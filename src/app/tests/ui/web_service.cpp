@@ -126,7 +126,7 @@ void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
     const json::Object* object = body ? body->if_object() : nullptr;
     auto text = [object](const char* key) {
       const json::Value* value = object ? object->find(key) : nullptr;
-      return value && value->if_string() ? *value->if_string() : std::string();
+      return value && value->if_string() ? std::string(value->if_string()->view()) : std::string();
     };
     if (text("kind") == "power" && (text("power_style") != "neon" || text("boost") != "sparkle"))
       return json_answer(response, R"({"code":"bad_request","error":"Pick the Neon storm style with Sparkle."})", 400);
