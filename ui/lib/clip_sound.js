@@ -7,6 +7,7 @@
 import { assetUrl, h } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
 import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
+import { mediaUrl } from "./media_url.js";
 
 // How often the position is told again while the clip plays: often enough
 // that the picture keeps up with a sound that drifts, seldom enough to cost
@@ -33,22 +34,35 @@ function report() {
 function stop() {
   current = null;
   audio.pause();
+  if (audio.src) URL.revokeObjectURL(audio.src);
   audio.removeAttribute("src");
   audio.load();
   delete audio.dataset.plays;
+  delete audio.dataset.clip;
   delete audio.dataset.passes;
 }
 
-function start(state) {
-  current = { plays: state.plays, path: state.path };
+async function start(state) {
+  if (current) stop();
+  const clip = { plays: state.plays, path: state.path };
+  current = clip;
+  // The fader may have moved since the last clip.
+  call("mixer_state").then(hearMixer, () => {});
+  let url;
+  try {
+    url = await mediaUrl(assetUrl(state.path));
+  } catch {
+    return; // a clip file the page cannot read stays silent
+  }
+  // Stopped or replaced while its file was read.
+  if (current !== clip) return URL.revokeObjectURL(url);
   // Which play of the studio's the sound is of, and how often it started:
   // what the element plays is read from the page.
   audio.dataset.plays = String(state.plays);
+  audio.dataset.clip = state.path;
   audio.dataset.passes = "1";
-  audio.src = assetUrl(state.path);
+  audio.src = url;
   setVolume(audio, volume);
-  // The fader may have moved since the last clip.
-  call("mixer_state").then(hearMixer, () => {});
   // A clip the engine cannot play (one without sound among them) stays silent.
   audio.play().catch(() => {});
 }

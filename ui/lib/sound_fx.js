@@ -5,6 +5,7 @@
 import { assetUrl, clipTitle } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
 import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
+import { mediaUrl } from "./media_url.js";
 
 export const SOUND_OWNER = "soundfx";
 const GROUP = "Sound FX";
@@ -56,6 +57,7 @@ export const fireSound = (id) => call("trigger_fire", { id });
 
 export function stopSound() {
   player?.pause();
+  if (player?.src) URL.revokeObjectURL(player.src);
   player = null;
   tell({ playing: null, problem: null });
 }
@@ -67,19 +69,24 @@ function applyVolume() {
 function play(src) {
   stopSound();
   const title = state.sounds.find((sound) => sound.url === src)?.title ?? decodeURI(src.split("/").pop() ?? src);
-  const audio = new Audio(src);
+  const audio = new Audio();
   player = audio;
   applyVolume();
   // The fader may have moved since the last sound.
   call("mixer_state").then(hearMixer, () => {});
   audio.addEventListener("ended", () => player === audio && tell({ playing: null }));
-  audio.addEventListener("error", () => {
+  const failed = () => {
     if (player !== audio) return;
     player = null;
     tell({ playing: null, problem: `${title} could not be played.` });
-  });
+  };
+  audio.addEventListener("error", failed);
   tell({ playing: { url: src, title }, problem: null });
-  audio.play().catch(() => {});
+  mediaUrl(src).then((url) => {
+    if (player !== audio) return URL.revokeObjectURL(url);
+    audio.src = url;
+    audio.play().catch(() => {});
+  }, failed);
 }
 
 function hearMixer(mixer) {

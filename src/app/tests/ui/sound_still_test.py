@@ -30,7 +30,7 @@ OTHER_MIC_NAME = "Other test microphone"
 SOUND_HEARD = ("clip sound reported", "to follow its sound")
 
 _SOUND = """const a = document.getElementById('clip-sound');
-return a && {src: a.currentSrc, paused: a.paused, at: a.currentTime, plays: a.dataset.plays || null,
+return a && {src: a.currentSrc, clip: a.dataset.clip || null, paused: a.paused, at: a.currentTime, plays: a.dataset.plays || null,
              passes: Number(a.dataset.passes || 0)};"""
 
 
@@ -105,7 +105,7 @@ class SoundStillTest(StudioTest):
         studio.wait_text(f"On air: {os.path.basename(clip)}", "#player-on-air")
         sound = studio.wait("the clip's sound to play",
                             lambda: (lambda s: s if s and not s["paused"] and s["at"] > 0.2 else None)(self.clip_sound()))
-        self.assertTrue(sound["src"].endswith("/clips/split-sound-3s.mp4"), sound)
+        self.assertEqual(sound["clip"], clip)
         self.assertEqual(sound["plays"], str(studio.invoke("player_state")["plays"]))
         # The page told the studio where the sound is, and the compose loop took it up.
         studio.wait("the compose loop to hear the clip's sound", lambda: any(line in self.studio_log() for line in SOUND_HEARD))
@@ -122,7 +122,7 @@ class SoundStillTest(StudioTest):
         studio.type("#player-path", silent)
         studio.click("#player-play")
         studio.wait_text(f"On air: {os.path.basename(silent)}", "#player-on-air")
-        studio.wait("the silent clip's turn", lambda: self.clip_sound()["src"].endswith("/portrait-3s.mp4"))
+        studio.wait("the silent clip's turn", lambda: self.clip_sound()["clip"] == silent)
         self.assertFalse(studio.driver.find_element("id", "player-note").is_displayed())
         self.assertEqual(studio.driver.find_elements("css selector", ".toast-error"), [])
         studio.click("#player-stop")
