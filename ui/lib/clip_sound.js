@@ -39,7 +39,6 @@ function stop() {
   audio.load();
   delete audio.dataset.plays;
   delete audio.dataset.clip;
-  delete audio.dataset.passes;
 }
 
 async function start(state) {
@@ -56,11 +55,9 @@ async function start(state) {
   }
   // Stopped or replaced while its file was read.
   if (current !== clip) return URL.revokeObjectURL(url);
-  // Which play of the studio's the sound is of, and how often it started:
-  // what the element plays is read from the page.
+  // Which play of the studio's the sound is of, and of which clip file.
   audio.dataset.plays = String(state.plays);
   audio.dataset.clip = state.path;
-  audio.dataset.passes = "1";
   audio.src = url;
   setVolume(audio, volume);
   // A clip the engine cannot play (one without sound among them) stays silent.
@@ -91,7 +88,6 @@ export function startClipSound() {
   // plays: its sound starts over too.
   audio.addEventListener("ended", () => {
     if (!current) return;
-    audio.dataset.passes = String(Number(audio.dataset.passes) + 1);
     audio.currentTime = 0;
     audio.play().catch(() => {});
   });

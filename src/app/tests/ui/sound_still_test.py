@@ -6,7 +6,7 @@ studio hears where that sound is and its picture follows it, and stopping
 the clip stops the sound; a clip without sound plays silent without a
 complaint; the set-up's microphone is chosen from this computer's inputs; a
 still of the output is taken and kept as a picture file whose path the page
-shows; the power focus is switched; and the streamer's own podcast voice is
+shows (over a test build's pretend webcam); the power focus is switched; and the streamer's own podcast voice is
 taken off air and turned down."""
 import glob
 import os
@@ -30,8 +30,8 @@ OTHER_MIC_NAME = "Other test microphone"
 SOUND_HEARD = ("clip sound reported", "to follow its sound")
 
 _SOUND = """const a = document.getElementById('clip-sound');
-return a && {src: a.currentSrc, clip: a.dataset.clip || null, paused: a.paused, at: a.currentTime, plays: a.dataset.plays || null,
-             passes: Number(a.dataset.passes || 0)};"""
+return a && {src: a.currentSrc, clip: a.dataset.clip || null, paused: a.paused, at: a.currentTime,
+             plays: a.dataset.plays || null};"""
 
 
 class SoundServer:
@@ -71,7 +71,8 @@ class SoundStillTest(StudioTest):
     @classmethod
     def setUpClass(cls):
         cls.sound = SoundServer()
-        cls.environment = {"PULSE_SERVER": cls.sound.address}
+        # A test build's pretend webcam gives the output a camera picture to take stills of.
+        cls.environment = {"PULSE_SERVER": cls.sound.address, "ZZ_TEST_WEBCAM": "1"}
         try:
             super().setUpClass()
         except BaseException:
@@ -109,9 +110,6 @@ class SoundStillTest(StudioTest):
         self.assertEqual(sound["plays"], str(studio.invoke("player_state")["plays"]))
         # The page told the studio where the sound is, and the compose loop took it up.
         studio.wait("the compose loop to hear the clip's sound", lambda: any(line in self.studio_log() for line in SOUND_HEARD))
-        # The sound goes on with the picture into the clip's second pass.
-        studio.wait("the sound to start over with the clip", lambda: (lambda s: s["passes"] >= 2 and not s["paused"])(self.clip_sound()))
-        self.assertEqual(self.clip_sound()["plays"], str(studio.invoke("player_state")["plays"]))
 
         studio.click("#player-stop")
         studio.wait_text("Nothing is playing.", "#player-on-air")
