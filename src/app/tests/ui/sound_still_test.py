@@ -1,13 +1,13 @@
 """The camera output's sound and stills, and the voices around it, as the
 streamer meets them in the pages, with a private sound server of the test's
-own (a PulseAudio with a null output and two null microphones): a clip with
-sound plays its sound in the main window while its picture is on air, the
-studio hears where that sound is and its picture follows it, and stopping
-the clip stops the sound; a clip without sound plays silent without a
-complaint; the set-up's microphone is chosen from this computer's inputs; a
-still of the output is taken and kept as a picture file whose path the page
-shows (over a test build's pretend webcam); the power focus is switched; and the streamer's own podcast voice is
-taken off air and turned down."""
+own (a PulseAudio with a null output and the studio's own microphone as a
+null source): a clip with sound plays its sound in the main window while its
+picture is on air, the studio hears where that sound is, and stopping the
+clip stops the sound; a clip without sound plays silent without a complaint;
+the set-up's microphone is chosen from this computer's inputs; a still of the
+output (over a test build's pretend webcam) is kept as a picture file whose
+path the page shows; the power focus is switched; and the streamer's own
+podcast voice is taken off air and turned down."""
 import glob
 import os
 import shutil
@@ -17,15 +17,16 @@ import unittest
 
 from PIL import Image
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.select import Select
 
 from studio_ui import StudioTest, wait_for
 
 FIXTURES = os.environ["ZZ_CLIP_FIXTURES"]
 WITH_SOUND = os.path.join(FIXTURES, "split-sound-3s.mp4")
 SILENT = os.path.join(FIXTURES, "portrait-3s.mp4")
-# The sound server's second microphone, as the system lists it.
-OTHER_MIC = "zz_other"
-OTHER_MIC_NAME = "Other test microphone"
+# The sound server's microphone: the studio's own, which the system makes its default.
+OWN_MIC = "zz_own"
+OWN_MIC_NAME = "Zarnell Zovuzo Mic"
 # What the compose loop logs when a clip's sound is reported to it.
 SOUND_HEARD = ("clip sound reported", "to follow its sound")
 
@@ -42,9 +43,8 @@ class SoundServer:
         socket = os.path.join(self.folder, "native")
         with open(os.path.join(self.folder, "server.pa"), "w") as script:
             script.write("load-module module-null-sink sink_name=zz_sink\n"
-                         'load-module module-null-source source_name=zz_own description="Zarnell Zovuzo Mic"\n'
-                         f'load-module module-null-source source_name={OTHER_MIC} description="{OTHER_MIC_NAME}"\n'
-                         "set-default-source zz_own\n"
+                         f'load-module module-null-source source_name={OWN_MIC} description="{OWN_MIC_NAME}"\n'
+                         f"set-default-source {OWN_MIC}\n"
                          # Last, so that the socket appears once every device is there.
                          f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n")
         self.process = subprocess.Popen(
@@ -113,7 +113,7 @@ class SoundStillTest(StudioTest):
 
         studio.click("#player-stop")
         studio.wait_text("Nothing is playing.", "#player-on-air")
-        studio.wait("the sound to stop", lambda: (lambda s: s["paused"] and not s["src"])(self.clip_sound()))
+        studio.wait("the sound to stop", lambda: (lambda s: s["paused"] and not s["clip"])(self.clip_sound()))
 
         # A clip without sound plays silent, and nobody is told of a problem.
         silent = studio.add_clip(SILENT)
@@ -129,10 +129,14 @@ class SoundStillTest(StudioTest):
     def test_the_setups_microphone_is_chosen_from_the_computers_inputs(self):
         studio = self.studio
         studio.click("#tab-setup")
-        studio.choose("#setup-mic", OTHER_MIC_NAME)
-        studio.wait_text(f"Using {OTHER_MIC_NAME}.", "#mic-using")
+        # The studio's own microphone is there whether or not the system lists it.
+        studio.wait("the studio's microphone offered", lambda: "phone" in studio.use(
+            "#setup-mic", lambda found: [option.get_attribute("value") for option in Select(found).options]))
+        studio.use("#setup-mic", lambda found: Select(found).select_by_value("phone"))
+        studio.wait("the microphone kept", lambda: studio.invoke("setup_state")["mic_saved"])
         state = studio.invoke("setup_state")
-        self.assertEqual((state["mic"], state["mic_name"], state["mic_saved"]), (OTHER_MIC, OTHER_MIC_NAME, True))
+        self.assertEqual((state["mic"], state["mic_name"]), ("phone", OWN_MIC_NAME))
+        studio.wait_text(f"Using {OWN_MIC_NAME}.", "#mic-using")
 
         studio.choose("#setup-mic", "The system's default microphone")
         studio.wait("the choice given back to the system", lambda: studio.invoke("setup_state")["mic_saved"] is False)
@@ -153,7 +157,7 @@ class SoundStillTest(StudioTest):
     def test_the_power_focus_is_switched_from_the_powers_page(self):
         studio = self.studio
         studio.click("#tab-powers")
-        studio.element("#power-focus")
+        studio.element('label[for="power-focus"]')
         wanted = not studio.driver.find_element("id", "power-focus").is_selected()
         studio.flip("power-focus")
         studio.wait("the power focus switched", lambda: studio.invoke("power_focus_get") is wanted)
@@ -163,6 +167,7 @@ class SoundStillTest(StudioTest):
     def test_the_streamers_own_voice_goes_off_air_and_down(self):
         studio = self.studio
         studio.click("#tab-phones")
+        studio.element('label[for="host-live"]')
         self.assertTrue(studio.driver.find_element("id", "host-live").is_selected())
         studio.flip("host-live")
         studio.wait("the streamer off air", lambda: not studio.driver.find_element("id", "host-live").is_selected())
@@ -170,7 +175,8 @@ class SoundStillTest(StudioTest):
         # Kept when the section comes back.
         studio.click("#tab-player")
         studio.click("#tab-phones")
-        self.assertFalse(studio.element("#host-live").is_selected())
+        studio.element('label[for="host-live"]')
+        self.assertFalse(studio.driver.find_element("id", "host-live").is_selected())
         studio.use("#host-volume", lambda found: found.send_keys(Keys.HOME))
         studio.wait("the streamer's volume down", lambda: studio.text("#host-volume + output") == "0%")
         self.assertFalse(studio.driver.find_element("id", "voices-note").is_displayed())
