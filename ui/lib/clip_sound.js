@@ -80,6 +80,8 @@ export function startClipSound() {
   started = true;
   audio = h("audio", { id: "clip-sound", preload: "auto", hidden: true });
   document.body.append(audio);
+  // Told as it starts, from the start, and again once it is really playing.
+  audio.addEventListener("play", report);
   audio.addEventListener("playing", report);
   audio.addEventListener("timeupdate", () => {
     if (performance.now() - lastReport >= REPORT_EVERY_MS) report();

@@ -132,6 +132,8 @@ class SoundStillTest(StudioTest):
         # The studio's own microphone is there whether or not the system lists it.
         studio.wait("the studio's microphone offered", lambda: "phone" in studio.use(
             "#setup-mic", lambda found: [option.get_attribute("value") for option in Select(found).options]))
+        # In the middle of the window, away from the messages in its corner.
+        studio.use("#setup-mic", lambda found: studio.driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", found))
         studio.use("#setup-mic", lambda found: Select(found).select_by_value("phone"))
         studio.wait("the microphone kept", lambda: studio.invoke("setup_state")["mic_saved"])
         state = studio.invoke("setup_state")
