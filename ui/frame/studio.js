@@ -5,8 +5,10 @@ import { act, button, h, inlineNote } from "../components/index.js";
 import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
 import { startSoundFx } from "../lib/sound_fx.js";
+import { startClipSound } from "../lib/clip_sound.js";
 import { startDeck } from "../lib/deck_layout.js";
 import { startPowerTriggers } from "../lib/power_triggers.js";
+import { offerSamplePowers } from "../lib/sample_powers.js";
 import { mountOutput } from "./output.js";
 import { SectionView } from "./section_view.js";
 import { SECTIONS } from "./sections.js";
@@ -26,8 +28,10 @@ export function mountStudio(root) {
   mountOutput(outputPane, { owner: true });
   startLiveEvents();
   startSoundFx();
+  startClipSound();
   startDeck();
   startPowerTriggers();
+  offerSamplePowers().catch(() => {});
   mountFixSession(fixPane);
 
   const popped = new Set();

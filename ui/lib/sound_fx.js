@@ -4,6 +4,8 @@
 // window plays it, once, at the level of the mix's "effects" fader.
 import { assetUrl, clipTitle } from "../components/index.js";
 import { call, on, windowLabel } from "./bridge.js";
+import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
+import { mediaUrl } from "./media_url.js";
 
 export const SOUND_OWNER = "soundfx";
 const GROUP = "Sound FX";
@@ -12,7 +14,7 @@ const LABEL_LENGTH = 16;
 const listeners = new Set();
 // {sounds: [{id, title, url}], failure, playing: {url, title} or null, problem}
 let state = { sounds: [], failure: null, playing: null, problem: null };
-let volume = { level: 80, muted: false };
+let volume = DEFAULT_VOLUME;
 let player = null;
 
 function tell(change) {
@@ -55,38 +57,40 @@ export const fireSound = (id) => call("trigger_fire", { id });
 
 export function stopSound() {
   player?.pause();
+  if (player?.src) URL.revokeObjectURL(player.src);
   player = null;
   tell({ playing: null, problem: null });
 }
 
 function applyVolume() {
-  if (!player) return;
-  player.volume = Math.min(Math.max(volume.level / 100, 0), 1);
-  player.muted = volume.muted;
+  if (player) setVolume(player, volume);
 }
 
 function play(src) {
   stopSound();
   const title = state.sounds.find((sound) => sound.url === src)?.title ?? decodeURI(src.split("/").pop() ?? src);
-  const audio = new Audio(src);
+  const audio = new Audio();
   player = audio;
   applyVolume();
   // The fader may have moved since the last sound.
   call("mixer_state").then(hearMixer, () => {});
   audio.addEventListener("ended", () => player === audio && tell({ playing: null }));
-  audio.addEventListener("error", () => {
+  const failed = () => {
     if (player !== audio) return;
     player = null;
     tell({ playing: null, problem: `${title} could not be played.` });
-  });
+  };
+  audio.addEventListener("error", failed);
   tell({ playing: { url: src, title }, problem: null });
-  audio.play().catch(() => {});
+  mediaUrl(src).then((url) => {
+    if (player !== audio) return URL.revokeObjectURL(url);
+    audio.src = url;
+    audio.play().catch(() => {});
+  }, failed);
 }
 
 function hearMixer(mixer) {
-  const fader = mixer?.faders?.effects;
-  if (!fader) return;
-  volume = { level: fader.level, muted: fader.muted };
+  volume = effectsVolume(mixer, volume);
   applyVolume();
 }
 

@@ -30,6 +30,29 @@ function readPhoto(file) {
   });
 }
 
+// A power clip's look: one of the service's styles (or the idea alone) and
+// an optional boost, as the service offers them.
+function powerStylesPart() {
+  const note = inlineNote({ id: "create-styles-note" });
+  const style = chooser("Style", { id: "create-style", options: [{ value: "", label: "From your idea" }] });
+  const boost = chooser("Boost", { id: "create-boost", options: [{ value: "", label: "No boost" }] });
+  call("power_styles").then((choices) => {
+    const options = (list) => list.map((each) => ({ value: each.id, label: each.name }));
+    style.setOptions([{ value: "", label: "From your idea" }, ...options(choices.styles)]);
+    boost.setOptions([{ value: "", label: "No boost" }, ...options(choices.boosts)]);
+  }, (failure) => note.error(failure));
+  return {
+    element: h("div", { class: "row" }, style.element, boost.element, note.element),
+    // The request's style and boost; none chosen sends neither.
+    chosen() {
+      const picked = {};
+      if (style.select.value) picked.power_style = style.select.value;
+      if (boost.select.value) picked.boost = boost.select.value;
+      return picked;
+    },
+  };
+}
+
 function generatePart(cleanup) {
   const note = inlineNote({ id: "create-note" });
   const credits = h("p", { id: "create-credits", role: "status" }, "Sign in to see your credits.");
@@ -41,12 +64,14 @@ function generatePart(cleanup) {
   const photo = h("input", { type: "file", id: photoId, accept: "image/*", "aria-label": "Photo" });
   const photoField = h("div", { class: "field" }, h("label", { for: photoId }, "Photo"), photo);
   const aspect = chooser("Shape", { id: "create-aspect", options: ASPECTS, value: "9:16" });
+  const styles = powerStylesPart();
   const generate = button("Make the clip", { id: "create-generate", kind: "primary" });
 
   function showFields() {
     const chosen = kind.select.value;
     name.element.hidden = chosen === "makeme";
     idea.element.hidden = chosen !== "power";
+    styles.element.hidden = chosen !== "power";
     prompt.element.hidden = chosen !== "makeme";
     photoField.hidden = chosen !== "makeme";
   }
@@ -58,7 +83,10 @@ function generatePart(cleanup) {
     const chosen = kind.select.value;
     const request = { kind: chosen, aspect: aspect.select.value };
     if (chosen !== "makeme" && name.input.value.trim()) request.name = name.input.value;
-    if (chosen === "power") request.idea = idea.input.value;
+    if (chosen === "power") {
+      if (idea.input.value.trim()) request.idea = idea.input.value;
+      Object.assign(request, styles.chosen());
+    }
     if (chosen === "makeme") {
       request.prompt = prompt.input.value;
       request.image_base64 = photo.files[0] ? await readPhoto(photo.files[0]) : "";
@@ -71,7 +99,7 @@ function generatePart(cleanup) {
   showFields();
   loadCredits();
   cleanup.add(onAccountChange(loadCredits));
-  return group("Make a clip", credits, kind.element, name.element, idea.element, prompt.element, photoField,
+  return group("Make a clip", credits, kind.element, name.element, idea.element, styles.element, prompt.element, photoField,
     aspect.element, h("div", { class: "row" }, generate), note.element);
 }
 

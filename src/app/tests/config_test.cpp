@@ -20,7 +20,7 @@ std::string connect_sources(const std::string& policy) {
 // web service hands out on its own host (any other address is refused).
 TEST(StudioConfig, PagesMayConnectToTheLiveSocketOnTheWebServicesHostAlone) {
   const std::string policy = studio_config("1.0.0").content_security_policy;
-  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/");
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' zarnell-asset: wss://api.zarnell.app/");
   EXPECT_NE(policy.find("default-src 'self'"), std::string::npos) << policy;
 }
 
@@ -31,9 +31,9 @@ TEST(StudioConfig, ATestsLiveSocketIsReachedOnlyByATestNetworkBuild) {
   const std::string policy = studio_config("1.0.0").content_security_policy;
   unsetenv("ZZ_TEST_LIVE_SOCKET");
 #ifdef ZZ_TEST_NETWORK
-  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/ wss://127.0.0.1:4443");
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' zarnell-asset: wss://api.zarnell.app/ wss://127.0.0.1:4443");
 #else
-  EXPECT_EQ(connect_sources(policy), "connect-src 'self' wss://api.zarnell.app/");
+  EXPECT_EQ(connect_sources(policy), "connect-src 'self' zarnell-asset: wss://api.zarnell.app/");
 #endif
 }
 

@@ -15,7 +15,9 @@ namespace fs = std::filesystem;
 
 std::string default_content_security_policy(std::string_view connect) {
   const std::string asset = std::string(kAssetScheme) + ":";
-  std::string connect_sources = "connect-src 'self'";
+  // The asset folders' files are read by script too: a clip's sound plays from its bytes, as the web view's media
+  // player does not load the asset scheme itself.
+  std::string connect_sources = "connect-src 'self' " + asset;
   if (!connect.empty()) {
     connect_sources += ' ';
     connect_sources += connect;

@@ -163,11 +163,14 @@ std::expected<void, std::string> App::Impl::create_window(const WindowConfig& co
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
+  // The pages play sounds the studio asks for (a clip's, an effect's) without a click of the user's each time.
+  WebKitWebsitePolicies* policies = webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
                                             "user-content-manager", content, "default-content-security-policy",
                                             this->config.content_security_policy.c_str(),
                                             "is-controlled-by-automation", static_cast<gboolean>(this->config.automation),
-                                            nullptr));
+                                            "website-policies", policies, nullptr));
+  g_object_unref(policies);
   g_object_unref(content);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   // A window of fixed size takes its size from its content.

@@ -1,6 +1,7 @@
-// Camera set-up: the source bar, the sources, the look, green key and framing of the source
-// being edited, the camera output, and the studio's camera device. The
-// state comes from `setup_state` and again after every "setup://sources".
+// Camera set-up: the source bar, the sources, the look, green key and framing
+// of the source being edited, the camera output, its microphone and stills of
+// it, and the studio's camera device. The state comes from `setup_state` and
+// again after every "setup://sources".
 import { h, inlineNote } from "../../components/index.js";
 import { call, Cleanup } from "../../lib/bridge.js";
 import { mountOutput } from "../../frame/output.js";
@@ -9,9 +10,11 @@ import { framingPart } from "./framing.js";
 import { greenPart } from "./green.js";
 import { liveZovuzoPart } from "./live_zovuzo.js";
 import { lookPart } from "./look.js";
+import { micPart } from "./mic.js";
 import { outputPart } from "./output.js";
 import { sourceBar } from "./source_bar.js";
 import { sourcesPart } from "./sources.js";
+import { stillPart } from "./still.js";
 
 export function mount(body, context) {
   const cleanup = new Cleanup();
@@ -34,12 +37,14 @@ export function mount(body, context) {
   const green = greenPart(setup);
   const framing = framingPart(setup);
   const output = outputPart();
+  const mic = micPart();
+  const still = stillPart();
   const device = devicePart(cleanup);
   const liveZovuzo = liveZovuzoPart(cleanup);
   const bar = sourceBar(cleanup);
 
   const columns = h("div", { class: "setup-columns" },
-    h("div", { class: "stack" }, sources.element, output.element, device.element),
+    h("div", { class: "stack" }, sources.element, output.element, mic.element, still.element, device.element),
     h("div", { class: "stack" }, look.element, green.element, framing.element, liveZovuzo.element));
   body.append(note.element, bar.element, columns);
   // A set-up window of its own shows the output beside its controls.
@@ -56,6 +61,7 @@ export function mount(body, context) {
     bar.update(state);
     sources.update(state);
     output.update(state);
+    mic.update(state);
     look.update(source);
     green.update(source);
     framing.update(source, state);

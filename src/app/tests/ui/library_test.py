@@ -4,11 +4,13 @@ service's words, the right one signs in and the status line says so, a clip
 being made turns ready and is cached by the studio, and a ready clip is
 downloaded from its row (shown downloading while the service holds it back)
 and played on camera, seen in the live output, then sent to the remote layer;
-the credits left go down as a clip is made; the LIVE Zovuzo set-up finds it
-missing, as on Linux it is, and opens its download page (through a recording
-stand-in for xdg-open), and when a stand-in LIVE Zovuzo appears in the folder
-the test build looks in, the set-up goes on by itself to its first start, then
-edits its settings, opens it again and is walked to its end."""
+the credits left go down as a clip is made, a power clip is made in one of
+the service's styles with a boost, and the service's sample power is among
+the powers; the LIVE Zovuzo set-up finds it missing, as on Linux it is, and
+opens its download page (through a recording stand-in for xdg-open), and when
+a stand-in LIVE Zovuzo appears in the folder the test build looks in, the
+set-up goes on by itself to its first start, then edits its settings, opens
+it again and is walked to its end."""
 import json
 import os
 import shutil
@@ -214,6 +216,25 @@ class LibraryTest(StudioTest):
         studio.click("#create-generate")
         studio.wait_text("Your clip is being made.", "#create-note")
         studio.wait_text("Credits left: 2 for your own clips", "#create-credits")
+
+    def test_5b_a_power_clip_is_made_in_one_of_the_services_styles_with_a_boost(self):
+        studio = self.studio
+        studio.click("#tab-create")
+        studio.choose("#create-kind", "A power clip from your idea")
+        studio.choose("#create-style", "Neon storm")
+        # The service refuses a power clip without the boost it wants, in its own words.
+        studio.click("#create-generate")
+        studio.wait_text("Pick the Neon storm style with Sparkle.", "#create-note")
+        studio.choose("#create-boost", "Sparkle")
+        studio.click("#create-generate")
+        studio.wait_text("Your clip is being made.", "#create-note")
+
+    def test_5c_the_services_sample_power_is_offered_among_the_powers(self):
+        studio = self.studio
+        studio.click("#tab-powers")
+        studio.wait_text("Thunder sample", "#powers-list")
+        self.assertIn(("sample-s1", "clip", "s1"),
+                      [(p["id"], p["kind"], p.get("clip")) for p in studio.invoke("power_list")])
 
     def test_6_the_live_zovuzo_set_up_finds_it_missing_and_opens_its_download_page(self):
         studio = self.studio

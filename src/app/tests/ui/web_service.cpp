@@ -12,6 +12,9 @@
 // (a line "release" on the input); both are CLIP with the poster POSTER, and either
 // may be sent to the remote layer. Three credits to start with, one spent on
 // every clip made.
+// A power clip asked for without one of the catalogue's styles and its boost
+// is refused. Without LIVE_SOCKET it also hands out the public samples, one
+// of them a power clip, beside that catalogue of power styles and boosts.
 // Signed in, the live commands are answered: each `live_connect` hands out
 // LIVE_SOCKET (a test's "wss://127.0.0.1:PORT") with the path "/live/N" of
 // the N-th connection asked for, the gift Lion (6369) has POSTER as its icon,
@@ -118,11 +121,24 @@ void serve_making(FakeService& fake, const std::shared_ptr<Account>& account) {
   fake.route(api::testing::kApiHost, "/app/studio/v1/credits", [account](const httplib::Request&, httplib::Response& response) {
     json_answer(response, R"({"youbuild":)" + std::to_string(account->credits) + R"(,"webuild":1,"welcomeRemaining":0})");
   });
-  fake.route(api::testing::kApiHost, "/app/studio/v1/generate", [account](const httplib::Request&, httplib::Response& response) {
+  fake.route(api::testing::kApiHost, "/app/studio/v1/generate", [account](const httplib::Request& request, httplib::Response& response) {
+    const auto body = json::parse(request.body);
+    const json::Object* object = body ? body->if_object() : nullptr;
+    auto text = [object](const char* key) {
+      const json::Value* value = object ? object->find(key) : nullptr;
+      return value && value->if_string() ? std::string(value->if_string()->view()) : std::string();
+    };
+    if (text("kind") == "power" && (text("power_style") != "neon" || text("boost") != "sparkle"))
+      return json_answer(response, R"({"code":"bad_request","error":"Pick the Neon storm style with Sparkle."})", 400);
     --account->credits;
     json_answer(response, R"({"id":"v3","status":"queued"})");
   });
 }
+
+constexpr const char* kSamples = R"({"items":[{"id":"s1","style":"neon","title":"Thunder sample","power":true,)"
+    R"("durationSec":3,"resultUrl":"https://media.zarnell.app/battles-media/ai-studio/sample/s1.mp4"}],)"
+    R"("powerStyles":[{"id":"neon","name":"Neon storm"},{"id":"ice","name":"Ice"}],)"
+    R"("powerBoosts":[{"id":"sparkle","name":"Sparkle"}]})";
 
 void signed_out(httplib::Response& response) { json_answer(response, R"({"error":"signed out"})", 401); }
 
@@ -184,6 +200,7 @@ int main(int argc, char** argv) {
   serve_clips(fake, account, clip, poster);
   serve_making(fake, account);
   if (argc == 5) serve_live(fake, account, argv[4], poster);
+  else fake.route(api::testing::kApiHost, "/app/studio/v1/samples", api::testing::answer(200, kSamples));
 
   std::string connect_to;
   for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;

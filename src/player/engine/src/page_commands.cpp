@@ -4,6 +4,7 @@
 #include "library/page_commands.hpp"
 #include "player/engine/commands.hpp"
 #include "player/engine/editor/scenes_preview.hpp"
+#include "player/engine/still.hpp"
 #include "shell/app.hpp"
 
 namespace player::engine {
@@ -86,6 +87,18 @@ std::vector<Command> page_commands() {
         return to_result(::player::engine::scenes_preview(*p, std::move(scene)));
       },
       opt<Record<scenes::Scene>>("scene"), player_param));
+  // A still the page took with camera_shot, kept as a picture file.
+  t.push_back(main_command(
+      "still_save", Windows::App,
+      [](RawRequest request) -> Result {
+        auto* bytes = std::get_if<shell::RawBody>(&request.body);
+        auto saved = save_still(stills_folder(), bytes ? std::span<const std::uint8_t>(bytes->bytes)
+                                                        : std::span<const std::uint8_t>(),
+                                std::chrono::system_clock::now());
+        if (!saved) return std::unexpected(Failure(std::move(saved.error())));
+        return Output{json::Value(saved->string())};
+      },
+      raw));
   return t;
 }
 
