@@ -13,10 +13,10 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/experimental/concurrent_channel.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "base/first_of.hpp"
 #include "shell/time_limit.hpp"
 
 namespace shell {
@@ -59,9 +59,8 @@ class TaskSet {
 
   static boost::asio::awaitable<Finished> run(std::shared_ptr<Shared> shared, std::size_t index,
                                               boost::asio::awaitable<T> task) {
-    using namespace boost::asio::experimental::awaitable_operators;
-    auto first = co_await (detail::caught(std::move(task)) ||
-                           shared->stop.async_receive(boost::asio::as_tuple(boost::asio::use_awaitable)));
+    auto first = co_await base::first_of(detail::caught(std::move(task)),
+                                         shared->stop.async_receive(boost::asio::as_tuple(boost::asio::use_awaitable)));
     Finished finished{index, false, std::nullopt};
     if (first.index() == 0) {
       detail::Caught<T>& ended = std::get<0>(first);
