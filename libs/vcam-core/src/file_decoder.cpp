@@ -63,6 +63,25 @@ void keep_range(SwsContext* sws) {
   sws_setColorspaceDetails(sws, inverse, source_range, table, source_range, brightness, contrast, saturation);
 }
 
+// The first video track that is not a cover picture (an audio file's); -1 when there is none.
+int video_track(const AVFormatContext& format) {
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream* s = format.streams[i];
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The file's header alone names its video track's codec and size.
+bool header_names_video(const AVFormatContext& format) {
+  if (format.ctx_flags & AVFMTCTX_NOHEADER) return false;
+  const int track = video_track(format);
+  if (track < 0) return false;
+  const AVCodecParameters& par = *format.streams[track]->codecpar;
+  return par.codec_id != AV_CODEC_ID_NONE && par.width > 0 && par.height > 0;
+}
+
 bool readable_file(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
@@ -111,17 +130,16 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
   const int opened = avformat_open_input(&av.format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (opened < 0) return std::unexpected("cannot read media: " + av_text(opened));
-  if (const int found = avformat_find_stream_info(av.format, nullptr); found < 0)
-    return std::unexpected("cannot read media: " + av_text(found));
-
-  for (unsigned i = 0; i < av.format->nb_streams; ++i) {
-    const AVStream* s = av.format->streams[i];
-    // A cover picture of an audio file is no video track.
-    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-      av.stream = static_cast<int>(i);
-      break;
-    }
+  // Probing decodes frames of its own before the first one is read, a good
+  // part of a clip's start. BGRA frames are converted from each decoded frame's own
+  // pixel format, so a file whose header names its video track's codec and
+  // size (MP4, Matroska) needs none; NV12 frames tell the file's colour,
+  // which only probing may find.
+  if (layout == FrameLayout::Nv12 || !header_names_video(*av.format)) {
+    if (const int found = avformat_find_stream_info(av.format, nullptr); found < 0)
+      return std::unexpected("cannot read media: " + av_text(found));
   }
+  av.stream = video_track(*av.format);
   if (av.stream < 0) return std::unexpected("no video track in " + path);
   const AVStream* stream = av.format->streams[av.stream];
   const AVCodecParameters* par = stream->codecpar;

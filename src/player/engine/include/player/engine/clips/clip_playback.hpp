@@ -1,7 +1,8 @@
 #pragma once
 // Clip playback on the compose loop: at most one clip on air over the camera.
 // Each decoded frame is due at its time stamp after the clip's base; the first
-// one 1.5 s after the Play is taken. The clip fades in over 300 ms, a stopped
+// one shortly after the Play is taken (its first frame is decoded before the
+// Play reaches the loop). The clip fades in over 300 ms, a stopped
 // or ended clip fades out over the camera for 300 ms, the picture follows the
 // sound the front end reports, and a gift power's clip brings its cut-out,
 // room-effect pack and power-focus level. Only the compose thread uses it.
@@ -16,7 +17,10 @@
 namespace player::engine {
 
 inline constexpr base::Clock::Duration kFadeTime = std::chrono::milliseconds(300);
-inline constexpr base::Clock::Duration kClipStartLead = std::chrono::milliseconds(1500);
+// None: the clip's first frame, decoded before its Play reaches the loop, is
+// on air at once, and its sound, reported later, moves the picture to follow
+// it. (A lead that waited for the sound kept every clip off the air for it.)
+inline constexpr base::Clock::Duration kClipStartLead = std::chrono::milliseconds(0);
 
 class ClipPlayback final : public ClipStage {
  public:
