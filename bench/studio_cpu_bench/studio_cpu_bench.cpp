@@ -10,11 +10,6 @@
 // Usage: studio_cpu_bench [seconds, default 60] [studio program, default the
 // one built beside it: another build, such as the code before a change, timed
 // in turn with it]; needs DISPLAY.
-#include <signal.h>
-#include <spawn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +29,9 @@
 #include <vector>
 
 #include "camcore/client.hpp"
-#include "camcore/socket.hpp"
 #include "camhost/device.hpp"
+
+#include "../studio_run.hpp"
 
 namespace {
 
@@ -100,70 +96,6 @@ std::map<std::string, double> thread_seconds(pid_t pid) {
   return by_name;
 }
 
-// The pretend webcam's picture: blue on its left half, red on its right.
-bool webcam_shown(const camcore::SharedSurface& picture) {
-  auto at = [&](double fx) {
-    return picture.data() + static_cast<long>(picture.height() * 0.5) * picture.stride() +
-           static_cast<long>(picture.width() * fx) * 4;
-  };
-  const std::uint8_t *left = at(0.25), *right = at(0.75);
-  return left[0] > left[2] + 64 && right[2] > right[0] + 64;
-}
-
-class StudioRun {
- public:
-  explicit StudioRun(std::string program) : program_(std::move(program)), home_(fs::temp_directory_path() / ("studio-cpu-" + std::to_string(::getpid()))) {
-    fs::create_directories(home_ / "run");
-    fs::permissions(home_, fs::perms::owner_all, fs::perm_options::replace);
-    fs::permissions(home_ / "run", fs::perms::owner_all, fs::perm_options::replace);
-  }
-  ~StudioRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      for (int i = 0; i < 100 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (const auto daemon = camhost::daemon_pid(socket(), 2s)) kill(*daemon, SIGTERM);
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
-
-  fs::path socket() const { return camcore::socket_path(home_ / "run" / "zarnell-camera"); }
-  pid_t pid() const { return pid_; }
-
-  bool start() {
-    std::vector<std::string> env_text = {"HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
-                                         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
-                                         "ZZ_TEST_WEBCAM=1"};
-    std::vector<char*> env;
-    for (auto& entry : env_text) env.push_back(entry.data());
-    env.push_back(nullptr);
-    char* argv[] = {program_.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (home_ / "stderr.txt").c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    const int spawned = posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0;
-  }
-
-  bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
-  // The studio's start lines are in its diagnostic log once its pages run.
-  bool started() const {
-    std::ifstream in(home_ / ".local/state/app.zarnell.studio.desktop/logs/studio.log");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text.find("phonecam lan marker present=true") != std::string::npos;
-  }
-
- private:
-  std::string program_;
-  fs::path home_;
-  pid_t pid_ = -1;
-};
-
 int fail(const char* why) {
   std::fprintf(stderr, "studio_cpu_bench: %s\n", why);
   return 1;
@@ -175,7 +107,7 @@ int main(int argc, char** argv) {
   if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-  StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO);
+  bench::StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO, "studio-cpu");
   if (!studio.start()) return fail("the studio did not start");
 
   // The camera daemon the studio starts, then the webcam's picture in its frames.
@@ -188,7 +120,7 @@ int main(int argc, char** argv) {
     if (Clock::now() > deadline || !studio.running()) return fail("the pretend webcam never showed");
     auto frame = reader->next(100ms);
     if (!frame) return fail(frame.error().c_str());
-    if (*frame && webcam_shown(*(*frame)->surface)) ++shown;
+    if (*frame && bench::webcam_shown(*(*frame)->surface)) ++shown;
   }
   // The main window's page loads after the camera runs; its live preview
   // starts once the page has come up, and the measure begins a while after.

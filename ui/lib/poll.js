@@ -59,9 +59,10 @@ export function pollFrames(command, { args = {}, decode, show, idleMs = 0, onErr
 // draws it. A picture that comes while the one before is still decoding
 // replaces any waiting one, so the page draws the newest and never falls
 // behind. The stream is stopped while the page is hidden and opened again
-// once it shows; one that ends or fails is opened again a little later.
+// once it shows; one that ends or fails is opened again a little later,
+// unless `again` is false: then its own end ends the loop.
 // Gives the stop function.
-export function streamFrames(command, { args = {}, decode, show, onError = () => {} }) {
+export function streamFrames(command, { args = {}, decode, show, onError = () => {}, again = true }) {
   let running = true;
   let current = null;
   const stopWhenHidden = () => {
@@ -101,6 +102,7 @@ export function streamFrames(command, { args = {}, decode, show, onError = () =>
       }
       // A studio still starting (its player not registered yet) refuses the
       // call; one ending closes the stream: ask again a little later.
+      if (!again && !hidden()) break;
       if (running && !hidden()) await pause(1000);
     }
   })();

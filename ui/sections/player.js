@@ -3,12 +3,9 @@
 import { act, button, h, inlineNote, outside, textField, toggle } from "../components/index.js";
 import { call, Cleanup, failureText } from "../lib/bridge.js";
 import { decodeFrame, paint, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
-import { pollFrames } from "../lib/poll.js";
+import { streamFrames } from "../lib/poll.js";
 import { clipName } from "../lib/words.js";
 
-// The clip preview answers at once; between pictures it is asked again
-// about as often as a clip makes them.
-const PREVIEW_IDLE_MS = 30;
 const CLIPS_FOLDER = "~/.local/share/app.zarnell.studio.desktop/clips";
 // A path is as long as the system allows one.
 const LONGEST_PATH = 4096;
@@ -74,8 +71,9 @@ export function mount(body) {
     endPreview();
     canvas.hidden = false;
     previewStop.disabled = false;
-    stopPreview = pollFrames("clip_preview_frame", {
-      decode: (buffer) => decodeFrame(buffer), show: ({ pixels }) => paint(canvas, pixels), idleMs: PREVIEW_IDLE_MS,
+    // Each picture pushed down one streamed answer, which ends with the preview.
+    stopPreview = streamFrames("clip_preview_stream", {
+      decode: (buffer) => decodeFrame(buffer), show: ({ pixels }) => paint(canvas, pixels), again: false,
     });
   });
   previewStop.addEventListener("click", () => {

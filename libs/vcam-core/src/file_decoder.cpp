@@ -62,6 +62,25 @@ void keep_range(SwsContext* sws) {
   sws_setColorspaceDetails(sws, inverse, source_range, table, source_range, brightness, contrast, saturation);
 }
 
+// The first video track that is not a cover picture (an audio file's); -1 when there is none.
+int video_track(const AVFormatContext& format) {
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVStream* s = format.streams[i];
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The file's header alone names its video track's codec and size.
+bool header_names_video(const AVFormatContext& format) {
+  if (format.ctx_flags & AVFMTCTX_NOHEADER) return false;
+  const int track = video_track(format);
+  if (track < 0) return false;
+  const AVCodecParameters& par = *format.streams[track]->codecpar;
+  return par.codec_id != AV_CODEC_ID_NONE && par.width > 0 && par.height > 0;
+}
+
 // Checked before the demuxer opens it, which would wait on a named pipe.
 bool readable_file(const std::string& path) { return base::open_regular(path).has_value(); }
 
@@ -108,17 +127,16 @@ std::expected<std::unique_ptr<FileDecoder>, std::string> FileDecoder::open(const
   const int opened = avformat_open_input(&av.format, url.c_str(), nullptr, &options);
   av_dict_free(&options);
   if (opened < 0) return std::unexpected("cannot read media: " + av_text(opened));
-  if (const int found = avformat_find_stream_info(av.format, nullptr); found < 0)
-    return std::unexpected("cannot read media: " + av_text(found));
-
-  for (unsigned i = 0; i < av.format->nb_streams; ++i) {
-    const AVStream* s = av.format->streams[i];
-    // A cover picture of an audio file is no video track.
-    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
-      av.stream = static_cast<int>(i);
-      break;
-    }
+  // Probing decodes frames of its own before the first one is read, a good
+  // part of a clip's start. BGRA frames are converted from each decoded frame's own
+  // pixel format, so a file whose header names its video track's codec and
+  // size (MP4, Matroska) needs none; NV12 frames tell the file's colour,
+  // which only probing may find.
+  if (layout == FrameLayout::Nv12 || !header_names_video(*av.format)) {
+    if (const int found = avformat_find_stream_info(av.format, nullptr); found < 0)
+      return std::unexpected("cannot read media: " + av_text(found));
   }
+  av.stream = video_track(*av.format);
   if (av.stream < 0) return std::unexpected("no video track in " + path);
   const AVStream* stream = av.format->streams[av.stream];
   const AVCodecParameters* par = stream->codecpar;
@@ -167,6 +185,8 @@ std::uint64_t FileDecoder::frame_bytes() const {
 
 std::expected<void, std::string> FileDecoder::start_reading(std::uint64_t position_100ns) {
   started_ = false;
+  first_of_file_ = false;
+  read_on_after_.reset();
   Av& av = *av_;
   const auto target = static_cast<std::int64_t>(std::min<std::uint64_t>(position_100ns, INT64_MAX));
   const std::int64_t ts = av_rescale_q_rnd(target, k100ns, av.time_base, AV_ROUND_DOWN);
@@ -187,6 +207,15 @@ std::expected<void, std::string> FileDecoder::seek(std::uint64_t position_100ns)
 std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::next_frame(std::span<std::uint8_t> out) {
   if (out.size() < frame_bytes()) return std::unexpected(fmt::format("buffer too small: {} < {}", out.size(), frame_bytes()));
   if (!started_) return std::unexpected(std::string("decoder not started"));
+  if (first_of_file_) {
+    first_of_file_ = false;
+    return first_frame_alone(out);
+  }
+  if (const std::optional<std::uint64_t> shown = std::exchange(read_on_after_, std::nullopt)) {
+    // Once more from the first frame's key frame, that frame itself passed over.
+    if (auto restarted = start_reading(*shown + 1); !restarted)
+      return std::unexpected("decode failed: " + restarted.error());
+  }
   return decode_one(out);
 }
 
@@ -196,33 +225,14 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
     const int received = avcodec_receive_frame(av.codec, av.frame);
     if (received == AVERROR_EOF) return std::nullopt;
     if (received == 0) {
-      const std::int64_t pts = av.frame->best_effort_timestamp == AV_NOPTS_VALUE
-                                   ? 0
-                                   : to_100ns(av.frame->best_effort_timestamp, av.time_base);
+      const std::int64_t pts = frame_time();
       // Frames before a seek target are decoded only to reach it. (Without a
       // target, frames of negative time open the file with time 0.)
       if (skip_before_ != 0 && std::cmp_less(pts, skip_before_)) {
         av_frame_unref(av.frame);
         continue;
       }
-      struct Unref {
-        AVFrame* f;
-        ~Unref() { av_frame_unref(f); }
-      } unref{av.frame};
-      if (av.frame->width != static_cast<int>(width_) || av.frame->height != static_cast<int>(height_))
-        return std::unexpected(fmt::format("frame size {}x{} differs from track size {}x{}", av.frame->width,
-                                           av.frame->height, width_, height_));
-      av.sws = sws_getCachedContext(av.sws, av.frame->width, av.frame->height,
-                                    static_cast<AVPixelFormat>(av.frame->format), av.frame->width, av.frame->height,
-                                    static_cast<AVPixelFormat>(av.converted->format), SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
-      if (!av.sws) return std::unexpected(std::string("decoder returned a frame that cannot be converted"));
-      if (layout_ == FrameLayout::Nv12) keep_range(av.sws);
-      if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, av.converted->data,
-                    av.converted->linesize) != static_cast<int>(height_))
-        return std::unexpected(std::string("frame has no pixels"));
-      copy_rows(out);
-      return static_cast<std::uint64_t>(pts < 1 ? 0 : pts);
+      return deliver(out, pts);
     }
     if (received != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(received));
 
@@ -239,6 +249,54 @@ std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::decode_one
     av_packet_unref(av.packet);
     if (sent < 0 && sent != AVERROR(EAGAIN)) return std::unexpected("decode failed: " + av_text(sent));
   }
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::first_frame_alone(std::span<std::uint8_t> out) {
+  Av& av = *av_;
+  int read = 0;
+  while ((read = av_read_frame(av.format, av.packet)) >= 0 && av.packet->stream_index != av.stream)
+    av_packet_unref(av.packet);
+  if (read >= 0) {
+    const bool key = (av.packet->flags & AV_PKT_FLAG_KEY) != 0;
+    const int sent = key ? avcodec_send_packet(av.codec, av.packet) : -1;
+    av_packet_unref(av.packet);
+    if (sent >= 0 && avcodec_send_packet(av.codec, nullptr) >= 0 && avcodec_receive_frame(av.codec, av.frame) == 0) {
+      auto shown = deliver(out, frame_time());
+      if (shown && *shown) read_on_after_ = **shown;
+      return shown;
+    }
+  }
+  // Not a key frame that stands alone: read from the start as usual.
+  if (auto restarted = start_reading(0); !restarted) return std::unexpected("decode failed: " + restarted.error());
+  return decode_one(out);
+}
+
+std::int64_t FileDecoder::frame_time() const {
+  const AVFrame& frame = *av_->frame;
+  return frame.best_effort_timestamp == AV_NOPTS_VALUE ? 0 : to_100ns(frame.best_effort_timestamp, av_->time_base);
+}
+
+std::expected<std::optional<std::uint64_t>, std::string> FileDecoder::deliver(std::span<std::uint8_t> out,
+                                                                            std::int64_t pts) {
+  Av& av = *av_;
+  struct Unref {
+    AVFrame* f;
+    ~Unref() { av_frame_unref(f); }
+  } unref{av.frame};
+  if (av.frame->width != static_cast<int>(width_) || av.frame->height != static_cast<int>(height_))
+    return std::unexpected(fmt::format("frame size {}x{} differs from track size {}x{}", av.frame->width,
+                                       av.frame->height, width_, height_));
+  av.sws = sws_getCachedContext(av.sws, av.frame->width, av.frame->height,
+                                static_cast<AVPixelFormat>(av.frame->format), av.frame->width, av.frame->height,
+                                static_cast<AVPixelFormat>(av.converted->format), SWS_BILINEAR, nullptr, nullptr,
+                                nullptr);
+  if (!av.sws) return std::unexpected(std::string("decoder returned a frame that cannot be converted"));
+  if (layout_ == FrameLayout::Nv12) keep_range(av.sws);
+  if (sws_scale(av.sws, av.frame->data, av.frame->linesize, 0, av.frame->height, av.converted->data,
+                av.converted->linesize) != static_cast<int>(height_))
+    return std::unexpected(std::string("frame has no pixels"));
+  copy_rows(out);
+  return static_cast<std::uint64_t>(pts < 1 ? 0 : pts);
 }
 
 void FileDecoder::copy_rows(std::span<std::uint8_t> out) const {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support/guarded_buffer.hpp"
 #include "test_support/temp_dir.hpp"
@@ -58,6 +60,31 @@ TEST(FileDecoderTest, EveryFrameComesAsPackedBgraWithItsTime) {
   auto again = decoder->next_frame();
   ASSERT_TRUE(again);
   EXPECT_FALSE(*again);
+}
+
+// A file's first frame is decoded on its own, without waiting for the frames
+// a codec holds back to order B-frames, and reading then goes on from its key
+// frame: every frame, its time and its bytes, as a read from a seek to 0,
+// which orders them the usual way.
+TEST(FileDecoderTest, TheFirstFrameAloneLeavesEveryFrameAsTheUsualReadGivesIt) {
+  for (const char* name : {"colour-2.5s.mp4", "portrait-3s.mp4", "green-3s.mp4", "split-17x9.mp4"}) {
+    SCOPED_TRACE(name);
+    const auto read_all = [&](bool seek_first) {
+      std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> frames;
+      auto decoder = AvDecoder::open(fixture(name));
+      EXPECT_TRUE(decoder) << decoder.error();
+      if (!decoder) return frames;
+      if (seek_first) EXPECT_TRUE((*decoder)->seek(0));
+      while (auto frame = (*decoder)->next_frame()) {
+        if (!*frame) break;
+        frames.emplace_back((*frame)->pts, (*frame)->data);
+      }
+      return frames;
+    };
+    const auto usual = read_all(true);
+    EXPECT_GE(usual.size(), 3u);
+    EXPECT_TRUE(read_all(false) == usual);
+  }
 }
 
 TEST(FileDecoderTest, SeeksGoToTheFirstFrameAtOrAfterTheTimeAndStopAtTheEnd) {

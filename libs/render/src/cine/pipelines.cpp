@@ -352,9 +352,12 @@ void make_inner_layouts(const gpu::Device& device, CinePipelines& set) {
 
 // Every pipeline of the set side by side once all modules and layouts are
 // made: each is a long driver compile on one core (a software driver
-// compiles on the calling thread), and none needs another. The labelled
-// pipelines keep `Pipeline` order; the first failure in that order, then the
-// worlds', the splat's and the skinning's, is the set's.
+// compiles on the calling thread), and none needs another. The worlds'
+// pipelines are started first: they are the longest compiles (the march
+// world's alone is most of the set's time), and one started last would
+// keep the set waiting for it alone. The labelled pipelines keep `Pipeline`
+// order; the first failure in that order, then the worlds', the splat's and
+// the skinning's, is the set's.
 void make_pipelines(const gpu::Device& device, CinePipelines& set) {
   std::vector<CinePipelineDesc> rows;
   for (const PipelineRecipe& recipe : kPipelines) {
@@ -393,9 +396,16 @@ void make_pipelines(const gpu::Device& device, CinePipelines& set) {
     set.skinning = std::move(*skinning);
     return {};
   });
-  for (auto& done : detail::side_by_side<void>(jobs.size(), [&](std::size_t i) { return jobs[i](); })) {
-    made(std::move(done));
-  }
+  // The worlds' jobs, which follow the labelled ones, run first.
+  const std::size_t first_world = rows.size();
+  const auto job_at = [&](std::size_t i) {
+    return i < worlds.size() ? first_world + i : i < first_world + worlds.size() ? i - worlds.size() : i;
+  };
+  std::vector<std::expected<void, std::string>> done =
+      detail::side_by_side<void>(jobs.size(), [&](std::size_t i) { return jobs[job_at(i)](); });
+  std::vector<std::size_t> at(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) at[job_at(i)] = i;
+  for (std::size_t job = 0; job < jobs.size(); ++job) made(std::move(done[at[job]]));
 }
 
 void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {

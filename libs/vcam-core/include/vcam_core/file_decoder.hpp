@@ -54,6 +54,15 @@ class FileDecoder {
   FileDecoder();
   std::expected<void, std::string> start_reading(std::uint64_t position_100ns);
   std::expected<std::optional<std::uint64_t>, std::string> decode_one(std::span<std::uint8_t> out);
+  // The file's first frame without the frames a codec holds back to put
+  // B-frames in order (two or more decoded frames' wait at the start): its
+  // key frame is decoded and drained alone, and the next call reads again
+  // from that key frame, the frame itself passed over.
+  std::expected<std::optional<std::uint64_t>, std::string> first_frame_alone(std::span<std::uint8_t> out);
+  // The decoded frame's time in 100 ns units.
+  std::int64_t frame_time() const;
+  // Converts the decoded frame into `out`; its time, at least 0.
+  std::expected<std::optional<std::uint64_t>, std::string> deliver(std::span<std::uint8_t> out, std::int64_t pts);
   // Copies the converted frame's planes, rows without their padding, into `out`.
   void copy_rows(std::span<std::uint8_t> out) const;
 
@@ -67,6 +76,8 @@ class FileDecoder {
   bool started_ = false;
   bool flushed_ = false;          // the end of the file was sent to the codec
   std::uint64_t skip_before_ = 0;  // frames before this time (a seek target) are skipped
+  bool first_of_file_ = true;      // nothing read since the file was opened
+  std::optional<std::uint64_t> read_on_after_;  // the first frame's time, when it was decoded alone
 };
 
 }  // namespace vcam_core

@@ -1,7 +1,8 @@
 """The main window's sections used as a person uses them, with the mouse and
 the keyboard on the real controls: a clip played from the player goes on air
-(and a clip that is not there is refused in the player's own words), the
-stage output is switched on and off from the monitor, the camera set-up pops
+(and a clip that is not there is refused in the player's own words), a clip
+previews in the player down a stream that ends with the preview, the stage
+output is switched on and off from the monitor, the camera set-up pops
 out into its own window and comes back, and the cameras window opens from
 the status line. The studio has no webcam here: its output shows the waiting
 card until a clip is on air."""
@@ -39,6 +40,24 @@ class PathsTest(StudioTest):
         studio.click("#player-stop")
         studio.wait_text("Nothing is playing.", "#player-on-air")
         studio.wait("the clip to leave the live output", lambda: not shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+    def test_a_clip_previews_in_the_player_and_its_stream_ends_with_the_preview(self):
+        studio = self.studio
+        clip = studio.add_clip(CLIP)
+        studio.click("#tab-player")
+        studio.type("#player-path", clip)
+        studio.click("#player-preview")
+        studio.wait("the clip in the player's preview",
+                    lambda: shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT, canvas="#clip-preview"))
+        studio.click("#player-preview-stop")
+
+        def streams():
+            with open(studio.log, errors="replace") as log:
+                text = log.read()
+            return text.count("clip preview stream opened"), text.count("clip preview stream ended")
+
+        studio.wait("the preview's stream to end with it", lambda: streams()[0] >= 1 and streams()[1] == streams()[0])
+        self.assertFalse(studio.driver.find_element("id", "clip-preview").is_displayed())
 
     def test_the_monitor_switch_turns_the_stage_output_on_and_off(self):
         studio = self.studio

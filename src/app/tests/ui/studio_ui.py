@@ -560,11 +560,11 @@ SPLIT_LEFT = (0x30, 0x50, 0xC0)
 SPLIT_RIGHT = (0xC0, 0x50, 0x30)
 
 
-def output_halves(studio):
-    """The mean colours of the live output's left and right halves as the main window shows them now,
-    each taken inside its half, away from the middle and the edges."""
+def output_halves(studio, canvas="#output-canvas"):
+    """The mean colours of the live output's (or another canvas') left and right halves as the main window
+    shows them now, each taken inside its half, away from the middle and the edges."""
     studio.window("main")
-    left, top, right, bottom = studio.box("#output-canvas")
+    left, top, right, bottom = studio.box(canvas)
     width, height = right - left, bottom - top
     picture = studio.screenshot()
 
@@ -575,9 +575,9 @@ def output_halves(studio):
     return part(0.1, 0.4), part(0.6, 0.9)
 
 
-def shows_split(studio, left, right, tolerance=24):
-    """Whether the main window's live output shows `left` on its left half and `right` on its right."""
-    shown = output_halves(studio)
+def shows_split(studio, left, right, tolerance=24, canvas="#output-canvas"):
+    """Whether the main window's live output (or `canvas`) shows `left` on its left half and `right` on its right."""
+    shown = output_halves(studio, canvas)
     return near(shown[0], left, tolerance) and near(shown[1], right, tolerance)
 
 

@@ -30,8 +30,22 @@ std::expected<void, std::string> ClipPreview::play(const std::filesystem::path& 
   std::stop_source stop;
   auto opened = std::make_shared<base::Channel<std::expected<void, std::string>>>(1);
   const bool key = !no_keys_->contains(clip);
-  std::thread thread =
-      base::spawn_thread_or_panic("clip preview", [opener = opener_, clip, slot = slot_, token = stop.get_token(), key, opened] {
+  const std::uint64_t run = ++runs_;
+  playing_ = run;
+  std::thread thread = base::spawn_thread_or_panic(
+      "clip preview", [opener = opener_, clip, slot = slot_, token = stop.get_token(), key, opened, run,
+                       playing = &playing_] {
+        // However the thread ends, the readers waiting for pictures learn that no more come.
+        struct Over {
+          std::atomic<std::uint64_t>& playing;
+          std::uint64_t run;
+          FrameSlot& slot;
+          ~Over() {
+            std::uint64_t expected = run;
+            playing.compare_exchange_strong(expected, 0);
+            slot.published.notify();
+          }
+        } over{*playing, run, *slot};
         auto decoder = opener(clip);
         if (!decoder) {
           opened->send(std::unexpected(std::move(decoder.error())));
@@ -60,7 +74,9 @@ void ClipPreview::stop_locked() {
     if (run_->thread.joinable()) run_->thread.join();
     run_.reset();
   }
+  playing_ = 0;
   slot_->with([](SeqBytes& s) { s.bytes.clear(); });
+  slot_->published.notify();
 }
 
 std::optional<std::vector<std::uint8_t>> ClipPreview::frame_after(std::uint64_t seen) const {
@@ -71,6 +87,21 @@ std::optional<std::vector<std::uint8_t>> ClipPreview::frame_after(std::uint64_t 
     std::ranges::copy(s.bytes, wire.begin() + 8);
     return wire;
   });
+}
+
+std::optional<std::vector<std::uint8_t>> ClipPreview::next_frame(std::uint64_t seen,
+                                                                 std::chrono::milliseconds wait) const {
+  // A picture drawn between the look and the wait leaves the signal pending,
+  // so the wait returns at once and the next look finds it.
+  const std::uint64_t run = playing();
+  if (run == 0) return frame_after(seen);  // nothing more comes
+  const auto deadline = SteadyClock::now() + wait;
+  for (;;) {
+    if (auto wire = frame_after(seen)) return wire;
+    const auto now = SteadyClock::now();
+    if (now >= deadline || playing() != run || !slot_->published.wait(deadline - now)) break;
+  }
+  return frame_after(seen);
 }
 
 void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key) {
@@ -96,6 +127,7 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_to
         ++s.seq;
         s.bytes.assign(picture.begin(), picture.end());
       });
+      slot.published.notify();
     }
     decoder.recycle(std::move(frame));
     if (stop.stop_requested()) return;

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
@@ -22,6 +24,8 @@ using testing::Script;
 
 using testing::kT0;
 constexpr std::uint64_t k40ms = 400'000;  // in 100 ns units
+// When a clip played at T0 shows its first frame.
+const Instant kBase = kT0 + kClipStartLead;
 
 // One clip stage on a held clock (its decode threads are waited for), driven
 // by hand as the compose loop would drive it.
@@ -72,26 +76,26 @@ TEST_F(Playback, FramesAreDueAfterTheStartLeadByTheirTimeStampsAndFadeIn) {
   EXPECT_EQ(new_clips, (std::vector<std::pair<bool, bool>>{{true, false}}));
   EXPECT_EQ(on_air, std::vector<std::string>{"/clips/a.mp4"});
 
-  EXPECT_EQ(due(kT0), kT0 + 1500ms);
-  EXPECT_FALSE(stage.started(kT0 + 1499ms));
-  EXPECT_FALSE(stage.take_due(kT0 + 1499ms, true).has_value());
-  EXPECT_TRUE(stage.started(kT0 + 1500ms));
+  EXPECT_EQ(due(kT0), kBase);
+  EXPECT_FALSE(stage.started(kBase - 1ms));
+  EXPECT_FALSE(stage.take_due(kBase - 1ms, true).has_value());
+  EXPECT_TRUE(stage.started(kBase));
   EXPECT_EQ(take_next(), std::pair(0, 0));      // the fade-in starts with the first frame
-  EXPECT_EQ(due(kT0), kT0 + 1540ms);
+  EXPECT_EQ(due(kT0), kBase + 40ms);
   EXPECT_EQ(take_next(), std::pair(1, 34));     // 255 x 40 / 300, rounded
-  EXPECT_EQ(stage.shown_picture(kT0 + 1650ms)->alpha, 128);  // half way: 127.5 rounds up
-  EXPECT_EQ(stage.shown_picture(kT0 + 1800ms)->alpha, 255);
+  EXPECT_EQ(stage.shown_picture(kBase + 150ms)->alpha, 128);  // half way: 127.5 rounds up
+  EXPECT_EQ(stage.shown_picture(kBase + 300ms)->alpha, 255);
   EXPECT_EQ(stage.shown_picture(kT0 + 5s)->alpha, 255);
 }
 
 TEST_F(Playback, APacedTakeShowsTheNewestDueFrameAndGivesThePassedOnesBack) {
   play(every(k40ms, 5));
   ASSERT_TRUE(due(kT0));
-  const auto picture = stage.take_due(kT0 + 1500ms + 85ms, true);  // frames 0, 1 and 2 are due
+  const auto picture = stage.take_due(kBase + 85ms, true);  // frames 0, 1 and 2 are due
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->frame->data[0], 2);
-  EXPECT_EQ(due(kT0), kT0 + 1620ms);  // frame 3 stays pending
-  EXPECT_EQ(stage.take_due(kT0 + 1620ms, false)->frame->data[0], 3);  // frame 2 replaced: its buffer goes back
+  EXPECT_EQ(due(kT0), kBase + 120ms);  // frame 3 stays pending
+  EXPECT_EQ(stage.take_due(kBase + 120ms, false)->frame->data[0], 3);  // frame 2 replaced: its buffer goes back
   stage.drop_now();
   EXPECT_FALSE(stage.on_air());
   // The decode thread takes the buffers back before it lets go of the decoder.
@@ -110,7 +114,7 @@ TEST_F(Playback, TheStepFollowsRisingTimeStampsAndALoopStartsOverOneStepAfterIts
     dues.push_back(*at);
     ASSERT_TRUE(stage.take_due(*at, false)) << i;
   }
-  const Instant base = kT0 + 1500ms;
+  const Instant base = kBase;
   EXPECT_EQ(dues[0], base);
   EXPECT_EQ(dues[2], base + 40ms);
   EXPECT_EQ(dues[4], base + 300ms);
@@ -127,7 +131,7 @@ TEST_F(Playback, ALoopOfThreeSecondsAtThirtyFramesStartsItsSecondPassOneStepAfte
     last = *at;
     ASSERT_TRUE(stage.take_due(*at, false));
   }
-  EXPECT_EQ(last, kT0 + 1500ms + Duration(89LL * 33'333'300));
+  EXPECT_EQ(last, kBase + Duration(89LL * 33'333'300));
   EXPECT_EQ(due(kT0), last + Duration(33'333'300));
   EXPECT_EQ(log->seeks.load(), 1);
 }
@@ -204,7 +208,7 @@ TEST_F(Playback, ANewPlayNumbersItsClipAndTheOldOneFadesOut) {
   play(every(k40ms, 3), false, "/clips/b.mp4", kT0 + 2s);
   EXPECT_TRUE(stage.outro());
   EXPECT_EQ(states.back(), (PlayerState{.playing = true, .path = "/clips/b.mp4", .error = std::nullopt, .plays = 2}));
-  EXPECT_EQ(due(kT0 + 2s), kT0 + 3500ms);
+  EXPECT_EQ(due(kT0 + 2s), kT0 + 2s + kClipStartLead);
   stage.stop(kT0 + 2100ms);  // nothing of b shown yet: a's fade goes on
   EXPECT_TRUE(stage.outro());
   EXPECT_EQ(stage.outro_picture(kT0 + 2150ms)->alpha, 127);
@@ -212,8 +216,8 @@ TEST_F(Playback, ANewPlayNumbersItsClipAndTheOldOneFadesOut) {
 
 TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {
   play(every(k40ms, 10));
-  take_next();  // frame 0 shown at base = T0 + 1.5 s
-  const Instant base = kT0 + 1500ms;
+  take_next();  // frame 0 shown at the base
+  const Instant base = kBase;
   ASSERT_EQ(due(kT0), base + 40ms);
   test_support::LogLines logged;
   // Reported at base + 100 ms, 120 ms in: the sound started 20 ms earlier than the base.
@@ -234,11 +238,12 @@ TEST_F(Playback, ASoundReportMovesThePictureOnlyForItsOwnPlayAndWithinLimits) {
 
 TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
   play(every(k40ms, 10));
-  ASSERT_EQ(due(kT0), kT0 + 1500ms);
-  const Instant reported = kT0 + 1s;
+  ASSERT_EQ(due(kT0), kBase);
+  const Instant reported = kT0 + kClipStartLead / 2;
   test_support::LogLines logged;
   stage.sound(Sound{.play = 1, .position = 200ms, .reported_at = reported}, reported);
-  EXPECT_EQ(logged.take(), "clip sound reported 1000 ms after play at 200 ms in\n");
+  EXPECT_EQ(logged.take(), fmt::format("clip sound reported {} ms after play at 200 ms in\n",
+                                      std::chrono::duration_cast<std::chrono::milliseconds>(kClipStartLead / 2).count()));
   // Frames of the first 200 ms are due at once; the newest due one is shown.
   const auto picture = stage.take_due(reported, true);
   ASSERT_TRUE(picture);
@@ -260,9 +265,9 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
   // Two seconds at 25 frames a second, its duration known.
   play(Script{.pts = every(k40ms, 50).pts, .duration = 20'000'000}, false, "/clips/gift.mp4");
   EXPECT_EQ(new_clips.back(), std::pair(true, true));
-  const Instant base = kT0 + 1500ms;
+  const Instant base = kBase;
 
-  EXPECT_EQ(stage.shares(kT0 + 1s), ClipShares{});  // nothing before the clip shows
+  EXPECT_EQ(stage.shares(kBase - 1ms), ClipShares{});  // nothing before the clip shows
   double level_at_400 = 0, level_at_1500 = 0, level_at_1850 = 1;
   std::uint8_t amount_at_400 = 0;
   for (Instant now = base; now <= base + 1900ms; now += 10ms) {
@@ -307,7 +312,7 @@ TEST_F(Playback, APowerClipsPackKeepsTheTimeOfThePictureOnShow) {
        {Case{"frames on time", 40ms, 360, true, 400}, Case{"frames at half speed", 80ms, 360, false, 360}}) {
     SCOPED_TRACE(c.name);
     play(Script{.pts = every(k40ms, 50).pts, .duration = 20'000'000}, false, "/clips/gift.mp4");
-    const Instant base = kT0 + 1500ms;
+    const Instant base = kBase;
     Instant now = base;
     for (int frame = 0; frame < 10; ++frame, now += c.taken_every) {
       const auto picture = stage.take_due(now, false);

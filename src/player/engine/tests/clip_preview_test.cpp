@@ -117,6 +117,43 @@ TEST_F(Preview, StopEndsAWaitingPreviewPromptlyAndEmptiesThePicture) {
   EXPECT_TRUE(log->dropped.load());
 }
 
+// What a stream of the pictures reads: each new picture as it is drawn, and
+// the number of the preview playing, until it reaches its end or is stopped.
+TEST_F(Preview, AReaderWaitsForEachPictureAndLearnsWhenThePreviewIsOver) {
+  EXPECT_EQ(preview.playing(), 0u);
+  EXPECT_FALSE(preview.next_frame(0, 1ms));
+  files["/clips/a.mp4"] = every(k40ms, 2);
+  ASSERT_TRUE(preview.play("/clips/a.mp4"));
+  const std::uint64_t first = preview.playing();
+  EXPECT_NE(first, 0u);
+  std::uint64_t seen = 0;
+  while (seen < 2) {
+    const auto wire = preview.next_frame(seen, 10s);
+    ASSERT_TRUE(wire);
+    ASSERT_EQ(wire->size(), kWireBytes);
+    seen = seq_of(*wire);
+  }
+  EXPECT_EQ(seen, 2u);
+  // At the clip's end the preview is over and its last picture stays.
+  const auto until = SteadyClock::now() + 10s;
+  while (preview.playing() != 0 && SteadyClock::now() < until) (void)preview.next_frame(seen, 100ms);
+  EXPECT_EQ(preview.playing(), 0u);
+  EXPECT_EQ(seq_of(*preview.frame_after(0)), 2u);
+
+  // A stop wakes a reader waiting for a picture that would come much later.
+  files["/clips/slow.mp4"] = every(100'000'000, 2);  // 10 s apart
+  ASSERT_TRUE(preview.play("/clips/slow.mp4"));
+  const std::uint64_t second = preview.playing();
+  EXPECT_GT(second, first);
+  ASSERT_EQ(seq_of(*preview.next_frame(seen, 10s)), 3u);
+  std::thread stopper([&] { preview.stop(); });  // before the reader waits or while it does
+  const auto before = SteadyClock::now();
+  EXPECT_FALSE(preview.next_frame(3, 30s));
+  EXPECT_LT(SteadyClock::now() - before, 10s);
+  stopper.join();
+  EXPECT_EQ(preview.playing(), 0u);
+}
+
 TEST_F(Preview, GreenIsKeyedAwayUnlessTheClipsJobAskedForNoKeying) {
   const Script green{.pts = {0}, .bgra = std::array<std::uint8_t, 4>{0, 255, 0, 255}};
   files["/clips/keyed.mp4"] = green;

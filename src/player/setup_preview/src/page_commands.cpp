@@ -98,6 +98,53 @@ boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> sl
 
 Task answer_with(Output output) { co_return std::move(output); }
 
+// One step of the clip preview's stream: the next picture newer than `after`,
+// in the wire form `clip_preview_frame` gives (its pixels keep their key's
+// transparency, which a JPEG file would lose); gives the number of the last
+// picture sent, or nothing once the preview `run` is over and all of its
+// pictures are sent.
+std::optional<std::uint64_t> send_next_clip_preview(const engine::clip_preview::ClipPreview& preview,
+                                                    std::uint64_t run, std::uint64_t after,
+                                                    shell::MessageStream& messages) {
+  std::optional<std::vector<std::uint8_t>> wire = preview.next_frame(after, kPreviewWait);
+  if (!wire) {
+    if (run != 0 && preview.playing() == run) return after;
+    wire = preview.frame_after(after);  // the last picture, drawn as the preview ended
+    if (!wire) return std::nullopt;
+  }
+  std::uint64_t seq = 0;
+  for (int i = 0; i < 8; ++i) seq |= std::uint64_t{(*wire)[static_cast<std::size_t>(i)]} << (8 * i);
+  messages.send(*wire);
+  return seq;
+}
+
+// Sends each new picture of the preview playing when the page asked, until
+// that preview stops or reaches its clip's end, the page stops reading or the
+// studio ends.
+boost::asio::awaitable<void> feed_clip_preview(std::shared_ptr<engine::clip_preview::ClipPreview> preview,
+                                               shell::Runtime* runtime, shell::MessageStream* messages) {
+  const engine::clip_preview::ClipPreview* playing = preview.get();
+  const std::uint64_t run = playing->playing();
+  base::log_info(fmt::format("clip preview stream opened on preview {}", run));
+  std::uint64_t last = 0;
+  while (!runtime->stopped() && messages->open()) {
+    const std::optional<std::uint64_t> sent = co_await runtime->blocking(
+        [playing, run, last, messages] { return send_next_clip_preview(*playing, run, last, *messages); });
+    if (!sent) break;
+    last = *sent;
+  }
+  base::log_info(fmt::format("clip preview stream ended at picture {}", last));
+}
+
+// The clip preview as one streamed answer, as the live preview comes.
+Task clip_preview_stream(shell::App& app, std::shared_ptr<engine::Player> player) {
+  shell::Runtime* runtime = &app.runtime();
+  return answer_with(
+      Output{Stream{[runtime, preview = player->shared().clip_preview](shell::MessageStream& messages) {
+        return feed_clip_preview(preview, runtime, &messages);
+      }}});
+}
+
 // The live preview as one streamed answer: each new picture is pushed to the
 // page as it is made, where asking for each one cost the studio more than the
 // picture itself.
@@ -145,6 +192,8 @@ std::vector<Command> page_commands() {
       "preview_frame", Windows::App,
       preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player::engine::player_param));
   t.push_back(task_command("preview_stream", Windows::App, preview_stream, app, ::player::engine::player_param));
+  t.push_back(
+      task_command("clip_preview_stream", Windows::App, clip_preview_stream, app, ::player::engine::player_param));
   t.push_back(main_command(
       "preview_visible", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::preview_visible(*p, visible)); },

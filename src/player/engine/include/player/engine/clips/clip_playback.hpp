@@ -16,6 +16,8 @@
 namespace player::engine {
 
 inline constexpr base::Clock::Duration kFadeTime = std::chrono::milliseconds(300);
+// The time the front end is given to start the clip's sound before the first
+// picture is due; a sound reported earlier moves the picture up to follow it.
 inline constexpr base::Clock::Duration kClipStartLead = std::chrono::milliseconds(1500);
 
 class ClipPlayback final : public ClipStage {

@@ -1,8 +1,10 @@
 #pragma once
 // The front end's clip preview: one clip file played at its own pace into a
 // 270 x 480 RGBA picture, without touching the camera output. A thread of its
-// own decodes and draws; the pages poll the numbered picture. At most one
-// preview runs at a time.
+// own decodes and draws; the pages read the numbered pictures as they come.
+// At most one preview runs at a time.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -38,6 +40,12 @@ class ClipPreview {
   void stop();
   // The wire form of the picture when one is there and its number is not `seen`.
   std::optional<std::vector<std::uint8_t>> frame_after(std::uint64_t seen) const;
+  // The same, waiting up to `wait` for a picture to be drawn or the preview to
+  // stop; no wait while no preview plays.
+  std::optional<std::vector<std::uint8_t>> next_frame(std::uint64_t seen, std::chrono::milliseconds wait) const;
+  // The number of the preview that plays now (one more for each play), 0 when
+  // none does: stopped, or at the end of its clip.
+  std::uint64_t playing() const { return playing_.load(); }
 
  private:
   struct Run {
@@ -51,10 +59,13 @@ class ClipPreview {
   std::shared_ptr<FrameSlot> slot_ = std::make_shared<FrameSlot>();
   std::mutex run_mutex_;  // serialises play and stop; held while joining and opening
   std::optional<Run> run_;
+  std::uint64_t runs_ = 0;  // under run_mutex_
+  // Cleared by the preview thread at the clip's end; the thread is joined before this goes.
+  std::atomic<std::uint64_t> playing_{0};
 };
 
 // The preview thread's loop: each frame drawn when it is due by its time
-// stamp, counted into the slot and given back to the decoder. Ends at the end
+// stamp, counted into the slot (waking its readers) and given back to the decoder. Ends at the end
 // of the clip, on a decoding error or when a stop is requested (looked at least
 // every 20 ms). The last picture stays.
 void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key);
