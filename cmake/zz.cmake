@@ -252,7 +252,7 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [PROCESSORS N] [OWN_DISPLAY])
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [PROCESSORS N] [OWN_DISPLAY] [WARMS_DRIVER_CACHE FILTER...])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
@@ -261,15 +261,35 @@ endfunction()
 # private X display, for tests that open windows. PROCESSORS is how many cores
 # one entry keeps busy (a software-GPU test runs the driver's own threads), so
 # that a parallel run starts no more of them than the machine holds: side by
-# side they would otherwise run out of memory and time.
+# side they would otherwise run out of memory and time. Such entries share
+# one driver shader cache in the build folder. WARMS_DRIVER_CACHE adds an
+# entry NAME-driver-cache-N for each FILTER, running the binary's tests it
+# names (a --gtest_filter value: a few that build shared shaders; the entries
+# run side by side), and every such entry defined from there on waits for
+# them, so that on a fresh build the shaders are compiled once, not once by
+# each entry that starts beside it.
 function(zz_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
                   "ZZ_TEST_OUTPUT=${CMAKE_CURRENT_BINARY_DIR}/test-output")
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
+  endif()
+  set(warmers)
+  foreach(filter IN LISTS ARG_WARMS_DRIVER_CACHE)
+    list(LENGTH warmers index)
+    math(EXPR index "${index} + 1")
+    set(warmer ${name}-driver-cache-${index})
+    add_test(NAME ${warmer} COMMAND ${name}_test --gtest_filter=${filter})
+    set_tests_properties(${warmer} PROPERTIES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROCESSORS ${ARG_PROCESSORS} COST 2000
+      ENVIRONMENT "${environment};ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache")
+    list(APPEND warmers ${warmer})
+  endforeach()
+  if(warmers)
+    set_property(GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS "${warmers}")
   endif()
   foreach(index RANGE 1 ${ARG_SHARDS})
     if(ARG_SHARDS EQUAL 1)
@@ -297,6 +317,13 @@ function(zz_test name)
       # The many-core entries are also the longest: started first, they are not
       # the tail of a run that has no timings from an earlier one (a fresh clone).
       set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS} COST 1000)
+      set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT
+                   "ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache")
+      get_property(warmers GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS)
+      if(warmers)
+        # Waits for them to end, passed or not.
+        set_tests_properties(${test_name} PROPERTIES DEPENDS "${warmers}")
+      endif()
     endif()
   endforeach()
 endfunction()

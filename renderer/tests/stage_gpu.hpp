@@ -1,14 +1,15 @@
 #pragma once
-// One lavapipe device with the validation layer on, shared by a test suite;
-// any validation message fails the test that caused it.
+// The test program's one lavapipe device with the validation layer on (the
+// headless runs' device), shared by every suite; any validation message fails
+// the test that caused it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "gpu/gpu.hpp"
 #include "gpu/testing/software_driver.hpp"
+#include "shared_headless_gpu.hpp"
 
 namespace renderer {
 
@@ -24,15 +25,9 @@ class ValidationCheckedTest : public ::testing::Test {
 
 class StageGpuTest : public ValidationCheckedTest {
  protected:
-  static void SetUpTestSuite() {
-    gpu::testing::use_software_driver();
-    auto opened = gpu::Gpu::headless(gpu::testing::validating_instance());
-    ASSERT_TRUE(opened) << opened.error();
-    gpu_ = std::move(*opened);
-  }
-  static void TearDownTestSuite() { gpu_.reset(); }
+  static void SetUpTestSuite() { ASSERT_NE(testing::shared_headless_gpu(), nullptr); }
 
-  static const gpu::Gpu& gpu() { return *gpu_; }
+  static const gpu::Gpu& gpu() { return testing::shared_headless_gpu()->gpu; }
 
   // A `width` x `height` picture of RGBA pixels given row by row, top first.
   static gpu::Texture picture(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& rgba) {
@@ -69,9 +64,6 @@ class StageGpuTest : public ValidationCheckedTest {
     }
     return out;
   }
-
- private:
-  static inline std::optional<gpu::Gpu> gpu_;
 };
 
 }  // namespace renderer

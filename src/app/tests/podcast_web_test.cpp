@@ -38,13 +38,13 @@ TEST_F(PodcastWebTest, InviteListSetAndRemoveAGuest) {
   start_with_service(studio);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
-  // The second list is asked for until the countdown moved (at most 10 s).
+  // The second list is asked for until the countdown moved; only a hang
+  // outlasts the studio's wait for the answer.
   const auto ran = studio.run_page_script(R"(
 const invite = await zarnell.invoke("podcast_invite", { name: "Zoë Ann" });
 const first = await zarnell.invoke("podcast_guests", {});
 let later = first;
-for (const until = Date.now() + 10000; Date.now() < until && later[0].expiresInMs === first[0].expiresInMs;)
-  later = await zarnell.invoke("podcast_guests", {});
+while (later[0].expiresInMs === first[0].expiresInMs) later = await zarnell.invoke("podcast_guests", {});
 const volume = await zarnell.invoke("podcast_set_volume", { guestId: invite.guestId, volume: 250 });
 const live = await zarnell.invoke("podcast_set_live", { guestId: invite.guestId, live: false });
 const host = await zarnell.invoke("podcast_set_volume", { guestId: "host", volume: 90 });

@@ -20,15 +20,19 @@ namespace {
 using namespace app_test;
 
 // Saves two card powers, then collects every power the page hears of until
-// the second one fires (the test's last key), for at most 60 s.
+// the second one fires (the test's last key); the test's own wait for the
+// answer is the one that gives up on a hang.
 constexpr const char* kScript = R"(
 const states = [];
-await zarnell.listen("power://state", ({ payload }) => states.push(payload));
+let secondFired;
+const fired = new Promise((resolve) => { secondFired = resolve; });
+await zarnell.listen("power://state", ({ payload }) => {
+  states.push(payload);
+  if (payload.id === "second") secondFired();
+});
 const card = (id, design) => ({ id, name: id, kind: "card", design, ms: 6000, at: [0.5, 0.5], size: 0.6, entry: "none" });
 await zarnell.invoke("power_save", { powers: [card("first", "x2"), card("second", "x3")] });
-const started = Date.now();
-while (!states.some((state) => state.id === "second") && Date.now() - started < 60000)
-  await new Promise((resolve) => setTimeout(resolve, 50));
+await fired;
 return states.filter((state) => state.playing).map((state) => state.id);
 )";
 
@@ -53,7 +57,7 @@ TEST(PowerKeys, ControlShiftOneFiresTheFirstPowerOnceAndTheHeldKeyOnce) {
 
   // The page listens once its list is stored.
   ASSERT_TRUE(wait_for([&] { return read_all(studio.data_dir() / "stage.json").find(R"("second")") != std::string::npos; },
-                       60s))
+                       kHang))
       << studio.log_text();
   ASSERT_EQ(xdotool({"key", "ctrl+shift+1"}), 0);
   // Held past the server's repeat delay (660 ms by default).
@@ -62,7 +66,7 @@ TEST(PowerKeys, ControlShiftOneFiresTheFirstPowerOnceAndTheHeldKeyOnce) {
   ASSERT_EQ(xdotool({"key", "Num_Lock", "ctrl+shift+1", "Num_Lock"}), 0);
   ASSERT_EQ(xdotool({"key", "ctrl+alt+1", "ctrl+shift+9", "ctrl+shift+2"}), 0);
 
-  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
+  ASSERT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, kHang)) << studio.log_text();
   EXPECT_EQ(read_all(answer), R"(["first","first","first","second"])") << studio.log_text();
 
   const std::string log = studio.log_text();

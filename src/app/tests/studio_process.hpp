@@ -22,6 +22,7 @@
 
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
+#include "test_support/hang_wait.hpp"
 
 extern char** environ;
 
@@ -49,10 +50,9 @@ inline int run(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A deadline that only a hang reaches: a studio starting its pages under the
-// sanitizers on a loaded machine can take minutes to answer, and a wait that
-// gives up sooner fails a test of a studio that works.
-inline constexpr std::chrono::minutes kHang{4};
+// A studio starting its pages under the sanitizers on a loaded machine can
+// take minutes to answer: its waits give up only where a hang does.
+inline constexpr auto kHang = test_support::kHangWait;
 
 // Waits until `done` holds, at most `limit`.
 template <typename Done>

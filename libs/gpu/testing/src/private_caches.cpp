@@ -10,12 +10,14 @@ namespace gpu::testing {
 
 void keep_driver_cache_private() {
   if (std::getenv("MESA_SHADER_CACHE_DIR")) return;
+  const char* shared = std::getenv("ZZ_TEST_DRIVER_CACHE");
   const char* output = std::getenv("ZZ_TEST_OUTPUT");
-  if (!output || !*output) {
+  if ((!shared || !*shared) && (!output || !*output)) {
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     return;
   }
-  const std::filesystem::path folder = std::filesystem::path(output) / "mesa-shader-cache";
+  const std::filesystem::path folder =
+      shared && *shared ? std::filesystem::path(shared) : std::filesystem::path(output) / "mesa-shader-cache";
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   ::setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), 1);

@@ -6,11 +6,12 @@
 namespace gpu::testing {
 
 // Points the driver's shader cache (MESA_SHADER_CACHE_DIR), unless it is
-// already set, at a folder in the module's test output (ZZ_TEST_OUTPUT, which
-// the test runner sets): kept from run to run, so that the driver compiles a
-// shader once per build folder, never in the user's cache folder. Without a
-// test output folder the driver keeps no shader cache. Call it before any
-// other thread reads the environment.
+// already set, at the folder ZZ_TEST_DRIVER_CACHE names (the software-GPU
+// test entries share one per build folder), else at a folder in the module's
+// test output (ZZ_TEST_OUTPUT, which the test runner sets): kept from run to
+// run, so that the driver compiles a shader once per build folder, never in
+// the user's cache folder. Without either the driver keeps no shader cache.
+// Call it before any other thread reads the environment.
 void keep_driver_cache_private();
 
 // For its life the user's cache folder (XDG_CACHE_HOME) is a fresh folder of
