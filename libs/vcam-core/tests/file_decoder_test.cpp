@@ -74,7 +74,9 @@ TEST(FileDecoderTest, TheFirstFrameAloneLeavesEveryFrameAsTheUsualReadGivesIt) {
       auto decoder = AvDecoder::open(fixture(name));
       EXPECT_TRUE(decoder) << decoder.error();
       if (!decoder) return frames;
-      if (seek_first) EXPECT_TRUE((*decoder)->seek(0));
+      if (seek_first) {
+        EXPECT_TRUE((*decoder)->seek(0));
+      }
       while (auto frame = (*decoder)->next_frame()) {
         if (!*frame) break;
         frames.emplace_back((*frame)->pts, (*frame)->data);
