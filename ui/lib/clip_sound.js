@@ -26,7 +26,8 @@ function hearMixer(mixer) {
 }
 
 function report() {
-  if (!current || audio.paused) return;
+  // While it starts, the media engine may know no position yet.
+  if (!current || audio.paused || !Number.isFinite(audio.currentTime)) return;
   lastReport = performance.now();
   call("player_sound", { plays: current.plays, ms: Math.max(0, Math.round(audio.currentTime * 1000)) }).catch(() => {});
 }

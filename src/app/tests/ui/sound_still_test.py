@@ -104,8 +104,10 @@ class SoundStillTest(StudioTest):
         studio.flip("player-loop")  # so that it stays on air while the test listens
         studio.click("#player-play")
         studio.wait_text(f"On air: {os.path.basename(clip)}", "#player-on-air")
-        sound = studio.wait("the clip's sound to play",
-                            lambda: (lambda s: s if s and not s["paused"] and s["at"] > 0.2 else None)(self.clip_sound()))
+        # The media engine may answer no position (NaN, read as None) while it starts.
+        sound = studio.wait("the clip's sound to play", lambda: (
+            lambda s: s if s and not s["paused"] and isinstance(s["at"], (int, float)) and s["at"] > 0.2 else None)(
+                self.clip_sound()))
         self.assertEqual(sound["clip"], clip)
         self.assertEqual(sound["plays"], str(studio.invoke("player_state")["plays"]))
         # The page told the studio where the sound is, and the compose loop took it up.
