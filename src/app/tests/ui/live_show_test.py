@@ -403,7 +403,10 @@ class LiveShowTest(StudioTest):
         for refused in ("not json", json.dumps({"kind": "gift", "user": "Gia"}), json.dumps({"kind": "cheer"}),
                         json.dumps({"kind": "like", "count": -1})):
             server.send(refused)
-        studio.wait("the refusals in the log", lambda: self.log_text().count(REFUSED) >= 4)
+        # A number out of its range is named in its own line.
+        out_of_range = "live: a like message was refused: its count -1 is out of range"
+        studio.wait("the refusals in the log",
+                    lambda: self.log_text().count(REFUSED) >= 3 and out_of_range in self.log_text())
         self.assertEqual(len(studio.driver.find_elements(By.CSS_SELECTOR, "#events-feed .feed-row")), rows)
 
         # Dropped, the connection waits, asks the web service for a socket again and takes events once more.
