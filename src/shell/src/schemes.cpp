@@ -5,10 +5,6 @@
 #include <gio/gunixinputstream.h>
 #include <sys/stat.h>
 
-#include <functional>
-#include <memory>
-#include <utility>
-
 #include "app_impl.hpp"
 #include "base/owned_fd.hpp"
 #include "shell/text.hpp"
@@ -16,8 +12,7 @@
 namespace shell {
 namespace {
 
-constexpr std::size_t kBodyChunk = std::size_t{1} << 20;
-constexpr std::string_view kBodyTooLarge = "request body too large";
+constexpr std::size_t kMaxBody = 256u << 20;
 constexpr std::string_view kCommandPrefix = "/ipc/";
 // The body of a streamed answer: messages, each its length (4 bytes,
 // little-endian) then its bytes, for as long as the studio sends them.
@@ -73,6 +68,26 @@ bool shows_our_page(WebKitWebView* view) {
   return uri && std::string_view(uri).starts_with(std::string(kPageOrigin) + "/");
 }
 
+std::optional<std::vector<std::uint8_t>> read_body(WebKitURISchemeRequest* request) {
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  std::vector<std::uint8_t> body;
+  if (!stream) return body;
+  bool ok = true;
+  std::uint8_t chunk[64 * 1024];
+  while (true) {
+    gsize got = 0;
+    if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &got, nullptr, nullptr) || body.size() + got > kMaxBody) {
+      ok = false;
+      break;
+    }
+    body.insert(body.end(), chunk, chunk + got);
+    if (got < sizeof chunk) break;
+  }
+  g_object_unref(stream);
+  if (!ok) return std::nullopt;
+  return body;
+}
+
 std::vector<Header> read_headers(WebKitURISchemeRequest* request) {
   std::vector<Header> headers;
   SoupMessageHeaders* all = webkit_uri_scheme_request_get_http_headers(request);
@@ -89,73 +104,6 @@ std::optional<std::string> header_value(const std::vector<Header>& headers, std:
   for (const auto& header : headers)
     if (g_ascii_strcasecmp(header.name.c_str(), std::string(name).c_str()) == 0) return header.value;
   return std::nullopt;
-}
-
-using BodyDone = std::function<void(std::vector<std::uint8_t>)>;
-
-// A request body read on the main loop a chunk at a time: a blocking read
-// would hold the loop while the body is still coming. The chunks are joined
-// once the body is whole, into one buffer of its exact size.
-struct BodyRead {
-  WebKitURISchemeRequest* request;  // a reference of its own
-  GInputStream* stream;             // taken
-  std::uint64_t limit;
-  BodyDone done;
-  std::vector<GBytes*> chunks;
-  std::uint64_t size = 0;
-
-  BodyRead(WebKitURISchemeRequest* request, GInputStream* stream, std::uint64_t limit, BodyDone done)
-      : request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))), stream(stream), limit(limit),
-        done(std::move(done)) {}
-  BodyRead(const BodyRead&) = delete;
-  BodyRead& operator=(const BodyRead&) = delete;
-  ~BodyRead() {
-    for (GBytes* chunk : chunks) g_bytes_unref(chunk);
-    g_object_unref(stream);
-    g_object_unref(request);
-  }
-
-  std::vector<std::uint8_t> joined() {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(size));
-    for (GBytes*& chunk : chunks) {
-      gsize length = 0;
-      const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(chunk, &length));
-      bytes.insert(bytes.end(), data, data + length);
-      g_bytes_unref(std::exchange(chunk, nullptr));
-    }
-    chunks.clear();
-    return bytes;
-  }
-};
-
-void read_chunk(std::unique_ptr<BodyRead> read);
-
-void on_chunk(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<BodyRead> read(static_cast<BodyRead*>(data));
-  GBytes* chunk = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr);
-  if (!chunk) return refuse(read->request, 400, "request body unreadable");
-  read->chunks.push_back(chunk);
-  const gsize got = g_bytes_get_size(chunk);
-  read->size += got;
-  if (read->size > read->limit) return refuse(read->request, 413, kBodyTooLarge);
-  if (got > 0) return read_chunk(std::move(read));
-  read->done(read->joined());
-}
-
-void read_chunk(std::unique_ptr<BodyRead> read) {
-  // One byte past the limit is enough to tell a body over it.
-  const auto room = static_cast<gsize>(std::min<std::uint64_t>(kBodyChunk, read->limit + 1 - read->size));
-  BodyRead* reading = read.release();
-  g_input_stream_read_bytes_async(reading->stream, room, G_PRIORITY_DEFAULT, nullptr, on_chunk, reading);
-}
-
-// Reads the request's body, at most `limit` bytes, then calls `done` with it;
-// a body over the limit or unreadable is refused instead.
-void read_body(WebKitURISchemeRequest* request, std::uint64_t limit, BodyDone done) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (!stream) return done({});
-  read_chunk(std::make_unique<BodyRead>(request, stream, limit, std::move(done)));
 }
 
 void deliver(WebKitURISchemeRequest* request, Reply reply) {
@@ -178,28 +126,6 @@ void deliver(WebKitURISchemeRequest* request, Reply reply) {
   g_object_unref(request);
 }
 
-void dispatch_command(App::Impl& impl, WebKitURISchemeRequest* request, std::string name, std::string label,
-                      std::vector<std::uint8_t> bytes, std::vector<Header> headers) {
-  Body body;
-  const auto type = header_value(headers, "Content-Type");
-  if (type && std::string_view(*type).starts_with("application/json"))
-    body = JsonBody{std::string(bytes.begin(), bytes.end())};
-  else
-    body = RawBody{std::move(bytes), std::move(headers)};
-
-  g_object_ref(request);
-  App::Impl* owner = &impl;
-  auto answer = std::make_shared<Answer>([owner, request](Reply reply) {
-    if (std::this_thread::get_id() == owner->main_thread) return deliver(request, std::move(reply));
-    // WebKit objects are finished on the main thread; after the loop has
-    // ended the page is gone and nothing is left to answer.
-    owner->post([request, reply = std::move(reply)]() mutable { deliver(request, std::move(reply)); });
-  });
-  dispatch(impl.permissions.get(),
-           [&impl](CommandMessage message) { return impl.router && impl.router->route(*impl.app, std::move(message)); },
-           CommandMessage{std::move(name), std::move(body), std::move(label), std::move(answer)});
-}
-
 void handle_command(App::Impl& impl, WebKitURISchemeRequest* request, std::string_view path) {
   const auto name = text::percent_decode(path.substr(kCommandPrefix.size()));
   if (!name || name->empty() || name->find('/') != std::string::npos)
@@ -211,11 +137,27 @@ void handle_command(App::Impl& impl, WebKitURISchemeRequest* request, std::strin
   if (!label || !shows_our_page(view)) return refuse(request, 403, "Command " + *name + " not allowed by ACL");
   if (std::string_view(webkit_uri_scheme_request_get_http_method(request)) != "POST")
     return refuse(request, 405, "commands are sent with POST");
-  read_body(request, impl.config.max_request_body,
-            [&impl, request, name = *name, label = std::string(label), headers = read_headers(request)](
-                std::vector<std::uint8_t> bytes) mutable {
-              dispatch_command(impl, request, std::move(name), std::move(label), std::move(bytes), std::move(headers));
-            });
+  auto bytes = read_body(request);
+  if (!bytes) return refuse(request, 413, "request body too large or unreadable");
+  auto headers = read_headers(request);
+  Body body;
+  const auto type = header_value(headers, "Content-Type");
+  if (type && std::string_view(*type).starts_with("application/json"))
+    body = JsonBody{std::string(bytes->begin(), bytes->end())};
+  else
+    body = RawBody{std::move(*bytes), std::move(headers)};
+
+  g_object_ref(request);
+  App::Impl* owner = &impl;
+  auto answer = std::make_shared<Answer>([owner, request](Reply reply) {
+    if (std::this_thread::get_id() == owner->main_thread) return deliver(request, std::move(reply));
+    // WebKit objects are finished on the main thread; after the loop has
+    // ended the page is gone and nothing is left to answer.
+    owner->post([request, reply = std::move(reply)]() mutable { deliver(request, std::move(reply)); });
+  });
+  dispatch(impl.permissions.get(),
+           [&impl](CommandMessage message) { return impl.router && impl.router->route(*impl.app, std::move(message)); },
+           CommandMessage{*name, std::move(body), label, std::move(answer)});
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {

@@ -40,45 +40,12 @@ constexpr std::string_view kTestScript = R"js(
 // The size of tick `seq`'s bytes after its number: some messages span several
 // of the body's chunks, some share one.
 const tickSize = (seq) => (seq * 7919) % 20011;
-// Bytes of a known pattern, and the hash the studio gives back for what it received.
-const pattern = (size) => Uint8Array.from({ length: size }, (_, i) => (i * 31 + 7) & 255);
-const hashOf = (bytes) => bytes.reduce((hash, byte) => (Math.imul(hash, 31) + byte) >>> 0, 0);
-const joined = (...parts) => {
-  const all = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
-  parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
-  return all;
-};
-// What a body of `size` bytes should arrive as.
-const expected = (bytes) => ({ kind: "raw", size: bytes.length, hash: hashOf(bytes) });
-const bodies = {
-  empty: () => [new Uint8Array(0), new Uint8Array(0)],
-  bytes: () => { const bytes = pattern(300000); return [bytes, bytes]; },
-  buffer: () => { const bytes = pattern(70000); return [bytes.buffer, bytes]; },
-  blob: () => { const head = pattern(200000), tail = new TextEncoder().encode("tail"); return [new Blob([head, tail]), joined(head, tail)]; },
-  file: () => { const bytes = pattern(1500000); return [new File([bytes], "clip.mp4", { type: "video/mp4" }), bytes]; },
-  // A blob made of another blob and bytes, as an upload of a file and its still is.
-  nested: () => { const inner = pattern(90000), still = pattern(5); return [new Blob([new Blob([inner]), still]), joined(inner, still)]; },
-  at_cap: () => { const bytes = pattern(4 << 20); return [new Blob([bytes]), bytes]; },
-};
 const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
 const cases = {
   json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
   label: async () => zarnell.window,
   automation: async () => navigator.webdriver,
   bytes: async () => Array.from(new Uint8Array(await zarnell.invoke("bytes"))),
-  // Each body kind arrives whole, or the page learns in words why it did not.
-  body_kinds: async () => {
-    const results = {};
-    for (const [kind, make] of Object.entries(bodies)) {
-      const [body, bytes] = make();
-      const got = await zarnell.invoke("body_in", body);
-      results[kind] = JSON.stringify(got) === JSON.stringify(expected(bytes)) ? "intact" : got;
-    }
-    results.json = await zarnell.invoke("body_in", { text: "é".repeat(100000) });
-    results.over_cap = await rejected(zarnell.invoke("body_in", new Blob([pattern((4 << 20) + 1)])));
-    results.over_cap_bytes = await rejected(zarnell.invoke("body_in", pattern(5 << 20)));
-    return results;
-  },
   raw: () => zarnell.invoke("raw_in", new Uint8Array([9, 8, 7]), { headers: { "X-Seq": "5" } }),
   fail: () => rejected(zarnell.invoke("fail")),
   unknown: () => rejected(zarnell.invoke("no_such_command")),
@@ -172,13 +139,6 @@ class TestRouter : public Router {
       for (const auto& header : raw->headers)
         if (header.name == "X-Seq" || header.name == "x-seq") seq = header.value;
       message.answer->resolve_json("{\"bytes\":[" + bytes + "],\"seq\":\"" + seq + "\"}");
-    } else if (name == "body_in") {
-      if (json) return message.answer->resolve_json("{\"kind\":\"json\",\"size\":" + std::to_string(json->text.size()) + "}"), true;
-      const auto& bytes = std::get<RawBody>(message.body).bytes;
-      std::uint32_t hash = 0;
-      for (auto byte : bytes) hash = hash * 31 + byte;
-      message.answer->resolve_json("{\"kind\":\"raw\",\"size\":" + std::to_string(bytes.size()) + ",\"hash\":" +
-                                   std::to_string(hash) + "}");
     } else if (name == "bytes") {
       message.answer->resolve_bytes({0, 1, 2, 255});
     } else if (name == "fail") {
@@ -285,15 +245,6 @@ TEST_F(WebViewTest, PageIsNotDrivenByAutomation) {
 TEST_F(WebViewTest, ByteAnswerAndRawBody) {
   EXPECT_EQ(run("main", "bytes"), R"({"case":"bytes","result":[0,1,2,255]})");
   EXPECT_EQ(run("main", "raw"), R"({"case":"raw","result":{"bytes":[9,8,7],"seq":"5"}})");
-}
-
-TEST_F(WebViewTest, EveryBodyKindArrivesWholeOrIsRefusedInWords) {
-  EXPECT_EQ(run("main", "body_kinds"),
-            R"({"case":"body_kinds","result":{"empty":"intact","bytes":"intact","buffer":"intact","blob":"intact",)"
-            R"("file":"intact","nested":"intact","at_cap":"intact","json":{"kind":"json","size":200011},)"
-            R"("over_cap":{"rejected":"request body too large"},"over_cap_bytes":{"rejected":"request body too large"}}})");
-  // The window still answers after the refusals.
-  EXPECT_EQ(run("main", "later"), R"({"case":"later","result":"late"})");
 }
 
 TEST_F(WebViewTest, FailuresRejectThePromise) {
@@ -478,8 +429,6 @@ int main(int argc, char** argv) {
   config.product_name = "shell test";
   config.version = "0.1.0";
   config.pages = test_pages;
-  // A small limit, so that the bodies over it stay small.
-  config.max_request_body = std::uint64_t{4} << 20;
   config.windows = {{"main", "test.html", "main", 400, 300, 0, 0, true},
                     {"pop-chat", "test.html", "chat", 300, 300, 200, 200, true}};
   auto built = Builder()

@@ -48,11 +48,6 @@ struct WindowConfig {
   bool focus = false;     // takes the focus when made
 };
 
-// The largest request body a page may send: room for the largest file a
-// command takes whole (1 GiB) and a margin, so that a file just over a
-// command's own limit meets that command's refusal.
-inline constexpr std::uint64_t kMaxRequestBody = (std::uint64_t{1} << 30) + (std::uint64_t{16} << 20);
-
 struct Config {
   std::string identifier;  // the entry name: names the data and runtime folders
   std::string product_name;
@@ -64,7 +59,6 @@ struct Config {
   // Lets a WebDriver session that started the program drive its windows, each
   // one a window handle of the session (page tests only; never on a normal start).
   bool automation = false;
-  std::uint64_t max_request_body = kMaxRequestBody;
 };
 
 // The content security policy used when the configuration gives none;
