@@ -59,6 +59,8 @@ const cases = {
     let stop;
     const enough = new Promise((resolve) => (stop = resolve));
     const opened = zarnell.stream("ticks", {}, (buffer) => {
+      // Messages already on their way when the page asks to stop still arrive.
+      if (seqs.length === 5) return;
       const bytes = new Uint8Array(buffer);
       const seq = new DataView(buffer).getUint32(0, true);
       if (bytes.length !== 4 + tickSize(seq) || bytes.subarray(4).some((byte) => byte !== (seq & 255))) intact = false;
