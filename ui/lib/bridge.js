@@ -38,8 +38,9 @@ export class Cleanup {
     this.#stops.push(stop);
     return stop;
   }
-  listen(event, handler) {
-    return this.add(on(event, handler));
+  // `subscribe` is a proxy's event function (`proxy.onX`), given `handler`.
+  hear(subscribe, handler) {
+    return this.add(subscribe(handler));
   }
   run() {
     for (const stop of this.#stops.splice(0).reverse()) {
