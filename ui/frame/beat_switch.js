@@ -14,9 +14,9 @@ export function beatSwitch(cleanup) {
     if (!(await frameProxy.fireTrigger(BEAT_KEY))) throw "The beat effects could not be switched.";
   }) });
   control.element.classList.add("status-switch");
-  cleanup.add(frameProxy.onBeatEffects((payload) => {
+  cleanup.hear(frameProxy.onBeatEffects, (payload) => {
     control.set(payload?.["beat_fx.on"]);
     control.element.dataset.on = String(!!payload?.["beat_fx.on"]);
-  }));
+  });
   return control.element;
 }

@@ -65,9 +65,9 @@ export function mountFixSession(root) {
     if (!document.activeElement || document.activeElement === document.body) question.focus();
   };
 
-  cleanup.add(frameProxy.onFixLine(addLine));
-  cleanup.add(frameProxy.onFixAsked(ask));
-  cleanup.add(frameProxy.onFixEnded(() => (question.hidden = true)));
+  cleanup.hear(frameProxy.onFixLine, addLine);
+  cleanup.hear(frameProxy.onFixAsked, ask);
+  cleanup.hear(frameProxy.onFixEnded, () => (question.hidden = true));
   return () => {
     cleanup.run();
     panel.remove();

@@ -46,16 +46,16 @@ export function mountStatusLine(root) {
   const showAccount = (status) => show(account, accountText(status), status?.signedIn ? "on" : "off");
   const showLink = (status) => show(link, stageLinkText(status), status?.state === "connected" ? "on" : status?.state);
 
-  cleanup.add(frameProxy.onCamera(showWebcam));
-  cleanup.add(frameProxy.onStudioCamera(showDevice));
-  cleanup.add(frameProxy.onStage(showStage));
+  cleanup.hear(frameProxy.onCamera, showWebcam);
+  cleanup.hear(frameProxy.onStudioCamera, showDevice);
+  cleanup.hear(frameProxy.onStage, showStage);
   // Signing in or out on this window's pages; the studio sends no event for it.
   cleanup.add(onAccountChange(showAccount));
   // A pop-out window may have signed in meanwhile: read it again on coming back.
   const reread = () => frameProxy.account().then(showAccount, () => {});
   window.addEventListener("focus", reread);
   cleanup.add(() => window.removeEventListener("focus", reread));
-  cleanup.add(frameProxy.onStageLink(showLink));
+  cleanup.hear(frameProxy.onStageLink, showLink);
 
   // What each part says now; a part still starting answers later through its event.
   frameProxy.setupState().then((state) => showWebcam(state.status), () => show(webcam, "Camera off"));
