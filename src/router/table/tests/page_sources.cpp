@@ -174,7 +174,8 @@ PageUses page_names(std::string_view script, std::string_view file) {
   const std::vector<Token> tokens = ScriptLexer(script).tokens();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
-    const bool element_id = i >= 2 && tokens[i - 1].value == ":" && tokens[i - 2].value == "id";
+    const bool element_id = i >= 2 && tokens[i - 1].kind == Token::Kind::Punct && tokens[i - 1].value == ":" &&
+                            tokens[i - 2].kind == Token::Kind::Name && tokens[i - 2].value == "id";
     if (token.kind == Token::Kind::Text && !element_id)
       uses.texts.push_back({token.value, std::string(file) + ":" + std::to_string(token.line)});
     if (token.kind != Token::Kind::Name || i + 2 >= tokens.size()) continue;
