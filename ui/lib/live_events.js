@@ -4,10 +4,11 @@
 // pages' feed hears it with what came of it. Only the main window may hand
 // events to the show, so the road and its feed live in the main window.
 import { call, on, windowLabel } from "./bridge.js";
+import { SHOW_EVENTS } from "./vocabularies.js";
 
-// The eight kinds the show reads; a follow goes to the stage rules only.
-export const SHOW_KINDS = ["gift", "like", "share", "join", "chat", "battle_start", "battle_score", "battle_end"];
-export const EVENT_KINDS = [...SHOW_KINDS, "follow"];
+// The kinds the show reads; a follow, a viewer's alone, goes to the stage rules only.
+export const SHOW_KINDS = SHOW_EVENTS.map(({ kind }) => kind);
+export const EVENT_KINDS = [...SHOW_EVENTS, { kind: "follow", label: "Follow", keys: [{ key: "user", type: "text", required: false }] }];
 const FEED_LENGTH = 100;
 
 const history = [];

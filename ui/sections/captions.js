@@ -4,15 +4,7 @@
 // studio's words.
 import { act, button, chooser, group, h, inlineNote, toggle } from "../components/index.js";
 import { call, Cleanup } from "../lib/bridge.js";
-
-const LANGUAGES = [
-  { value: "en", label: "English" },
-  { value: "el", label: "Greek" },
-  { value: "es", label: "Spanish" },
-  { value: "de", label: "German" },
-  { value: "fr", label: "French" },
-  { value: "it", label: "Italian" },
-];
+import { CAPTION_LANGUAGES } from "../lib/vocabularies.js";
 
 export function mount(body) {
   const cleanup = new Cleanup();
@@ -23,7 +15,7 @@ export function mount(body) {
     onchange: (value) => act(translate.input, note, async () => show(await call("captions_set", { translate: value }))),
   });
   const language = chooser("Into", {
-    id: "captions-language", options: LANGUAGES,
+    id: "captions-language", options: CAPTION_LANGUAGES,
     onchange: (value) => act(language.select, note, async () => show(await call("captions_set", { language: value }))),
   });
   const mic = chooser("Microphone", { id: "captions-mic" });

@@ -2,12 +2,8 @@
 // alerts, videos and powers, with whether the director runs now.
 import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
+import { SHOW_MODES } from "../../lib/vocabularies.js";
 
-const MODES = [
-  { value: "solo", label: "Solo" },
-  { value: "battle", label: "Battle" },
-  { value: "podcast", label: "Podcast" },
-];
 const SWITCHES = [
   { name: "director", text: "Director" },
   { name: "powers", text: "Powers" },
@@ -24,7 +20,7 @@ function directorText(state) {
 
 export function showPart() {
   const note = inlineNote({ id: "show-note" });
-  const mode = chooser("Show mode", { id: "show-mode", options: MODES, onchange: (value) =>
+  const mode = chooser("Show mode", { id: "show-mode", options: SHOW_MODES, onchange: (value) =>
     act(mode.select, note, async () => showMode(await call("show_mode_set", { mode: value }))) });
   const toggles = new Map(SWITCHES.map(({ name, text }) => [name, toggle(text, { id: `show-${name}`, onchange: (on) =>
     act(toggles.get(name).input, note, async () => showSwitches(await call("show_switch_set", { name, on }))) })]));

@@ -3,34 +3,15 @@
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
+import { STAGE_TRIGGERS, TRANSITIONS } from "../../lib/vocabularies.js";
 import { cueField } from "./cue_field.js";
 
-export const TRIGGERS = [
-  { value: "gift", label: "A gift" },
-  { value: "follow", label: "A follow" },
-  { value: "share", label: "A share" },
-  { value: "likes", label: "A burst of likes" },
-  { value: "chat_word", label: "A word in the chat" },
-  { value: "battle_win", label: "A battle won" },
-  { value: "battle_lose", label: "A battle lost" },
-  { value: "deck_key", label: "A deck key" },
-  { value: "track_change", label: "A new track" },
-  { value: "beat", label: "Every few bars" },
-  { value: "bpm_over", label: "The tempo rises above" },
-  { value: "hands", label: "Hands raised" },
-];
-const TRANSITIONS = ["cut", "fade", "wipe", "zoom"].map((value) => ({ value, label: value[0].toUpperCase() + value.slice(1) }));
+export const TRIGGERS = STAGE_TRIGGERS.map(({ kind, label }) => ({ value: kind, label }));
 const AT = [{ value: "now", label: "At once" }, { value: "beat", label: "On the beat" }, { value: "bar", label: "On the bar" }];
 
 // Each trigger's values: [key in the stored form, label, number?].
-const TRIGGER_VALUES = {
-  gift: [["giftId", "Gift id (empty: any gift)", true], ["minCount", "At least this many", true], ["minCoins", "At least these coins", true]],
-  likes: [["likes", "Likes", true], ["windowMs", "Within milliseconds", true]],
-  chat_word: [["word", "Word", false]],
-  deck_key: [["key", "Key", false]],
-  beat: [["everyBars", "Every bars", true]],
-  bpm_over: [["n", "Beats per minute", true]],
-};
+const TRIGGER_VALUES = Object.fromEntries(STAGE_TRIGGERS.map(({ kind, values }) =>
+  [kind, values.map(({ key, label, type }) => [key, label, type !== "text"])]));
 
 function wholeNumber(text, label) {
   if (!/^\d+$/.test(text)) throw `${label} must be a whole number.`;
