@@ -1,5 +1,5 @@
-// The module resolution of generated_ui.mjs: a relative import of a ui/ file
-// that is not in the source folder resolves into the written folder.
+// The module resolution of generated_ui.mjs: an import of a ui/ file that is
+// not in the source folder resolves into the written folder.
 import { existsSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
@@ -10,9 +10,8 @@ export function initialize(data) {
 }
 
 export async function resolve(specifier, context, next) {
-  if (context.parentURL && /^\.\.?\//.test(specifier)) {
-    const url = new URL(specifier, context.parentURL).href;
-    if (url.startsWith(ui) && !existsSync(fileURLToPath(url))) return { url: written + url.slice(ui.length), shortCircuit: true };
-  }
+  const relative = /^\.\.?\//.test(specifier) && context.parentURL;
+  const url = relative ? new URL(specifier, context.parentURL).href : specifier;
+  if (url.startsWith(ui) && !existsSync(fileURLToPath(url))) return { url: written + url.slice(ui.length), shortCircuit: true };
   return next(specifier, context);
 }
