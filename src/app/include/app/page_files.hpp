@@ -1,7 +1,7 @@
 #pragma once
 // The files the studio's pages are served from: ui/ as the shell embeds it,
 // and the modules the build writes from the studio's own records
-// (lib/vocabularies.js, see src/ui_vocabularies.cpp).
+// (lib/vocabularies.js, see tools/ui_vocabularies.cpp).
 #include <optional>
 #include <span>
 #include <string_view>

@@ -8,7 +8,6 @@
 //   ui_vocabularies <out.js>
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -20,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/log.hpp"
+#include "base/log_stderr.hpp"
 #include "json/write.hpp"
 #include "page_words.hpp"
 #include "streamdeck/kind.hpp"
@@ -194,7 +195,7 @@ void keypad_models(Writer& out) {
 
 std::string module_text() {
   Writer out;
-  out.raw("// Generated at build time from the studio's records (src/app/src/ui_vocabularies.cpp); do not edit.\n");
+  out.raw("// Generated at build time from the studio's records (src/app/tools/ui_vocabularies.cpp); do not edit.\n");
   out.raw("// Each list is the one the studio reads; the labels are the pages' words for them.\n\n");
   out.raw("// The stage rule triggers, each with its own values.\nexport const STAGE_TRIGGERS = ");
   out.kinds<stagerules::When, true>("values");
@@ -219,15 +220,16 @@ std::string module_text() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  base::add_log_sink(base::log_to_stderr);
   if (argc != 2) {
-    std::fputs("usage: ui_vocabularies <out.js>\n", stderr);
+    base::log_error("usage: ui_vocabularies <out.js>");
     return 2;
   }
   std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
   file << module_text();
   file.close();
   if (!file) {
-    std::fprintf(stderr, "ui_vocabularies: cannot write %s\n", argv[1]);
+    base::log_error(std::string("ui_vocabularies: cannot write ") + argv[1]);
     return 1;
   }
   return 0;

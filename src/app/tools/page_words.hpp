@@ -1,10 +1,10 @@
 #pragma once
 // The pages' words for the kinds and names the studio stores: the label a
-// page shows for each, kept beside the records they come from so that the
-// lists a page offers are the studio's own (ui_vocabularies.cpp writes them
-// out). Each kind is found by its record's own type, so a kind added to a
-// record without words here does not compile; the named lists are checked
-// against the records' names when the tool is compiled.
+// page shows for each, which ui_vocabularies.cpp writes out beside the
+// records' own lists, so that the lists a page offers are the studio's. Each
+// kind is found by its record's own type, so a kind added to a record without
+// words here does not compile; the named lists are checked against the
+// records' names when the tool is compiled.
 #include <span>
 #include <string_view>
 #include <type_traits>
