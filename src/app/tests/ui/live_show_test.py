@@ -192,6 +192,37 @@ class LiveShowTest(StudioTest):
         studio.wait_text("fired.", "#triggers-fired")
         studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
 
+    def test_2b_the_form_offers_every_trigger_the_studio_reads_and_a_song_section_rule_fires(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.click("#tab-powers")
+        studio.wait_text("Boom", "#powers-list")
+        offered = studio.driver.execute_script(
+            "return [...document.querySelectorAll('#rule-when option')].map((option) => option.value)")
+        self.assertEqual(offered, ["gift", "follow", "share", "likes", "chat_word", "battle_win", "battle_lose", "stage",
+                                   "section", "track_change", "deck_key", "beat", "bpm_over", "hands"])
+        self.choose("#rule-when", "section")
+        studio.type("#rule-section-name", "chorus")
+        self.switch_on("rule-use-power")
+        self.choose("#rule-power", "boom")
+        studio.type("#rule-cooldown", "0")
+        studio.click("#rule-keep")
+        studio.wait_text("A song section (name chorus)", "#rules-list")
+        studio.click("#rules-save")
+        studio.wait("the rules to be saved", lambda: not studio.element("#rules-save").get_attribute("disabled")
+                    and not studio.driver.find_element(By.ID, "rules-unsaved").is_displayed())
+        # The page's list is added to as it stands (the rules of the cases before may be in it).
+        [made] = [rule["id"] for rule in studio.invoke("stage_rules_get") if rule["when"]["kind"] == "section"]
+        self.assertEqual(studio.invoke("stage_rules_get")[-1]["when"], {"kind": "section", "name": "chorus"})
+
+        # The linked Stage's music reaches sections: another one fires nothing, the chorus the power.
+        self.assertIsNone(studio.invoke("stage_event", {"event": {"kind": "section", "name": "verse"}}))
+        studio.record("power://state")
+        fired = studio.invoke("stage_event", {"event": {"kind": "section", "name": "chorus"}})
+        self.assertEqual((fired["rule"], fired["power"]), (made, "boom"))
+        studio.wait("the rule's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
+
     def test_3_the_chat_shows_comments_and_gifts_as_they_come(self):
         studio = self.studio
         studio.invoke("stage_rules_set", {"rules": []})
