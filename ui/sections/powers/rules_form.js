@@ -5,24 +5,16 @@ import { chooser, h, textField, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
 import { STAGE_TRIGGERS, TRANSITIONS } from "../../lib/vocabularies.js";
 import { cueField } from "./cue_field.js";
+import { cooldownMsOf, TRIGGER_VALUES, whenOf } from "./rule_values.js";
 
 export const TRIGGERS = STAGE_TRIGGERS.map(({ kind, label }) => ({ value: kind, label }));
 const AT = [{ value: "now", label: "At once" }, { value: "beat", label: "On the beat" }, { value: "bar", label: "On the bar" }];
 
-// Each trigger's values: [key in the stored form, label, number?].
-const TRIGGER_VALUES = Object.fromEntries(STAGE_TRIGGERS.map(({ kind, values }) =>
-  [kind, values.map(({ key, label, type }) => [key, label, type !== "text"])]));
-
-function wholeNumber(text, label) {
-  if (!/^\d+$/.test(text)) throw `${label} must be a whole number.`;
-  return Number(text);
-}
-
 export function ruleForm() {
   const trigger = chooser("When", { id: "rule-when", options: TRIGGERS, onchange: () => showValues() });
   const values = new Map();
-  for (const [kind, list] of Object.entries(TRIGGER_VALUES))
-    for (const [key, label] of list) values.set(`${kind}.${key}`, textField(label, { id: `rule-${kind}-${key}` }));
+  for (const [kind, list] of TRIGGER_VALUES)
+    for (const { key, label } of list) values.set(`${kind}.${key}`, textField(label, { id: `rule-${kind}-${key}` }));
   const showValues = () => {
     for (const [name, field] of values) field.element.hidden = !name.startsWith(`${trigger.select.value}.`);
   };
@@ -81,12 +73,7 @@ export function ruleForm() {
     // The rule as stored, with `id` and `on`; throws a sentence when a value cannot be read.
     read(id, on) {
       const kind = trigger.select.value;
-      const when = { kind };
-      for (const [key, label, number] of TRIGGER_VALUES[kind] ?? []) {
-        const text = values.get(`${kind}.${key}`).input.value.trim();
-        if (text === "") continue;
-        when[key] = number ? wholeNumber(text, label) : text;
-      }
+      const when = whenOf(kind, (key) => values.get(`${kind}.${key}`).input.value);
       const rule = { id, on, when };
       if (usePower.input.checked) rule.power = { id: power.select.value };
       if (useScene.input.checked) {
@@ -95,9 +82,7 @@ export function ruleForm() {
       }
       if (useCue.input.checked) rule.stage = { cue: cue.input.value.trim(), at: at.select.value };
       if (!rule.power && !rule.scene && !rule.stage) throw "Choose at least one thing the rule does.";
-      const seconds = Number(cooldown.input.value);
-      if (!Number.isFinite(seconds) || seconds < 0) throw "The cool-down must be a number of seconds.";
-      rule.cooldownMs = Math.round(seconds * 1000);
+      rule.cooldownMs = cooldownMsOf(cooldown.input.value);
       return rule;
     },
   };

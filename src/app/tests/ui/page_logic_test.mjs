@@ -1,7 +1,8 @@
 // The decisions the pages make on their own, run in node: the camera look's
 // values, the keypad grids and the layout the studio is handed, the live
 // socket's pauses between tries, the road of a live event to the show and the
-// stage rules, and the lists the pages offer, which come from the studio's
+// stage rules, a stage rule's typed values, the newest-value sender of the
+// sliders, and the lists the pages offer, which come from the studio's
 // records (lib/vocabularies.js, written by the build).
 import assert from "node:assert/strict";
 import { test } from "node:test";
@@ -46,6 +47,8 @@ const { COLUMNS, MODELS, modelNamed, saveLayout } = await import(new URL("lib/de
 const { LiveConnection } = await import(new URL("lib/live_socket.js", ui));
 const events = await import(new URL("lib/live_events.js", ui));
 const vocabularies = await import(new URL("lib/vocabularies.js", ui));
+const { latest } = await import(new URL("lib/latest.js", ui));
+const { cooldownMsOf, whenOf } = await import(new URL("sections/powers/rule_values.js", ui));
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
 const commandsCalled = (name) => calls.filter(([called]) => called === name).map(([, args]) => args);
@@ -257,6 +260,59 @@ test("a live event goes to the show when it is a show kind and to the stage rule
   assert.deepEqual([refused.accepted, refused.fired, refused.error], [false, null, "no show runs"]);
   answers.delete("show_event");
   answers.delete("stage_event");
+});
+
+test("a stage rule's typed values: whole numbers where the studio counts, empty fields left out", () => {
+  const cases = [
+    ["gift", { giftId: " 5655 ", minCount: "", minCoins: "100" }, { kind: "gift", giftId: 5655, minCoins: 100 }],
+    ["gift", {}, { kind: "gift" }],
+    ["gift", { giftId: "56a" }, "Gift id (empty: any gift) must be a whole number."],
+    ["likes", { likes: "-5" }, "Likes must be a whole number."],
+    ["likes", { windowMs: "1.5" }, "Within milliseconds must be a whole number."],
+    ["chat_word", { word: "  Hello there " }, { kind: "chat_word", word: "Hello there" }],
+    ["chat_word", { word: "42" }, { kind: "chat_word", word: "42" }],
+    ["section", { name: "chorus" }, { kind: "section", name: "chorus" }],
+    ["stage", { id: "main-stage" }, { kind: "stage", id: "main-stage" }],
+    ["bpm_over", { n: "128" }, { kind: "bpm_over", n: 128 }],
+    ["follow", { word: "ignored" }, { kind: "follow" }],
+    ["no_such_kind", {}, { kind: "no_such_kind" }],
+  ];
+  for (const [kind, typed, read] of cases) {
+    const name = `${kind} ${JSON.stringify(typed)}`;
+    const reading = () => whenOf(kind, (key) => typed[key] ?? "");
+    if (typeof read === "string") assert.throws(reading, (thrown) => thrown === read, name);
+    else assert.deepEqual(reading(), read, name);
+  }
+  const cooldowns = [["3", 3000], ["0", 0], ["", 0], ["0.25", 250], ["1.0004", 1000], [" 2 ", 2000], ["-1", null], ["soon", null], ["Infinity", null]];
+  for (const [text, ms] of cooldowns) {
+    if (ms === null) assert.throws(() => cooldownMsOf(text), (thrown) => thrown === "The cool-down must be a number of seconds.", text);
+    else assert.equal(cooldownMsOf(text), ms, text);
+  }
+});
+
+test("a slider sends one value at a time, and only the newest of those set meanwhile", async () => {
+  const sent = [];
+  const replies = [];
+  const send = latest((value) => {
+    sent.push(value);
+    return new Promise((resolve, reject) => replies.push({ resolve, reject }));
+  });
+  send(1);
+  send(2);
+  send(3);
+  assert.deepEqual(sent, [1], "a second value went while the first was on its way");
+  replies.shift().resolve();
+  await settle();
+  assert.deepEqual(sent, [1, 3]);
+  // A refused value does not stop the next.
+  send(4);
+  replies.shift().reject("refused");
+  await settle();
+  assert.deepEqual(sent, [1, 3, 4]);
+  replies.shift().resolve();
+  await settle();
+  send(5);
+  assert.deepEqual(sent, [1, 3, 4, 5], "with nothing on its way a value goes at once");
 });
 
 test("the lists the pages offer are the studio's own", () => {
