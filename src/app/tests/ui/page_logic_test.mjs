@@ -7,28 +7,17 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
+import { standInForThePage } from "./page_globals.mjs";
+
 // What the modules reach: the bridge (each command answered by `answers`,
-// every call kept) and a socket class that the test opens and closes.
+// every call kept), the storage, and a socket class that the test opens and closes.
 const calls = [];
 const answers = new Map();
-const stored = new Map();
-globalThis.BroadcastChannel = undefined;
-globalThis.window = {
-  zarnell: {
-    window: "main",
-    invoke: async (name, args) => {
-      calls.push([name, args]);
-      const answer = answers.get(name);
-      return typeof answer === "function" ? answer(args) : answer ?? null;
-    },
-    listen: () => () => {},
-  },
-};
-globalThis.localStorage = {
-  getItem: (key) => stored.get(key) ?? null,
-  setItem: (key, value) => stored.set(key, String(value)),
-  removeItem: (key) => stored.delete(key),
-};
+const stored = standInForThePage(async (name, args) => {
+  calls.push([name, args]);
+  const answer = answers.get(name);
+  return typeof answer === "function" ? answer(args) : answer ?? null;
+});
 const sockets = [];
 globalThis.WebSocket = class {
   constructor(url) {

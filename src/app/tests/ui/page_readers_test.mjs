@@ -6,25 +6,14 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
+import { standInForThePage } from "./page_globals.mjs";
+
 // What the modules reach at import and while reading: the bridge and the storage.
 const logged = [];
-const stored = new Map();
-globalThis.BroadcastChannel = undefined;
-globalThis.window = {
-  zarnell: {
-    window: "main",
-    invoke: async (name, args) => {
-      if (name === "app_log") logged.push(args.line);
-      return null;
-    },
-    listen: () => () => {},
-  },
-};
-globalThis.localStorage = {
-  getItem: (key) => stored.get(key) ?? null,
-  setItem: (key, value) => stored.set(key, String(value)),
-  removeItem: (key) => stored.delete(key),
-};
+const stored = standInForThePage(async (name, args) => {
+  if (name === "app_log") logged.push(args.line);
+  return null;
+});
 
 const ui = new URL("../../../../ui/", import.meta.url);
 const { readLiveMessage, NO_LIVE_EVENT } = await import(new URL("lib/live_socket.js", ui));
