@@ -47,7 +47,7 @@ inline constexpr Value kGiftValues[] = {
     {"giftId", "Gift id (empty: any gift)"}, {"minCount", "At least this many"}, {"minCoins", "At least these coins"}};
 inline constexpr Value kLikesValues[] = {{"likes", "Likes"}, {"windowMs", "Within milliseconds"}};
 inline constexpr Value kChatWordValues[] = {{"word", "Word"}};
-inline constexpr Value kStageValues[] = {{"id", "Stage id"}};
+inline constexpr Value kStageValues[] = {{"id", "Stage key"}};
 inline constexpr Value kSectionValues[] = {{"name", "Song section"}};
 inline constexpr Value kDeckKeyValues[] = {{"key", "Key"}};
 inline constexpr Value kBeatValues[] = {{"everyBars", "Every bars"}};
@@ -60,7 +60,7 @@ constexpr Kind words(Of<when::LikeBurst>) { return {"A burst of likes", kLikesVa
 constexpr Kind words(Of<when::ChatWord>) { return {"A word in the chat", kChatWordValues}; }
 constexpr Kind words(Of<when::BattleWin>) { return {"A battle won"}; }
 constexpr Kind words(Of<when::BattleLose>) { return {"A battle lost"}; }
-constexpr Kind words(Of<when::Stage>) { return {"A Stage", kStageValues}; }
+constexpr Kind words(Of<when::Stage>) { return {"A key on the Stage machine", kStageValues}; }
 constexpr Kind words(Of<when::Section>) { return {"A song section", kSectionValues}; }
 constexpr Kind words(Of<when::TrackChange>) { return {"A new track"}; }
 constexpr Kind words(Of<when::DeckKey>) { return {"A deck key", kDeckKeyValues}; }
