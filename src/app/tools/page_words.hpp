@@ -68,6 +68,11 @@ constexpr Kind words(Of<when::Beat>) { return {"Every few bars", kBeatValues}; }
 constexpr Kind words(Of<when::BpmOver>) { return {"The tempo rises above", kBpmOverValues}; }
 constexpr Kind words(Of<when::Hands>) { return {"Hands raised"}; }
 
+// When a rule's Stage cue starts.
+inline constexpr Named<stagerules::Quantize> kCueStarts[] = {{stagerules::Quantize::Now, "At once"},
+                                                             {stagerules::Quantize::Beat, "On the beat"},
+                                                             {stagerules::Quantize::Bar, "On the bar"}};
+
 // ---- live events the show reads (the rehearsal offers each) ----
 
 namespace in = show::input::in;
@@ -85,9 +90,8 @@ constexpr Kind words(Of<in::BattleEnd>) { return {"Battle ends"}; }
 inline constexpr Named<showmode::Mode> kShowModes[] = {
     {showmode::Mode::Solo, "Solo"}, {showmode::Mode::Battle, "Battle"}, {showmode::Mode::Podcast, "Podcast"}};
 
-inline constexpr Named<std::string_view> kCaptionLanguages[] = {{"en", "English"}, {"el", "Greek"},
-                                                                {"es", "Spanish"}, {"de", "German"},
-                                                                {"fr", "French"},  {"it", "Italian"}};
+inline constexpr Named<std::string_view> kCaptionLanguages[] = {{"en", "English"}, {"el", "Greek"},  {"es", "Spanish"},
+                                                                {"de", "German"},  {"fr", "French"}, {"it", "Italian"}};
 
 inline constexpr Named<mixer::Channel> kMixerChannels[] = {{mixer::Channel::Music, "Music"},
                                                            {mixer::Channel::Mic, "Microphone"},

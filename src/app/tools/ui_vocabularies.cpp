@@ -1,9 +1,10 @@
 // Writes the pages' vocabularies (lib/vocabularies.js) from the studio's own
-// records: the stage rule triggers with their keys, the live events the show
-// reads, the show modes, the caption languages, the mixer's channels and
-// ducking rules, the transitions and the keypad models. The build runs it and
-// embeds its output with the pages, so that each list a page offers is the
-// one the studio reads, with the words of page_words.hpp.
+// records: the stage rule triggers with their keys and when a rule's cue
+// starts, the live events the show reads, the show modes, the caption
+// languages, the mixer's channels and ducking rules, the transitions and the
+// keypad models. The build runs it and embeds its output with the pages, so
+// that each list a page offers is the one the studio reads, with the words of
+// page_words.hpp.
 //
 //   ui_vocabularies <out.js>
 #include <algorithm>
@@ -80,6 +81,7 @@ constexpr bool names_each_once(const words::Named<N> (&named)[Count], const Name
   return true;
 }
 
+static_assert(names_each_once(words::kCueStarts, json::shape<stagerules::Quantize>.names));
 static_assert(names_each_once(words::kShowModes, json::shape<showmode::Mode>.names));
 static_assert(names_each_once(words::kCaptionLanguages, caption_out::kLanguages));
 static_assert(names_each_once(words::kMixerChannels, json::shape<mixer::Channel>.names));
@@ -199,6 +201,8 @@ std::string module_text() {
   out.raw("// Each list is the one the studio reads; the labels are the pages' words for them.\n\n");
   out.raw("// The stage rule triggers, each with its own values.\nexport const STAGE_TRIGGERS = ");
   out.kinds<stagerules::When, true>("values");
+  out.raw(";\n// When a stage rule's cue starts.\nexport const CUE_STARTS = ");
+  out.named(words::kCueStarts, json::shape<stagerules::Quantize>.names, "value", "label");
   out.raw(";\n// The live events the show reads, each with its keys.\nexport const SHOW_EVENTS = ");
   out.kinds<show::input::ShowEventIn, false>("keys");
   out.raw(";\nexport const SHOW_MODES = ");
@@ -211,7 +215,8 @@ std::string module_text() {
   out.named(words::kDuckingRules, json::shape<mixer::duck::Rule>.names, "rule", "title");
   out.raw(";\nexport const TRANSITIONS = ");
   out.named(words::kTransitions, json::shape<player::transition::Kind>.names, "value", "label");
-  out.raw(";\n// The keypad models by the name the studio reports, with the keys it drives.\nexport const KEYPAD_MODELS = ");
+  out.raw(";\n// The keypad models by the name the studio reports, with the keys it drives.\n");
+  out.raw("export const KEYPAD_MODELS = ");
   keypad_models(out);
   out.raw(";\n");
   return out.result();

@@ -3,12 +3,11 @@
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
 import { call } from "../../lib/bridge.js";
-import { STAGE_TRIGGERS, TRANSITIONS } from "../../lib/vocabularies.js";
+import { CUE_STARTS, STAGE_TRIGGERS, TRANSITIONS } from "../../lib/vocabularies.js";
 import { cueField } from "./cue_field.js";
 import { cooldownMsOf, TRIGGER_VALUES, whenOf } from "./rule_values.js";
 
 export const TRIGGERS = STAGE_TRIGGERS.map(({ kind, label }) => ({ value: kind, label }));
-const AT = [{ value: "now", label: "At once" }, { value: "beat", label: "On the beat" }, { value: "bar", label: "On the bar" }];
 
 export function ruleForm() {
   const trigger = chooser("When", { id: "rule-when", options: TRIGGERS, onchange: () => showValues() });
@@ -37,7 +36,7 @@ export function ruleForm() {
   const transition = chooser("Transition", { id: "rule-transition", options: TRANSITIONS });
   const useCue = toggle("Send a Stage cue", { id: "rule-use-cue" });
   const cue = cueField(() => at.select.value);
-  const at = chooser("Cue starts", { id: "rule-cue-at", options: AT, value: "beat" });
+  const at = chooser("Cue starts", { id: "rule-cue-at", options: CUE_STARTS, value: "beat" });
   const cooldown = textField("Cool-down in seconds", { id: "rule-cooldown", value: "3" });
   showValues();
 
