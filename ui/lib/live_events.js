@@ -6,9 +6,11 @@
 import { call, on, windowLabel } from "./bridge.js";
 import { SHOW_EVENTS } from "./vocabularies.js";
 
-// The kinds the show reads; a follow, a viewer's alone, goes to the stage rules only.
+// The kinds the show reads. The road takes a follow too (its viewer's name
+// alone), which goes to the stage rules only.
 export const SHOW_KINDS = SHOW_EVENTS.map(({ kind }) => kind);
-export const EVENT_KINDS = [...SHOW_EVENTS, { kind: "follow", label: "Follow", keys: [{ key: "user", type: "text", required: false }] }];
+const FOLLOW = { kind: "follow", label: "Follow", keys: [{ key: "user", type: "text", required: false }] };
+export const EVENT_KINDS = [...SHOW_EVENTS, FOLLOW];
 const FEED_LENGTH = 100;
 
 const history = [];
