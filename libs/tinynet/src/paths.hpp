@@ -77,6 +77,9 @@ void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::s
 }  // namespace avx512
 void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
                          std::span<const float> weights, float bias, Act act, std::span<float> y);
+// The same eight pixels at a time, with the portable loop's bits, where Isa::detect() says Avx2.
+void transpose2x2_avx2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                       std::span<const float> weights, float bias, Act act, std::span<float> y);
 }  // namespace conv
 
 namespace dw {

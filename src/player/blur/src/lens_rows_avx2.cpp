@@ -1,5 +1,6 @@
 // The AVX2 row operations of the lens blur: 16 samples a step in 16-bit
-// lanes, widened to 32 bits only for the fixed-point output. Each function
+// lanes, four steps side by side, widened to 32 bits only for the
+// fixed-point output. Each function
 // carries its target and runs only where the processor has AVX2; tails take
 // the portable rows.
 #include <immintrin.h>
@@ -24,11 +25,32 @@ LENS_AVX2 void widen_avx2(std::uint16_t* out, const std::uint8_t* in, std::size_
   kPortableRows.widen(out + i, in + i, n - i);
 }
 
-// The box sums of one 16-sample step stay in a register from one half-width
-// to the next.
+// Four 16-sample steps side by side where a row has them, so that four
+// chains of adds overlap instead of each waiting on the one before; the box
+// sums of each step stay in a register from one half-width to the next.
+constexpr std::size_t kSide = 4;
+constexpr std::size_t kBlock = kSide * kStep;
+
 LENS_AVX2 void box_sums_avx2(std::uint16_t* const* out, const std::uint16_t* centre, std::size_t step, std::uint32_t r,
                         std::size_t n) {
   std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    __m256i sum[kSide];
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) {
+      sum[q] = load16(centre + i + q * kStep);
+      store16(out[0] + i + q * kStep, sum[q]);
+    }
+    for (std::uint32_t h = 1; h <= r; ++h) {
+      const std::uint16_t* left = centre + i - h * step;
+      const std::uint16_t* right = centre + i + h * step;
+#pragma GCC unroll 4
+      for (std::size_t q = 0; q < kSide; ++q) {
+        sum[q] = _mm256_add_epi16(sum[q], _mm256_add_epi16(load16(left + q * kStep), load16(right + q * kStep)));
+        store16(out[h] + i + q * kStep, sum[q]);
+      }
+    }
+  }
   for (; i + kStep <= n; i += kStep) {
     __m256i sum = load16(centre + i);
     store16(out[0] + i, sum);
@@ -40,6 +62,17 @@ LENS_AVX2 void box_sums_avx2(std::uint16_t* const* out, const std::uint16_t* cen
   std::array<std::uint16_t*, 8 + 1> tails;
   for (std::uint32_t h = 0; h <= r; ++h) tails[h] = out[h] + i;
   kPortableRows.box_sums(tails.data(), centre + i, step, r, n - i);
+}
+
+// The disc's sums of four steps from i.
+LENS_AVX2 void disc_sums(const Disc& disc, std::size_t i, __m256i* sums) {
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < kSide; ++q) sums[q] = load16(disc.rows[0] + i + q * kStep);
+  for (std::size_t j = 1; j < disc.count; ++j) {
+    const std::uint16_t* row = disc.rows[j] + i;
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) sums[q] = _mm256_add_epi16(sums[q], load16(row + q * kStep));
+  }
 }
 
 // The disc's sums of the 16 samples from i.
@@ -90,15 +123,23 @@ struct Output {
 LENS_AVX2 void output_avx2(std::uint8_t* out, const Disc& inner, const Disc& outer, std::uint32_t frac,
                       std::uint16_t* scratch, std::size_t n) {
   const Output o{splat(inner.reciprocal), splat(outer.reciprocal), splat(256 - frac), splat(frac)};
+  const auto store = [&](std::size_t i, __m256i a, __m256i b) LENS_AVX2 {
+    if (frac == 0)
+      pack_store(out + i, o.whole(low(a)), o.whole(high(a)));
+    else
+      pack_store(out + i, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
+  };
   std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    __m256i a[kSide], b[kSide];
+    disc_sums(inner, i, a);
+    if (frac > 0) disc_sums(outer, i, b);
+#pragma GCC unroll 4
+    for (std::size_t q = 0; q < kSide; ++q) store(i + q * kStep, a[q], frac > 0 ? b[q] : a[q]);
+  }
   for (; i + kStep <= n; i += kStep) {
     const __m256i a = disc_sum(inner, i);
-    if (frac == 0) {
-      pack_store(out + i, o.whole(low(a)), o.whole(high(a)));
-    } else {
-      const __m256i b = disc_sum(outer, i);
-      pack_store(out + i, o.blend(low(a), low(b)), o.blend(high(a), high(b)));
-    }
+    store(i, a, frac > 0 ? disc_sum(outer, i) : a);
   }
   kPortableRows.output(out + i, from(inner, i), from(outer, i), frac, scratch, n - i);
 }
