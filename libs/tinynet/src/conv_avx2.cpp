@@ -20,17 +20,10 @@ namespace {
 constexpr std::size_t kPixels = 6;  // pixels per tile
 constexpr std::size_t kLanes = 8;   // output channels per register
 
-// The taps every pixel of a tile shares, and where its pixels start.
-struct Run {
-  const Window& win;
-  std::size_t first_pixel;  // output pixel of the tile's first window
-  std::size_t in_step;      // floats between neighbouring pixels' inputs
-};
-
 // Output channels [group, group + 8 G) of P neighbouring pixels.
 template <std::size_t P, std::size_t G>
 TINYNET_AVX2 void tile(const Sliding& s, std::size_t cin, std::size_t cout, const float* x, const float* weights,
-                       const float* bias, Act act, const Run& run, std::size_t group, float* y) {
+                       const float* bias, Act act, const TapRun& run, std::size_t group, float* y) {
   // Every loop over the tile is unrolled, so that the accumulators stay in registers.
   __m256 acc[P][G];
 #pragma GCC unroll 2
@@ -64,7 +57,7 @@ TINYNET_AVX2 void tile(const Sliding& s, std::size_t cin, std::size_t cout, cons
 }
 
 using Tile = void (*)(const Sliding&, std::size_t, std::size_t, const float*, const float*, const float*, Act,
-                      const Run&, std::size_t, float*);
+                      const TapRun&, std::size_t, float*);
 
 // tiles<G>[P - 1] is the tile of P pixels.
 template <std::size_t G, std::size_t... P>
@@ -74,29 +67,17 @@ constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
 template <std::size_t G>
 constexpr auto tiles = tile_table<G>(std::make_index_sequence<kPixels>{});
 
-bool same_taps(const Window& a, const Window& b) {
-  return a.kr_first == b.kr_first && a.kr_end == b.kr_end && a.kc_first == b.kc_first && a.kc_end == b.kc_end;
-}
-
 }  // namespace
 
 TINYNET_AVX2 void conv_avx2(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
                             std::span<const float> weights, std::span<const float> bias, Act act,
                             std::span<float> y) {
-  std::size_t pixel = 0;
-  for (std::size_t i = 0; i < s.rows.out; ++i)
-    for (std::size_t j = 0; j < s.cols.out;) {
-      const Window win = window_at(s, i, j);
-      std::size_t count = 1;
-      while (count < kPixels && j + count < s.cols.out && same_taps(win, window_at(s, i, j + count))) ++count;
-      const Run run{win, pixel, s.stride * cin};
-      // 16 channels a tile, the 8 left (cout is a multiple of 8) in one register.
-      for (std::size_t group = 0; group < cout; group += 2 * kLanes)
-        (cout - group >= 2 * kLanes ? tiles<2> : tiles<1>)[count - 1](s, cin, cout, x.data(), weights.data(),
-                                                                      bias.data(), act, run, group, y.data());
-      pixel += count;
-      j += count;
-    }
+  each_tap_run(s, cin, kPixels, [&](const TapRun& run, std::size_t count) {
+    // 16 channels a tile, the 8 left (cout is a multiple of 8) in one register.
+    for (std::size_t group = 0; group < cout; group += 2 * kLanes)
+      (cout - group >= 2 * kLanes ? tiles<2> : tiles<1>)[count - 1](s, cin, cout, x.data(), weights.data(),
+                                                                    bias.data(), act, run, group, y.data());
+  });
   activate_all(after_store(act), y);
 }
 
