@@ -229,7 +229,7 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::key_row_as(const std::uint32_t* kept) {
-  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size());
+  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size(), build_);
   make_cover();
 }
 
