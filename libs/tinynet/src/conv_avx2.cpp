@@ -24,36 +24,16 @@ constexpr std::size_t kLanes = 8;   // output channels per register
 template <std::size_t P, std::size_t G>
 TINYNET_AVX2 void tile(const Sliding& s, std::size_t cin, std::size_t cout, const float* x, const float* weights,
                        const float* bias, Act act, const TapRun& run, std::size_t group, float* y) {
-  // Every loop over the tile is unrolled, so that the accumulators stay in registers.
-  __m256 acc[P][G];
-#pragma GCC unroll 2
-  for (std::size_t g = 0; g < G; ++g) {
-    const __m256 b = _mm256_loadu_ps(bias + group + g * kLanes);
-#pragma GCC unroll 8
-    for (std::size_t p = 0; p < P; ++p) acc[p][g] = b;
-  }
+  TileSums<P, G> sums;
+  sums.start(bias + group);
   const Window& win = run.win;
   for (std::size_t r = win.kr_first; r < win.kr_end; ++r)
     for (std::size_t c = win.kc_first; c < win.kc_end; ++c) {
       const float* in = x + win.pixel(r, c, s.w) * cin;
       const float* wts = weights + (r * s.k + c) * cin * cout + group;
-      for (std::size_t ci = 0; ci < cin; ++ci) {
-        __m256 w[G];
-#pragma GCC unroll 2
-        for (std::size_t g = 0; g < G; ++g) w[g] = _mm256_loadu_ps(wts + ci * cout + g * kLanes);
-#pragma GCC unroll 8
-        for (std::size_t p = 0; p < P; ++p) {
-          const __m256 v = _mm256_set1_ps(in[p * run.in_step + ci]);
-#pragma GCC unroll 2
-          for (std::size_t g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(v, w[g], acc[p][g]);
-        }
-      }
+      for (std::size_t ci = 0; ci < cin; ++ci) sums.step(wts + ci * cout, in + ci, run.in_step);
     }
-#pragma GCC unroll 8
-  for (std::size_t p = 0; p < P; ++p)
-#pragma GCC unroll 2
-    for (std::size_t g = 0; g < G; ++g)
-      _mm256_storeu_ps(y + (run.first_pixel + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
+  sums.store(act, y + run.first_pixel * cout + group, cout);
 }
 
 using Tile = void (*)(const Sliding&, std::size_t, std::size_t, const float*, const float*, const float*, Act,

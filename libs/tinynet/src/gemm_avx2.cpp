@@ -24,29 +24,11 @@ constexpr std::size_t kLanes = 8;   // output channels per vector
 template <std::size_t P, std::size_t G>
 TINYNET_AVX2 void tile(const float* x, std::size_t cin, const float* weights, const float* bias, std::size_t cout,
                        Act act, std::size_t p0, std::size_t group, float* y) {
-  // Every loop over the tile is unrolled, so that the accumulators stay in registers.
-  __m256 acc[P][G];
-#pragma GCC unroll 8
-  for (std::size_t p = 0; p < P; ++p)
-#pragma GCC unroll 2
-    for (std::size_t g = 0; g < G; ++g) acc[p][g] = _mm256_loadu_ps(bias + group + g * kLanes);
+  TileSums<P, G> sums;
+  sums.start(bias + group);
   const float* in = x + p0 * cin;
-  for (std::size_t ci = 0; ci < cin; ++ci) {
-    __m256 w[G];
-#pragma GCC unroll 2
-    for (std::size_t g = 0; g < G; ++g) w[g] = _mm256_loadu_ps(weights + ci * cout + group + g * kLanes);
-#pragma GCC unroll 8
-    for (std::size_t p = 0; p < P; ++p) {
-      const __m256 v = _mm256_set1_ps(in[p * cin + ci]);
-#pragma GCC unroll 2
-      for (std::size_t g = 0; g < G; ++g) acc[p][g] = _mm256_fmadd_ps(v, w[g], acc[p][g]);
-    }
-  }
-#pragma GCC unroll 8
-  for (std::size_t p = 0; p < P; ++p)
-#pragma GCC unroll 2
-    for (std::size_t g = 0; g < G; ++g)
-      _mm256_storeu_ps(y + (p0 + p) * cout + group + g * kLanes, activate_before_store(act, acc[p][g]));
+  for (std::size_t ci = 0; ci < cin; ++ci) sums.step(weights + ci * cout + group, in + ci, cin);
+  sums.store(act, y + p0 * cout + group, cout);
 }
 
 using Tile = void (*)(const float*, std::size_t, const float*, const float*, std::size_t, Act, std::size_t,
