@@ -2,8 +2,8 @@
 // scene) goes on air, unless a stage rule asks for its own: the kind and
 // its length, stored as they are chosen.
 import { act, chooser, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
 import { TRANSITIONS } from "../../lib/vocabularies.js";
+import { scenesProxy } from "./proxy.js";
 
 const LONGEST_MS = 3000;
 
@@ -23,8 +23,8 @@ export function transitionPart() {
     if (ms.value.trim() === "" || !Number.isFinite(length) || length < 0) return note.error("The length must be a number of milliseconds.");
     const transition = { kind: kind.select.value, ms: Math.min(length, LONGEST_MS) };
     act(kind.select, note, async () => {
-      await call("scene_transition_set", { transition });
-      show(await call("scene_transition_get"));
+      await scenesProxy.setTransition(transition);
+      show(await scenesProxy.transition());
       note.info("Kept.");
     });
   }
@@ -34,6 +34,6 @@ export function transitionPart() {
       h("div", { class: "row" }, kind.element,
         h("div", { class: "field field-number" }, h("label", { for: "transition-ms" }, "Length (ms)"), ms)),
       note.element),
-    load: () => call("scene_transition_get").then(show, (failure) => note.error(failure)),
+    load: () => scenesProxy.transition().then(show, (failure) => note.error(failure)),
   };
 }
