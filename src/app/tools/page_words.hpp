@@ -12,8 +12,14 @@
 #include "caption_out/settings.hpp"
 #include "mixer/fader.hpp"
 #include "player/transition/kind.hpp"
+#include "api/admin.hpp"
+#include "player/setup/settings.hpp"
+#include "scenes/clean.hpp"
 #include "show/input/event_in.hpp"
+#include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
+#include "stage/settings.hpp"
+#include "stage_overlay/power.hpp"
 #include "stagerules/records.hpp"
 
 namespace app::page_words {
@@ -89,6 +95,46 @@ constexpr Kind words(Of<in::BattleEnd>) { return {"Battle ends"}; }
 
 inline constexpr Named<showmode::Mode> kShowModes[] = {
     {showmode::Mode::Solo, "Solo"}, {showmode::Mode::Battle, "Battle"}, {showmode::Mode::Podcast, "Podcast"}};
+
+// The show switches by their keys in the switches file.
+inline constexpr Named<std::string_view> kShowSwitches[] = {
+    {"director", "Director"}, {"powers", "Powers"}, {"alerts", "Alerts"}, {"videos", "Videos"}};
+
+// What the camera output shows.
+inline constexpr Named<player::setup::Mode> kOutputModes[] = {{player::setup::Mode::Camera, "Camera picture"},
+                                                              {player::setup::Mode::Layer, "Clips only, no camera"}};
+
+// How a power's card comes in.
+inline constexpr Named<stage_overlay::power::Entry> kPowerEntries[] = {{stage_overlay::power::Entry::Smash, "Smash"},
+                                                                       {stage_overlay::power::Entry::Shake, "Shake"},
+                                                                       {stage_overlay::power::Entry::Flash, "Flash"},
+                                                                       {stage_overlay::power::Entry::None, "Straight in"}};
+
+// The stage settings' overlay sections (a theme is applied to one) and styles.
+inline constexpr Named<std::string_view> kOverlaySections[] = {{"monitor", "Stage display"},
+                                                               {"camera", "Camera overlay"}};
+inline constexpr Named<std::string_view> kNicknameStyles[] = {{"3d", "3-D"}, {"flat", "Flat"}};
+inline constexpr Named<std::string_view> kBattleStyles[] = {{"3d", "3-D"}, {"flat", "Flat"}, {"classic", "Classic"}};
+
+// A scene item kind, its label and the family the scene editor colours it
+// by; "media" and "capture" kinds are added with pickers of their own, the
+// others from the editor's list. In the order the editor lists them.
+struct ItemKind {
+  std::string_view name;
+  std::string_view label;
+  std::string_view family;
+};
+inline constexpr ItemKind kSceneItemKinds[] = {
+    {"camera", "Camera", "camera"},         {"image", "Picture", "media"},         {"gif", "GIF", "media"},
+    {"video", "Video", "media"},            {"screen", "Screen", "capture"},       {"window", "Window", "capture"},
+    {"text", "Text", "text"},               {"chat", "Live chat", "widget"},       {"gifts", "Gifts", "widget"},
+    {"goal", "Goal", "widget"},             {"likes", "Likes bar", "widget"},      {"followers", "Followers bar", "widget"},
+    {"clock", "Clock", "widget"},           {"stage", "Stage picture", "stage"},   {"world", "Stage world", "stage"}};
+
+// What an uploaded video is for, and its shape.
+inline constexpr Named<std::string_view> kUploadKinds[] = {
+    {"clip", "A clip"}, {"background", "A background"}, {"name", "A name clip"}};
+inline constexpr Named<std::string_view> kAspects[] = {{"9:16", "Portrait 9:16"}, {"16:9", "Landscape 16:9"}};
 
 inline constexpr Named<std::string_view> kCaptionLanguages[] = {{"en", "English"}, {"el", "Greek"},  {"es", "Spanish"},
                                                                 {"de", "German"},  {"fr", "French"}, {"it", "Italian"}};

@@ -1,10 +1,12 @@
 // Writes the pages' vocabularies (lib/vocabularies.js) from the studio's own
 // records: the stage rule triggers with their keys and when a rule's cue
-// starts, the live events the show reads, the show modes, the caption
-// languages, the mixer's channels and ducking rules, the transitions and the
-// keypad models. The build runs it and embeds its output with the pages, so
-// that each list a page offers is the one the studio reads, with the words of
-// page_words.hpp.
+// starts, the live events the show reads, the show modes and switches, what
+// the camera output shows, how a power comes in, the stage overlay's sections
+// and styles, the scene item kinds, the uploads' kinds and shapes, the
+// caption languages, the mixer's channels and ducking rules, the transitions
+// and the keypad models. The build runs it and embeds its output with the
+// pages, so that each list a page offers is the one the studio reads, with
+// the words of page_words.hpp.
 //
 //   ui_vocabularies <out.js>
 #include <algorithm>
@@ -65,13 +67,13 @@ constexpr bool words_match_keys() {
 }
 
 // True when the named list holds each of the studio's names exactly once.
-template <typename N, std::size_t Count, typename Names>
-constexpr bool names_each_once(const words::Named<N> (&named)[Count], const Names& names) {
+template <typename Entry, std::size_t Count, typename Names>
+constexpr bool names_each_once(const Entry (&named)[Count], const Names& names) {
   if (Count != names.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::size_t seen = 0;
     for (const auto& entry : named) {
-      if constexpr (std::is_enum_v<N>)
+      if constexpr (std::is_enum_v<decltype(Entry::name)>)
         seen += static_cast<std::size_t>(entry.name) == i;
       else
         seen += entry.name == names[i];
@@ -87,6 +89,15 @@ static_assert(names_each_once(words::kCaptionLanguages, caption_out::kLanguages)
 static_assert(names_each_once(words::kMixerChannels, json::shape<mixer::Channel>.names));
 static_assert(names_each_once(words::kDuckingRules, json::shape<mixer::duck::Rule>.names));
 static_assert(names_each_once(words::kTransitions, json::shape<player::transition::Kind>.names));
+static_assert(names_each_once(words::kShowSwitches, json::shape<show_switches::Switches>.keys));
+static_assert(names_each_once(words::kOutputModes, json::shape<player::setup::Mode>.names));
+static_assert(names_each_once(words::kPowerEntries, json::shape<stage_overlay::power::Entry>.names));
+static_assert(names_each_once(words::kOverlaySections, stage::kOverlaySections));
+static_assert(names_each_once(words::kNicknameStyles, stage::kNicknameStyles));
+static_assert(names_each_once(words::kBattleStyles, stage::kBattleStyles));
+static_assert(names_each_once(words::kSceneItemKinds, scenes::kItemKinds));
+static_assert(names_each_once(words::kUploadKinds, api::kUploadKinds));
+static_assert(names_each_once(words::kAspects, api::kAspects));
 
 class Writer {
  public:
@@ -179,6 +190,22 @@ class Writer {
   std::string out_;
 };
 
+// The scene item kinds: [{kind, label, family}, ...].
+void scene_item_kinds(Writer& out) {
+  out.raw("[");
+  for (const words::ItemKind& kind : words::kSceneItemKinds) {
+    if (&kind != words::kSceneItemKinds) out.raw(", ");
+    out.raw("{\"kind\": ");
+    out.text(kind.name);
+    out.raw(", \"label\": ");
+    out.text(kind.label);
+    out.raw(", \"family\": ");
+    out.text(kind.family);
+    out.raw("}");
+  }
+  out.raw("]");
+}
+
 // The keypad models by the name the studio reports, each once, with the keys it drives.
 void keypad_models(Writer& out) {
   out.raw("[");
@@ -207,6 +234,25 @@ std::string module_text() {
   out.kinds<show::input::ShowEventIn, false>("keys");
   out.raw(";\nexport const SHOW_MODES = ");
   out.named(words::kShowModes, json::shape<showmode::Mode>.names, "value", "label");
+  out.raw(";\n// The show switches, by their keys in the switches file.\nexport const SHOW_SWITCHES = ");
+  out.named(words::kShowSwitches, json::shape<show_switches::Switches>.keys, "name", "text");
+  out.raw(";\n// What the camera output shows.\nexport const OUTPUT_MODES = ");
+  out.named(words::kOutputModes, json::shape<player::setup::Mode>.names, "value", "label");
+  out.raw(";\n// How a power's card comes in.\nexport const POWER_ENTRIES = ");
+  out.named(words::kPowerEntries, json::shape<stage_overlay::power::Entry>.names, "value", "label");
+  out.raw(";\n// The stage settings' overlay sections, and the nickname's and the battle's styles.\n");
+  out.raw("export const OVERLAY_SECTIONS = ");
+  out.named(words::kOverlaySections, stage::kOverlaySections, "value", "label");
+  out.raw(";\nexport const NICKNAME_STYLES = ");
+  out.named(words::kNicknameStyles, stage::kNicknameStyles, "value", "label");
+  out.raw(";\nexport const BATTLE_STYLES = ");
+  out.named(words::kBattleStyles, stage::kBattleStyles, "value", "label");
+  out.raw(";\n// The kinds of item a scene holds.\nexport const SCENE_ITEM_KINDS = ");
+  scene_item_kinds(out);
+  out.raw(";\n// What an uploaded video is for, and the shapes of a video.\nexport const UPLOAD_KINDS = ");
+  out.named(words::kUploadKinds, api::kUploadKinds, "value", "label");
+  out.raw(";\nexport const ASPECTS = ");
+  out.named(words::kAspects, api::kAspects, "value", "label");
   out.raw(";\nexport const CAPTION_LANGUAGES = ");
   out.named(words::kCaptionLanguages, caption_out::kLanguages, "value", "label");
   out.raw(";\nexport const MIXER_CHANNELS = ");
