@@ -7,17 +7,15 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { standInForThePage } from "./page_globals.mjs";
+import { standInForProxy, standInForThePage } from "./page_globals.mjs";
 
-// What the modules reach: the bridge (each command answered by `answers`,
-// every call kept), the storage, and a socket class that the test opens and closes.
-const calls = [];
-const answers = new Map();
-const stored = standInForThePage(async (name, args) => {
-  calls.push([name, args]);
-  const answer = answers.get(name);
-  return typeof answer === "function" ? answer(args) : answer ?? null;
-});
+// What the modules reach: the storage, the shared libraries' proxy (the calls
+// kept, each answered by `studio.answers`), and a socket class that the test
+// opens and closes.
+const stored = standInForThePage();
+const ui = new URL("../../../../ui/", import.meta.url);
+const { libProxy } = await import(new URL("lib/proxy.js", ui));
+const studio = standInForProxy(libProxy, ["log", "deckLayout", "showEvent", "stageEvent"]);
 const sockets = [];
 globalThis.WebSocket = class {
   constructor(url) {
@@ -30,7 +28,6 @@ globalThis.WebSocket = class {
   }
 };
 
-const ui = new URL("../../../../ui/", import.meta.url);
 const look = await import(new URL("lib/look.js", ui));
 const { COLUMNS, MODELS, modelNamed, saveLayout } = await import(new URL("lib/deck_layout.js", ui));
 const { LiveConnection } = await import(new URL("lib/live_socket.js", ui));
@@ -38,9 +35,9 @@ const events = await import(new URL("lib/live_events.js", ui));
 const vocabularies = await import(new URL("lib/vocabularies.js", ui));
 const { latest } = await import(new URL("lib/latest.js", ui));
 const { cooldownMsOf, whenOf } = await import(new URL("sections/powers/rule_values.js", ui));
+const sceneKinds = await import(new URL("sections/scenes/kinds.js", ui));
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
-const commandsCalled = (name) => calls.filter(([called]) => called === name).map(([, args]) => args);
 
 test("the look: zoom and its rectangle around the output's centre, crop, key colour", () => {
   const zooms = [
@@ -105,17 +102,17 @@ test("a layout is handed over without each page's trailing empty keys, and kept 
     [[{ slots: [null, key("c")] }], [{ slots: [null, key("c")] }]],
   ];
   for (const [pages, sent] of cases) {
-    calls.length = 0;
+    studio.calls.length = 0;
     const layout = { model: "Stream Deck", page: 0, pages };
     await saveLayout(layout);
-    assert.deepEqual(commandsCalled("deck_layout"), [{ pages: sent, page: 0 }]);
+    assert.deepEqual(studio.called("deckLayout"), [[sent, 0]]);
     assert.deepEqual(JSON.parse(stored.get("zarnell.deck.layout")), layout, "the page keeps its own keys as they were");
   }
   stored.clear();
-  answers.set("deck_layout", () => Promise.reject("no keypad"));
+  studio.answers.set("deckLayout", () => Promise.reject("no keypad"));
   await assert.rejects(saveLayout({ model: "Stream Deck", page: 0, pages: [{ slots: [] }] }));
   assert.equal(stored.size, 0, "a layout the studio refused is not kept");
-  answers.delete("deck_layout");
+  studio.answers.delete("deckLayout");
 });
 
 test("the live socket: the first failure goes back, later ones wait twice as long each time up to 30 s", async (t) => {
@@ -209,8 +206,8 @@ test("practice frames in the show's form, and their viewers", () => {
 });
 
 test("a live event goes to the show when it is a show kind and to the stage rules in their form", async () => {
-  answers.set("show_event", true);
-  answers.set("stage_event", (args) => [`fired by ${args.event.kind}`]);
+  studio.answers.set("showEvent", true);
+  studio.answers.set("stageEvent", (event) => [`fired by ${event.kind}`]);
   const cases = [
     [{ kind: "gift", user: "Ana", name: "Rose", id: 5655, coins: 2, count: 0 }, true,
      { kind: "gift", gift: 5655, coins: 2, count: 1 }],
@@ -233,22 +230,22 @@ test("a live event goes to the show when it is a show kind and to the stage rule
   const heard = [];
   const stop = events.watchFeed((item) => heard.push(item));
   for (const [ev, toShow, stage] of cases) {
-    calls.length = 0;
+    studio.calls.length = 0;
     const item = await events.forward(ev, "panel");
     const name = JSON.stringify(ev);
-    assert.deepEqual(commandsCalled("show_event"), toShow ? [{ ev }] : [], name);
-    assert.deepEqual(commandsCalled("stage_event"), stage ? [{ event: stage }] : [], name);
+    assert.deepEqual(studio.called("showEvent"), toShow ? [[ev]] : [], name);
+    assert.deepEqual(studio.called("stageEvent"), stage ? [[stage]] : [], name);
     assert.deepEqual([item.accepted, item.fired, item.error], [toShow, stage ? [`fired by ${stage.kind}`] : null, null], name);
   }
   stop();
   assert.equal(heard.length, cases.length);
   assert.deepEqual(events.feedSoFar().slice(0, 2).map((item) => item.ev), [cases.at(-1)[0], cases.at(-2)[0]]);
 
-  answers.set("show_event", () => Promise.reject("no show runs"));
+  studio.answers.set("showEvent", () => Promise.reject("no show runs"));
   const refused = await events.forward({ kind: "like", user: "Ana", count: 1 }, "live");
   assert.deepEqual([refused.accepted, refused.fired, refused.error], [false, null, "no show runs"]);
-  answers.delete("show_event");
-  answers.delete("stage_event");
+  studio.answers.delete("showEvent");
+  studio.answers.delete("stageEvent");
 });
 
 test("a stage rule's typed values: whole numbers where the studio counts, empty fields left out", () => {
@@ -321,4 +318,25 @@ test("the lists the pages offer are the studio's own", () => {
   // The show's kinds, which the live socket and the rehearsal read; a follow goes to the rules only.
   assert.deepEqual(events.SHOW_KINDS, ["gift", "like", "share", "join", "chat", "battle_start", "battle_score", "battle_end"]);
   assert.deepEqual(events.EVENT_KINDS.map(({ kind }) => kind), [...events.SHOW_KINDS, "follow"]);
+});
+
+test("the scene editor colours each item kind the studio keeps, and lists those without a picker of their own", () => {
+  assert.deepEqual(Object.keys(sceneKinds.KINDS), vocabularies.SCENE_ITEM_KINDS.map(({ kind }) => kind));
+  for (const [kind, { label, color }] of Object.entries(sceneKinds.KINDS)) {
+    assert.ok(label, kind);
+    assert.match(color ?? "", /^#[0-9a-f]{6}$/, `${kind} has no colour`);
+  }
+  assert.deepEqual(sceneKinds.PLAIN_KINDS, ["camera", "text", "chat", "gifts", "goal", "likes", "followers", "clock", "stage", "world"]);
+});
+
+test("each named list the pages offer holds each value once, with its words", () => {
+  const named = { CUE_STARTS: "value", SHOW_MODES: "value", SHOW_SWITCHES: "name", OUTPUT_MODES: "value", POWER_ENTRIES: "value",
+    OVERLAY_SECTIONS: "value", NICKNAME_STYLES: "value", BATTLE_STYLES: "value", UPLOAD_KINDS: "value", ASPECTS: "value",
+    CAPTION_LANGUAGES: "value", MIXER_CHANNELS: "name", DUCKING_RULES: "rule", TRANSITIONS: "value" };
+  for (const [list, key] of Object.entries(named)) {
+    const entries = vocabularies[list];
+    assert.ok(entries?.length, `${list} is empty`);
+    assert.equal(new Set(entries.map((entry) => entry[key])).size, entries.length, `${list} repeats a value`);
+    for (const entry of entries) assert.equal(Object.values(entry).filter((text) => text).length, 2, `${list}: ${JSON.stringify(entry)}`);
+  }
 });
