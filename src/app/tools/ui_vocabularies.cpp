@@ -105,6 +105,18 @@ class Writer {
   void raw(std::string_view s) { out_ += s; }
   const std::string& result() const { return out_; }
 
+  // Opens `export const <constant> = `, after a line of `comment` when it has one.
+  void exported(std::string_view constant, std::string_view comment = {}) {
+    if (!comment.empty()) {
+      raw("// ");
+      raw(comment);
+      raw("\n");
+    }
+    raw("export const ");
+    raw(constant);
+    raw(" = ");
+  }
+
   // A record's keys: [{key, type, required[, label]}, ...].
   template <typename T>
   void keys(std::span<const words::Value> labels = {}) {
@@ -222,47 +234,49 @@ void keypad_models(Writer& out) {
   out.raw("]");
 }
 
+// `export const <constant> = [...];` of a named list whose names are the studio's `names`.
+template <typename N, std::size_t Count, typename Names>
+void named_export(Writer& out, std::string_view constant, std::string_view comment, const words::Named<N> (&list)[Count],
+                  const Names& names, std::string_view name_key = "value", std::string_view label_key = "label") {
+  out.exported(constant, comment);
+  out.named(list, names, name_key, label_key);
+  out.raw(";\n");
+}
+
 std::string module_text() {
   Writer out;
   out.raw("// Generated at build time from the studio's records (src/app/tools/ui_vocabularies.cpp); do not edit.\n");
   out.raw("// Each list is the one the studio reads; the labels are the pages' words for them.\n\n");
-  out.raw("// The stage rule triggers, each with its own values.\nexport const STAGE_TRIGGERS = ");
+  out.exported("STAGE_TRIGGERS", "The stage rule triggers, each with its own values.");
   out.kinds<stagerules::When, true>("values");
-  out.raw(";\n// When a stage rule's cue starts.\nexport const CUE_STARTS = ");
-  out.named(words::kCueStarts, json::shape<stagerules::Quantize>.names, "value", "label");
-  out.raw(";\n// The live events the show reads, each with its keys.\nexport const SHOW_EVENTS = ");
+  out.raw(";\n");
+  named_export(out, "CUE_STARTS", "When a stage rule's cue starts.", words::kCueStarts,
+               json::shape<stagerules::Quantize>.names);
+  out.exported("SHOW_EVENTS", "The live events the show reads, each with its keys.");
   out.kinds<show::input::ShowEventIn, false>("keys");
-  out.raw(";\nexport const SHOW_MODES = ");
-  out.named(words::kShowModes, json::shape<showmode::Mode>.names, "value", "label");
-  out.raw(";\n// The show switches, by their keys in the switches file.\nexport const SHOW_SWITCHES = ");
-  out.named(words::kShowSwitches, json::shape<show_switches::Switches>.keys, "name", "text");
-  out.raw(";\n// What the camera output shows.\nexport const OUTPUT_MODES = ");
-  out.named(words::kOutputModes, json::shape<player::setup::Mode>.names, "value", "label");
-  out.raw(";\n// How a power's card comes in.\nexport const POWER_ENTRIES = ");
-  out.named(words::kPowerEntries, json::shape<stage_overlay::power::Entry>.names, "value", "label");
-  out.raw(";\n// The stage settings' overlay sections, and the nickname's and the battle's styles.\n");
-  out.raw("export const OVERLAY_SECTIONS = ");
-  out.named(words::kOverlaySections, stage::kOverlaySections, "value", "label");
-  out.raw(";\nexport const NICKNAME_STYLES = ");
-  out.named(words::kNicknameStyles, stage::kNicknameStyles, "value", "label");
-  out.raw(";\nexport const BATTLE_STYLES = ");
-  out.named(words::kBattleStyles, stage::kBattleStyles, "value", "label");
-  out.raw(";\n// The kinds of item a scene holds.\nexport const SCENE_ITEM_KINDS = ");
+  out.raw(";\n");
+  named_export(out, "SHOW_MODES", {}, words::kShowModes, json::shape<showmode::Mode>.names);
+  named_export(out, "SHOW_SWITCHES", "The show switches, by their keys in the switches file.", words::kShowSwitches,
+               json::shape<show_switches::Switches>.keys, "name", "text");
+  named_export(out, "OUTPUT_MODES", "What the camera output shows.", words::kOutputModes,
+               json::shape<player::setup::Mode>.names);
+  named_export(out, "POWER_ENTRIES", "How a power's card comes in.", words::kPowerEntries,
+               json::shape<stage_overlay::power::Entry>.names);
+  named_export(out, "OVERLAY_SECTIONS", "The stage settings' overlay sections, and the nickname's and the battle's styles.",
+               words::kOverlaySections, stage::kOverlaySections);
+  named_export(out, "NICKNAME_STYLES", {}, words::kNicknameStyles, stage::kNicknameStyles);
+  named_export(out, "BATTLE_STYLES", {}, words::kBattleStyles, stage::kBattleStyles);
+  out.exported("SCENE_ITEM_KINDS", "The kinds of item a scene holds.");
   scene_item_kinds(out);
-  out.raw(";\n// What an uploaded video is for, and the shapes of a video.\nexport const UPLOAD_KINDS = ");
-  out.named(words::kUploadKinds, api::kUploadKinds, "value", "label");
-  out.raw(";\nexport const ASPECTS = ");
-  out.named(words::kAspects, api::kAspects, "value", "label");
-  out.raw(";\nexport const CAPTION_LANGUAGES = ");
-  out.named(words::kCaptionLanguages, caption_out::kLanguages, "value", "label");
-  out.raw(";\nexport const MIXER_CHANNELS = ");
-  out.named(words::kMixerChannels, json::shape<mixer::Channel>.names, "name", "title");
-  out.raw(";\nexport const DUCKING_RULES = ");
-  out.named(words::kDuckingRules, json::shape<mixer::duck::Rule>.names, "rule", "title");
-  out.raw(";\nexport const TRANSITIONS = ");
-  out.named(words::kTransitions, json::shape<player::transition::Kind>.names, "value", "label");
-  out.raw(";\n// The keypad models by the name the studio reports, with the keys it drives.\n");
-  out.raw("export const KEYPAD_MODELS = ");
+  out.raw(";\n");
+  named_export(out, "UPLOAD_KINDS", "What an uploaded video is for, and the shapes of a video.", words::kUploadKinds,
+               api::kUploadKinds);
+  named_export(out, "ASPECTS", {}, words::kAspects, api::kAspects);
+  named_export(out, "CAPTION_LANGUAGES", {}, words::kCaptionLanguages, caption_out::kLanguages);
+  named_export(out, "MIXER_CHANNELS", {}, words::kMixerChannels, json::shape<mixer::Channel>.names, "name", "title");
+  named_export(out, "DUCKING_RULES", {}, words::kDuckingRules, json::shape<mixer::duck::Rule>.names, "rule", "title");
+  named_export(out, "TRANSITIONS", {}, words::kTransitions, json::shape<player::transition::Kind>.names);
+  out.exported("KEYPAD_MODELS", "The keypad models by the name the studio reports, with the keys it drives.");
   keypad_models(out);
   out.raw(";\n");
   return out.result();
