@@ -291,8 +291,11 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
     upload(resources.model_instances, device, queue, 0,
            bytes_of(std::span<const world::GInst>(state.model_instances)));
   }
-  if (!scene.world_instances.empty()) {
-    upload(resources.instances, device, queue, 0, bytes_of(std::span<const world::GInst>(scene.world_instances)));
+  // The world instances went up with the scene's build and stay as they are;
+  // they go up again only into a buffer made anew.
+  const auto placed = bytes_of(std::span<const world::GInst>(scene.world_instances));
+  if (!placed.empty() && made(ensure_buffer_capacity(resources.instances, device, placed.size()))) {
+    made(queue.write_buffer(resources.instances.buffer, 0, placed), resources.instances.label);
   }
   std::vector<world::GInst> rings;
   for (std::size_t item = 0; item < scene.tunnel_items.size(); ++item) {
