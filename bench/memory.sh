@@ -3,9 +3,10 @@
 # so far (VmHWM) and the steady size (the median of VmRSS sampled every half
 # second over a phase). First the studio with its pretend webcam
 # (bench/memory_bench: idle, the webcam live with one camera reader, a clip
-# playing, the stage on; the camera daemon, lensport, beside it), then the
-# stage renderer on its own in its window with the cinematic world of the
-# renderer's test data, measured once it has answered ready and settled.
+# playing, once it has ended, the stage on; the camera daemon, lensport,
+# beside it), then the stage renderer on its own in its window with the
+# cinematic world of the renderer's test data, measured once it has answered
+# ready and settled.
 # Needs DISPLAY and ffmpeg, and a release build configured with
 # -DZZ_TEST_DEVICES=ON. The last line gives the steady sizes.
 # Usage: bench/memory.sh [build folder, default build/release] [seconds a phase, default 15]

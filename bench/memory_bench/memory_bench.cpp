@@ -2,8 +2,8 @@
 // in a home of its own with the pretend webcam of a studio built with
 // -DZZ_TEST_DEVICES=ON, then in turn idle (no camera reader), with its
 // webcam live and one camera reader, with a 1080 x 1920 H.264 clip playing
-// over it (made here with Debian's ffmpeg), and with the stage output on
-// (its own stage renderer started by the page). For each: the peak so far
+// over it (made here with Debian's ffmpeg), once the clip has ended, and with
+// the stage output on (its own stage renderer started by the page). For each: the peak so far
 // (VmHWM) and the median of the resident size (VmRSS) sampled over the
 // phase, of the studio, the camera daemon (lensport), the stage renderer
 // (scenewright) and the web views' processes, from /proc/<pid>/status.
@@ -46,13 +46,22 @@ int fail(const std::string& why) {
   return 1;
 }
 
+// A file of /proc; empty when its process has ended meanwhile (the read then fails).
+std::string proc_text(const fs::path& file) {
+  try {
+    return bench::read_text(file);
+  } catch (const std::ios_base::failure&) {
+    return {};
+  }
+}
+
 // One process's resident memory, in kB: its peak so far and its size now.
 struct Resident {
   long peak = 0, now = 0;
 };
 
 std::optional<Resident> resident(pid_t pid) {
-  std::ifstream in(fs::path("/proc") / std::to_string(pid) / "status");
+  std::istringstream in(proc_text(fs::path("/proc") / std::to_string(pid) / "status"));
   Resident r;
   bool peak = false, now = false;
   for (std::string line; std::getline(in, line);) {
@@ -74,7 +83,7 @@ std::map<pid_t, std::string> children(pid_t parent) {
   for (const auto& entry : fs::directory_iterator("/proc", error)) {
     const std::string id = entry.path().filename().string();
     if (id.empty() || !std::ranges::all_of(id, [](char c) { return c >= '0' && c <= '9'; })) continue;
-    const std::string stat = bench::read_text(entry.path() / "stat");
+    const std::string stat = proc_text(entry.path() / "stat");
     const std::size_t open = stat.find('('), close = stat.rfind(')');
     if (open == std::string::npos || close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 2));
@@ -258,9 +267,21 @@ int main(int argc, char** argv) {
   if (!clip_on) return fail("the studio ended while the clip played");
   run.print("a clip playing, one camera reader", *clip_on);
 
-  // The clip stopped and the stage output on, once its renderer runs.
-  const auto staged = run.page(R"(await zarnell.invoke("player_stop");
-let state = await zarnell.invoke("stage_output", { action: "start" });
+  // The clip stopped, once the webcam's own picture is back.
+  const auto stopped = run.page("await zarnell.invoke(\"player_stop\"); return true;");
+  if (!stopped || *stopped != "true") return fail("the page could not stop the clip: " + stopped.value_or("no answer"));
+  for (const auto deadline = Clock::now() + 60s;;) {
+    if (Clock::now() > deadline) return fail("the webcam's picture never came back");
+    auto frame = run.reader()->next(100ms);
+    if (!frame) return fail(frame.error());
+    if (*frame && bench::webcam_shown(*(*frame)->surface)) break;
+  }
+  const auto after_clip = run.phase();
+  if (!after_clip) return fail("the studio ended after the clip");
+  run.print("the clip ended, one camera reader", *after_clip);
+
+  // The stage output on, once its renderer runs.
+  const auto staged = run.page(R"(let state = await zarnell.invoke("stage_output", { action: "start" });
 for (let i = 0; i < 2400 && !state.output.running; i++) {
   await new Promise((done) => setTimeout(done, 50));
   state = await zarnell.invoke("stage_state");
@@ -274,8 +295,8 @@ return state.output.running;)");
 
   const auto& s = run.studio_steady();
   const auto lensport = live->steady.find("lensport");
-  std::printf("ratio: zarnell-studio steady %.0f MB idle, %.0f MB webcam live, %.0f MB clip playing, %.0f MB stage on "
-              "(%.2fx idle with everything on); lensport steady %.0f MB with one reader\n",
-              s[0], s[1], s[2], s[3], s[3] / s[0], lensport == live->steady.end() ? 0.0 : mb(lensport->second));
+  std::printf("ratio: zarnell-studio steady %.0f MB idle, %.0f MB webcam live, %.0f MB clip playing, %.0f MB after "
+              "it, %.0f MB stage on (%.2fx idle with everything on); lensport steady %.0f MB with one reader\n",
+              s[0], s[1], s[2], s[3], s[4], s[4] / s[0], lensport == live->steady.end() ? 0.0 : mb(lensport->second));
   return 0;
 }
