@@ -10,9 +10,6 @@
 // Usage: memory_bench [seconds a phase, default 15] [studio program, default
 // the one built beside it]; needs DISPLAY and ffmpeg. bench/memory.sh runs it
 // beside a stage renderer of its own with a cinematic world.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,9 +26,8 @@
 #include "camhost/device.hpp"
 #include "json/json.hpp"
 
+#include "../grain_clip.hpp"
 #include "../studio_run.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -92,32 +88,6 @@ std::map<pid_t, std::string> children(pid_t parent) {
     if (fields >> state >> ppid && ppid == parent) found[std::stoi(id)] = stat.substr(open + 1, close - open - 1);
   }
   return found;
-}
-
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Ten seconds of a pale grey clip with grain in every frame, as a phone records.
-bool make_clip(const fs::path& clip) {
-  return run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-              "color=c=0xE0E0E0:s=1080x1920:r=30:d=10,noise=alls=8:allf=t", "-c:v", "libx264", "-preset", "veryfast",
-              "-pix_fmt", "yuv420p", "-b:v", "12M", "-movflags", "+faststart", clip.string()});
-}
-
-// The mean green across the picture's middle row: the clip's pale grey lifts it over the webcam's.
-double middle_green(const camcore::SharedSurface& picture) {
-  const std::uint8_t* row = picture.data() + picture.height() / 2 * picture.stride();
-  double sum = 0;
-  for (int i = 0; i < 16; ++i) sum += row[(picture.width() * (2 * i + 1) / 32) * 4 + 1];
-  return sum / 16;
 }
 
 long median(std::vector<long> values) {
@@ -216,7 +186,7 @@ int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
   bench::StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO, "memory");
   const fs::path clip = studio.clips() / "grain-10s.mp4";
-  if (!make_clip(clip)) return fail("ffmpeg could not make the clip");
+  if (!bench::make_grain_clip(clip, 10)) return fail("ffmpeg could not make the clip");
   const fs::path script = studio.home() / "page-script.js", answer = studio.home() / "page-answer.json";
   if (!studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
                      "ZZ_PAGE_ANSWER=" + answer.string()}))
@@ -246,7 +216,7 @@ int main(int argc, char** argv) {
     auto frame = run.reader()->next(100ms);
     if (!frame) return fail(frame.error());
     if (!*frame || !bench::webcam_shown(*(*frame)->surface)) continue;
-    webcam = middle_green(*(*frame)->surface);
+    webcam = bench::middle_green(*(*frame)->surface);
     ++shown;
   }
   const auto live = run.phase();
@@ -261,7 +231,7 @@ int main(int argc, char** argv) {
     if (Clock::now() > deadline) return fail("the clip never showed on the camera");
     auto frame = run.reader()->next(100ms);
     if (!frame) return fail(frame.error());
-    if (*frame && middle_green(*(*frame)->surface) > webcam + 12) break;
+    if (*frame && bench::middle_green(*(*frame)->surface) > webcam + bench::kClipShownGreen) break;
   }
   const auto clip_on = run.phase();
   if (!clip_on) return fail("the studio ended while the clip played");
