@@ -6,14 +6,19 @@
 // workers' threads with the built-in weights, each frame's picture offered
 // and its result taken). Every operator new of the process is counted, on
 // every thread, over frames after a warm-up. Target: 0 on each path.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <semaphore>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "../compose_bench/compose_inputs.hpp"
@@ -65,15 +70,52 @@ using namespace std::chrono_literals;
 constexpr int kWarmUp = 30, kFrames = 120;
 constexpr auto kFrameTime = 33'333us;  // 30 frames a second: every frame offers the vision workers a picture
 
-// Runs `set_up`'s body and then lets the bench know one more run is done.
+// One vision worker's runs, as the bench waits for them.
+struct Runs {
+  std::counting_semaphore<> done{0};
+  std::atomic<pid_t> thread{0};
+
+  // Until the run offered has ended and the worker has handed back its
+  // result and its input: the thread then sleeps until the next offer. Taken
+  // any sooner, the next frame would find neither and fill a new input.
+  bool wait() {
+    if (!done.try_acquire_for(60s)) return false;
+    for (const auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
+      if (sleeping(thread.load())) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
+  // Whether the thread waits ("S" in its stat): a worker with nothing to do
+  // waits for its input, and in the steady state nothing else of its run
+  // waits (it takes no lock another holds, it asks the heap for nothing). Read
+  // without the heap, which the bench counts.
+  static bool sleeping(pid_t tid) {
+    char path[64], stat[512];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", static_cast<int>(tid));
+    const int file = ::open(path, O_RDONLY);
+    if (file < 0) return false;
+    const ssize_t length = ::read(file, stat, sizeof stat - 1);
+    ::close(file);
+    if (length <= 0) return false;
+    stat[length] = 0;
+    const char* name_end = std::strrchr(stat, ')');
+    return name_end && name_end[1] == ' ' && name_end[2] == 'S';
+  }
+};
+
+// Runs `set_up`'s body on the worker's thread, noting the thread, and lets the
+// bench know each time one more run is done.
 template <typename Worker>
-typename Worker::SetUp counting_runs(typename Worker::SetUp set_up, std::counting_semaphore<>& runs) {
+typename Worker::SetUp counting_runs(typename Worker::SetUp set_up, Runs& runs) {
   return [set_up = std::move(set_up), &runs]() -> typename Worker::Body {
+    runs.thread = static_cast<pid_t>(::gettid());
     auto body = set_up();
     if (!body) return {};
     return [body = std::move(body), &runs](auto& input) {
       auto result = body(input);
-      runs.release();
+      runs.done.release();
       return result;
     };
   };
@@ -88,7 +130,7 @@ struct Path {
 // The heap requests per frame of one path after its warm-up; negative when
 // the path could not run (the nets did not load).
 double allocations_per_frame(const Path& path) {
-  std::counting_semaphore<> cuts(0), poses(0);
+  Runs cuts, poses;
   const auto clock = std::make_shared<test_support::HeldClock>();
   player::compose::Composer composer({.clock = clock});
   player::compose::StudioSources sources;
@@ -107,8 +149,8 @@ double allocations_per_frame(const Path& path) {
   for (int frame = 0; frame < kWarmUp + kFrames; ++frame) {
     if (frame == kWarmUp) before = allocations.load();
     if (!composer.compose(request)) return -1;
-    // Each offered picture is worked on before the next frame, which takes its result.
-    if (path.vision && (!cuts.try_acquire_for(60s) || !poses.try_acquire_for(60s))) return -1;
+    // Each offered picture is worked on, its result and input handed back, before the next frame takes them.
+    if (path.vision && (!cuts.wait() || !poses.wait())) return -1;
     clock->advance(kFrameTime);
   }
   return static_cast<double>(allocations.load() - before) / kFrames;
