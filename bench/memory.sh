@@ -62,4 +62,4 @@ steady=$(printf '%s\n' "${sizes[@]}" | sort -n | awk '{ v[NR] = $1 } END { print
 echo "scenewright, cinematic world in its window: steady $((steady / 1024)) MB (peak $((peak / 1024)) MB)"
 exec 3>&-
 stop_renderer
-echo "${studio/#ratio: /memory: }; scenewright (cinematic world) steady $((steady / 1024)) MB, peak $((peak / 1024)) MB"
+echo "${studio}; scenewright (cinematic world) steady $((steady / 1024)) MB, peak $((peak / 1024)) MB"

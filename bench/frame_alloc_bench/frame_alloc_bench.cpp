@@ -160,7 +160,7 @@ double allocations_per_frame(const Path& path) {
 
 int main() {
   const Path paths[] = {{"processor frame"}, {"with the blur", 128}, {"with the cut-out and tracking", 0, true}};
-  std::string last = "allocations per steady-state frame:";
+  std::string last = "ratio: allocations per steady-state frame:";
   for (const Path& path : paths) {
     const double per_frame = allocations_per_frame(path);
     if (per_frame < 0) {
