@@ -94,9 +94,12 @@ void BM_StudioFramePath(benchmark::State& state) {
       state.SkipWithError("the webcam picture did not convert");
     const auto converted = Clock::now();
     const bool jpeg_due = frame++ % kJpegEvery == 0;
-    studio.set_loop_flags(true, jpeg_due);
-    const auto made = studio.compose({.camera = &camera, .clip = &clip, .clip_alpha = 200, .want_bgra = true,
-                                      .surface_lender = &sink});
+    const auto made = studio.compose({.camera = &camera,
+                                      .clip = &clip,
+                                      .clip_alpha = 200,
+                                      .want_bgra = true,
+                                      .flags = {.sink_takes_surfaces = true, .jpeg_preview_due = jpeg_due},
+                                      .lender = [&sink] { return sink.acquire_pixels(); }});
     if (!made || !*made) state.SkipWithError("no frame");
     if (vcam_core::SurfaceHandle lent = studio.lent_surface()) {
       (void)sink.push_surface(lent);

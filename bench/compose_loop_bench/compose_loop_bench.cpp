@@ -16,8 +16,7 @@ using namespace player::engine;
 // Makes a "frame" without touching any pixels.
 class NoOpComposer final : public LoopComposer {
  public:
-  std::expected<bool, std::string> compose(const ComposeInput&) override { return true; }
-  void set_loop_flags(bool, bool) override {}
+  std::expected<bool, std::string> compose(compose::Frame) override { return true; }
   void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
                    const transition::SceneStinger&) override {}
   void apply_settings(const setup::CameraSetup&) override {}

@@ -10,7 +10,7 @@ void ClipSource::new_clip(bool needs_key, bool may_be_light) {
   ++number_;
 }
 
-std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
+std::expected<void, std::string> ClipSource::tick(Frame& frame) {
   clip_ = frame.clip;
   alpha_ = frame.clip_alpha;
   cut_out_ = frame.clip_shares.cut_out;

@@ -32,8 +32,8 @@ bool copy_lane(PhoneLanes* phones, std::uint32_t lane, vcam_core::DecodedFrame& 
 }
 
 std::expected<void, std::string> PhoneSource::draw_gpu(GpuLayers& target) {
-  const vcam_core::DecodedFrame* camera = camera_.frame();
-  if (!camera_.layer_shown() || !camera || !camera->data.empty()) return {};
+  const vcam_core::DecodedFrame* camera = target.frame.settled.camera;
+  if (!target.frame.settled.camera_shown || !camera || !camera->data.empty()) return {};
   lane_ = camera->lane;
   gpu_ = &target.gpu;
   target.compose_from = [this](const gpu_compositor::Transform& place, const std::optional<GpuClip>& clip,

@@ -15,7 +15,8 @@ std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
     return {};
   }
   const auto start = WorkClock::now();
-  if (auto drawn = scene_->draw_gpu(target.gpu, camera_.pixels(), named_cameras_, camera_.scene_window()); !drawn)
+  const Settled& camera = target.frame.settled;
+  if (auto drawn = scene_->draw_gpu(target.gpu, pixels_of(camera.camera), named_cameras_, camera.scene_window); !drawn)
     target.failed = drawn.error();
   ms_ = ms_since(start);
   return {};
@@ -24,7 +25,7 @@ std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
 std::expected<void, std::string> SceneSource::draw_cpu(CpuLayers& target) {
   if (!scene_) return {};
   const auto start = WorkClock::now();
-  const CpuScene scene = scene_->draw_cpu(camera_.pixels(), named_cameras_);
+  const CpuScene scene = scene_->draw_cpu(pixels_of(target.frame.settled.camera), named_cameras_);
   ms_ = ms_since(start);
   target.in.back = scene.back;
   target.in.scene = scene.front;

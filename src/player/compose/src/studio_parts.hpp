@@ -8,10 +8,9 @@ namespace player::compose {
 
 struct Studio::Parts {
   explicit Parts(StudioSources o)
-      : scene(&camera),
-        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, scene, o.phones),
-        room(camera, std::move(o.pack_opener)),
-        phones(camera, o.phones),
+      : camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
+        room(std::move(o.pack_opener)),
+        phones(o.phones),
         overlay(o.overlay) {}
 
   SceneSource scene;

@@ -1,9 +1,10 @@
 #pragma once
 // The studio's own picture sources, in the order the Composer lists them:
 // the scene, the camera, the room effects, the clip, the phone lanes, the
-// overlay and the stinger. Sources that need another's state of this frame
-// hold a reference to it and come after it in the list; the scene, first,
-// reads the camera only when drawing, once every source has ticked.
+// overlay and the stinger. A source that needs another's state of this frame
+// reads it from the frame record's settled part, so it comes after that
+// source in the list; the scene, first, reads the camera's only when
+// drawing, once every source has ticked.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -27,27 +28,27 @@
 
 namespace player::compose {
 
-class CameraSource;
-
 // Work durations are measured in real time whatever clock the player runs on.
 using WorkClock = std::chrono::steady_clock;
 double ms_since(WorkClock::time_point start);
 inline BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
+// A camera frame's pixels: none for a phone picture held only on the GPU.
+inline const vcam_core::DecodedFrame* pixels_of(const vcam_core::DecodedFrame* f) {
+  return f && !f->data.empty() ? f : nullptr;
+}
 
 // The shown scene's widgets, behind and in front of the camera.
 class SceneSource final : public Source {
  public:
-  // `camera` may be made after the scene source, never used before it is.
-  explicit SceneSource(const CameraSource* camera) : camera_(*camera) {}
-
   void set(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
   SceneShow* scene() const { return scene_.get(); }
   // This frame's.
   std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
   double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override {
+  std::expected<void, std::string> tick(Frame& frame) override {
     named_cameras_ = frame.named_cameras;
+    frame.settled.scene = scene_.get();
     return {};
   }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
@@ -55,7 +56,6 @@ class SceneSource final : public Source {
   void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
 
  private:
-  const CameraSource& camera_;
   std::unique_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
   double ms_ = 0;  // drawing time of the latest frame
@@ -74,24 +74,17 @@ class CameraSource final : public Source {
     StartScreenFeed start_screen;
     std::shared_ptr<ShownSlot> shown;
   };
-  CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones);
+  CameraSource(Set set, std::shared_ptr<PhoneLanes> phones);
 
   frame::CameraLayer& layer() { return layer_; }
   const frame::CameraLayer& layer() const { return layer_; }
   CameraEffects& effects() { return effects_; }
   const CameraEffects& effects() const { return effects_; }
 
-  // This frame's camera frame after the stages (the blurred copy with blur
-  // on, a phone picture read back); none without one.
-  const vcam_core::DecodedFrame* frame() const { return camera_; }
-  // The same with bytes: none for a phone picture held only on the GPU.
-  const vcam_core::DecodedFrame* pixels() const { return camera_ && !camera_->data.empty() ? camera_ : nullptr; }
-  bool layer_shown() const { return t_.layer_shown; }
-  const std::optional<vision::person::Mask>& mask() const { return mask_; }
-  // The scene's camera window: while following, the follow window (or the crop until one is set).
-  std::optional<look::Window> scene_window() const;
+  // The latest frame had a person mask.
+  bool has_mask() const { return mask_.has_value(); }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
   void end_frame() override;
@@ -107,13 +100,15 @@ class CameraSource final : public Source {
     std::optional<std::uint8_t> screen;  // display captured behind the camera
   };
 
-  Treatment treatment(const vcam_core::DecodedFrame* camera) const;
+  Treatment treatment(const vcam_core::DecodedFrame* camera, const SceneShow* scene) const;
   // Runs the stages on a shown camera frame and keeps this frame's person mask.
-  void run_stages(const FrameTick& frame);
+  void run_stages(const Frame& frame);
+  // What this frame's camera leaves for the sources after it.
+  void settle(Settled& settled) const;
+
   std::expected<void, std::string> follow_stage_picture(GpuCompositor* gpu);
   std::expected<void, std::string> follow_screen(GpuCompositor* gpu);
 
-  const SceneSource& scene_;
   std::shared_ptr<PhoneLanes> phones_;
   StartScreenFeed start_screen_;
   std::shared_ptr<ShownSlot> shown_;  // never null
@@ -142,18 +137,17 @@ class CameraSource final : public Source {
 // draws its layers on the GPU path; the processor path has no room effects.
 class RoomSource final : public Source {
  public:
-  RoomSource(const CameraSource& camera, PackOpener opener);
+  explicit RoomSource(PackOpener opener);
 
   const FxGpu& effects() const { return fx_; }
   double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
   void gpu_changed() override { fx_.forget(); }
 
  private:
-  const CameraSource& camera_;
   std::shared_ptr<const roomfx::Pack> pack_;  // this frame's, with its play time
   std::uint64_t pack_ms_ = 0;
   FxGpu fx_;
@@ -167,7 +161,7 @@ class ClipSource final : public Source {
   // frames when it may be (a gift power's clip), else it is decided as not.
   void new_clip(bool needs_key, bool may_be_light);
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
 
@@ -200,16 +194,14 @@ class ClipSource final : public Source {
 // processor the camera source draws the lane's copy.
 class PhoneSource final : public Source {
  public:
-  PhoneSource(const CameraSource& camera, std::shared_ptr<PhoneLanes> lanes)
-      : camera_(camera), lanes_(std::move(lanes)) {}
+  explicit PhoneSource(std::shared_ptr<PhoneLanes> lanes) : lanes_(std::move(lanes)) {}
   PhoneLanes* lanes() const { return lanes_.get(); }
 
-  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> tick(Frame&) override { return {}; }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
 
  private:
-  const CameraSource& camera_;
   std::shared_ptr<PhoneLanes> lanes_;
   // This GPU frame's: the compositor and the lane the camera layer is composed from.
   GpuCompositor* gpu_ = nullptr;
@@ -224,7 +216,7 @@ class OverlaySource final : public Source {
   const std::shared_ptr<OverlaySlot>& slot() const { return slot_; }
 
   bool shows_alone() const override;
-  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> tick(Frame&) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
   void end_frame() override;
@@ -245,7 +237,7 @@ class StingerSource final : public Source {
   void set_step(StingerStep step) { step_ = std::move(step); }
   const CpuStinger& cpu() const { return cpu_; }
 
-  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> tick(Frame&) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
   std::span<const std::uint8_t> cover_cpu() override;

@@ -135,7 +135,7 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   const auto camera = solid(64, 64, {1, 2, 3});
   const auto clip = solid(8, 8, {1, 2, 3});
   studio->new_clip(false);
-  compose::FrameRequest request{&camera, &clip, 51, true, false};
+  compose::Frame request{&camera, &clip, 51, true, false};
   request.flags = {.sink_takes_surfaces = false, .jpeg_preview_due = false};
   ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(c.gpu_frame_drawn());
@@ -167,7 +167,7 @@ TEST_F(ComposerTest, ANewClipFrameInTheSameBufferIsUploadedAgain) {
   auto clip = solid(8, 8, {1, 2, 3});
   clip.pts = 100;
   studio->new_clip(false);
-  const compose::FrameRequest request{&camera, &clip, 255, true, false};
+  const compose::Frame request{&camera, &clip, 255, true, false};
   const auto unchanged_after = [&](auto change) {
     change();
     EXPECT_EQ(c.compose(request), true);
@@ -343,7 +343,7 @@ struct ScriptedSource final : compose::Source {
   int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
 
   bool shows_alone() const override { return alone; }
-  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+  std::expected<void, std::string> tick(compose::Frame&) override {
     ++ticks;
     if (tick_error) return std::unexpected(*tick_error);
     return {};

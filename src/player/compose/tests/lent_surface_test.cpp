@@ -61,7 +61,7 @@ class LentSurface : public ::testing::Test {
     plain_studio.emplace(*plain, compose::StudioSources{});
   }
   std::expected<bool, std::string> compose_both(bool want_bgra = true, bool want_preview = true) {
-    compose::FrameRequest request{&in.camera, &in.clip, 200, want_bgra, want_preview};
+    compose::Frame request{&in.camera, &in.clip, 200, want_bgra, want_preview};
     auto made = plain->compose(request);
     EXPECT_EQ(made, true);
     request.flags = lending_flags;

@@ -21,36 +21,19 @@ StudioComposer::StudioComposer(compose::ComposerOptions options, compose::Studio
                                ComposerShares shares)
     : composer_(std::move(options)), studio_(composer_, std::move(sources)), shares_(std::move(shares)) {}
 
-std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
+std::expected<bool, std::string> StudioComposer::compose(compose::Frame frame) {
   bgra_from_read_back_ = false;
-  vcam_core::VideoSink* sink = in.surface_lender;
-  compose::FrameRequest request{
-      .camera = in.camera,
-      .clip = in.clip,
-      .clip_alpha = in.clip_alpha,
-      .want_bgra = in.want_bgra,
-      .want_preview = in.want_preview,
-      .clip_shares = {.pack = in.clip_shares.room_pack,
-                      .ms = in.clip_shares.room_ms,
-                      .cut_out = in.clip_shares.cut_out,
-                      .blur = in.clip_shares.power_focus},
-      .named_cameras = {},
-      .flags = flags_,
-      .lender = sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr,
-  };
-  if (!show_ || scene_cameras_.empty()) return composer_.compose(request);
+  // The byte buffers are filled on demand (`prepare_bytes`).
+  frame.flags.nv12_on_demand = true;
+  flags_ = frame.flags;
+  if (!show_ || scene_cameras_.empty()) return composer_.compose(std::move(frame));
   // The named cameras' frames are locked for this frame only.
   std::expected<bool, std::string> made = false;
   with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
-    request.named_cameras = cameras;
-    made = composer_.compose(request);
+    frame.named_cameras = cameras;
+    made = composer_.compose(std::move(frame));
   });
   return made;
-}
-
-void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
-  flags_.sink_takes_surfaces = sink_takes_surfaces;
-  flags_.jpeg_preview_due = jpeg_preview_due;
 }
 
 void StudioComposer::new_clip(bool needs_key, bool power_clip) { studio_.new_clip(needs_key, power_clip); }

@@ -140,12 +140,11 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   t.want_preview = p_.ctl->preview_shown.load() || p_.ctl->bar_shown.load() ||
                    (editor_air(t) && editor_.wants_air(scene_key_, t.now));
   const ClipShares shares = clips_->shares(t.now);
-  if (shares.power_focus != shares_.power_focus) last_composed_ = std::monostate{};  // compose anew
+  if (shares.blur != shares_.blur) last_composed_ = std::monostate{};  // compose anew
   shares_ = shares;
   t.format = p_.sink->format();
   t.present_due = !t.paced || t.now >= present_deadline_;
   t.jpeg_due = !jpeg_time_ || p_.clock->since(*jpeg_time_) >= kJpegInterval;
-  p_.composer->set_loop_flags(p_.sink->takes_surfaces(), t.jpeg_due);
 
   const Composed composed = compose(t);
   const bool presented = composed != Composed::Nothing;
@@ -313,7 +312,7 @@ bool Worker::camera_live(Instant now) const {
 Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const ClipPicture* clip) {
   last_made_camera_ = false;
   auto result = main_slot_->with_frame([&](const vcam_core::DecodedFrame* frame) {
-    ComposeInput in;
+    compose::Frame in;
     in.camera = with_camera && t.camera_takes_part ? frame : nullptr;
     if (clip) {
       in.clip = clip->frame;
@@ -322,8 +321,9 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
     in.want_bgra = t.format == vcam_core::PixelFormat::Bgra;
     in.want_preview = t.want_preview;
     in.clip_shares = shares_;
-    if (in.want_bgra) in.surface_lender = p_.sink.get();
-    return p_.composer->compose(in);
+    in.flags = {.sink_takes_surfaces = p_.sink->takes_surfaces(), .jpeg_preview_due = t.jpeg_due};
+    if (in.want_bgra) in.lender = [sink = p_.sink.get()] { return sink->acquire_pixels(); };
+    return p_.composer->compose(std::move(in));
   });
   if (!result) {
     base::log_error(fmt::format("compose failed: {}", result.error()));

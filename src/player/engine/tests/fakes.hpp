@@ -153,7 +153,7 @@ class FakeComposer final : public LoopComposer {
     card_.assign(kPreviewBytes, 9);
   }
 
-  std::expected<bool, std::string> compose(const ComposeInput& in) override {
+  std::expected<bool, std::string> compose(compose::Frame in) override {
     const bool painted = [&] {
       std::lock_guard lock(overlay_->mutex);
       return !overlay_->rgba.empty();
@@ -170,7 +170,6 @@ class FakeComposer final : public LoopComposer {
     }
     return true;
   }
-  void set_loop_flags(bool, bool) override {}
   void new_clip(bool needs_key, bool power_clip) override {
     std::lock_guard lock(log_->clips_mutex);
     log_->new_clips.emplace_back(needs_key, power_clip);

@@ -92,7 +92,7 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
   const auto compose_frame = [&] {
     return std::async(std::launch::async, [&] {
       return main->with_frame([&](const vcam_core::DecodedFrame* live) {
-        return composer.compose(ComposeInput{.camera = live}).value_or(false);
+        return composer.compose(compose::Frame{.camera = live}).value_or(false);
       });
     });
   };

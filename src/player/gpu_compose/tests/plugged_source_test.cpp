@@ -15,7 +15,7 @@ class PlainSource final : public compose::Source {
  public:
   explicit PlainSource(vcam_core::DecodedFrame picture) : picture_(std::move(picture)) {}
 
-  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+  std::expected<void, std::string> tick(compose::Frame&) override {
     ++ticks;
     return {};
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "player/compose/source.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/loop/clip_stage.hpp"
 #include "player/engine/loop/neighbours.hpp"
@@ -25,27 +26,14 @@ namespace player::engine {
 
 class TileDrawer;
 
-struct ComposeInput {
-  const vcam_core::DecodedFrame* camera = nullptr;  // only when the camera takes part
-  const vcam_core::DecodedFrame* clip = nullptr;
-  std::uint8_t clip_alpha = 255;
-  bool want_bgra = false;
-  bool want_preview = false;
-  ClipShares clip_shares{};
-  // The sink whose surfaces a frame made on the processor may be drawn
-  // straight into; none: the frame stays in the composer's buffers.
-  vcam_core::VideoSink* surface_lender = nullptr;
-};
-
 class LoopComposer {
  public:
   virtual ~LoopComposer() = default;
 
   // Makes one 1080 x 1920 frame (camera, clip, the overlay slot's picture, the
-  // shown scene); false when there was nothing to draw.
-  virtual std::expected<bool, std::string> compose(const ComposeInput& in) = 0;
-  // Set before each composition.
-  virtual void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) = 0;
+  // shown scene) from the loop's part of the frame record; false when there
+  // was nothing to draw.
+  virtual std::expected<bool, std::string> compose(compose::Frame frame) = 0;
   // A new clip goes on air; a composer that keys no clips ignores it.
   virtual void new_clip(bool needs_key, bool power_clip) {
     (void)needs_key;

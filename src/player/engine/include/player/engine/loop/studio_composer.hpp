@@ -25,8 +25,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {},
                           ComposerShares shares = {});
 
-  std::expected<bool, std::string> compose(const ComposeInput& in) override;
-  void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
+  std::expected<bool, std::string> compose(compose::Frame frame) override;
   void new_clip(bool needs_key, bool power_clip) override;
   void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
                    const transition::Transition& saved, const transition::SceneStinger& stinger) override;
@@ -70,7 +69,7 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
  private:
   compose::Composer composer_;
   compose::Studio studio_;
-  compose::LoopFlags flags_{.nv12_on_demand = true};
+  compose::LoopFlags flags_;  // of the latest frame
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
