@@ -78,12 +78,12 @@ void BM_StudioFramePath(benchmark::State& state) {
   vcam_core::DecodedFrame camera{.width = kWebcamWidth, .height = kWebcamHeight};
 
   player::engine::StudioComposer studio{player::compose::ComposerOptions{}};
-  compose_bench::set_up(studio.studio());
-  studio.new_clip(true, false);
+  compose_bench::set_up(studio.composer(), studio.studio());
+  studio.update(player::compose::NewClip{true, false});
   player::compose::Composer alone;
   player::compose::Studio alone_studio(alone, {});
-  compose_bench::set_up(alone_studio);
-  alone_studio.new_clip(true, false);
+  compose_bench::set_up(alone, alone_studio);
+  alone.update(player::compose::NewClip{true, false});
   LendingSink sink;
 
   double path_ms = 0, alone_ms = 0, convert_ms = 0;

@@ -17,12 +17,8 @@ using namespace player::engine;
 class NoOpComposer final : public LoopComposer {
  public:
   std::expected<bool, std::string> compose(compose::Frame) override { return true; }
-  void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
-                   const transition::SceneStinger&) override {}
-  void apply_settings(const setup::CameraSetup&) override {}
-  void drop_transition() override {}
+  void update(const compose::Settings&) override {}
   bool scene_shown() const override { return false; }
-  void show_scene(const SceneRef&) override {}
   bool gpu_frame_drawn() const override { return false; }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle) override { return {}; }
   std::expected<void, std::string> prepare_bytes(bool, vcam_core::PixelFormat) override { return {}; }

@@ -21,6 +21,11 @@ CameraSource::CameraSource(Set set, std::shared_ptr<PhoneLanes> phones)
       shown_(std::move(set.shown)),
       effects_(std::move(set.vision), std::move(set.show), std::move(set.body)) {}
 
+void CameraSource::update(const Settings& settings) {
+  if (auto* look = settings.as<CameraLook>()) layer_.set(look->look);
+  if (auto* follow = settings.as<CameraFollow>()) effects_.set_follow(follow->follow);
+}
+
 CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* camera, const SceneShow* scene) const {
   Treatment t;
   const look::Green& green = layer_.look().green;

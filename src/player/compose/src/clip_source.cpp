@@ -4,9 +4,11 @@
 
 namespace player::compose {
 
-void ClipSource::new_clip(bool needs_key, bool may_be_light) {
-  light_ = may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
-  needs_key_ = needs_key;
+void ClipSource::update(const Settings& settings) {
+  const NewClip* clip = settings.as<NewClip>();
+  if (!clip) return;
+  light_ = clip->may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
+  needs_key_ = clip->needs_key;
   ++number_;
 }
 

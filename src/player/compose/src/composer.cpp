@@ -19,6 +19,10 @@ void Composer::insert_source(std::size_t index, std::shared_ptr<Source> source) 
   sources_.insert(sources_.begin() + static_cast<std::ptrdiff_t>(std::min(index, sources_.size())), std::move(source));
 }
 
+void Composer::update(const Settings& settings) {
+  for (const auto& source : sources_) source->update(settings);
+}
+
 bool Composer::ensure_gpu() {
   if (gpu_ || !gpu_wanted_) return gpu_ != nullptr;
   auto made = make_gpu_ ? make_gpu_()

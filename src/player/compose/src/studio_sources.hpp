@@ -22,6 +22,7 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/shown.hpp"
 #include "player/compose/source.hpp"
+#include "player/compose/studio.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
 #include "vision/person/cutter.hpp"
@@ -40,7 +41,9 @@ inline const vcam_core::DecodedFrame* pixels_of(const vcam_core::DecodedFrame* f
 // The shown scene's widgets, behind and in front of the camera.
 class SceneSource final : public Source {
  public:
-  void set(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
+  void update(const Settings& settings) override {
+    if (auto* shown = settings.as<ShownScene>()) scene_ = shown->show;
+  }
   SceneShow* scene() const { return scene_.get(); }
   // This frame's.
   std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
@@ -56,7 +59,7 @@ class SceneSource final : public Source {
   void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
 
  private:
-  std::unique_ptr<SceneShow> scene_;
+  std::shared_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
   double ms_ = 0;  // drawing time of the latest frame
 };
@@ -78,12 +81,12 @@ class CameraSource final : public Source {
 
   frame::CameraLayer& layer() { return layer_; }
   const frame::CameraLayer& layer() const { return layer_; }
-  CameraEffects& effects() { return effects_; }
   const CameraEffects& effects() const { return effects_; }
 
   // The latest frame had a person mask.
   bool has_mask() const { return mask_.has_value(); }
 
+  void update(const Settings& settings) override;
   std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
@@ -157,10 +160,7 @@ class RoomSource final : public Source {
 // The clip on air with its opacity, keyed green or light on black.
 class ClipSource final : public Source {
  public:
-  // A new clip: whether it is light on black is found out again on its first
-  // frames when it may be (a gift power's clip), else it is decided as not.
-  void new_clip(bool needs_key, bool may_be_light);
-
+  void update(const Settings& settings) override;
   std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
@@ -234,7 +234,9 @@ class OverlaySource final : public Source {
 // The show's stinger, stepped once per composed frame and shown over it.
 class StingerSource final : public Source {
  public:
-  void set_step(StingerStep step) { step_ = std::move(step); }
+  void update(const Settings& settings) override {
+    if (auto* player = settings.as<StingerPlayer>()) step_ = player->step;
+  }
   const CpuStinger& cpu() const { return cpu_; }
 
   std::expected<void, std::string> tick(Frame&) override;

@@ -160,11 +160,11 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
   };
   for (const auto& c : cases) {
     auto& composer = make(false);
-    studio->camera_effects().set_follow(camera);
+    composer.update(compose::CameraFollow{camera});
     if (c.scene) {
       auto scene = std::make_unique<FakeScene>();
       scene->follow = c.host;
-      studio->set_scene(std::move(scene));
+      composer.update(compose::ShownScene{std::move(scene)});
     }
     const auto frame = solid(64, 36, {9, 9, 9});
     ASSERT_TRUE(composer.compose({&frame, nullptr, 255, true, false}));
@@ -175,7 +175,7 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
 TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   auto& c = make(false);
   *vision.faces = {{0.5f, 0.3f, 0.2f, 0.2f, 0.9f}};
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   const auto frame = solid(64, 36, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return studio->camera_effects().follower().face().has_value(); }));
   // The detector is held inside a call: turning follow off still returns at once.
@@ -185,7 +185,7 @@ TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(calls + 1));
   const auto window = studio->camera_layer().follow_window();
   ASSERT_TRUE(window);
-  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{false, 40, 100, 10}});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(studio->camera_effects().follower().has_worker());
   EXPECT_FALSE(studio->camera_effects().follower().face());
@@ -199,8 +199,8 @@ TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
   *vision.faces = {{0.5f, 0.25f, 0.1f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.1f, 0.1f, 0.4f}};
   look::Look look;
   look.rotation = 90;
-  studio->camera_layer().set(look);
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraLook{look});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   const auto frame = solid(1920, 1080, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return show_seen && show_seen->face; }));
   ASSERT_TRUE(show_sizes);
@@ -249,7 +249,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto frame = solid(1080, 1920, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value(); }));
   EXPECT_EQ(*gpu->mask, std::pair(144u, 256u));
@@ -257,7 +257,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
 
   auto scene = std::make_unique<FakeScene>();
   scene->bg = HostBackground::NoHost;
-  studio->set_scene(std::move(scene));
+  composer->update(compose::ShownScene{std::move(scene)});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(gpu->mask) << "the camera layer is not shown";
 }
@@ -280,7 +280,7 @@ TEST_F(CameraStages, TheCutOutIsOnForItsTreatmentAndForAClipThatForcesIt) {
     look::Look look;
     look.green.on = k.treatment;
     look.green.cutout = true;
-    studio->camera_layer().set(look);
+    composer->update(compose::CameraLook{look});
     ASSERT_TRUE(c.compose({&frame, k.clip ? &clip : nullptr, 255, true, false, {.cut_out = k.forces}}));
     EXPECT_EQ(studio->camera_effects().cutter().on(), k.on) << k.name;
     // With the treatment, a clip goes behind the person only when it forces the cut-out.
@@ -307,7 +307,7 @@ TEST_F(CameraStages, TheBodyIsTrackedWhenTheShowOrTheRulesWantIt) {
     auto& composer = make(false);
     body_wanted = c.link;
     show_mode = c.mode;
-    if (c.scene) studio->set_scene(std::make_unique<FakeScene>());
+    if (c.scene) composer.update(compose::ShownScene{std::make_unique<FakeScene>()});
     const auto clip = solid(8, 8, {1, 2, 3});
     ASSERT_TRUE(composer.compose({c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false}));
     EXPECT_EQ(studio->camera_effects().poser().on(), c.wanted) << c.name;
@@ -334,7 +334,7 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   for (std::size_t i = 0; i < std::size(keys); ++i)
     for (std::size_t j = i + 1; j < std::size(keys); ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
   EXPECT_EQ(hands.back().view, keys[0]);
-  studio->camera_layer().set(turned);
+  composer->update(compose::CameraLook{turned});
   const auto count = hands.size();
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_GT(hands.size(), count);
@@ -346,8 +346,8 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraLook{look});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   body_wanted = true;
   const auto frame = solid(64, 36, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value() && !hands.empty(); }));
@@ -362,10 +362,10 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   ASSERT_TRUE(vision.pose_gate->wait_for_calls(pose_calls + 1));
 
   // Follow off, the cut-out off and faded out, tracking ended and faded: each a frame that returns.
-  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{false, 40, 100, 10}});
   body_wanted = false;
   look.green.on = false;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(studio->camera_effects().follower().has_worker());
   clock->sleep_for(1500ms, {});

@@ -117,7 +117,7 @@ TEST_F(GpuCameraEffects, ThePersonIsCutOutOverTheBackdropUntilTheMasksStop) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto blue = solid(1080, 1920, {255, 0, 0});
   ASSERT_TRUE(c.gpu()->set_backdrop(compose::BgraView{blue.data, 1080, 1920}));
   const auto camera = solid(1080, 1920, {0, 0, 255});  // red

@@ -54,6 +54,9 @@ class Composer {
   std::span<const std::shared_ptr<Source>> sources() const { return sources_; }
   // Puts `source` at `index` of the list (at most its length).
   void insert_source(std::size_t index, std::shared_ptr<Source> source);
+  // The one door of the sources' settings: hands `settings` to every source
+  // in list order.
+  void update(const Settings& settings);
 
   // Makes the GPU compositor when there is none and it is still wanted.
   // True when one exists afterwards.

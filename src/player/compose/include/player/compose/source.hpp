@@ -26,6 +26,7 @@
 #include "player/compose/clip_shares.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/scene.hpp"
+#include "player/compose/settings.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/compose_clip.hpp"
@@ -133,6 +134,9 @@ class Source {
  public:
   virtual ~Source() = default;
 
+  // A settings record: a source takes the records of its own kinds (see
+  // settings.hpp) and passes over the rest.
+  virtual void update(const Settings& settings) { (void)settings; }
   // Whether there is something to show with neither a camera nor a clip frame.
   virtual bool shows_alone() const { return false; }
   // Once every frame before anything is drawn: moves on to the frame's time
