@@ -55,13 +55,13 @@ void CameraSource::run_stages(const Frame& frame) {
   effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (frame.clip_shares.cut_out && frame.clip));
   const bool had_mask = mask_.has_value();
   mask_.reset();
-  // A phone picture held only in its lane: on the processor path the lane's
-  // picture is copied for the stages and the layer; on the GPU it is read
-  // back in full when the stages need the whole picture, else probed small
-  // for the cut-out and tracking.
+  // A phone picture held only in its lane: on the processor path the phone
+  // source's copy of it goes through the stages and the layer; on the GPU it
+  // is read back in full when the stages need the whole picture, else probed
+  // small for the cut-out and tracking.
   const vcam_core::DecodedFrame* small = nullptr;
   if (camera && t_.layer_shown && camera->data.empty() && !gpu) {
-    if (copy_lane(phones_.get(), camera->lane, phone_frame_)) camera = &phone_frame_;
+    if (frame.settled.lane_copy) camera = frame.settled.lane_copy;
   } else if (camera && t_.layer_shown && camera->data.empty()) {
     const bool whole = effects_.wants_whole_picture(scene != nullptr) ||
                        (scene && scene->camera_from_processor(frame.named_cameras));

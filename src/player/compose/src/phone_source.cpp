@@ -31,6 +31,13 @@ bool copy_lane(PhoneLanes* phones, std::uint32_t lane, vcam_core::DecodedFrame& 
   return copied;
 }
 
+std::expected<void, std::string> PhoneSource::tick(Frame& frame) {
+  const vcam_core::DecodedFrame* camera = frame.camera;
+  if (!frame.gpu && camera && camera->data.empty() && copy_lane(lanes_.get(), camera->lane, copy_))
+    frame.settled.lane_copy = &copy_;
+  return {};
+}
+
 std::expected<void, std::string> PhoneSource::draw_gpu(GpuLayers& target) {
   const vcam_core::DecodedFrame* camera = target.frame.settled.camera;
   if (!target.frame.settled.camera_shown || !camera || !camera->data.empty()) return {};

@@ -8,16 +8,16 @@ namespace player::compose {
 
 struct Studio::Parts {
   explicit Parts(StudioSources o)
-      : camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
+      : phones(o.phones),
+        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
         room(std::move(o.pack_opener)),
-        phones(o.phones),
         overlay(o.overlay) {}
 
   SceneSource scene;
+  PhoneSource phones;
   CameraSource camera;
   RoomSource room;
   ClipSource clip;
-  PhoneSource phones;
   OverlaySource overlay;
   StingerSource stinger;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The studio's own picture sources, in the order the Composer lists them:
-// the scene, the camera, the room effects, the clip, the phone lanes, the
+// the scene, the phone lanes, the camera, the room effects, the clip, the
 // overlay and the stinger. A source that needs another's state of this frame
 // reads it from the frame record's settled part, so it comes after that
 // source in the list; the scene, first, reads the camera's only when
@@ -189,20 +189,21 @@ class ClipSource final : public Source {
   std::uint64_t number_ = 0;       // of the clip on air, counted from 1 by `new_clip`
 };
 
-// The phone lanes' pictures on the GPU: the camera layer is drawn straight
-// from the lane when the camera frame is one held only there. On the
-// processor the camera source draws the lane's copy.
+// The phone lanes' pictures of a camera frame held only in its lane: on the
+// GPU the camera layer is drawn straight from the lane; on the processor the
+// lane's picture is copied for the camera source, after it in the list.
 class PhoneSource final : public Source {
  public:
   explicit PhoneSource(std::shared_ptr<PhoneLanes> lanes) : lanes_(std::move(lanes)) {}
   PhoneLanes* lanes() const { return lanes_.get(); }
 
-  std::expected<void, std::string> tick(Frame&) override { return {}; }
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
 
  private:
   std::shared_ptr<PhoneLanes> lanes_;
+  vcam_core::DecodedFrame copy_;  // the lane's picture copied for the processor
   // This GPU frame's: the compositor and the lane the camera layer is composed from.
   GpuCompositor* gpu_ = nullptr;
   std::uint32_t lane_ = 0;

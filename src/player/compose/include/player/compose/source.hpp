@@ -62,6 +62,9 @@ using PixelLender = std::function<std::optional<vcam_core::SurfacePixels>()>;
 struct Settled {
   // By the scene source: the shown scene; none without one.
   const SceneShow* scene = nullptr;
+  // By the phone source on the processor path: the copy of the picture of a
+  // camera frame held only in its phone lane; none without one.
+  const vcam_core::DecodedFrame* lane_copy = nullptr;
   // By the camera source: the camera frame after the stages (the blurred
   // copy with blur on, a phone picture read back); none without one.
   const vcam_core::DecodedFrame* camera = nullptr;

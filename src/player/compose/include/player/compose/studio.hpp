@@ -1,7 +1,7 @@
 #pragma once
 // The studio's own picture sources, built from their set-up and put at the
 // front of a Composer's list in the order they are ticked and drawn: the
-// scene, the camera, the room effects, the clip, the phone lanes, the overlay
+// scene, the phone lanes, the camera, the room effects, the clip, the overlay
 // and the stinger. Their settings reach them through the Composer's one door
 // (`Composer::update`) as the records below; what changes with every frame
 // reaches them in the Composer's frame record. The GPU jobs beside the frame
