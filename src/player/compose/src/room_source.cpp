@@ -3,8 +3,8 @@
 
 namespace player::compose {
 
-// Effect videos keep real time: a held clock advanced from their threads would move the loop's.
-RoomSource::RoomSource(PackOpener opener) : fx_(std::move(opener)) {}
+RoomSource::RoomSource(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads)
+    : fx_(std::move(opener), std::move(threads)) {}
 
 std::expected<void, std::string> RoomSource::tick(Frame& frame) {
   pack_ = frame.clip_shares.pack;

@@ -9,14 +9,16 @@ namespace player::compose {
 struct Studio::Parts {
   explicit Parts(StudioSources o)
       : phones(o.phones),
+        room(std::move(o.pack_opener), o.vision.threads),
         camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
-        room(std::move(o.pack_opener)),
         overlay(o.overlay) {}
 
+  // Made in this order (the room source shares the camera's vision threads,
+  // which the camera source then takes); listed in the Studio's.
   SceneSource scene;
   PhoneSource phones;
-  CameraSource camera;
   RoomSource room;
+  CameraSource camera;
   ClipSource clip;
   OverlaySource overlay;
   StingerSource stinger;

@@ -140,7 +140,7 @@ class CameraSource final : public Source {
 // draws its layers on the GPU path; the processor path has no room effects.
 class RoomSource final : public Source {
  public:
-  explicit RoomSource(PackOpener opener);
+  RoomSource(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads);
 
   const FxGpu& effects() const { return fx_; }
   double ms() const { return ms_; }

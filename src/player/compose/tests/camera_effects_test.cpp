@@ -96,6 +96,7 @@ class CameraStages : public ::testing::Test {
     StudioSources s;
     o.clock = clock;
     s.vision = vision.set_up();
+    s.vision.threads = threads;
     s.show.mode = [this] { return show_mode; };
     s.body.wanted = [this] { return body_wanted; };
     s.body.feed = [this](const Hands& h) { hands.push_back(h); };
@@ -130,10 +131,12 @@ class CameraStages : public ::testing::Test {
     vision.pose_gate->open();
     studio.reset();
     composer.reset();
-    base::vision_threads().join_all();
+    threads->join_all();
   }
 
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
+  // The vision threads' keeper, handed to the sources as the player hands its own.
+  const std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
   Vision vision;
   std::optional<std::uint8_t> show_mode;
   bool body_wanted = false;
@@ -373,16 +376,16 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   EXPECT_FALSE(studio->camera_effects().cutter().has_worker());
   EXPECT_FALSE(studio->camera_effects().poser().has_worker());
   EXPECT_FALSE(gpu->mask);
-  EXPECT_GE(base::vision_threads().unjoined(), 3u) << "all still inside their calls";
+  EXPECT_GE(threads->unjoined(), 3u) << "all still inside their calls";
 
   std::thread release([&] {
     vision.faces_gate->open();
     vision.cut_gate->open();
     vision.pose_gate->open();
   });
-  base::vision_threads().join_all();
+  threads->join_all();
   release.join();
-  EXPECT_EQ(base::vision_threads().unjoined(), 0u);
+  EXPECT_EQ(threads->unjoined(), 0u);
 }
 
 }  // namespace

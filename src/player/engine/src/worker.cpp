@@ -57,7 +57,7 @@ Worker::Worker(WorkerParts parts)
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
   p_.composer->update(compose::StingerPlayer{p_.neighbours.stinger_step});
   if (!p_.thumbs) p_.thumbs = std::make_shared<SourceThumbs>();
-  tiles_.emplace(p_.pool, p_.ctl, p_.thumbs);
+  tiles_.emplace(p_.pool, p_.ctl, p_.thumbs, &vision::face::os::detector_set_up, or_own(p_.vision_threads));
 }
 
 bool Worker::make_thumbs(TileKind kind) { return tiles_->make(kind, p_.composer->tile_drawer(), p_.clock->now()); }

@@ -64,8 +64,7 @@ class GpuCameraEffects : public ::testing::Test {
   void TearDown() override {
     *answering = true;
     studio.reset();
-    composer.reset();
-    base::vision_threads().join_all();
+    composer.reset();  // the last of the sources: their vision threads are joined
     for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
   }
 
