@@ -106,7 +106,7 @@ class Studio {
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
 
  private:
-  struct Parts;  // the sources, which refer to each other
+  struct Parts;  // the sources
 
   Composer& composer_;
   std::shared_ptr<Parts> parts_;
