@@ -202,7 +202,16 @@ class PhoneSource final : public Source {
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
 
  private:
+  // Composes the output from this frame's lane picture; the standby card
+  // stands in when the lane holds none, and when that draw fails (then the
+  // failure is written once for this source's life).
+  std::expected<void, std::string> compose_from_lane(const gpu_compositor::Transform& place,
+                                                     const std::optional<GpuClip>& clip,
+                                                     std::vector<std::uint8_t>& nv12,
+                                                     std::vector<std::uint8_t>* preview);
+
   std::shared_ptr<PhoneLanes> lanes_;
+  bool warned_ = false;  // a lane's picture failed to draw
   vcam_core::DecodedFrame copy_;  // the lane's picture copied for the processor
   // This GPU frame's: the compositor and the lane the camera layer is composed from.
   GpuCompositor* gpu_ = nullptr;

@@ -96,6 +96,11 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
   EXPECT_EQ(gpu->camera_width, 1080u);
   EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 1u);
   EXPECT_TRUE(c.gpu_frame_drawn());
+
+  // The warning is the phone source's own: a new studio warns again, once.
+  auto& again = make();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(again.compose({&camera, nullptr, 0, false, false}), true);
+  EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 2u);
 }
 
 TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
