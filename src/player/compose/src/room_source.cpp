@@ -13,7 +13,6 @@ std::expected<void, std::string> RoomSource::tick(Frame& frame) {
 }
 
 std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
-  const auto start = WorkClock::now();
   const Settled& settled = target.frame.settled;
   const vcam_core::DecodedFrame* camera = settled.camera;
   if (!camera || !settled.camera_shown || !pack_) {
@@ -26,7 +25,6 @@ std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
                               settled.look->orientation()};
     target.place = fx_.frame(target.gpu, pack_, pack_ms_, target.place, body);
   }
-  ms_ = ms_since(start);
   return {};
 }
 

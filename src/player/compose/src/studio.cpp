@@ -21,7 +21,6 @@ const FxGpu& Studio::room_effects() const { return parts_->room.effects(); }
 const CpuStinger& Studio::cpu_stinger() const { return parts_->stinger.cpu(); }
 SceneShow* Studio::scene() { return parts_->scene.scene(); }
 const std::shared_ptr<OverlaySlot>& Studio::overlay() const { return parts_->overlay.slot(); }
-Timings Studio::timings() const { return {parts_->scene.ms(), parts_->room.ms()}; }
 
 std::expected<std::vector<std::uint8_t>, std::string> Studio::camera_alone(const vcam_core::DecodedFrame& camera) {
   vcam_core::DecodedFrame phone;  // a phone picture held only in its lane

@@ -5,7 +5,6 @@
 // reads it from the frame record's settled part, so it comes after that
 // source in the list; the scene, first, reads the camera's only when
 // drawing, once every source has ticked.
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,9 +28,6 @@
 
 namespace player::compose {
 
-// Work durations are measured in real time whatever clock the player runs on.
-using WorkClock = std::chrono::steady_clock;
-double ms_since(WorkClock::time_point start);
 inline BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
 // A camera frame's pixels: none for a phone picture held only on the GPU.
 inline const vcam_core::DecodedFrame* pixels_of(const vcam_core::DecodedFrame* f) {
@@ -45,9 +41,6 @@ class SceneSource final : public Source {
     if (auto* shown = settings.as<ShownScene>()) scene_ = shown->show;
   }
   SceneShow* scene() const { return scene_.get(); }
-  // This frame's.
-  std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
-  double ms() const { return ms_; }
 
   std::expected<void, std::string> tick(Frame& frame) override {
     named_cameras_ = frame.named_cameras;
@@ -61,7 +54,6 @@ class SceneSource final : public Source {
  private:
   std::shared_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
-  double ms_ = 0;  // drawing time of the latest frame
 };
 
 // The camera layer: the camera frame with its look, or the standby card, or
@@ -143,7 +135,6 @@ class RoomSource final : public Source {
   RoomSource(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads);
 
   const FxGpu& effects() const { return fx_; }
-  double ms() const { return ms_; }
 
   std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
@@ -154,7 +145,6 @@ class RoomSource final : public Source {
   std::shared_ptr<const roomfx::Pack> pack_;  // this frame's, with its play time
   std::uint64_t pack_ms_ = 0;
   FxGpu fx_;
-  double ms_ = 0;  // effects time of the latest GPU frame
 };
 
 // The clip on air with its opacity, keyed green or light on black.

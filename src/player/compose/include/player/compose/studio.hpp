@@ -51,11 +51,6 @@ struct StudioSources {
   PackOpener pack_opener = platform_pack_opener();
 };
 
-struct Timings {
-  double scene_ms = 0;    // scene drawing of the latest frame
-  double effects_ms = 0;  // room effects of the latest GPU frame
-};
-
 class Studio {
  public:
   // Puts the sources at the front of `composer`'s list. The Composer keeps
@@ -74,7 +69,6 @@ class Studio {
   const CpuStinger& cpu_stinger() const;
   SceneShow* scene();
   const std::shared_ptr<OverlaySlot>& overlay() const;
-  Timings timings() const;
 
   // Draws the tiles of several sources in one GPU pass (a phone lane without
   // a picture and a job without a frame are left out); an error without a
