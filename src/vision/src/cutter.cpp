@@ -32,11 +32,12 @@ vcam_core::FrameSize mask_size(std::uint32_t width, std::uint32_t height) {
   return {mask_side(width, scale), mask_side(height, scale)};
 }
 
-Cutter::Cutter(CutWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
+Cutter::Cutter(CutWorker::SetUp set_up, std::shared_ptr<base::ThreadKeeper> threads)
+    : set_up_(std::move(set_up)), threads_(std::move(threads)) {}
 
 std::optional<Mask> Cutter::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
   const player::look::Orientation m = look.orientation();
-  if (!worker_ && on_) worker_ = CutWorker::start("person-cut", set_up_);
+  if (!worker_ && on_) worker_ = CutWorker::start("person-cut", set_up_, *threads_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(std::move(*result), now);
   }

@@ -61,11 +61,12 @@ float fade_factor(std::optional<Instant> last_seen, Instant now) {
 
 }  // namespace
 
-Poser::Poser(PoseWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
+Poser::Poser(PoseWorker::SetUp set_up, std::shared_ptr<base::ThreadKeeper> threads)
+    : set_up_(std::move(set_up)), threads_(std::move(threads)) {}
 
 void Poser::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
   const player::look::Orientation m = look.orientation();
-  if (!worker_ && on_) worker_ = PoseWorker::start("person-pose", set_up_);
+  if (!worker_ && on_) worker_ = PoseWorker::start("person-pose", set_up_, *threads_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(*result);
   }

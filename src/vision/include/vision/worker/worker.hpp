@@ -34,8 +34,7 @@ class Worker {
   using SetUp = std::function<Body()>;
 
   // Nothing when the thread cannot be started; the owner tries again later.
-  static std::optional<Worker> start(std::string name, SetUp set_up,
-                                     base::ThreadKeeper& keeper = base::vision_threads()) {
+  static std::optional<Worker> start(std::string name, SetUp set_up, base::ThreadKeeper& keeper) {
     auto shared = std::make_shared<Shared>();
     auto started = keeper.spawn(std::move(name), [shared, set_up = std::move(set_up)] { run(*shared, set_up); });
     if (!started) return std::nullopt;

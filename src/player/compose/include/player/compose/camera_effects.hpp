@@ -62,6 +62,9 @@ struct BodyLink {
 
 // The vision workers' set-ups: the platform's and the built-in nets' unless a test scripts them.
 struct VisionSetUp {
+  // The keeper the vision and effect-video threads are handed to, the
+  // owner's (the player's, joined when it stops).
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
   vision::follow::FaceWorker::SetUp face = &vision::face::os::detector_set_up;
   std::function<vision::person::CutWorker::SetUp()> cut = [] { return vision::person::net_set_up(); };
   std::function<vision::pose::PoseWorker::SetUp()> pose = [] { return vision::pose::net_set_up(); };
