@@ -71,8 +71,10 @@ void Poser::step(const vcam_core::DecodedFrame* frame, const player::look::Look&
   }
   if (on_ && frame && worker_ && (!last_offer_ || now - *last_offer_ >= kOfferInterval)) {
     const auto side = static_cast<std::uint32_t>(tinynet::nets::movenet::kSide);
-    if (auto box = person::letterbox(*frame, m, side, side)) {
-      worker_->offer(PoseInput{std::move(box->rgb), box->fit, now});
+    // Into the memory of the worker's spare input, while one is back.
+    person::Letterbox box{std::move(worker_->take_spare().value_or(PoseInput{}).rgb), {}};
+    if (person::letterbox_into(*frame, m, side, side, box)) {
+      worker_->offer(PoseInput{std::move(box.rgb), box.fit, now});
       last_offer_ = now;
     }
   }

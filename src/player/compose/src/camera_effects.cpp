@@ -90,7 +90,7 @@ const vcam_core::DecodedFrame& CameraEffects::blurred(const vcam_core::DecodedFr
   blur_copy_.height = camera.height;
   blur_copy_.lane = camera.lane;
   blur_copy_.format = camera.format;
-  blur::blur_whole(blur_copy_, blur_);
+  blur::blur_whole(blur_copy_, blur_, blur_scratch_);
   return blur_copy_;
 }
 

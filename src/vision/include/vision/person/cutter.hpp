@@ -54,6 +54,7 @@ class Cutter {
   CutWorker::SetUp set_up_;
   std::optional<CutWorker> worker_;
   std::vector<float> mask_;
+  std::vector<float> spent_mask_;  // the last result's memory, for the worker to make the next mask in
   std::vector<std::uint8_t> alpha_;
   std::optional<Instant> last_offer_;
   std::optional<Instant> mask_time_;

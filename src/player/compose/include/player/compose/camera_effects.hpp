@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "player/blur/lens.hpp"
 #include "vision/follow/follower.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "vision/person/cutter.hpp"
@@ -126,6 +127,7 @@ class CameraEffects {
   std::optional<FaceBox> face_;
   std::uint8_t blur_ = 0;
   vcam_core::DecodedFrame blur_copy_;  // its bytes reused from frame to frame
+  blur::LensScratch blur_scratch_;     // the blur's working memory, likewise
   vision::person::Cutter cutter_;
   vision::pose::Poser poser_;
 };
