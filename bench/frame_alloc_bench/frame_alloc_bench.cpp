@@ -138,11 +138,11 @@ double allocations_per_frame(const Path& path) {
   sources.vision.pose = [&] { return counting_runs<vision::pose::PoseWorker>(vision::pose::net_set_up(), poses); };
   sources.body.wanted = [&] { return path.vision; };
   player::compose::Studio studio(composer, std::move(sources));
-  compose_bench::set_up(studio);
-  studio.new_clip(true);
+  compose_bench::set_up(composer, studio);
+  composer.update(player::compose::NewClip{true});
   const auto camera = compose_bench::camera_frame();
   const auto clip = compose_bench::clip_frame();
-  const player::compose::FrameRequest request{
+  const player::compose::Frame request{
       .camera = &camera, .clip = &clip, .clip_alpha = 200, .want_bgra = true,
       .clip_shares = {.cut_out = path.vision, .blur = path.blur}};
   std::uint64_t before = 0;
