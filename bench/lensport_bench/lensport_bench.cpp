@@ -31,7 +31,12 @@ class Daemon {
     std::string pattern = (std::filesystem::temp_directory_path() / "lensport-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    auto server = lensport::Server::open({dir_, {}, std::nullopt, false, pipewireRemote});
+    // Named fields: the options' defaults (the system clock among them) stay.
+    lensport::ServerOptions options;
+    options.dir = dir_;
+    options.useLoopback = false;
+    options.pipewireRemote = pipewireRemote;
+    auto server = lensport::Server::open(std::move(options));
     if (!server) throw std::runtime_error(server.error());
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-bench", [this] { server_->run(); });
