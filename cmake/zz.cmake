@@ -264,10 +264,11 @@ endfunction()
 # side they would otherwise run out of memory and time. Such entries share
 # one driver shader cache in the build folder. WARMS_DRIVER_CACHE adds an
 # entry NAME-driver-cache-N for each FILTER, running the binary's tests it
-# names (a --gtest_filter value: a few that build shared shaders; the entries
-# run side by side), and every such entry defined from there on waits for
-# them, so that on a fresh build the shaders are compiled once, not once by
-# each entry that starts beside it.
+# names (a --gtest_filter value of positive patterns: a few that build shared
+# shaders; the entries run side by side), and every such entry defined from
+# there on waits for them, so that on a fresh build the shaders are compiled
+# once, not once by each entry that starts beside it. The binary's own entries
+# leave those tests out: each test runs once.
 function(zz_test name)
   cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
@@ -288,8 +289,11 @@ function(zz_test name)
       ENVIRONMENT "${environment};ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache")
     list(APPEND warmers ${warmer})
   endforeach()
+  set(entry_arguments)
   if(warmers)
     set_property(GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS "${warmers}")
+    list(JOIN ARG_WARMS_DRIVER_CACHE ":" warmed)
+    set(entry_arguments "--gtest_filter=-${warmed}")
   endif()
   foreach(index RANGE 1 ${ARG_SHARDS})
     if(ARG_SHARDS EQUAL 1)
@@ -303,9 +307,9 @@ function(zz_test name)
     set(test_environment ${environment} ${shard_environment})
     if(ARG_OWN_DISPLAY)
       add_test(NAME ${test_name} COMMAND bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh
-                                         $<TARGET_FILE:${name}_test>)
+                                         $<TARGET_FILE:${name}_test> ${entry_arguments})
     else()
-      add_test(NAME ${test_name} COMMAND ${name}_test)
+      add_test(NAME ${test_name} COMMAND ${name}_test ${entry_arguments})
     endif()
     set_tests_properties(${test_name} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

@@ -275,7 +275,10 @@ std::expected<void, std::string> render_run(const Headless& run, const std::stri
   auto engine = StageEngine::create(gpu, run.width, run.height, gpu::TextureFormat::Rgba8Unorm, true,
                                     std::move(*renderer));
   if (!engine) return std::unexpected(engine.error());
-  engine->prewarm_nickname(gpu);
+  if (!device.nickname_warmed) {
+    engine->prewarm_nickname(gpu);
+    device.nickname_warmed = true;
+  }
   // The scene's start is timed from an idle GPU: the warm-up's offscreen
   // frames are not the scene's.
   if (run.bench) {

@@ -175,6 +175,10 @@ TEST(WorldLoad, AnyLinkInsideThePackageIsRefusedByItsName) {
   const fs::path package = assets.world("w", kPlainScene);
   fs::create_symlink(package / "scene.json", package / "alias.json");
   EXPECT_EQ(load_outcome(assets, "w"), "package entry leaves the package: alias.json");
+  // A link to nothing too, though its target cannot be found.
+  fs::remove(package / "alias.json");
+  fs::create_symlink(package / "gone.json", package / "dangling.json");
+  EXPECT_EQ(load_outcome(assets, "w"), "package entry leaves the package: dangling.json");
 }
 
 TEST(WorldLoad, APackageHoldsAtMost4096Entries) {

@@ -21,10 +21,14 @@ float headless_frame_time(std::uint64_t frames, std::uint64_t index, float secon
 
 // The device runs draw on and the cinematic pipeline set built on it: a
 // process that renders many runs opens one and keeps it, so that it opens the
-// device and builds the set once.
+// device, builds the set and warms the nickname scene once.
 struct HeadlessGpu {
   gpu::Gpu gpu;
   std::shared_ptr<render::CinePipelineShare> cine = render::share_cine_pipelines();
+  // Set by the first run: the warm-up builds the scene's pipelines into the
+  // set above and has the driver compile their shaders, which later runs on
+  // the device find made.
+  bool nickname_warmed = false;
 
   static std::expected<HeadlessGpu, std::string> open(const gpu::InstanceDescriptor& instance = {});
 };

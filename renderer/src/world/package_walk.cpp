@@ -34,8 +34,13 @@ std::expected<void, std::string> walk_package(const fs::path& root, const fs::pa
     const fs::path& path = entries->path();
     const fs::file_status own = entries->symlink_status(error);
     if (error) return unreadable(error);
+    if (fs::is_symlink(own)) return leaves(path);
     const fs::path real = fs::canonical(path, error);
-    if (error || fs::is_symlink(own) || !lies_under(real, root)) return leaves(path);
+    // A file saved aside and moved into place, as editors and the director
+    // file's writers save, can go between the listing and this look: gone, it
+    // cannot lead out of the package.
+    if (error == std::errc::no_such_file_or_directory) continue;
+    if (error || !lies_under(real, root)) return leaves(path);
     if (fs::is_directory(own)) {
       if (auto walked = walk_package(root, path, depth + 1, count); !walked) return walked;
     }
