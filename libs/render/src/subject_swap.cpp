@@ -70,6 +70,10 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
   subjects::PendingSwap pending = std::move(*pending_swap_);
   pending_swap_.reset();
   if (!pending.points) {
+    // Read before the value: the thread sends its answer, then ends, so an end
+    // seen first means its answer is already there to take. Read after, an end
+    // between the two reads would drop an answer that came.
+    const bool ended = pending.receiver->closed();
     if (auto received = pending.receiver->try_recv()) {
       if (*received) {
         pending.points = std::move(**received);
@@ -77,7 +81,7 @@ void RendererCore::poll_swap(const gpu::Gpu& gpu, const core::features::MusicFra
         base::log_error(fmt::format("swap: no morph points: {}", received->error()));
         pending.points = SwapMorph{};
       }
-    } else if (pending.receiver->closed()) {
+    } else if (ended) {
       pending.points = SwapMorph{};  // the thread ended without an answer
     } else {
       pending_swap_ = std::move(pending);
