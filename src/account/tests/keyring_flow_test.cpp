@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "account/token_store/keyring_store.hpp"
+#include "token_store/keyring_store.hpp"
 #include "fake_browser.hpp"
 #include "account/testing/fixture.hpp"
 

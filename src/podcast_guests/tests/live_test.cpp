@@ -9,7 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "heard.hpp"
@@ -70,7 +70,7 @@ class LiveGuest : public api::testing::ServiceTest {
   }
 
   testing::CleanRegistry clean;
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
   phonecam::rtc::PeerEnds peer_ends;

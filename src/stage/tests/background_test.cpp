@@ -9,7 +9,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "library/library.hpp"
@@ -104,7 +104,7 @@ class Backgrounds : public api::testing::ServiceTest {
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> tokens = std::make_shared<token_store::testing::MemoryStore>();
   fs::path data = dir / "data";
   // The download percentages the output showed; the stage outlives none of them.
   std::mutex seen_mutex;

@@ -14,7 +14,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "account/status.hpp"
-#include "account/token_store/token_store.hpp"
+#include "token_store/token_store.hpp"
 #include "api/api.hpp"
 
 namespace account {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
@@ -51,7 +51,7 @@ class Admin : public api::testing::ServiceTest {
     return json::to_text(json::to_value(*listed_page));
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
   fs::path clips = dir.path() / "clips";
 };

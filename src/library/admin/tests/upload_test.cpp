@@ -2,7 +2,7 @@
 // the video away, and the body reaching the fake web service byte for byte.
 #include <gtest/gtest.h>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
@@ -80,7 +80,7 @@ class Upload : public api::testing::ServiceTest {
     return found;
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
 };
 

@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/token_store.hpp"
+#include "token_store/token_store.hpp"
 #include "base/base64.hpp"
 #include "base/numeric.hpp"
 #include "base/text.hpp"
@@ -29,8 +29,8 @@ bool valid_clip_id(const std::string& id) {
 
 using Played = std::expected<std::string, api::ApiError>;
 
-asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<account::token_store::TokenStore> store) {
-  co_return account::token_store::token(*store);
+asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<token_store::TokenStore> store) {
+  co_return token_store::token(*store);
 }
 
 // The job of `id` from the web service and its clip in `cache`.

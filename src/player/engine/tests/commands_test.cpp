@@ -7,7 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/signed_out.hpp"
 #include "base/base64.hpp"
 #include "json/write.hpp"
@@ -33,7 +33,7 @@ struct Commands : ::testing::Test {
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   std::unique_ptr<Player> player;
-  library::Zovuzo studio{api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::MemoryStore>()};
+  library::Zovuzo studio{api::Api("https://api.zarnell.app"), std::make_shared<token_store::testing::MemoryStore>()};
 
   void SetUp() override {
     fs::create_directories(clips);
@@ -152,8 +152,8 @@ TEST_F(Commands, AReadyClipIsPlayedFromTheCacheByItsIdAndBadIdsAreNotFound) {
 
   // A keychain that cannot be read is the answer for a clip not cached; a
   // cached clip still plays.
-  library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::FailingStore>()};
-  EXPECT_EQ(play_ready(no_keychain, "job-2").error(), account::token_store::keychain_error());
+  library::Zovuzo no_keychain{api::Api("https://api.zarnell.app"), std::make_shared<token_store::testing::FailingStore>()};
+  EXPECT_EQ(play_ready(no_keychain, "job-2").error(), token_store::keychain_error());
   EXPECT_TRUE(play_ready(no_keychain, "job-1"));
 }
 

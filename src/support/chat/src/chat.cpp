@@ -3,7 +3,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/token_store.hpp"
+#include "token_store/token_store.hpp"
 #include "base/base64.hpp"
 #include "library/library.hpp"
 #include "support/checks.hpp"
@@ -13,8 +13,8 @@ namespace support::chat {
 namespace {
 
 boost::asio::awaitable<std::expected<std::string, api::ApiError>> stored_token(
-    std::shared_ptr<account::token_store::TokenStore> store) {
-  co_return account::token_store::token(*store);
+    std::shared_ptr<token_store::TokenStore> store) {
+  co_return token_store::token(*store);
 }
 
 json::Object with_client(std::string_view key, std::string value) {

@@ -3,7 +3,7 @@
 // fills, and the chat that reaches it.
 #include <memory>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/library.hpp"
 #include "support/chat/chat.hpp"
@@ -24,7 +24,7 @@ class ChatTest : public api::testing::ServiceTest {
     return tasks.run(std::move(task));
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("device-token");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   Chat chat{studio, tasks.context().get_executor()};
 };

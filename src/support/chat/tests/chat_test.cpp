@@ -59,7 +59,7 @@ TEST_F(ChatTest, ChecksComeBeforeTheTokenIsRead) {
   }
   EXPECT_TRUE(fake.seen().empty());
 
-  auto failing = std::make_shared<account::token_store::testing::FailingStore>();
+  auto failing = std::make_shared<token_store::testing::FailingStore>();
   const Chat broken{std::make_shared<library::Zovuzo>(service, failing), chat.blocking};
   EXPECT_EQ(run(support_unread(broken)).error().code, "keychain");
   EXPECT_TRUE(fake.seen().empty());

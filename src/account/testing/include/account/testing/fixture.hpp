@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "account/commands.hpp"
-#include "account/token_store/testing/test_stores.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"

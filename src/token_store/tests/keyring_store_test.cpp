@@ -1,12 +1,12 @@
 // The device token in a real Secret Service (gnome-keyring, started privately
 // by tests/with_keyring.sh), and the same store without one.
-#include "account/token_store/keyring_store.hpp"
+#include "token_store/keyring_store.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace account::token_store {
+namespace token_store {
 namespace {
 
 // What a lookup found, as one text: "none", "error" or the secret in quotes.
@@ -76,4 +76,4 @@ TEST(KeyringStoreUnreachable, EveryCallIsTheKeychainError) {
 }
 
 }  // namespace
-}  // namespace account::token_store
+}  // namespace token_store

@@ -10,7 +10,7 @@
 #include "api/api_error.hpp"
 #include "api/signed_out.hpp"
 
-namespace account::token_store {
+namespace token_store {
 
 class TokenStore {
  public:
@@ -37,4 +37,4 @@ inline std::expected<std::string, api::ApiError> token(const TokenStore& store) 
   return std::move(**stored);
 }
 
-}  // namespace account::token_store
+}  // namespace token_store

@@ -1,8 +1,8 @@
-#include "account/token_store/keyring_store.hpp"
+#include "token_store/keyring_store.hpp"
 
 #include "profile/profile.hpp"
 
-namespace account::token_store {
+namespace token_store {
 
 keychain::Entry keychain_entry(const std::string& account) {
   return keychain::Entry{kKeychainSchema, {{"service", kKeychainService}, {"account", account}}};
@@ -31,4 +31,4 @@ std::expected<void, api::ApiError> KeyringStore::clear() {
   return {};
 }
 
-}  // namespace account::token_store
+}  // namespace token_store

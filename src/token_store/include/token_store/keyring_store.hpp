@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "account/token_store/token_store.hpp"
+#include "token_store/token_store.hpp"
 #include "keychain/keychain.hpp"
 
-namespace account::token_store {
+namespace token_store {
 
 // The schema of the studio's keychain items; other secrets of the studio use
 // it too, told apart by their "account" attribute.
@@ -32,4 +32,4 @@ class KeyringStore : public TokenStore {
   keychain::Entry entry_;
 };
 
-}  // namespace account::token_store
+}  // namespace token_store

@@ -3,9 +3,9 @@
 // every call fails as an unreachable keychain does.
 #include <mutex>
 
-#include "account/token_store/token_store.hpp"
+#include "token_store/token_store.hpp"
 
-namespace account::token_store::testing {
+namespace token_store::testing {
 
 class MemoryStore : public TokenStore {
  public:
@@ -51,4 +51,4 @@ class FailingStore : public TokenStore {
   std::expected<void, api::ApiError> clear() override { return std::unexpected(keychain_error()); }
 };
 
-}  // namespace account::token_store::testing
+}  // namespace token_store::testing
