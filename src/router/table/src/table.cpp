@@ -9,7 +9,7 @@
 #include "caption_out/page_commands.hpp"
 #include "help_app/page_commands.hpp"
 #include "library/page_commands.hpp"
-#include "library/admin/page_commands.hpp"
+#include "library_admin/page_commands.hpp"
 #include "livekeys/page_commands.hpp"
 #include "mixer/page_commands.hpp"
 #include "phonecam/page_commands.hpp"
@@ -47,7 +47,7 @@ std::span<const Command> command_table() {
     std::vector<Command> all;
     for (std::vector<Command> (*list)() :
          {&app_log_command, &account::page_commands, &battles::page_commands, &camera_device::page_commands,
-          &caption_out::page_commands, &help_app::page_commands, &library::admin::page_commands,
+          &caption_out::page_commands, &help_app::page_commands, &library_admin::page_commands,
           &library::page_commands, &livekeys::page_commands, &mixer::page_commands, &phonecam::page_commands,
           &phonecam::rtc::page_commands, &player::engine::page_commands, &player::setup_preview::page_commands,
           &podcast_guests::page_commands, &podcast_voice::page_commands, &powers::page_commands,

@@ -3,9 +3,9 @@
 
 #include "base/hex.hpp"
 #include "base/text.hpp"
-#include "library/admin/admin_upload.hpp"
+#include "library_admin/admin_upload.hpp"
 
-namespace library::admin {
+namespace library_admin {
 namespace {
 
 bool readable(std::string_view value) {
@@ -44,4 +44,4 @@ std::string form_title(std::string_view text) {
   return base::to_valid_utf8(base::percent_decode(value, base::Plus::blank));
 }
 
-}  // namespace library::admin
+}  // namespace library_admin

@@ -10,9 +10,11 @@
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin/admin.hpp"
+#include "library_admin/admin.hpp"
 
-namespace library::admin {
+namespace library_admin {
+
+using namespace library;  // the clip library's records and reach, which the admin screens build on
 namespace {
 
 namespace fs = std::filesystem;
@@ -240,4 +242,4 @@ TEST_F(Admin, OnlyAListedLiveVideoIsGivenAndTheAnswerComesBackUnchanged) {
 }
 
 }  // namespace
-}  // namespace library::admin
+}  // namespace library_admin

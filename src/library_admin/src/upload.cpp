@@ -3,9 +3,11 @@
 
 #include "account/tokens.hpp"
 #include "api/admin.hpp"
-#include "library/admin/admin_upload.hpp"
+#include "library_admin/admin_upload.hpp"
 
-namespace library::admin {
+namespace library_admin {
+
+using namespace library;  // the clip library's records and reach, which the admin screens build on
 namespace {
 
 constexpr std::string_view kAssignFailed = "Saved in your library, but giving it to them failed: ";
@@ -47,4 +49,4 @@ Outcome<Uploaded> admin_upload(Reach reach, shell::Body body) {
   co_return Uploaded{std::move(*job), std::move(*given)};
 }
 
-}  // namespace library::admin
+}  // namespace library_admin

@@ -4,8 +4,8 @@
 
 #include "router/command.hpp"
 
-namespace library::admin {
+namespace library_admin {
 
 std::vector<router::Command> page_commands();
 
-}  // namespace library::admin
+}  // namespace library_admin

@@ -1,4 +1,4 @@
-#include "library/admin/admin.hpp"
+#include "library_admin/admin.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -8,7 +8,9 @@
 #include "base/text.hpp"
 #include "library/photo.hpp"
 
-namespace library::admin {
+namespace library_admin {
+
+using namespace library;  // the clip library's records and reach, which the admin screens build on
 namespace {
 
 constexpr std::size_t kUserQueryChars = 64;
@@ -67,4 +69,4 @@ Outcome<json::Value> admin_assign(Reach reach, std::string job_id, std::string u
   co_return co_await reach.studio.api.admin_assign(*signed_in, std::move(job_id), std::move(user_id));
 }
 
-}  // namespace library::admin
+}  // namespace library_admin

@@ -6,9 +6,11 @@
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
-#include "library/admin/admin_upload.hpp"
+#include "library_admin/admin_upload.hpp"
 
-namespace library::admin {
+namespace library_admin {
+
+using namespace library;  // the clip library's records and reach, which the admin screens build on
 namespace {
 
 namespace fs = std::filesystem;
@@ -188,4 +190,4 @@ TEST_F(Upload, ASignedOutAccountSendsNoFile) {
 }
 
 }  // namespace
-}  // namespace library::admin
+}  // namespace library_admin

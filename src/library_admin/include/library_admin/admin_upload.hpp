@@ -13,7 +13,7 @@
 #include "library/downloads.hpp"
 #include "shell/command.hpp"
 
-namespace library::admin {
+namespace library_admin {
 
 struct Uploaded {
   std::string jobId;
@@ -37,10 +37,10 @@ std::string form_title(std::string_view text);
 
 // Uploads the raw body; an administrator may give the new video to the user
 // named in "x-user". The file's checks come before the token is read.
-Outcome<Uploaded> admin_upload(Reach reach, shell::Body body);
+library::Outcome<Uploaded> admin_upload(library::Reach reach, shell::Body body);
 
-}  // namespace library::admin
+}  // namespace library_admin
 template <>
-inline constexpr auto json::shape<library::admin::Uploaded> =
-    json::record("Uploaded", json::field("jobId", &library::admin::Uploaded::jobId),
-                 json::field("assign", &library::admin::Uploaded::assign).null_when_none());
+inline constexpr auto json::shape<library_admin::Uploaded> =
+    json::record("Uploaded", json::field("jobId", &library_admin::Uploaded::jobId),
+                 json::field("assign", &library_admin::Uploaded::assign).null_when_none());
