@@ -112,7 +112,7 @@ class GuestCommands : public api::testing::ServiceTest {
     auto held = clean.guests->hold();
     EXPECT_TRUE(held->add(id, "Ann", lane, testing::session_of(id_of(session)), now()));
     if (phone) {
-      EXPECT_TRUE(held->seen(id, phonecam::records::PhoneLink{*phone, "", 1}));
+      EXPECT_TRUE(held->seen(id, phonecam_records::PhoneLink{*phone, "", 1}));
     }
     return id;
   }

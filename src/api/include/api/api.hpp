@@ -24,7 +24,7 @@
 #include "api/live.hpp"
 #include "api/no_key.hpp"
 #include "json/value.hpp"
-#include "phonecam/records/records.hpp"
+#include "phonecam_records/records.hpp"
 #include "remote/records/records.hpp"
 #include "stage/remote/remote.hpp"
 
@@ -190,25 +190,25 @@ class Api {
   boost::asio::awaitable<std::expected<remote::records::LayerLink, ApiError>> layer_link(std::string token) const;
 
   // The phone camera. Session and pairing ids must pass
-  // `phonecam::records::valid_session` ("invalid_request" / "bad session id" or "bad
+  // `phonecam_records::valid_session` ("invalid_request" / "bad session id" or "bad
   // pairing id"); the answers to a start and a code request must name a valid
   // session (the one asked for) and join on the service's phone-camera page.
-  boost::asio::awaitable<std::expected<phonecam::records::Session, ApiError>> phonecam_start(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Session, ApiError>> phonecam_start(std::string token,
                                                                                    std::uint32_t lane,
                                                                                    bool second) const;
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_stop(std::string token, std::string session) const;
-  boost::asio::awaitable<std::expected<phonecam::records::Code, ApiError>> phonecam_code(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Code, ApiError>> phonecam_code(std::string token,
                                                                                std::string session) const;
   // A long poll of the phone's messages; the service waits at most 25 s.
-  boost::asio::awaitable<std::expected<phonecam::records::Poll, ApiError>> phonecam_poll(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Poll, ApiError>> phonecam_poll(std::string token,
                                                                                std::string session,
                                                                                std::uint64_t after,
                                                                                std::uint32_t wait) const;
-  // Sends a signalling message cleaned by `phonecam::records::clean_msg`; a refused
+  // Sends a signalling message cleaned by `phonecam_records::clean_msg`; a refused
   // one is "invalid_request" / "bad signal message".
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_send(std::string token, std::string session,
                                                                       json::Value message) const;
-  boost::asio::awaitable<std::expected<phonecam::records::Pairings, ApiError>> phonecam_pairings(std::string token) const;
+  boost::asio::awaitable<std::expected<phonecam_records::Pairings, ApiError>> phonecam_pairings(std::string token) const;
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_forget(std::string token,
                                                                         std::string pairing) const;
 

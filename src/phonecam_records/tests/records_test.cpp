@@ -9,9 +9,9 @@
 #include "json/read.hpp"
 #include "json/write.hpp"
 #include "json/write_record.hpp"
-#include "phonecam/records/records.hpp"
+#include "phonecam_records/records.hpp"
 
-namespace phonecam::records {
+namespace phonecam_records {
 namespace {
 
 json::Value parsed(std::string_view text) {
@@ -164,4 +164,4 @@ TEST(StartBody, LaneAndSecondOnlyWhenTheyMatter) {
 }
 
 }  // namespace
-}  // namespace phonecam::records
+}  // namespace phonecam_records

@@ -1,10 +1,10 @@
-#include "phonecam/records/records.hpp"
+#include "phonecam_records/records.hpp"
 
 #include <algorithm>
 
 #include "base/text.hpp"
 
-namespace phonecam::records {
+namespace phonecam_records {
 namespace {
 
 constexpr std::size_t kSessionIdBytes = 32;
@@ -87,4 +87,4 @@ std::optional<std::string> poll_note(std::string_view last_state, const Poll& po
   return "phonecam poll state=" + poll.state + " phone=" + (poll.phone ? "true" : "false") + " msgs=[" + types + "]";
 }
 
-}  // namespace phonecam::records
+}  // namespace phonecam_records

@@ -13,7 +13,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace phonecam::records {
+namespace phonecam_records {
 
 struct Session {
   std::string sessionId;
@@ -93,54 +93,54 @@ struct LocalOnly {
   json::Value to_value(bool flag) const { return json::Value(flag); }
 };
 
-}  // namespace phonecam::records
+}  // namespace phonecam_records
 template <>
-inline constexpr auto json::shape<phonecam::records::Session> =
-    json::record("Session", json::field("sessionId", &phonecam::records::Session::sessionId).required(),
-                 json::field("joinUrl", &phonecam::records::Session::joinUrl).required(),
-                 json::field("expiresAt", &phonecam::records::Session::expiresAt).required(),
-                 json::field("serverNow", &phonecam::records::Session::serverNow).required(),
-                 json::field("iceServers", &phonecam::records::Session::iceServers).required(),
-                 json::field("frameUrl", &phonecam::records::Session::frameUrl, phonecam::records::LocalOnly{}),
-                 json::field("native", &phonecam::records::Session::native, phonecam::records::LocalOnly{}))
+inline constexpr auto json::shape<phonecam_records::Session> =
+    json::record("Session", json::field("sessionId", &phonecam_records::Session::sessionId).required(),
+                 json::field("joinUrl", &phonecam_records::Session::joinUrl).required(),
+                 json::field("expiresAt", &phonecam_records::Session::expiresAt).required(),
+                 json::field("serverNow", &phonecam_records::Session::serverNow).required(),
+                 json::field("iceServers", &phonecam_records::Session::iceServers).required(),
+                 json::field("frameUrl", &phonecam_records::Session::frameUrl, phonecam_records::LocalOnly{}),
+                 json::field("native", &phonecam_records::Session::native, phonecam_records::LocalOnly{}))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::Code> =
-    json::record("Code", json::field("sessionId", &phonecam::records::Code::sessionId).required(),
-                 json::field("joinUrl", &phonecam::records::Code::joinUrl).required(),
-                 json::field("expiresAt", &phonecam::records::Code::expiresAt).required(),
-                 json::field("serverNow", &phonecam::records::Code::serverNow).required())
+inline constexpr auto json::shape<phonecam_records::Code> =
+    json::record("Code", json::field("sessionId", &phonecam_records::Code::sessionId).required(),
+                 json::field("joinUrl", &phonecam_records::Code::joinUrl).required(),
+                 json::field("expiresAt", &phonecam_records::Code::expiresAt).required(),
+                 json::field("serverNow", &phonecam_records::Code::serverNow).required())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::Signal> =
-    json::record("Signal", json::field("seq", &phonecam::records::Signal::seq).required(),
-                 json::field("msg", &phonecam::records::Signal::msg).required())
+inline constexpr auto json::shape<phonecam_records::Signal> =
+    json::record("Signal", json::field("seq", &phonecam_records::Signal::seq).required(),
+                 json::field("msg", &phonecam_records::Signal::msg).required())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::PhoneLink> =
-    json::record("PhoneLink", json::field("pairingId", &phonecam::records::PhoneLink::pairingId).required(),
-                 json::field("label", &phonecam::records::PhoneLink::label), json::field("epoch", &phonecam::records::PhoneLink::epoch))
+inline constexpr auto json::shape<phonecam_records::PhoneLink> =
+    json::record("PhoneLink", json::field("pairingId", &phonecam_records::PhoneLink::pairingId).required(),
+                 json::field("label", &phonecam_records::PhoneLink::label), json::field("epoch", &phonecam_records::PhoneLink::epoch))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::Poll> =
-    json::record("Poll", json::field("seq", &phonecam::records::Poll::seq).required(),
-                 json::field("msgs", &phonecam::records::Poll::msgs), json::field("state", &phonecam::records::Poll::state).required(),
-                 json::field("serverNow", &phonecam::records::Poll::serverNow).required(),
-                 json::field("phone", &phonecam::records::Poll::phone).null_when_none())
+inline constexpr auto json::shape<phonecam_records::Poll> =
+    json::record("Poll", json::field("seq", &phonecam_records::Poll::seq).required(),
+                 json::field("msgs", &phonecam_records::Poll::msgs), json::field("state", &phonecam_records::Poll::state).required(),
+                 json::field("serverNow", &phonecam_records::Poll::serverNow).required(),
+                 json::field("phone", &phonecam_records::Poll::phone).null_when_none())
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::Pairing> =
-    json::record("Pairing", json::field("pairingId", &phonecam::records::Pairing::pairingId).required(),
-                 json::field("label", &phonecam::records::Pairing::label),
-                 json::field("lastSeenAt", &phonecam::records::Pairing::lastSeenAt).also_read_as("seen"),
-                 json::field("connected", &phonecam::records::Pairing::connected))
+inline constexpr auto json::shape<phonecam_records::Pairing> =
+    json::record("Pairing", json::field("pairingId", &phonecam_records::Pairing::pairingId).required(),
+                 json::field("label", &phonecam_records::Pairing::label),
+                 json::field("lastSeenAt", &phonecam_records::Pairing::lastSeenAt).also_read_as("seen"),
+                 json::field("connected", &phonecam_records::Pairing::connected))
         .ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<phonecam::records::Pairings> =
-    json::record("Pairings", json::field("pairings", &phonecam::records::Pairings::pairings).required()).ignore_unknown();
+inline constexpr auto json::shape<phonecam_records::Pairings> =
+    json::record("Pairings", json::field("pairings", &phonecam_records::Pairings::pairings).required()).ignore_unknown();
