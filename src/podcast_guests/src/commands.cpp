@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "phonecam/rtc/lanes.hpp"
+#include "phonecam_rtc/lanes.hpp"
 #include "podcast_voice/people.hpp"
 
 namespace podcast_guests {
@@ -46,14 +46,14 @@ Expected<void> hear_again(Guests& guests, std::string_view guest_id) {
 
 }  // namespace
 
-Lanes phone_lanes(phonecam::rtc::Stack stack, phonecam::rtc::Emitter emit) {
+Lanes phone_lanes(phonecam_rtc::Stack stack, phonecam_rtc::Emitter emit) {
   return Lanes{
       .answer =
           [stack, emit](std::string offer, json::Array ice, std::size_t lane) {
-            return phonecam::rtc::phonecam_rtc_answer(stack, emit, std::move(offer), std::move(ice), lane);
+            return phonecam_rtc::phonecam_rtc_answer(stack, emit, std::move(offer), std::move(ice), lane);
           },
-      .close = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::imp::close(lanes, lane); },
-      .busy = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::lane_busy(*lanes, lane); },
+      .close = [lanes = stack.lanes](std::size_t lane) { return phonecam_rtc::imp::close(lanes, lane); },
+      .busy = [lanes = stack.lanes](std::size_t lane) { return phonecam_rtc::lane_busy(*lanes, lane); },
   };
 }
 

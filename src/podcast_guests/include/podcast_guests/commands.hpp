@@ -17,7 +17,7 @@
 
 #include "json/value.hpp"
 #include "phonecam/commands.hpp"
-#include "phonecam/rtc/answer.hpp"
+#include "phonecam_rtc/answer.hpp"
 #include "podcast_guests/registry.hpp"
 
 namespace podcast_guests {
@@ -36,7 +36,7 @@ struct Lanes {
   std::function<bool(std::size_t lane)> busy;
 };
 // The phone lanes of this process, their peers made by `stack`.
-Lanes phone_lanes(phonecam::rtc::Stack stack, phonecam::rtc::Emitter emit);
+Lanes phone_lanes(phonecam_rtc::Stack stack, phonecam_rtc::Emitter emit);
 
 struct Context {
   phonecam::Context phone;
