@@ -25,7 +25,7 @@
 #include "api/no_key.hpp"
 #include "json/value.hpp"
 #include "phonecam_records/records.hpp"
-#include "remote/records/records.hpp"
+#include "remote_records/records.hpp"
 #include "stage/remote/remote.hpp"
 
 namespace api {
@@ -179,7 +179,7 @@ class Api {
   // Remote play: one long poll after `after` (the first, without one, waits
   // 0 seconds), a play (with a job) or stop, the end of a remote clip (the
   // detail cut to 200 characters), and the layer page's link.
-  boost::asio::awaitable<std::expected<remote::records::Listen, ApiError>> remote_listen(std::string token,
+  boost::asio::awaitable<std::expected<remote_records::Listen, ApiError>> remote_listen(std::string token,
                                                                                std::optional<std::uint64_t> after,
                                                                                std::uint32_t wait) const;
   boost::asio::awaitable<std::expected<void, ApiError>> remote_send(std::string token,
@@ -187,7 +187,7 @@ class Api {
   boost::asio::awaitable<std::expected<void, ApiError>> remote_ended(std::string token, std::string job_id,
                                                                      std::uint64_t seq, std::string reason,
                                                                      std::optional<std::string> detail) const;
-  boost::asio::awaitable<std::expected<remote::records::LayerLink, ApiError>> layer_link(std::string token) const;
+  boost::asio::awaitable<std::expected<remote_records::LayerLink, ApiError>> layer_link(std::string token) const;
 
   // The phone camera. Session and pairing ids must pass
   // `phonecam_records::valid_session` ("invalid_request" / "bad session id" or "bad

@@ -8,7 +8,7 @@
 
 #include "json/record.hpp"
 
-namespace remote::records {
+namespace remote_records {
 
 // One command of the remote channel; "play", "stop" and "stage" are run,
 // other words are read and left alone.
@@ -30,25 +30,25 @@ struct LayerLink {
   bool connected = false;
 };
 
-}  // namespace remote::records
+}  // namespace remote_records
 template <>
-inline constexpr auto json::shape<remote::records::Command> =
-    json::record("Command", json::field("seq", &remote::records::Command::seq).required(),
-                 json::field("type", &remote::records::Command::type).required(), json::field("jobId", &remote::records::Command::jobId),
-                 json::field("rev", &remote::records::Command::rev))
+inline constexpr auto json::shape<remote_records::Command> =
+    json::record("Command", json::field("seq", &remote_records::Command::seq).required(),
+                 json::field("type", &remote_records::Command::type).required(), json::field("jobId", &remote_records::Command::jobId),
+                 json::field("rev", &remote_records::Command::rev))
         .ignore_unknown()
         .objects_only();
 
 template <>
-inline constexpr auto json::shape<remote::records::Listen> =
-    json::record("Listen", json::field("seq", &remote::records::Listen::seq).required(),
-                 json::field("commands", &remote::records::Listen::commands), json::field("reset", &remote::records::Listen::reset))
+inline constexpr auto json::shape<remote_records::Listen> =
+    json::record("Listen", json::field("seq", &remote_records::Listen::seq).required(),
+                 json::field("commands", &remote_records::Listen::commands), json::field("reset", &remote_records::Listen::reset))
         .ignore_unknown()
         .objects_only();
 
 template <>
-inline constexpr auto json::shape<remote::records::LayerLink> =
-    json::record("LayerLink", json::field("url", &remote::records::LayerLink::url).required(),
-                 json::field("connected", &remote::records::LayerLink::connected))
+inline constexpr auto json::shape<remote_records::LayerLink> =
+    json::record("LayerLink", json::field("url", &remote_records::LayerLink::url).required(),
+                 json::field("connected", &remote_records::LayerLink::connected))
         .ignore_unknown()
         .objects_only();
