@@ -10,7 +10,7 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "router/router.hpp"
-#include "router/table/table.hpp"
+#include "command_table/table.hpp"
 #include "shell/app.hpp"
 #include "shell/command.hpp"
 #include "show/input/show_event.hpp"
@@ -84,7 +84,7 @@ class ShowEventThroughTheRouter : public ::testing::Test {
   std::unique_ptr<shell::App> app;
   std::shared_ptr<show_out::testing::SinkLog> log = std::make_shared<show_out::testing::SinkLog>();
   std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
-  router::Router router{router::table::command_table()};
+  router::Router router{command_table::command_table()};
   shell::Runtime runtime{2, 1};
   router::Host host{nullptr, nullptr, runtime.executor()};
 };

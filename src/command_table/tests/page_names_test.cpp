@@ -17,7 +17,7 @@
 
 #include "page_sources.hpp"
 #include "router/permissions.hpp"
-#include "router/table/table.hpp"
+#include "command_table/table.hpp"
 
 namespace router {
 namespace {
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using page_sources::Use;
 
 const fs::path kRoot = ZZ_SOURCE_DIR;
-const fs::path kReasons = kRoot / "src/router/table/no_page_callers.txt";
+const fs::path kReasons = kRoot / "src/command_table/no_page_callers.txt";
 
 // Who calls a command that no page calls.
 const std::set<std::string> kReasonGroups = {"keypad runner", "tests", "another program", "page pending"};
@@ -132,7 +132,7 @@ std::map<std::string, std::string> read_reasons() {
 
 class PageNames : public ::testing::Test {
  protected:
-  std::span<const Command> table = table::command_table();
+  std::span<const Command> table = command_table::command_table();
   Pages pages = read_pages();
 
   const Command* command_named(std::string_view name) const {
@@ -182,7 +182,7 @@ TEST_F(PageNames, EveryCommandAPageCallsIsInTheTableForItsWindow) {
     const Command* command = command_named(use.name);
     EXPECT_TRUE(command != nullptr)
         << use.where << " calls \"" << use.name
-        << "\", which is not in the command table: call a command of the table (router/table), "
+        << "\", which is not in the command table: call a command of the table (src/command_table), "
            "or add it to the module that owns it";
     if (!command) continue;
     const auto windows = windows_of(kRoot / use.where.substr(0, use.where.find(':')));

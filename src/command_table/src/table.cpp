@@ -1,4 +1,4 @@
-#include "router/table/table.hpp"
+#include "command_table/table.hpp"
 
 #include <iterator>
 
@@ -38,14 +38,14 @@
 #include "updater/page_commands.hpp"
 #include "windows/page_commands.hpp"
 
-namespace router::table {
+namespace command_table {
 
 // Each module that owns handlers lists its own commands; the table is their
 // union, built once.
-std::span<const Command> command_table() {
-  static const std::vector<Command> table = [] {
-    std::vector<Command> all;
-    for (std::vector<Command> (*list)() :
+std::span<const router::Command> command_table() {
+  static const std::vector<router::Command> table = [] {
+    std::vector<router::Command> all;
+    for (std::vector<router::Command> (*list)() :
          {&app_log_command, &account::page_commands, &battles::page_commands, &camera_device::page_commands,
           &caption_out::page_commands, &help_app::page_commands, &library_admin::page_commands,
           &library::page_commands, &livekeys::page_commands, &mixer::page_commands, &phonecam::page_commands,
@@ -56,7 +56,7 @@ std::span<const Command> command_table() {
           &showmode::page_commands, &stage::page_commands, &stagelink::page_commands, &streamdeck::page_commands,
           &support::chat::page_commands, &support_state::run::page_commands, &tls::page_commands,
           &tls_test::page_commands, &triggers::page_commands, &updater::page_commands, &windows::page_commands}) {
-      std::vector<Command> part = list();
+      std::vector<router::Command> part = list();
       all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
     }
     return all;
@@ -64,4 +64,4 @@ std::span<const Command> command_table() {
   return table;
 }
 
-}  // namespace router::table
+}  // namespace command_table

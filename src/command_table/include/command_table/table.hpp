@@ -6,8 +6,8 @@
 
 #include "router/command.hpp"
 
-namespace router::table {
+namespace command_table {
 
-std::span<const Command> command_table();
+std::span<const router::Command> command_table();
 
-}  // namespace router::table
+}  // namespace command_table

@@ -4,7 +4,9 @@
 
 #include "crashlog/crashlog.hpp"
 
-namespace router::table {
+namespace command_table {
+
+using namespace router;
 
 std::vector<Command> app_log_command() {
   return {main_command(
@@ -16,4 +18,4 @@ std::vector<Command> app_log_command() {
       arg<kinds::Text>("line"), window)};
 }
 
-}  // namespace router::table
+}  // namespace command_table

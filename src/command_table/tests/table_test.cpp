@@ -1,7 +1,7 @@
 // The real table, joined from the modules' lists: unique names the router can
 // match, window sets given on purpose, and every command reaching its handler
 // from a page.
-#include "router/table/table.hpp"
+#include "command_table/table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ class TableTest : public ::testing::Test {
     return std::get<shell::JsonAnswer>(*reply).text;
   }
 
-  std::span<const Command> table = router::table::command_table();
+  std::span<const Command> table = command_table::command_table();
   Router router{table};
   Permissions permissions{router};
   shell::StateRegistry registry;
