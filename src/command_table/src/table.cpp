@@ -24,7 +24,7 @@
 #include "scene_src/page_commands.hpp"
 #include "scenes/page_commands.hpp"
 #include "show/page_commands.hpp"
-#include "show/input/page_commands.hpp"
+#include "show_input/page_commands.hpp"
 #include "show_switches/page_commands.hpp"
 #include "showmode/page_commands.hpp"
 #include "stage/page_commands.hpp"
@@ -52,7 +52,7 @@ std::span<const router::Command> command_table() {
           &phonecam_rtc::page_commands, &player::engine::page_commands, &player::setup_preview::page_commands,
           &podcast_guests::page_commands, &podcast_voice::page_commands, &powers::page_commands,
           &remote::page_commands, &rim::page_commands, &scene_src::page_commands, &scenes::page_commands,
-          &show::input::page_commands, &show::page_commands, &show_switches::page_commands,
+          &show_input::page_commands, &show::page_commands, &show_switches::page_commands,
           &showmode::page_commands, &stage::page_commands, &stagelink::page_commands, &streamdeck::page_commands,
           &support::chat::page_commands, &support_state::run::page_commands, &tls::page_commands,
           &tls_test::page_commands, &triggers::page_commands, &updater::page_commands, &windows::page_commands}) {

@@ -13,7 +13,7 @@
 #include "command_table/table.hpp"
 #include "shell/app.hpp"
 #include "shell/command.hpp"
-#include "show/input/show_event.hpp"
+#include "show_input/show_event.hpp"
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
@@ -21,7 +21,7 @@
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace show::input {
+namespace show_input {
 namespace {
 
 using namespace std::chrono_literals;
@@ -131,4 +131,4 @@ TEST_F(ShowEventThroughTheRouter, AnEventThatCannotBeReadFailsTheCall) {
 }
 
 }  // namespace
-}  // namespace show::input
+}  // namespace show_input

@@ -1,10 +1,10 @@
-#include "show/input/event_in.hpp"
+#include "show_input/event_in.hpp"
 
 #include <algorithm>
 
 #include "base/text.hpp"
 
-namespace show::input {
+namespace show_input {
 namespace {
 
 namespace ev = showdirector::types::event;
@@ -35,4 +35,4 @@ std::uint32_t unit_coins(const in::Gift& gift) { return gift.coins / std::max(gi
 
 showdirector::types::Event event_from(const ShowEventIn& event) { return std::visit(ToEvent{}, event); }
 
-}  // namespace show::input
+}  // namespace show_input

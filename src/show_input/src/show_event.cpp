@@ -1,4 +1,4 @@
-#include "show/input/show_event.hpp"
+#include "show_input/show_event.hpp"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
 
-namespace show::input {
+namespace show_input {
 
 bool show_event(show_out::ShowOutput& output, show::Feed& into, show_out::gift_powers::GiftLists& gifts,
                 const ShowEventIn& event) {
@@ -18,7 +18,7 @@ bool show_event(show_out::ShowOutput& output, show::Feed& into, show_out::gift_p
 }
 
 bool show_event(shell::App& app, const ShowEventIn& event) {
-  return show_event(*show_out::output_of(app), *feed_of(app), *show_out::gift_powers::gifts_of(app), event);
+  return show_event(*show_out::output_of(app), *show::feed_of(app), *show_out::gift_powers::gifts_of(app), event);
 }
 
-}  // namespace show::input
+}  // namespace show_input

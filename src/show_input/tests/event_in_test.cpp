@@ -1,19 +1,19 @@
 // Live events as the front end sends them: what reads, into which director
 // event, and what is refused; and what a gift does while no show runs.
-#include "show/input/event_in.hpp"
+#include "show_input/event_in.hpp"
 
 #include <gtest/gtest.h>
 
 #include "show_out/testing/fake_sinks.hpp"
 #include "json/parse.hpp"
 #include "json/read.hpp"
-#include "show/input/show_event.hpp"
+#include "show_input/show_event.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
 #include "show_switches/show_switches.hpp"
 
-namespace show::input {
+namespace show_input {
 namespace {
 
 namespace ev = showdirector::types::event;
@@ -93,7 +93,7 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
   auto log = std::make_shared<show_out::testing::SinkLog>();
   show_out::ShowOutput output;
   const auto gifts = std::make_shared<show_out::gift_powers::GiftLists>();
-  Feed into;
+  show::Feed into;
   {
     std::lock_guard lock(output.out.mutex);
     output.out.out.emplace(::testing::TempDir() + "/jobs", 0, show_out::testing::fake_sinks(log),
@@ -118,4 +118,4 @@ TEST(ShowEvent, WhileNoShowRunsAGiftIsHeardButNotFed) {
 }
 
 }  // namespace
-}  // namespace show::input
+}  // namespace show_input

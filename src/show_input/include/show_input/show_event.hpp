@@ -1,6 +1,6 @@
 #pragma once
 // The front end's live events into the running show.
-#include "show/input/event_in.hpp"
+#include "show_input/event_in.hpp"
 
 namespace shell {
 class App;
@@ -17,14 +17,14 @@ namespace show {
 struct Feed;
 }
 
-namespace show::input {
+namespace show_input {
 
 // Lets the gift clip lists hear a gift (show or no show), feeds the event to
 // the show and tells the show output of an accepted gift. Whether the running
 // show accepted the event; false while no show runs.
-bool show_event(show_out::ShowOutput& output, Feed& into, show_out::gift_powers::GiftLists& gifts,
+bool show_event(show_out::ShowOutput& output, show::Feed& into, show_out::gift_powers::GiftLists& gifts,
                 const ShowEventIn& event);
 // The same for the show output, the show feed and the gift clip lists of `app`.
 bool show_event(shell::App& app, const ShowEventIn& event);
 
-}  // namespace show::input
+}  // namespace show_input

@@ -4,8 +4,8 @@
 
 #include "router/command.hpp"
 
-namespace show::input {
+namespace show_input {
 
 std::vector<router::Command> page_commands();
 
-}  // namespace show::input
+}  // namespace show_input
