@@ -39,15 +39,15 @@ json::Value camera(bool enabled, bool with_elements = true) {
   return json::to_value(settings);
 }
 
-stage::battle::BattleState battle(double ends_at_ms, std::string avatar = "") {
-  stage::battle::BattleState state;
+stage_battle::BattleState battle(double ends_at_ms, std::string avatar = "") {
+  stage_battle::BattleState state;
   state.active = true;
   state.battle_id = "b1";
   state.ends_at_ms = ends_at_ms;
-  for (const auto side : {stage::battle::Side::Left, stage::battle::Side::Right}) {
-    stage::battle::Team team;
+  for (const auto side : {stage_battle::Side::Left, stage_battle::Side::Right}) {
+    stage_battle::Team team;
     team.side = side;
-    team.host_id = side == stage::battle::Side::Left ? "h1" : "h2";
+    team.host_id = side == stage_battle::Side::Left ? "h1" : "h2";
     team.name = "Team";
     team.score = 10;
     team.top.push_back({.id = "f", .name = "Fan", .avatar = avatar, .score = 5});

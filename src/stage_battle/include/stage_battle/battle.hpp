@@ -16,7 +16,7 @@
 #include "json/record.hpp"
 #include "stage_overlay/battle.hpp"
 
-namespace stage::battle {
+namespace stage_battle {
 
 using stage_overlay::model::BattleState;
 using stage_overlay::model::Gift;
@@ -65,12 +65,12 @@ constexpr auto records(std::string_view name, M Record::*member) {
 }
 
 }  // namespace detail
-}  // namespace stage::battle
+}  // namespace stage_battle
 
 template <>
-inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Supporter>> = [] {
-  using stage::battle::Supporter;
-  namespace d = stage::battle::detail;
+inline constexpr auto json::shape<stage_battle::Reported<stage_battle::Supporter>> = [] {
+  using stage_battle::Supporter;
+  namespace d = stage_battle::detail;
   return json::record("Fan", d::key("id", &Supporter::id).required(), d::key("name", &Supporter::name).required(),
                       d::key("avatar", &Supporter::avatar).required(), d::key("score", &Supporter::score).required(),
                       d::key("handle", &Supporter::handle))
@@ -78,18 +78,18 @@ inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Support
 }();
 
 template <>
-inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Host>> = [] {
-  using stage::battle::Host;
-  namespace d = stage::battle::detail;
+inline constexpr auto json::shape<stage_battle::Reported<stage_battle::Host>> = [] {
+  using stage_battle::Host;
+  namespace d = stage_battle::detail;
   return json::record("Host", d::key("id", &Host::id).required(), d::key("name", &Host::name).required(),
                       d::key("avatar", &Host::avatar).required(), d::key("handle", &Host::handle))
       .ignore_unknown();
 }();
 
 template <>
-inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Team>> = [] {
-  using stage::battle::Team;
-  namespace d = stage::battle::detail;
+inline constexpr auto json::shape<stage_battle::Reported<stage_battle::Team>> = [] {
+  using stage_battle::Team;
+  namespace d = stage_battle::detail;
   return json::record("Team", d::key("side", &Team::side).required(), d::key("hostId", &Team::host_id).required(),
                       d::key("name", &Team::name).required(), d::key("avatar", &Team::avatar).required(),
                       d::key("score", &Team::score).required(), d::records("top", &Team::top).required(),
@@ -98,9 +98,9 @@ inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Team>> 
 }();
 
 template <>
-inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Gift>> = [] {
-  using stage::battle::Gift;
-  namespace d = stage::battle::detail;
+inline constexpr auto json::shape<stage_battle::Reported<stage_battle::Gift>> = [] {
+  using stage_battle::Gift;
+  namespace d = stage_battle::detail;
   return json::record("Gift", d::key("user", &Gift::user).required(), d::key("giftName", &Gift::gift_name).required(),
                       d::key("icon", &Gift::icon).required(), d::key("diamonds", &Gift::diamonds).required(),
                       d::key("side", &Gift::side).required(), d::key("atMs", &Gift::at_ms),
@@ -111,9 +111,9 @@ inline constexpr auto json::shape<stage::battle::Reported<stage::battle::Gift>> 
 }();
 
 template <>
-inline constexpr auto json::shape<stage::battle::Reported<stage::battle::BattleState>> = [] {
-  using stage::battle::BattleState;
-  namespace d = stage::battle::detail;
+inline constexpr auto json::shape<stage_battle::Reported<stage_battle::BattleState>> = [] {
+  using stage_battle::BattleState;
+  namespace d = stage_battle::detail;
   return json::record("BattleState", d::key("active", &BattleState::active).required(),
                       d::key("battleId", &BattleState::battle_id).required(),
                       d::key("endsAtMs", &BattleState::ends_at_ms).required(),

@@ -1,6 +1,6 @@
 // The battle record as the front end sends it, read by the report's rules and
 // written as the renderer and the overlay read it back.
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "json/write_record.hpp"
 #include "stage_overlay/battle.hpp"
 
-namespace stage::battle {
+namespace stage_battle {
 namespace {
 
 constexpr const char* kTeam = R"({"side":"left","hostId":"h","name":"N","avatar":"a","score":1,"top":[]})";
@@ -116,4 +116,4 @@ TEST(BattleRecord, UnknownKeysAreDropped) {
 }
 
 }  // namespace
-}  // namespace stage::battle
+}  // namespace stage_battle
