@@ -25,8 +25,8 @@ json::Value ended_body(std::string job_id, std::uint64_t seq, std::string reason
 
 }  // namespace
 
-boost::asio::awaitable<std::expected<stage::remote::Remote, ApiError>> Api::stage_get(std::string token) const {
-  co_return endpoint::record<stage::remote::Remote>(
+boost::asio::awaitable<std::expected<stage_remote::Remote, ApiError>> Api::stage_get(std::string token) const {
+  co_return endpoint::record<stage_remote::Remote>(
       co_await call("GET", studio_path("/stage/settings"), std::move(token), std::nullopt));
 }
 

@@ -26,7 +26,7 @@
 #include "json/value.hpp"
 #include "phonecam_records/records.hpp"
 #include "remote_records/records.hpp"
-#include "stage/remote/remote.hpp"
+#include "stage_remote/remote.hpp"
 
 namespace api {
 
@@ -169,7 +169,7 @@ class Api {
                                                                             std::vector<std::uint8_t> bytes) const;
 
   // The stage settings the service keeps, and storing new ones over `base_rev`.
-  boost::asio::awaitable<std::expected<stage::remote::Remote, ApiError>> stage_get(std::string token) const;
+  boost::asio::awaitable<std::expected<stage_remote::Remote, ApiError>> stage_get(std::string token) const;
   boost::asio::awaitable<std::expected<Rev, ApiError>> stage_put(std::string token, json::Value settings,
                                                                  std::uint64_t base_rev) const;
   // Undoes the last change made by remote support; the answer as it came.

@@ -10,7 +10,7 @@
 
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "stage/remote/remote.hpp"
+#include "stage_remote/remote.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/big_gift.hpp"
 

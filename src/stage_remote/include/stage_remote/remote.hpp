@@ -7,7 +7,7 @@
 #include "json/record.hpp"
 #include "json/value.hpp"
 
-namespace stage::remote {
+namespace stage_remote {
 
 // The mark of the last settings change made by remote support.
 struct SupportMark {
@@ -20,13 +20,13 @@ struct Remote {
   std::optional<SupportMark> support;
 };
 
-}  // namespace stage::remote
+}  // namespace stage_remote
 template <>
-inline constexpr auto json::shape<stage::remote::SupportMark> =
-    json::record("SupportMark", json::field("rev", &stage::remote::SupportMark::rev).required()).ignore_unknown();
+inline constexpr auto json::shape<stage_remote::SupportMark> =
+    json::record("SupportMark", json::field("rev", &stage_remote::SupportMark::rev).required()).ignore_unknown();
 
 template <>
-inline constexpr auto json::shape<stage::remote::Remote> =
-    json::record("Remote", json::field("settings", &stage::remote::Remote::settings),
-                 json::field("rev", &stage::remote::Remote::rev).required(), json::field("support", &stage::remote::Remote::support))
+inline constexpr auto json::shape<stage_remote::Remote> =
+    json::record("Remote", json::field("settings", &stage_remote::Remote::settings),
+                 json::field("rev", &stage_remote::Remote::rev).required(), json::field("support", &stage_remote::Remote::support))
         .ignore_unknown();
