@@ -59,7 +59,7 @@
 #include "streamdeck/hidapi_backend.hpp"
 #include "streamdeck/service.hpp"
 #include "streamdeck/service/start.hpp"
-#include "support/chat/watch.hpp"
+#include "support_chat/watch.hpp"
 #include "support_state/run/run.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
@@ -277,7 +277,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(support_state::run::run(app));
   tell(observe, "support-state");
 
-  app.runtime().spawn(support::chat::watch(app));
+  app.runtime().spawn(support_chat::watch(app));
   tell(observe, "support-watch");
 
   install_help_keys(app);

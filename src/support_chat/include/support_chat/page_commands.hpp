@@ -4,8 +4,8 @@
 
 #include "router/command.hpp"
 
-namespace support::chat {
+namespace support_chat {
 
 std::vector<router::Command> page_commands();
 
-}  // namespace support::chat
+}  // namespace support_chat

@@ -1,4 +1,4 @@
-#include "support/chat/watch.hpp"
+#include "support_chat/watch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@
 #include "chat_fixture.hpp"
 #include "test_support/eventually.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +114,4 @@ TEST_F(UnreadWatch, SignedOutNothingIsSentAndNothingBacksOff) {
 }
 
 }  // namespace
-}  // namespace support::chat
+}  // namespace support_chat

@@ -1,10 +1,12 @@
-#include "support/chat/picture.hpp"
+#include "support_chat/picture.hpp"
 
 #include <gtest/gtest.h>
 
 #include "chat_fixture.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 using namespace std::chrono_literals;
@@ -97,4 +99,4 @@ TEST_F(PictureFetch, EveryFailureIsTheSameNetworkError) {
 }
 
 }  // namespace
-}  // namespace support::chat
+}  // namespace support_chat

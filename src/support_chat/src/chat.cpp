@@ -1,4 +1,4 @@
-#include "support/chat/chat.hpp"
+#include "support_chat/chat.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -9,7 +9,9 @@
 #include "support/checks.hpp"
 #include "support/errors.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 boost::asio::awaitable<std::expected<std::string, api::ApiError>> stored_token(
@@ -85,4 +87,4 @@ Outcome<std::uint64_t> support_unread(Chat chat) {
   co_return unread(*reply);
 }
 
-}  // namespace support::chat
+}  // namespace support_chat

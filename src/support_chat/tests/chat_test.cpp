@@ -4,9 +4,11 @@
 #include "chat_fixture.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
-#include "support/chat/chat.hpp"
+#include "support_chat/chat.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 constexpr std::string_view kClient = R"("client":{"platform":"studio-linux","appVersion":"0.1.0","os":"linux"})";
@@ -93,4 +95,4 @@ TEST_F(ChatTest, RepliesAreReadOrRefused) {
 }
 
 }  // namespace
-}  // namespace support::chat
+}  // namespace support_chat

@@ -6,9 +6,11 @@
 #include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/library.hpp"
-#include "support/chat/chat.hpp"
+#include "support_chat/chat.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 
 class ChatTest : public api::testing::ServiceTest {
  protected:
@@ -29,4 +31,4 @@ class ChatTest : public api::testing::ServiceTest {
   Chat chat{studio, tasks.context().get_executor()};
 };
 
-}  // namespace support::chat
+}  // namespace support_chat

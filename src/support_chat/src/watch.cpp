@@ -1,4 +1,4 @@
-#include "support/chat/watch.hpp"
+#include "support_chat/watch.hpp"
 
 #include <algorithm>
 
@@ -9,7 +9,9 @@
 #include "library/library.hpp"
 #include "shell/app.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 class StudioWatcher final : public Watcher {
@@ -60,4 +62,4 @@ boost::asio::awaitable<void> watch(shell::App& app) {
   co_await watch(std::move(chat), watcher);
 }
 
-}  // namespace support::chat
+}  // namespace support_chat

@@ -21,7 +21,7 @@ namespace library {
 class Zovuzo;
 }
 
-namespace support::chat {
+namespace support_chat {
 
 template <typename T>
 using Outcome = boost::asio::awaitable<std::expected<T, api::ApiError>>;
@@ -50,15 +50,15 @@ Outcome<json::Value> call_with(const Chat& chat, std::string token, std::string 
 Outcome<json::Value> call(Chat chat, std::string method, std::string path, std::optional<json::Value> body);
 
 // The last 50 messages and the unread count.
-Outcome<History> support_history(Chat chat);
+Outcome<support::History> support_history(Chat chat);
 // Sends a text (`check_text` first) and gives the message as sent.
-Outcome<Message> support_send(Chat chat, std::string content);
+Outcome<support::Message> support_send(Chat chat, std::string content);
 // Sends a photo's bytes (`check_photo` first) in Base64; none (a JSON body
 // instead of bytes) is "bad_file".
-Outcome<Message> support_send_photo(Chat chat, std::optional<std::vector<std::uint8_t>> photo);
+Outcome<support::Message> support_send_photo(Chat chat, std::optional<std::vector<std::uint8_t>> photo);
 // Marks the conversation read; whatever JSON the service answers is ignored.
 Outcome<void> support_read(Chat chat);
 // The unread count.
 Outcome<std::uint64_t> support_unread(Chat chat);
 
-}  // namespace support::chat
+}  // namespace support_chat

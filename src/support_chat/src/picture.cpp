@@ -1,11 +1,13 @@
-#include "support/chat/picture.hpp"
+#include "support_chat/picture.hpp"
 
 #include "api/checked_fetch.hpp"
 #include "support/checks.hpp"
 #include "support/errors.hpp"
 #include "support/photo_mime.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 
 Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url, std::chrono::milliseconds limit) {
   if (!image_link_ok(url)) co_return std::unexpected(no_picture());
@@ -22,4 +24,4 @@ Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url, 
   co_return bytes;
 }
 
-}  // namespace support::chat
+}  // namespace support_chat

@@ -9,13 +9,13 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "support/chat/chat.hpp"
+#include "support_chat/chat.hpp"
 
 namespace shell {
 class App;
 }
 
-namespace support::chat {
+namespace support_chat {
 
 struct Backoff {
   std::chrono::steady_clock::duration first = std::chrono::seconds(10);
@@ -42,4 +42,4 @@ boost::asio::awaitable<void> watch(Chat chat, Watcher& watcher, Backoff backoff 
 // The watcher of the running studio, started once by the set-up step.
 boost::asio::awaitable<void> watch(shell::App& app);
 
-}  // namespace support::chat
+}  // namespace support_chat

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "api/api.hpp"
-#include "support/chat/chat.hpp"
+#include "support_chat/chat.hpp"
 
-namespace support::chat {
+namespace support_chat {
 
 inline constexpr std::chrono::milliseconds kPictureTimeLimit{20'000};
 
@@ -19,4 +19,4 @@ inline constexpr std::chrono::milliseconds kPictureTimeLimit{20'000};
 Outcome<std::vector<std::uint8_t>> support_image(api::Api api, std::string url,
                                                  std::chrono::milliseconds limit = kPictureTimeLimit);
 
-}  // namespace support::chat
+}  // namespace support_chat

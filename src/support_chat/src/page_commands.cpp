@@ -1,11 +1,13 @@
-#include "support/chat/page_commands.hpp"
+#include "support_chat/page_commands.hpp"
 
 #include "library/page_commands.hpp"
 #include "shell/app.hpp"
-#include "support/chat/chat.hpp"
-#include "support/chat/picture.hpp"
+#include "support_chat/chat.hpp"
+#include "support_chat/picture.hpp"
 
-namespace support::chat {
+namespace support_chat {
+
+using namespace support;  // the chat's records, checks and failures, which its commands build on
 namespace {
 
 using namespace router;
@@ -40,25 +42,25 @@ std::vector<Command> page_commands() {
   std::vector<Command> t;
   t.push_back(task_command(
       "support_history", Windows::App,
-      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_history>(a, s); }, app,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support_chat::support_history>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
       "support_image", Windows::App,
       [](std::string url, StudioPtr s) -> Task {
         api::Api client = s->api;
-        auto picture = co_await support::chat::support_image(std::move(client), std::move(url));
+        auto picture = co_await support_chat::support_image(std::move(client), std::move(url));
         if (!picture) co_return std::unexpected(Failure(std::move(picture.error())));
         co_return Output{std::move(*picture)};
       },
       arg<Text>("url"), ::library::studio_param));
   t.push_back(task_command(
       "support_read", Windows::App,
-      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_read>(a, s); }, app,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support_chat::support_read>(a, s); }, app,
       ::library::studio_param));
   t.push_back(task_command(
       "support_send", Windows::App,
       [](std::string content, shell::App& a, StudioPtr s) {
-        return chat_task<&support::chat::support_send>(a, s, std::move(content));
+        return chat_task<&support_chat::support_send>(a, s, std::move(content));
       },
       arg<Text>("content"), app, ::library::studio_param));
   t.push_back(task_command(
@@ -66,14 +68,14 @@ std::vector<Command> page_commands() {
       [](shell::App& a, StudioPtr s, RawRequest request) {
         std::optional<std::vector<std::uint8_t>> photo;  // none for a JSON body
         if (auto* bytes = std::get_if<shell::RawBody>(&request.body)) photo = std::move(bytes->bytes);
-        return chat_task<&support::chat::support_send_photo>(a, s, std::move(photo));
+        return chat_task<&support_chat::support_send_photo>(a, s, std::move(photo));
       },
       app, ::library::studio_param, raw));
   t.push_back(task_command(
       "support_unread", Windows::App,
-      [](shell::App& a, StudioPtr s) { return chat_task<&support::chat::support_unread>(a, s); }, app,
+      [](shell::App& a, StudioPtr s) { return chat_task<&support_chat::support_unread>(a, s); }, app,
       ::library::studio_param));
   return t;
 }
 
-}  // namespace support::chat
+}  // namespace support_chat
