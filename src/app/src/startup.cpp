@@ -60,7 +60,7 @@
 #include "streamdeck/service.hpp"
 #include "streamdeck/service/start.hpp"
 #include "support_chat/watch.hpp"
-#include "support_state/run/run.hpp"
+#include "support_report/run.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
@@ -274,7 +274,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(jobs_watch::run(app));
   tell(observe, "jobs-watch");
 
-  app.runtime().spawn(support_state::run::run(app));
+  app.runtime().spawn(support_report::run(app));
   tell(observe, "support-state");
 
   app.runtime().spawn(support_chat::watch(app));

@@ -31,7 +31,7 @@
 #include "stagelink/page_commands.hpp"
 #include "streamdeck/page_commands.hpp"
 #include "support_chat/page_commands.hpp"
-#include "support_state/run/page_commands.hpp"
+#include "support_report/page_commands.hpp"
 #include "tls/page_commands.hpp"
 #include "tls_test/page_commands.hpp"
 #include "triggers/page_commands.hpp"
@@ -54,7 +54,7 @@ std::span<const router::Command> command_table() {
           &remote::page_commands, &rim::page_commands, &scene_src::page_commands, &scenes::page_commands,
           &show_input::page_commands, &show::page_commands, &show_switches::page_commands,
           &showmode::page_commands, &stage::page_commands, &stagelink::page_commands, &streamdeck::page_commands,
-          &support_chat::page_commands, &support_state::run::page_commands, &tls::page_commands,
+          &support_chat::page_commands, &support_report::page_commands, &tls::page_commands,
           &tls_test::page_commands, &triggers::page_commands, &updater::page_commands, &windows::page_commands}) {
       std::vector<router::Command> part = list();
       all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));

@@ -1,8 +1,10 @@
-#include "support_state/run/page_commands.hpp"
+#include "support_report/page_commands.hpp"
 
-#include "support_state/run/run.hpp"
+#include "support_report/run.hpp"
 
-namespace support_state::run {
+namespace support_report {
+
+using namespace support_state;  // the report and the front end's state, which the loop sends
 
 using namespace router;
 using namespace router::kinds;
@@ -12,11 +14,11 @@ std::vector<Command> page_commands() {
   t.push_back(main_command(
       "support_state", Windows::App,
       [](std::string page, std::string activity, bool chat_open, shell::App& a) {
-        support_state::run::support_state(a, page, activity, chat_open);
+        support_report::support_state(a, page, activity, chat_open);
         return null_answer();
       },
       arg<Text>("page"), arg<Text>("activity"), arg<Bool>("chatOpen"), app));
   return t;
 }
 
-}  // namespace support_state::run
+}  // namespace support_report

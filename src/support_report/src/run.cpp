@@ -1,4 +1,4 @@
-#include "support_state/run/run.hpp"
+#include "support_report/run.hpp"
 
 #include "help_app/help_app.hpp"
 #include "library/library.hpp"
@@ -7,7 +7,9 @@
 #include "support_state/report.hpp"
 #include "tls/os_version.hpp"
 
-namespace support_state::run {
+namespace support_report {
+
+using namespace support_state;  // the report and the front end's state, which the loop sends
 namespace {
 
 class StudioLink final : public Link {
@@ -78,4 +80,4 @@ void support_state(shell::App& app, std::string_view page, std::string_view acti
           [&app] { app.runtime().spawn(end_for_chat(app)); });
 }
 
-}  // namespace support_state::run
+}  // namespace support_report

@@ -9,12 +9,14 @@
 
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
-#include "support_state/run/run.hpp"
+#include "support_report/run.hpp"
 #include "support_state/ui.hpp"
 #include "test_support/eventually.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace support_state::run {
+namespace support_report {
+
+using namespace support_state;  // the report and the front end's state, which the loop sends
 namespace {
 
 using namespace std::chrono_literals;
@@ -164,4 +166,4 @@ TEST(Interval, FollowsTheReportedChatFlag) {
 }
 
 }  // namespace
-}  // namespace support_state::run
+}  // namespace support_report

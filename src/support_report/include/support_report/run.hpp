@@ -21,7 +21,7 @@ namespace shell {
 class App;
 }
 
-namespace support_state::run {
+namespace support_report {
 
 struct Intervals {
   std::chrono::steady_clock::duration normal = std::chrono::seconds(15);
@@ -30,7 +30,7 @@ struct Intervals {
 
 // The wait after a report, by the chat flag of the state it carried (none
 // when no report was sent).
-std::chrono::steady_clock::duration interval_after(const std::optional<Ui>& reported, const Intervals& intervals);
+std::chrono::steady_clock::duration interval_after(const std::optional<support_state::Ui>& reported, const Intervals& intervals);
 
 // What the loop reaches of remote support; the running studio's goes to
 // `help_app`, tests count what arrives.
@@ -52,7 +52,7 @@ struct ReportWake {
 const std::string& os_version();
 
 // Reports `ui` and waits for ever. `version` is the studio's package version.
-boost::asio::awaitable<void> report_loop(Link& link, const UiState& ui, shell::Wake& wake, std::string version,
+boost::asio::awaitable<void> report_loop(Link& link, const support_state::UiState& ui, shell::Wake& wake, std::string version,
                                          Intervals intervals = {});
 
 // The loop of the running studio, started once by the set-up step.
@@ -60,11 +60,11 @@ boost::asio::awaitable<void> run(shell::App& app);
 
 // Stores the front end's state in `ui`; wakes the loop through `wake` when the
 // chat flag changed, and calls `chat_closed` on every report of a closed chat.
-void take_ui(UiState& ui, shell::Wake& wake, std::string_view page, std::string_view activity, bool chat_open,
+void take_ui(support_state::UiState& ui, shell::Wake& wake, std::string_view page, std::string_view activity, bool chat_open,
              const std::function<void()>& chat_closed);
 
 // The `support_state` command: `take_ui`, with remote support's session ended
 // (reason "chat") by a separate task whenever the chat is reported closed.
 void support_state(shell::App& app, std::string_view page, std::string_view activity, bool chat_open);
 
-}  // namespace support_state::run
+}  // namespace support_report

@@ -4,8 +4,8 @@
 
 #include "router/command.hpp"
 
-namespace support_state::run {
+namespace support_report {
 
 std::vector<router::Command> page_commands();
 
-}  // namespace support_state::run
+}  // namespace support_report
