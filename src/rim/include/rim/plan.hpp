@@ -10,7 +10,7 @@
 
 #include "rim/settings.hpp"
 #include "rim_paint/strip.hpp"
-#include "windows/display/display.hpp"
+#include "display_record/display.hpp"
 
 namespace rim {
 
@@ -51,7 +51,7 @@ struct Plan {
 };
 
 // `keep`: displays whose panel stays although their light is off.
-Plan make_plan(const std::vector<windows::display::Display>& displays, const Settings& settings,
+Plan make_plan(const std::vector<display_record::Display>& displays, const Settings& settings,
                const std::set<std::string>& keep);
 
 }  // namespace rim

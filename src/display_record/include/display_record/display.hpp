@@ -5,7 +5,7 @@
 
 #include "json/record.hpp"
 
-namespace windows::display {
+namespace display_record {
 
 struct Display {
   std::string name;  // what the stage settings store; the renderer's id for the same monitor
@@ -19,10 +19,10 @@ struct Display {
   friend bool operator==(const Display&, const Display&) = default;
 };
 
-}  // namespace windows::display
+}  // namespace display_record
 template <>
-inline constexpr auto json::shape<windows::display::Display> = [] {
-  using D = windows::display::Display;
+inline constexpr auto json::shape<display_record::Display> = [] {
+  using D = display_record::Display;
   return json::record("Display", json::field("name", &D::name), json::field("id", &D::id), json::field("x", &D::x),
                       json::field("y", &D::y), json::field("width", &D::width), json::field("height", &D::height),
                       json::field("scale", &D::scale), json::field("primary", &D::primary));
