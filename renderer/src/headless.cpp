@@ -22,7 +22,7 @@
 #include "renderer/stage_engine.hpp"
 #include "renderer/stage_message.hpp"
 #include "renderer/stage_pipelines.hpp"
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 
 namespace renderer {
 namespace {
@@ -203,7 +203,7 @@ std::expected<void, std::string> write_picture(const gpu::Gpu& gpu, const gpu::T
   auto file = create_file(path);
   if (!file) return std::unexpected(file.error());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
-  auto png = stage_overlay::png::encode(picture.width, picture.height, std::span(bytes, picture.pixels.size()));
+  auto png = picture_decode::png::encode(picture.width, picture.height, std::span(bytes, picture.pixels.size()));
   if (!png) return std::unexpected(png.error());
   return write_all(std::move(*file), path,
                    std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));

@@ -1,4 +1,4 @@
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 
 #include "picture_decode/picture.hpp"
 
-namespace stage_overlay::png {
+namespace picture_decode::png {
 namespace {
 
 constexpr std::uint32_t kMaxSide = 16384;
@@ -43,4 +43,4 @@ std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width
   return out;
 }
 
-}  // namespace stage_overlay::png
+}  // namespace picture_decode::png

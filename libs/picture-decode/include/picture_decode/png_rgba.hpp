@@ -1,6 +1,6 @@
 #pragma once
 // PNG files as 8-bit RGBA pixels (straight alpha, rows top to bottom, no
-// padding): the PNG writer of both programs, and a reader for its files
+// padding): the PNG writer of all three programs, and a reader for its files
 // through the picture decoder.
 #include <cstdint>
 #include <expected>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace stage_overlay::png {
+namespace picture_decode::png {
 
 struct Rgba {
   std::uint32_t width = 0;
@@ -23,4 +23,4 @@ std::expected<Rgba, std::string> decode(std::span<const std::uint8_t> file);
 std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width, std::uint32_t height,
                                                              std::span<const std::uint8_t> rgba);
 
-}  // namespace stage_overlay::png
+}  // namespace picture_decode::png
