@@ -73,8 +73,10 @@ function(_zz_describe_targets dir folder listed)
     list(APPEND lines "target\t${target}\t${folder}\t${kind}\t${type}")
     if(kind STREQUAL "module")
       get_target_property(description ${target} ZZ_DESCRIPTION)
-      # Its semicolons escaped, the sentence stays one line of the manifest.
-      string(REPLACE ";" "\\;" description "${description}")
+      # A list would split the sentence at its semicolons: they travel as %3B
+      # (and a percent sign as %25), read back by cmake/zz_manifest.py.
+      string(REPLACE "%" "%25" description "${description}")
+      string(REPLACE ";" "%3B" description "${description}")
       list(APPEND lines "description\t${target}\t${description}")
     endif()
     get_target_property(source_dir ${target} SOURCE_DIR)

@@ -55,7 +55,8 @@ def read(path: Path) -> Manifest:
             targets[name] = Target(name, folder, made_by == "module", type_)
             modules[folder].targets.append(targets[name])
         elif kind == "description":
-            targets[words[0]].description = words[1] if len(words) > 1 else ""
+            text = words[1] if len(words) > 1 else ""
+            targets[words[0]].description = text.replace("%3B", ";").replace("%25", "%")
         elif kind in ("sources", "includes", "public_includes", "links"):
             values = getattr(targets[words[0]], kind)
             for word in words[1:]:
