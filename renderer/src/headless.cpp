@@ -16,13 +16,13 @@
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "render/renderer.hpp"
 #include "renderer/bench.hpp"
 #include "renderer/replies.hpp"
 #include "renderer/stage_engine.hpp"
 #include "renderer/stage_message.hpp"
 #include "renderer/stage_pipelines.hpp"
-#include "picture_decode/png_rgba.hpp"
 
 namespace renderer {
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 
-#include "stage_gpu.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "stage_gpu.hpp"
 #include "test_support/hang_wait.hpp"
 
 namespace renderer::battle3d {

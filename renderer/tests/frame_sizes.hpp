@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "renderer/command_line.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "renderer/command_line.hpp"
 
 namespace renderer::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "renderer/battle3d/picture_decode.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "renderer/battle3d/picture_decode.hpp"
 
 namespace renderer::battle3d {
 namespace {

@@ -21,8 +21,8 @@
 #include <string>
 
 #include "asset_folder.hpp"
-#include "battle_lines.hpp"
 #include "base/process.hpp"
+#include "battle_lines.hpp"
 #include "core/scene.hpp"
 #include "core/splitmix.hpp"
 #include "core/world_director.hpp"
@@ -31,12 +31,12 @@
 #include "frame_sizes.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "renderer/command_line.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/stage_pipelines.hpp"
 #include "shared_headless_gpu.hpp"
 #include "skinned_files.hpp"
-#include "picture_decode/png_rgba.hpp"
 #include "stage_video_checks.hpp"
 #include "test_support/gltf_figure.hpp"
 #include "test_support/log_lines.hpp"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "headless_lines.hpp"
-#include "renderer/command_line.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "renderer/command_line.hpp"
 #include "test_support/test_data.hpp"
 
 namespace renderer {

@@ -14,12 +14,12 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
+#include "command_table/table.hpp"
 #include "crashlog/crashlog.hpp"
 #include "profile/folders.hpp"
 #include "profile/profile.hpp"
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
-#include "command_table/table.hpp"
 #include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 

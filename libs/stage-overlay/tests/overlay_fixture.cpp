@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "stage_overlay/draw/image.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "stage_overlay/draw/image.hpp"
 
 namespace stage_overlay::testing {
 

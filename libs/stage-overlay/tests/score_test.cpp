@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "draw_fixture.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/elements/score.hpp"
 #include "stage_overlay/layer.hpp"
 #include "stage_overlay/motion.hpp"
-#include "picture_decode/png_rgba.hpp"
 #include "test_support/golden.hpp"
 
 namespace stage_overlay::elements {

@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "stage_overlay/draw/image.hpp"
 #include "picture_decode/png_rgba.hpp"
+#include "stage_overlay/draw/image.hpp"
 
 namespace test_support {
 namespace {

@@ -18,18 +18,18 @@
 
 #include <fmt/format.h>
 
-#include "router/testing/call_helpers.hpp"
 #include "camcore/client.hpp"
+#include "command_table/table.hpp"
 #include "gpu/testing/software_driver.hpp"
-#include "player/gpu_compose/studio_gpu.hpp"
 #include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/start.hpp"
+#include "player/gpu_compose/studio_gpu.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/engine/start.hpp"
-#include "tinynet_weights/testing/photo.hpp"
-#include "command_table/table.hpp"
+#include "router/testing/call_helpers.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
+#include "tinynet_weights/testing/photo.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "app_log.hpp"
 #include "account/page_commands.hpp"
+#include "app_log.hpp"
 #include "battles/page_commands.hpp"
 #include "camera_device/page_commands.hpp"
 #include "caption_out/page_commands.hpp"

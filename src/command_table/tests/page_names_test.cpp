@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "command_table/table.hpp"
 #include "page_sources.hpp"
 #include "router/permissions.hpp"
-#include "command_table/table.hpp"
 
 namespace router {
 namespace {

@@ -3,8 +3,8 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "token_store/token_store.hpp"
 #include "library/library.hpp"
+#include "token_store/token_store.hpp"
 
 namespace help_app {
 namespace {

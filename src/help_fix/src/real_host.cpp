@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "token_store/token_store.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "camera_device/commands.hpp"
@@ -19,6 +18,7 @@
 #include "tls/os_version.hpp"
 #include "tls/platform.hpp"
 #include "tls/settings_file.hpp"
+#include "token_store/token_store.hpp"
 
 namespace help_fix::real {
 namespace {

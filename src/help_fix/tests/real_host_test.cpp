@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "token_store/testing/test_stores.hpp"
 #include "base/process.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_fix/data.hpp"
@@ -21,6 +20,7 @@
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/os_version.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "vcam_core/camera_host.hpp"
 
 namespace help_fix::real {

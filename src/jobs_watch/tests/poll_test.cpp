@@ -9,11 +9,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "test_support/held_clock.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace jobs_watch {
 namespace {

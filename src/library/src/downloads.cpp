@@ -6,11 +6,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "token_store/token_store.hpp"
 #include "api/rules.hpp"
 #include "base/text.hpp"
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
+#include "token_store/token_store.hpp"
 
 namespace library {
 namespace {

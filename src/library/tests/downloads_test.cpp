@@ -9,12 +9,12 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library/downloads.hpp"
 #include "test_support/held_clock.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {

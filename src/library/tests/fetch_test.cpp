@@ -11,7 +11,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
@@ -19,6 +18,7 @@
 #include "library/bounds.hpp"
 #include "library/clip_cache.hpp"
 #include "library/library.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {

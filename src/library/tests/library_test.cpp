@@ -18,8 +18,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "test_support/temp_dir.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {

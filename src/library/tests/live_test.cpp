@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/live.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {

@@ -1,8 +1,8 @@
 #include "library_admin/page_commands.hpp"
 
+#include "library/page_commands.hpp"
 #include "library_admin/admin.hpp"
 #include "library_admin/admin_upload.hpp"
-#include "library/page_commands.hpp"
 
 namespace library_admin {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library_admin/admin.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library_admin {
 

@@ -2,11 +2,11 @@
 // the video away, and the body reaching the fake web service byte for byte.
 #include <gtest/gtest.h>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library_admin/admin_upload.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library_admin {
 

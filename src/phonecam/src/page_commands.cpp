@@ -6,9 +6,9 @@
 #include "phonecam/frame.hpp"
 #include "phonecam_rtc/focus.hpp"
 #include "phonecam_rtc/page_commands.hpp"
-#include "player/pool/phone.hpp"
 #include "player/compose/shown.hpp"
 #include "player/engine/page_commands.hpp"
+#include "player/pool/phone.hpp"
 #include "shell/app.hpp"
 
 namespace phonecam {

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -15,6 +14,7 @@
 #include "phonecam/sink.hpp"
 #include "shell/runtime.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace phonecam {
 namespace {

@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 
 #include "lane_harness.hpp"
-#include "phonecam_rtc/sdp_text.hpp"
 #include "phone_decode/phone_shared.hpp"
+#include "phonecam_rtc/sdp_text.hpp"
 
 namespace phonecam_rtc {
 namespace {

@@ -16,8 +16,8 @@
 
 #include "heard.hpp"
 #include "phonecam_rtc/answer.hpp"
-#include "phonecam_rtc/testing/fake_engine.hpp"
 #include "phonecam_rtc/lanes.hpp"
+#include "phonecam_rtc/testing/fake_engine.hpp"
 
 namespace phonecam_rtc::testing {
 

@@ -14,15 +14,15 @@
 #include "json/parse.hpp"
 #include "mixer/people.hpp"
 #include "mixer/run.hpp"
-#include "phone_decode/phone_shared.hpp"
-#include "phonecam_rtc/control.hpp"
-#include "test_support/temp_dir.hpp"
-#include "vmic/attach.hpp"
 #include "offerer/offerer.hpp"
+#include "phone_decode/phone_shared.hpp"
 #include "phonecam_rtc/answer.hpp"
+#include "phonecam_rtc/control.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
 #include "private_network.hpp"
 #include "shell/runtime.hpp"
+#include "test_support/temp_dir.hpp"
+#include "vmic/attach.hpp"
 
 namespace phonecam_rtc {
 namespace {

@@ -9,7 +9,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "heard.hpp"
@@ -18,6 +17,7 @@
 #include "phonecam_rtc/webrtcbin_engine.hpp"
 #include "podcast_guests/commands.hpp"
 #include "shell/runtime.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace podcast_guests {
 namespace {

@@ -2,9 +2,9 @@
 // service, and the layer link's checks.
 #include <gtest/gtest.h>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/app_output.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace remote {
 namespace {

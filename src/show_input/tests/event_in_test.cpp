@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include "show_out/testing/fake_sinks.hpp"
 #include "json/parse.hpp"
 #include "json/read.hpp"
 #include "show_input/show_event.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "show_out/show.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "show_switches/show_switches.hpp"
 
 namespace show_input {

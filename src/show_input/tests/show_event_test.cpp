@@ -6,15 +6,15 @@
 #include <fstream>
 #include <future>
 
-#include "show_out/testing/fake_sinks.hpp"
+#include "command_table/table.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "router/router.hpp"
-#include "command_table/table.hpp"
 #include "shell/app.hpp"
 #include "shell/command.hpp"
 #include "show_input/show_event.hpp"
 #include "show_out/show.hpp"
+#include "show_out/testing/fake_sinks.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "test_support/held_clock.hpp"

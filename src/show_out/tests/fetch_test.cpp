@@ -9,15 +9,15 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
-#include "base/files.hpp"
 #include "api/testing/fake_service.hpp"
+#include "base/files.hpp"
 #include "gift_lists.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace show_out::gift_powers {
 namespace {

@@ -3,12 +3,12 @@
 
 #include <fmt/core.h>
 
-#include "token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "base/log.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "stage/sync.hpp"
+#include "token_store/token_store.hpp"
 
 namespace stage {
 namespace {

@@ -9,7 +9,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "library/library.hpp"
@@ -18,9 +17,10 @@
 #include "stage/background.hpp"
 #include "stage/stage.hpp"
 #include "stage_output/media_fetch.hpp"
-#include "stage_world/world.hpp"
 #include "stage_world/testing/zip_writer.hpp"
+#include "stage_world/world.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace stage {
 namespace {

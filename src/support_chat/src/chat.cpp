@@ -3,11 +3,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "token_store/token_store.hpp"
 #include "base/base64.hpp"
 #include "library/library.hpp"
 #include "support/checks.hpp"
 #include "support/errors.hpp"
+#include "token_store/token_store.hpp"
 
 namespace support_chat {
 

@@ -3,10 +3,10 @@
 // fills, and the chat that reaches it.
 #include <memory>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/library.hpp"
 #include "support_chat/chat.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace support_chat {
 

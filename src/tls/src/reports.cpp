@@ -6,7 +6,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "api/http.hpp"
 #include "base/files.hpp"
@@ -16,6 +15,7 @@
 #include "tls/backups.hpp"
 #include "tls/os_version.hpp"
 #include "tls/setup.hpp"
+#include "token_store/token_store.hpp"
 
 namespace tls {
 namespace fs = std::filesystem;

@@ -7,7 +7,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "base/files.hpp"
 #include "fake_services.hpp"
@@ -18,6 +17,7 @@
 #include "test_support/eventually.hpp"
 #include "tls/os_version.hpp"
 #include "tls/reports.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace tls_test {
 namespace {

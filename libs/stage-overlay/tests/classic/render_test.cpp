@@ -15,9 +15,9 @@
 #include <map>
 
 #include "battles.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "pieces.hpp"
 #include "stage_overlay/draw/image.hpp"
-#include "picture_decode/png_rgba.hpp"
 #include "test_support/golden.hpp"
 
 namespace stage_overlay::classic {

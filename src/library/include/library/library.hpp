@@ -19,8 +19,6 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "token_store/keyring_store.hpp"
-#include "token_store/token_store.hpp"
 #include "addresses/service.hpp"
 #include "api/api.hpp"
 #include "api/api_error.hpp"
@@ -30,6 +28,8 @@
 #include "library/sign_in.hpp"
 #include "shell/keyed_lock.hpp"
 #include "shell/wake.hpp"
+#include "token_store/keyring_store.hpp"
+#include "token_store/token_store.hpp"
 
 namespace shell {
 class App;

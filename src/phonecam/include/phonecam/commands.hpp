@@ -24,8 +24,8 @@
 #include "json/value.hpp"
 #include "library/library.hpp"
 #include "mic_list/endpoint.hpp"
-#include "phonecam_records/records.hpp"
 #include "phonecam/sink.hpp"
+#include "phonecam_records/records.hpp"
 #include "player/pool/phone_slot.hpp"
 
 namespace phonecam {

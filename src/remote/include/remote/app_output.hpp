@@ -17,8 +17,8 @@
 #include "player/engine/player.hpp"
 #include "player/engine/state.hpp"
 #include "remote/output.hpp"
-#include "remote_records/records.hpp"
 #include "remote/remote.hpp"
+#include "remote_records/records.hpp"
 
 namespace shell {
 class App;

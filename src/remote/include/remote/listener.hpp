@@ -20,8 +20,8 @@
 
 #include "library/library.hpp"
 #include "remote/output.hpp"
-#include "remote_records/records.hpp"
 #include "remote/remote.hpp"
+#include "remote_records/records.hpp"
 
 namespace shell {
 class App;

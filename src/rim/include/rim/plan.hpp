@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display_record/display.hpp"
 #include "rim/settings.hpp"
 #include "rim_paint/strip.hpp"
-#include "display_record/display.hpp"
 
 namespace rim {
 

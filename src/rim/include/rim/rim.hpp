@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "display_record/display.hpp"
 #include "json/record.hpp"
 #include "rim/plan.hpp"
 #include "rim/settings.hpp"
-#include "display_record/display.hpp"
 
 namespace shell {
 class App;

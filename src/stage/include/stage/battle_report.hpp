@@ -13,8 +13,8 @@
 #include "base/clock.hpp"
 #include "gift_images/store.hpp"
 #include "showmode/showmode.hpp"
-#include "stage_battle/battle.hpp"
 #include "stage/stage.hpp"
+#include "stage_battle/battle.hpp"
 
 namespace shell {
 class App;

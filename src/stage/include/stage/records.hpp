@@ -10,9 +10,9 @@
 
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "stage_remote/remote.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/big_gift.hpp"
+#include "stage_remote/remote.hpp"
 
 namespace stage {
 

@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "token_store/testing/test_stores.hpp"
+#include "hooks.hpp"
 #include "library/library.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/player.hpp"
-#include "hooks.hpp"
 #include "streamdeck/commands.hpp"
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
@@ -22,6 +21,7 @@
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"

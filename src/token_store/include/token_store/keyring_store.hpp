@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "token_store/token_store.hpp"
 #include "keychain/keychain.hpp"
+#include "token_store/token_store.hpp"
 
 namespace token_store {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "display_record/display.hpp"
 #include "displays/displays.hpp"
 #include "shell/app.hpp"
-#include "display_record/display.hpp"
 
 namespace windows {
 
