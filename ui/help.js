@@ -13,11 +13,11 @@
 
   const failureText = (failure) => (typeof failure === "string" ? failure : failure?.message || "Something went wrong.");
 
-  async function answer(command, button) {
+  async function answer(send, button) {
     button.disabled = true;
     note.textContent = "";
     try {
-      await zarnell.invoke(command);
+      await send();
     } catch (failure) {
       note.textContent = failureText(failure);
     } finally {
@@ -40,8 +40,8 @@
     no.hidden = prompt.role === "bar";
   }
 
-  yes.addEventListener("click", () => answer(main.dataset.role === "bar" ? "help_stop" : "help_approve", yes));
-  no.addEventListener("click", () => answer("help_decline", no));
+  yes.addEventListener("click", () => answer(main.dataset.role === "bar" ? helpProxy.stop : helpProxy.approve, yes));
+  no.addEventListener("click", () => answer(helpProxy.decline, no));
 
   // The window opens on its own, often while the person is typing to
   // support: a question takes the keyboard itself, so that a key meant for
@@ -50,7 +50,7 @@
   let first = true;
   async function refresh() {
     try {
-      const prompt = await zarnell.invoke("help_prompt");
+      const prompt = await helpProxy.prompt();
       show(prompt);
       if (first && prompt) (prompt.role === "bar" ? yes : text).focus();
       first = false;

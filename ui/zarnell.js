@@ -11,6 +11,12 @@
     return value instanceof ArrayBuffer || ArrayBuffer.isView(value) || value instanceof Blob;
   }
 
+  // The web view cannot hand a request body made of a Blob (or a File) over
+  // to the studio (reading such a body crashes it), so one goes as its bytes.
+  function bodyBytes(value) {
+    return value instanceof Blob ? value.arrayBuffer() : value;
+  }
+
   // JSON arguments go as a JSON object; bytes (an ArrayBuffer, a typed array or
   // a Blob) go as a raw body, with `options.headers` beside them.
   // Resolves with the answer: a JSON value, or an ArrayBuffer for a byte
@@ -22,7 +28,7 @@
     const response = await fetch("/ipc/" + encodeURIComponent(name), {
       method: "POST",
       headers,
-      body: raw ? args : JSON.stringify(args ?? {}),
+      body: raw ? await bodyBytes(args) : JSON.stringify(args ?? {}),
     });
     const type = response.headers.get("Content-Type") || "";
     if (response.ok && type.startsWith("application/octet-stream")) return response.arrayBuffer();

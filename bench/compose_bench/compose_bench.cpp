@@ -6,6 +6,8 @@
 // output's rate does.
 // Target: BM_ProcessorFrame at most 4 times BM_PlainCopy, the two timed in
 // turn in one run (the last line). Run pinned to one core: taskset -c N.
+// ZZ_VECTOR_FORM=avx2 or portable holds the row code to that form; the
+// form is printed before the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "../interleaved.hpp"
+#include "../vector_form.hpp"
 #include "compose_inputs.hpp"
 #include "player/compose/composer.hpp"
 #include "player/frame/output.hpp"
@@ -139,6 +142,7 @@ int print_ratios() {
        }},
   };
   const std::vector<double> ms = bench::interleaved_medians(works, 200);
+  bench::print_vector_form();
   std::printf(
       "medians of 200 rounds in turn: processor frame %.2f ms, with a new clip frame each time %.2f ms, camera only "
       "%.2f ms, plain copy %.3f ms\n",

@@ -3,7 +3,8 @@
 // embedded trained weights, each on a thread of its own as their workers run
 // them (the pose net with its worker's thread count), while the compose
 // thread blurs a 1080 x 1920 NV12 frame at the strongest amount; wall-clock
-// ms per frame, on the processor's best path.
+// ms per frame, on the processor's best path (ZZ_VECTOR_FORM=avx2 or
+// portable for a narrower one; the form is printed before the ratio).
 // Run under `taskset -c 0,1` for two cores. Target: at most half the 33 ms
 // frame budget there. The parts alone: bench/tinynet_bench and
 // bench/vision_kernels_bench.
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "../interleaved.hpp"
+#include "../vector_form.hpp"
 #include "player/blur/blur.hpp"
 #include "tinynet/nets/movenet.hpp"
 #include "tinynet/nets/selfie.hpp"
@@ -54,7 +56,7 @@ struct FrameWork {
     std::jthread cutting([&] { cut->run_sized(cut_rgb, 256, 144, mask); });
     std::jthread posing([&] { benchmark::DoNotOptimize(pose->run(pose_rgb)); });
     std::memcpy(copy.data.data(), camera.data(), camera.size());
-    player::blur::blur_whole(copy, 128);  // takes the AVX2 build where it can
+    player::blur::blur_whole(copy, 128);  // takes the widest form the processor (and ZZ_VECTOR_FORM) allows
     benchmark::DoNotOptimize(copy.data.data());
   }
 };
@@ -92,6 +94,7 @@ int print_ratios() {
   std::vector<double> ms = bench::interleaved_medians(works, 120);
   ms[1] /= kCopies;
   constexpr double kBudgetMs = 33.0;
+  bench::print_vector_form();
   std::printf("medians of 120 frames in turn: vision frame %.2f ms wall, NV12 frame copy %.3f ms\n", ms[0], ms[1]);
   std::printf("ratio: vision frame %.1fx the frame copy, %.2f of the %.0f ms frame budget (target at most 0.5 on two cores)\n",
               ms[0] / ms[1], ms[0] / kBudgetMs, kBudgetMs);

@@ -2,10 +2,9 @@
 // as the studio makes it (`wall_tiles`); choosing a tile puts that camera
 // on air.
 import { emptyState, h, inlineNote } from "../components/index.js";
-import { call, on } from "../lib/bridge.js";
 import { decodeTiles, WALL_TILE } from "../lib/frames.js";
-import { pollFrames } from "../lib/poll.js";
 import { tileStrip } from "../lib/tile_strip.js";
+import { camerasProxy } from "./proxy.js";
 
 const note = inlineNote({ id: "wall-note" });
 const wall = h("div", { id: "camera-wall", class: "wall", role: "list", "aria-label": "Cameras" });
@@ -37,7 +36,7 @@ function show(strip) {
 
 async function reload() {
   try {
-    const state = await call("setup_state");
+    const state = await camerasProxy.setupState();
     cameraLive = state.status?.state === "live";
     tiles.setState(state);
     showEmpty();
@@ -46,10 +45,10 @@ async function reload() {
   }
 }
 
-on("setup://sources", reload);
-on("setup://camera", (status) => {
+camerasProxy.onSources(reload);
+camerasProxy.onCamera((status) => {
   cameraLive = status?.state === "live";
   showEmpty();
 });
 reload();
-pollFrames("wall_tiles", { decode: (buffer) => decodeTiles(buffer, WALL_TILE), show });
+camerasProxy.wallTiles({ decode: (buffer) => decodeTiles(buffer, WALL_TILE), show });

@@ -3,7 +3,7 @@
 // ("live://beat_fx"). The studio starts with them off and tells no one the
 // state but on a flip, so the main window, open from the start, hears them all.
 import { act, toggle } from "../components/index.js";
-import { call } from "../lib/bridge.js";
+import { frameProxy } from "./proxy.js";
 
 const BEAT_KEY = "live:beat";
 
@@ -11,10 +11,10 @@ export function beatSwitch(cleanup) {
   const control = toggle("Beat effects", { id: "beat-fx", onchange: (wanted) => act(control.input, null, async () => {
     // The studio flips it; the event that follows shows the state it reached.
     control.set(!wanted);
-    if (!(await call("trigger_fire", { id: BEAT_KEY }))) throw "The beat effects could not be switched.";
+    if (!(await frameProxy.fireTrigger(BEAT_KEY))) throw "The beat effects could not be switched.";
   }) });
   control.element.classList.add("status-switch");
-  cleanup.listen("live://beat_fx", (payload) => {
+  cleanup.hear(frameProxy.onBeatEffects, (payload) => {
     control.set(payload?.["beat_fx.on"]);
     control.element.dataset.on = String(!!payload?.["beat_fx.on"]);
   });

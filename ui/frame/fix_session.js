@@ -4,7 +4,8 @@
 // holds. Mounted for the whole life of the main window, so a question is
 // never missed behind another tab.
 import { act, button, fill, h, inlineNote } from "../components/index.js";
-import { call, Cleanup } from "../lib/bridge.js";
+import { Cleanup } from "../lib/bridge.js";
+import { frameProxy } from "./proxy.js";
 
 // The newest lines are kept; older ones go so the panel stays small.
 const KEEP_LINES = 20;
@@ -13,7 +14,7 @@ function undoButton(line, note) {
   const undo = button("Undo", { id: `fix-undo-${line.sid}-${line.undo}`, label: `Undo: ${line.text}` });
   undo.addEventListener("click", async () => {
     // null on success: the "Undone: …" line follows as its own event.
-    const done = await act(undo, note, async () => (await call("help_fix_undo", { sid: line.sid, n: line.undo }), true));
+    const done = await act(undo, note, async () => (await frameProxy.undoFix(line.sid, line.undo), true));
     if (done) undo.remove();
   });
   return undo;
@@ -40,8 +41,8 @@ export function mountFixSession(root) {
     panel.hidden = false;
   };
 
-  const answer = (command, control) => act(control, note, async () => {
-    await call(command);
+  const answer = (send, control) => act(control, note, async () => {
+    await send();
     question.hidden = true;
   });
   const ask = ({ n }) => {
@@ -51,8 +52,8 @@ export function mountFixSession(root) {
     }
     const approve = button("Allow", { id: "fix-approve", kind: "primary" });
     const decline = button("Don't allow", { id: "fix-decline" });
-    approve.addEventListener("click", () => answer("help_fix_approve", approve));
-    decline.addEventListener("click", () => answer("help_fix_decline", decline));
+    approve.addEventListener("click", () => answer(frameProxy.approveFix, approve));
+    decline.addEventListener("click", () => answer(frameProxy.declineFix, decline));
     fill(question, h("span", { role: "alert" }, "Support wants to change a setting on this computer."), approve, decline);
     question.hidden = false;
     panel.hidden = false;
@@ -64,9 +65,9 @@ export function mountFixSession(root) {
     if (!document.activeElement || document.activeElement === document.body) question.focus();
   };
 
-  cleanup.listen("help-fix-chat", addLine);
-  cleanup.listen("help-fix-approval", ask);
-  cleanup.listen("help-fix-ended", () => (question.hidden = true));
+  cleanup.hear(frameProxy.onFixLine, addLine);
+  cleanup.hear(frameProxy.onFixAsked, ask);
+  cleanup.hear(frameProxy.onFixEnded, () => (question.hidden = true));
   return () => {
     cleanup.run();
     panel.remove();

@@ -3,9 +3,9 @@
 // the preview on (`owner`); the flag is one for the whole studio, so a
 // pop-out that switched it off on closing would blank the main window.
 import { h } from "../components/index.js";
-import { call, failureText } from "../lib/bridge.js";
+import { failureText } from "../lib/bridge.js";
 import { decodeJpegFrame, paintPicture, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
-import { streamFrames } from "../lib/poll.js";
+import { frameProxy } from "./proxy.js";
 
 const RETRY_MS = 5000;
 const STARTING_RETRY_MS = 500;
@@ -22,7 +22,7 @@ export function mountOutput(root, { owner = false, label = "Live camera output" 
   // As JPEG files, pushed by the studio down one streamed answer: the raw
   // pixels, or an ask for each picture, thirty times a second, cost the
   // studio more to carry to the page than making the whole frame does.
-  const stopFrames = streamFrames("preview_stream", {
+  const stopFrames = frameProxy.outputFrames({
     decode: decodeJpegFrame,
     show: ({ picture }) => {
       paintPicture(canvas, picture);
@@ -34,7 +34,7 @@ export function mountOutput(root, { owner = false, label = "Live camera output" 
 
   const switchOn = async () => {
     try {
-      await call("preview_visible", { visible: true });
+      await frameProxy.showOutput();
     } catch (failure) {
       if (stopped) return;
       // A studio still starting answers with a plain text (its player is not

@@ -3,9 +3,10 @@
 // the beat effects switch.
 import { act, button, h } from "../components/index.js";
 import { accountText, onAccountChange } from "../lib/account.js";
-import { call, Cleanup } from "../lib/bridge.js";
+import { Cleanup } from "../lib/bridge.js";
 import { cameraStatusText, stageLinkText, stageOutputText } from "../lib/words.js";
 import { beatSwitch } from "./beat_switch.js";
+import { frameProxy } from "./proxy.js";
 
 function item(id, label) {
   const value = h("span", { class: "status-value", id }, "…");
@@ -28,7 +29,7 @@ export function mountStatusLine(root) {
   const account = item("status-account", "Account");
   const link = item("status-link", "Stage link");
   const cameras = button("Cameras", { id: "open-cameras", label: "Open the cameras window" });
-  cameras.addEventListener("click", () => act(cameras, null, () => call("cameras_window_open")));
+  cameras.addEventListener("click", () => act(cameras, null, () => frameProxy.openCameras()));
   const element = h("header", { class: "status-line", role: "status", "aria-label": "Studio status" },
     h("strong", { class: "brand" }, "Zarnell Zovuzo"), webcam.element, device.element, stage.element, link.element, account.element,
     h("span", { class: "spacer" }), beatSwitch(cleanup), cameras);
@@ -45,23 +46,23 @@ export function mountStatusLine(root) {
   const showAccount = (status) => show(account, accountText(status), status?.signedIn ? "on" : "off");
   const showLink = (status) => show(link, stageLinkText(status), status?.state === "connected" ? "on" : status?.state);
 
-  cleanup.listen("setup://camera", showWebcam);
-  cleanup.listen("mac-camera", showDevice);
-  cleanup.listen("stage://settings", showStage);
+  cleanup.hear(frameProxy.onCamera, showWebcam);
+  cleanup.hear(frameProxy.onStudioCamera, showDevice);
+  cleanup.hear(frameProxy.onStage, showStage);
   // Signing in or out on this window's pages; the studio sends no event for it.
   cleanup.add(onAccountChange(showAccount));
   // A pop-out window may have signed in meanwhile: read it again on coming back.
-  const reread = () => call("account_status").then(showAccount, () => {});
+  const reread = () => frameProxy.account().then(showAccount, () => {});
   window.addEventListener("focus", reread);
   cleanup.add(() => window.removeEventListener("focus", reread));
-  cleanup.listen("stage-link://status", showLink);
+  cleanup.hear(frameProxy.onStageLink, showLink);
 
   // What each part says now; a part still starting answers later through its event.
-  call("setup_state").then((state) => showWebcam(state.status), () => show(webcam, "Camera off"));
-  call("mac_camera_status").then(showDevice, () => show(device, "Studio camera unknown"));
-  call("stage_state").then(showStage, () => show(stage, "Stage off"));
-  call("stage_link_status").then(showLink, () => show(link, stageLinkText(null)));
-  call("account_status").then(showAccount, () => show(account, "Not signed in", "off"));
+  frameProxy.setupState().then((state) => showWebcam(state.status), () => show(webcam, "Camera off"));
+  frameProxy.studioCamera().then(showDevice, () => show(device, "Studio camera unknown"));
+  frameProxy.stageState().then(showStage, () => show(stage, "Stage off"));
+  frameProxy.stageLink().then(showLink, () => show(link, stageLinkText(null)));
+  frameProxy.account().then(showAccount, () => show(account, "Not signed in", "off"));
 
   return () => {
     cleanup.run();

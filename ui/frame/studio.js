@@ -2,7 +2,6 @@
 // left, and the sections beside it as tabs. A section popped out shows a
 // short note here until its window closes ("popout://closed").
 import { act, button, h, inlineNote } from "../components/index.js";
-import { call, on } from "../lib/bridge.js";
 import { startLiveEvents } from "../lib/live_events.js";
 import { startSoundFx } from "../lib/sound_fx.js";
 import { startClipSound } from "../lib/clip_sound.js";
@@ -15,6 +14,7 @@ import { SECTIONS } from "./sections.js";
 import { mountStatusLine } from "./status_line.js";
 import { mountFixSession } from "./fix_session.js";
 import { mountUnread } from "./support_unread.js";
+import { frameProxy } from "./proxy.js";
 import { reportUi } from "../lib/support_ui.js";
 
 export function mountStudio(root) {
@@ -45,7 +45,7 @@ export function mountStudio(root) {
     if (!popped.has(name)) return view.mount({ window: "main", popped: false });
     const show = button(`Show the ${view.section.title} window`, { id: `popout-show-${name}` });
     const note = inlineNote();
-    show.addEventListener("click", () => act(show, note, () => call("popout_open", { section: name })));
+    show.addEventListener("click", () => act(show, note, () => frameProxy.openPopout(name)));
     view.showAway(h("div", { class: "empty-state" },
       h("p", {}, `${view.section.title} is open in its own window. Close that window to bring it back here.`), show, note.element));
   }
@@ -78,7 +78,7 @@ export function mountStudio(root) {
     const note = inlineNote();
     const popout = button("Pop out", { id: `popout-${section.name}`, label: `Pop out ${section.title}` });
     popout.addEventListener("click", async () => {
-      const done = await act(popout, note, async () => (await call("popout_open", { section: section.name }), true));
+      const done = await act(popout, note, async () => (await frameProxy.openPopout(section.name), true));
       if (!done) return;
       popped.add(section.name);
       if (active === section.name) render(section.name);
@@ -109,13 +109,13 @@ export function mountStudio(root) {
 
   mountUnread(tabFor("support"));
 
-  on("popout://closed", (name) => {
+  frameProxy.onPopoutClosed((name) => {
     if (!popped.delete(name)) return;
     if (active === name) render(name);
   });
 
   select(SECTIONS[0].name);
-  call("popout_list").then((names) => {
+  frameProxy.popouts().then((names) => {
     for (const name of names) popped.add(name);
     if (popped.has(active)) render(active);
   }, () => {});

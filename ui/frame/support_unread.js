@@ -1,7 +1,7 @@
 // The unread count of the support chat on its tab, from the studio's
 // "support://unread" (heard by the main window only).
 import { h } from "../components/index.js";
-import { call, on } from "../lib/bridge.js";
+import { frameProxy } from "./proxy.js";
 
 let show = () => {};
 
@@ -16,6 +16,6 @@ export function mountUnread(tab) {
     badge.hidden = !(count > 0);
     badge.setAttribute("aria-label", `${count} unread`);
   };
-  call("support_unread").then(show, () => {});
-  return on("support://unread", show);
+  frameProxy.supportUnread().then(show, () => {});
+  return frameProxy.onSupportUnread(show);
 }

@@ -1,5 +1,8 @@
 // The pages' side of the studio bridge (zarnell.js): commands, streamed
 // answers, events, and the text of a failure as the studio worded it.
+// Only proxies (proxy.js in a part of the pages, <page>_proxy.js beside a
+// page of one file) name commands and events; the pages call their proxy's
+// functions, and a unit test stands a fake proxy in for the studio.
 
 // A failure is an ApiError object ({status, code, message}) or a plain
 // string; the user sees the studio's own message.
@@ -38,8 +41,9 @@ export class Cleanup {
     this.#stops.push(stop);
     return stop;
   }
-  listen(event, handler) {
-    return this.add(on(event, handler));
+  // `subscribe` is a proxy's event function (`proxy.onX`), given `handler`.
+  hear(subscribe, handler) {
+    return this.add(subscribe(handler));
   }
   run() {
     for (const stop of this.#stops.splice(0).reverse()) {

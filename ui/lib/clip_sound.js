@@ -5,9 +5,10 @@
 // sound. One copy plays, in the main window alone; it plays at the level of
 // the mix's "effects" fader, as the other sounds the pages play.
 import { assetUrl, h } from "../components/index.js";
-import { call, on, windowLabel } from "./bridge.js";
+import { windowLabel } from "./bridge.js";
 import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
 import { mediaUrl } from "./media_url.js";
+import { libProxy } from "./proxy.js";
 
 // How often the position is told again while the clip plays: often enough
 // that the picture keeps up with a sound that drifts, seldom enough to cost
@@ -29,7 +30,7 @@ function report() {
   // While it starts, the media engine may know no position yet.
   if (!current || audio.paused || !Number.isFinite(audio.currentTime)) return;
   lastReport = performance.now();
-  call("player_sound", { plays: current.plays, ms: Math.max(0, Math.round(audio.currentTime * 1000)) }).catch(() => {});
+  libProxy.reportClipSound(current.plays, Math.max(0, Math.round(audio.currentTime * 1000))).catch(() => {});
 }
 
 function stop() {
@@ -47,7 +48,7 @@ async function start(state) {
   const clip = { plays: state.plays, path: state.path };
   current = clip;
   // The fader may have moved since the last clip.
-  call("mixer_state").then(hearMixer, () => {});
+  libProxy.mixerState().then(hearMixer, () => {});
   let url;
   try {
     url = await mediaUrl(assetUrl(state.path));
@@ -94,6 +95,6 @@ export function startClipSound() {
     audio.currentTime = 0;
     audio.play().catch(() => {});
   });
-  on("player://state", follow);
-  call("player_state").then(follow, () => {});
+  libProxy.onPlayerState(follow);
+  libProxy.playerState().then(follow, () => {});
 }

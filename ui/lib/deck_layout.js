@@ -3,8 +3,9 @@
 // studio keeps a layout in memory only, so the page keeps it in its own
 // storage and the main window hands it over again at every start.
 import { clipTitle } from "../components/index.js";
-import { call, on, windowLabel } from "./bridge.js";
+import { windowLabel } from "./bridge.js";
 import { wellFormed } from "./outside_text.js";
+import { libProxy } from "./proxy.js";
 
 export const MOST_PAGES = 5;
 export const MOST_KEYS = 64;
@@ -71,7 +72,7 @@ export function storedLayout() {
   const { layout, damage } = readStoredLayout(localStorage.getItem(STORE));
   if (damage) {
     localStorage.removeItem(STORE);
-    call("app_log", { line: `deck: the kept keypad layout was dropped: ${damage}` }).catch(() => {});
+    libProxy.log(`deck: the kept keypad layout was dropped: ${damage}`).catch(() => {});
   }
   return layout;
 }
@@ -87,7 +88,7 @@ function sentPages(pages) {
 
 // Hands the layout to the studio and keeps it once the studio took it.
 export async function saveLayout(layout) {
-  await call("deck_layout", { pages: sentPages(layout.pages), page: layout.page });
+  await libProxy.deckLayout(sentPages(layout.pages), layout.page);
   localStorage.setItem(STORE, JSON.stringify(layout));
 }
 
@@ -101,13 +102,13 @@ function storePage(page) {
 // The videos a keypad without a layout of the user's offers: the Library's
 // clips, or the public samples for a guest who is not signed in.
 const videoItem = (clip) => ({ id: clip.id, name: clipTitle(clip), generating: clip.status !== "ready" });
-const sendVideos = (clips, guest) => call("deck_videos", { items: clips.map(videoItem), guest }).catch(() => {});
+const sendVideos = (clips, guest) => libProxy.deckVideos(clips.map(videoItem), guest).catch(() => {});
 
 async function offerVideos() {
   try {
-    return sendVideos((await call("library_jobs", {})).items, false);
+    return sendVideos((await libProxy.libraryJobs()).items, false);
   } catch {
-    const samples = await call("library_samples").catch(() => ({ items: [] }));
+    const samples = await libProxy.librarySamples().catch(() => ({ items: [] }));
     return sendVideos(samples.items ?? [], true);
   }
 }
@@ -117,10 +118,10 @@ export function startDeck() {
   if (started || windowLabel() !== "main") return;
   started = true;
   const layout = storedLayout();
-  call("deck_layout", { pages: sentPages(layout.pages), page: layout.page }).catch(() => {});
-  on("deck://page", (page) => Number.isInteger(page) && storePage(page));
+  libProxy.deckLayout(sentPages(layout.pages), layout.page).catch(() => {});
+  libProxy.onDeckPage((page) => Number.isInteger(page) && storePage(page));
   offerVideos();
   // The job watcher's list is the first page of the Library (an unchanged list changes nothing).
-  on("studio://jobs", (jobs) => Array.isArray(jobs?.items) && sendVideos(jobs.items, false));
-  on("studio://jobs-signed-out", offerVideos);
+  libProxy.onJobs((jobs) => Array.isArray(jobs?.items) && sendVideos(jobs.items, false));
+  libProxy.onJobsSignedOut(offerVideos);
 }

@@ -3,8 +3,8 @@
 // are asked for together, at most 50 a call as the command allows. An ask
 // that fails (signed out, offline) is not remembered: after signing in the
 // same gift is asked about again.
-import { call } from "./bridge.js";
 import { assetUrl, h } from "../components/index.js";
+import { libProxy } from "./proxy.js";
 
 const MOST_PER_CALL = 50;
 const known = new Map(); // id -> LiveGift, or null when the studio could not tell
@@ -19,7 +19,7 @@ async function askAll() {
       const ids = [...waiting.keys()].slice(0, MOST_PER_CALL);
       let gifts = null;
       try {
-        gifts = await call("live_gifts", { ids });
+        gifts = await libProxy.liveGifts(ids);
       } catch {
         // Signed out or offline: the gift shows without its icon.
       }

@@ -3,7 +3,8 @@
 // with `show_event` and to the stage rules with `stage_event`, and the
 // pages' feed hears it with what came of it. Only the main window may hand
 // events to the show, so the road and its feed live in the main window.
-import { call, on, windowLabel } from "./bridge.js";
+import { windowLabel } from "./bridge.js";
+import { libProxy } from "./proxy.js";
 
 // The eight kinds the show reads; a follow goes to the stage rules only.
 export const SHOW_KINDS = ["gift", "like", "share", "join", "chat", "battle_start", "battle_score", "battle_end"];
@@ -84,10 +85,10 @@ export async function forward(ev, source, sender = null) {
   const item = { number: ++numbered, ev, source, at: Date.now(), sender, accepted: false, fired: null, error: null };
   if (ev.kind === "battle_score") lastScore = { left: ev.left, right: ev.right };
   try {
-    if (SHOW_KINDS.includes(ev.kind)) item.accepted = await call("show_event", { ev });
+    if (SHOW_KINDS.includes(ev.kind)) item.accepted = await libProxy.showEvent(ev);
     const stage = stageEventOf(ev);
     if (ev.kind === "battle_end") lastScore = null;
-    if (stage) item.fired = await call("stage_event", { event: stage });
+    if (stage) item.fired = await libProxy.stageEvent(stage);
   } catch (failure) {
     item.error = failure;
   }
@@ -151,7 +152,7 @@ let started = false;
 export function startLiveEvents() {
   if (started || !forwards()) return;
   started = true;
-  on("practice://frame", (text) => {
+  libProxy.onPracticeFrame((text) => {
     const ev = practiceEvent(text);
     if (ev) forward(ev, "practice", practiceSender(text));
   });

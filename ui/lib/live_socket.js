@@ -4,9 +4,9 @@
 // any other form, or with a number the studio cannot take, is refused with a
 // line in the studio's log. A dropped socket is opened again, with a fresh
 // address, after a growing pause.
-import { call } from "./bridge.js";
 import { forward, SHOW_KINDS } from "./live_events.js";
 import { wellFormed } from "./outside_text.js";
+import { libProxy } from "./proxy.js";
 
 const FIRST_PAUSE_MS = 1000;
 const LONGEST_PAUSE_MS = 30000;
@@ -75,7 +75,7 @@ export class LiveConnection {
 
   // address(handle) gives the socket's details ({url, uniqueId}); the web
   // service's `live_connect` unless another source is given.
-  constructor({ address = (handle) => call("live_connect", handle ? { uniqueId: handle } : {}) } = {}) {
+  constructor({ address = (handle) => libProxy.liveConnect(handle) } = {}) {
     this.#address = address;
   }
 
@@ -132,7 +132,7 @@ export class LiveConnection {
     socket.onmessage = ({ data }) => {
       const { ev, refused } = typeof data === "string" ? readLiveMessage(data) : { refused: NO_LIVE_EVENT };
       if (ev) forward(ev, "live");
-      else call("app_log", { line: refused }).catch(() => {});
+      else libProxy.log(refused).catch(() => {});
     };
     socket.onclose = () => {
       if (this.#socket !== socket) return;

@@ -3,7 +3,7 @@
 // studio's answer to its offer, and candidates both ways. The studio holds
 // the connection itself; the page only carries these messages, so it keeps
 // doing so whichever section is on screen.
-import { on } from "./bridge.js";
+import { libProxy } from "./proxy.js";
 
 // The service holds a poll this long (seconds) when nothing is new.
 const POLL_WAIT = 25;
@@ -36,7 +36,7 @@ export const cameraOfLane = (lane) => (lane === 0 ? "phone" : `phone${lane + 1}`
 export function carrySignals({ lane, poll, answer, send, candidate, bye = () => {}, onPoll = () => {}, onError = () => {},
   isFinal = () => false }) {
   let running = true;
-  const stopIce = on("phonecam-rtc-ice", (found) => {
+  const stopIce = libProxy.onPhoneCandidate((found) => {
     if (!running || found.lane !== lane) return;
     const { candidate: text, sdpMid, sdpMLineIndex } = found;
     send({ type: "ice", candidate: text, sdpMid, sdpMLineIndex }).catch((failure) => onError(failure, false));

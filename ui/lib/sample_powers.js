@@ -3,7 +3,7 @@
 // into the stored list once, so a sample the user removed stays removed;
 // with no list of the user's own, the samples stand in for the defaults.
 import { clipTitle } from "../components/index.js";
-import { call } from "./bridge.js";
+import { libProxy } from "./proxy.js";
 
 const NAME_LENGTH = 24;
 
@@ -15,6 +15,6 @@ function powerOf(sample) {
 
 // Gives the active list after the offer; a service out of reach offers nothing.
 export async function offerSamplePowers() {
-  const samples = await call("library_samples");
-  return call("power_samples", { rows: (samples.items ?? []).filter((sample) => sample.power).map(powerOf) });
+  const samples = await libProxy.librarySamples();
+  return libProxy.offerSamplePowers((samples.items ?? []).filter((sample) => sample.power).map(powerOf));
 }

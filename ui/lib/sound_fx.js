@@ -3,9 +3,10 @@
 // name; firing one asks the pages to play it ("sound://ask"), and the main
 // window plays it, once, at the level of the mix's "effects" fader.
 import { assetUrl, clipTitle } from "../components/index.js";
-import { call, on, windowLabel } from "./bridge.js";
+import { windowLabel } from "./bridge.js";
 import { DEFAULT_VOLUME, effectsVolume, setVolume } from "./effects_volume.js";
 import { mediaUrl } from "./media_url.js";
+import { libProxy } from "./proxy.js";
 
 export const SOUND_OWNER = "soundfx";
 const GROUP = "Sound FX";
@@ -40,20 +41,20 @@ function labelOf(title) {
 export async function loadSounds() {
   let clips;
   try {
-    clips = await call("my_sounds");
+    clips = await libProxy.mySounds();
   } catch (failure) {
     tell({ failure });
     throw failure;
   }
   const sounds = clips.filter((clip) => clip.localPath)
     .map((clip) => ({ id: soundTrigger(clip.id), title: clipTitle(clip), url: assetUrl(clip.localPath) }));
-  await call("trigger_publish", { owner: SOUND_OWNER, items: sounds.map((sound) => ({
-    id: sound.id, label: labelOf(sound.title), icon: "", group: GROUP, run: { kind: "sound", url: sound.url } })) });
+  await libProxy.publishTriggers(SOUND_OWNER, sounds.map((sound) => ({
+    id: sound.id, label: labelOf(sound.title), icon: "", group: GROUP, run: { kind: "sound", url: sound.url } })));
   tell({ sounds, failure: null });
   return sounds;
 }
 
-export const fireSound = (id) => call("trigger_fire", { id });
+export const fireSound = (id) => libProxy.fireTrigger(id);
 
 export function stopSound() {
   player?.pause();
@@ -73,7 +74,7 @@ function play(src) {
   player = audio;
   applyVolume();
   // The fader may have moved since the last sound.
-  call("mixer_state").then(hearMixer, () => {});
+  libProxy.mixerState().then(hearMixer, () => {});
   audio.addEventListener("ended", () => player === audio && tell({ playing: null }));
   const failed = () => {
     if (player !== audio) return;
@@ -99,11 +100,11 @@ let started = false;
 export function startSoundFx() {
   if (started || windowLabel() !== "main") return;
   started = true;
-  on("sound://ask", (ask) => {
+  libProxy.onSoundAsked((ask) => {
     if (ask?.fx && typeof ask.src === "string") play(ask.src);
   });
   // A sound the list does not hold yet (new, or the first after signing in) joins the pads.
-  on("studio://jobs", (jobs) => {
+  libProxy.onJobs((jobs) => {
     const fresh = jobs?.items?.some?.((clip) => clip.sound && !state.sounds.some((sound) => sound.id === soundTrigger(clip.id)));
     if (fresh) loadSounds().catch(() => {});
   });

@@ -3,8 +3,8 @@
 // the source stays so focus stays on it, the one on air marked; choosing a
 // tile puts its source on air.
 import { act, fill, h, outside } from "../components/index.js";
-import { call } from "./bridge.js";
 import { paint } from "./frames.js";
+import { libProxy } from "./proxy.js";
 import { sourceLabel } from "./words.js";
 
 // `size`: the tiles' {width, height}; `liveMark`: the words after the name of the tile on air.
@@ -22,7 +22,7 @@ export function tileStrip(strip, size, { tileClass, captionClass, note, liveMark
     const canvas = h("canvas", { width: size.width, height: size.height, "aria-hidden": "true" });
     const text = h("span", { class: captionClass });
     const element = h("button", { type: "button", class: tileClass, role: "listitem", "data-source": id }, canvas, text);
-    element.addEventListener("click", () => act(element, note, () => call("source_live", { id })));
+    element.addEventListener("click", () => act(element, note, () => libProxy.sourceLive(id)));
     const tile = { element, canvas, text };
     tiles.set(id, tile);
     return tile;

@@ -3,7 +3,8 @@
 // microphone and an account with captions on, and a refusal is shown in the
 // studio's words.
 import { act, button, chooser, group, h, inlineNote, toggle } from "../components/index.js";
-import { call, Cleanup } from "../lib/bridge.js";
+import { Cleanup } from "../lib/bridge.js";
+import { captionsProxy } from "./captions_proxy.js";
 
 const LANGUAGES = [
   { value: "en", label: "English" },
@@ -20,17 +21,17 @@ export function mount(body) {
   const status = h("p", { id: "captions-status", role: "status" }, "…");
   const translate = toggle("Translate the captions", {
     id: "captions-translate",
-    onchange: (value) => act(translate.input, note, async () => show(await call("captions_set", { translate: value }))),
+    onchange: (value) => act(translate.input, note, async () => show(await captionsProxy.set({ translate: value }))),
   });
   const language = chooser("Into", {
     id: "captions-language", options: LANGUAGES,
-    onchange: (value) => act(language.select, note, async () => show(await call("captions_set", { language: value }))),
+    onchange: (value) => act(language.select, note, async () => show(await captionsProxy.set({ language: value }))),
   });
   const mic = chooser("Microphone", { id: "captions-mic" });
   const start = button("Start captions", { id: "captions-start", kind: "primary" });
   const stop = button("Stop captions", { id: "captions-stop" });
-  start.addEventListener("click", () => act(start, note, async () => show(await call("captions_start", { mic: mic.select.value }))));
-  stop.addEventListener("click", () => act(stop, note, async () => show(await call("captions_stop"))));
+  start.addEventListener("click", () => act(start, note, async () => show(await captionsProxy.start(mic.select.value))));
+  stop.addEventListener("click", () => act(stop, note, async () => show(await captionsProxy.stop())));
 
   function show(state) {
     translate.set(state.translate);
@@ -43,9 +44,9 @@ export function mount(body) {
 
   body.append(group("Captions", status, h("div", { class: "row" }, mic.element, start, stop)),
     group("Translation", translate.element, language.element), note.element);
-  cleanup.listen("captions://state", show);
-  call("captions_settings").then(show, (failure) => note.error(failure));
-  call("mic_list").then((list) => {
+  cleanup.hear(captionsProxy.onState, show);
+  captionsProxy.settings().then(show, (failure) => note.error(failure));
+  captionsProxy.mics().then((list) => {
     const mics = list.mics.map((entry) => ({ value: entry.id, label: entry.is_default ? `${entry.name} (default)` : entry.name }));
     if (list.phone_mic) mics.push({ value: "phone", label: "The studio's microphone" });
     mic.setOptions(mics.length ? mics : [{ value: "", label: "No microphone found" }]);

@@ -4,7 +4,8 @@
 import {
   act, button, chooser, clipPoster, clipTitle, group, h, inlineNote, listView, outside, progressBar, textField,
 } from "../components/index.js";
-import { call, Cleanup, failureText } from "../lib/bridge.js";
+import { Cleanup, failureText } from "../lib/bridge.js";
+import { createProxy } from "./create_proxy.js";
 import { onAccountChange } from "../lib/account.js";
 import { clipName } from "../lib/words.js";
 
@@ -36,7 +37,7 @@ function powerStylesPart() {
   const note = inlineNote({ id: "create-styles-note" });
   const style = chooser("Style", { id: "create-style", options: [{ value: "", label: "From your idea" }] });
   const boost = chooser("Boost", { id: "create-boost", options: [{ value: "", label: "No boost" }] });
-  call("power_styles").then((choices) => {
+  createProxy.styles().then((choices) => {
     const options = (list) => list.map((each) => ({ value: each.id, label: each.name }));
     style.setOptions([{ value: "", label: "From your idea" }, ...options(choices.styles)]);
     boost.setOptions([{ value: "", label: "No boost" }, ...options(choices.boosts)]);
@@ -76,7 +77,7 @@ function generatePart(cleanup) {
     photoField.hidden = chosen !== "makeme";
   }
 
-  const loadCredits = () => call("studio_credits").then((answer) => (credits.textContent = creditsText(answer)),
+  const loadCredits = () => createProxy.credits().then((answer) => (credits.textContent = creditsText(answer)),
     (failure) => (credits.textContent = failureText(failure)));
 
   generate.addEventListener("click", () => act(generate, note, async () => {
@@ -91,7 +92,7 @@ function generatePart(cleanup) {
       request.prompt = prompt.input.value;
       request.image_base64 = photo.files[0] ? await readPhoto(photo.files[0]) : "";
     }
-    await call("studio_generate", { request });
+    await createProxy.generate(request);
     note.info("Your clip is being made. It shows in the Library when it is ready.");
     loadCredits();
   }));
@@ -103,7 +104,8 @@ function generatePart(cleanup) {
     aspect.element, h("div", { class: "row" }, generate), note.element);
 }
 
-// A list of clips to download into the clip cache and play on camera.
+// A list of clips to download into the clip cache and play on camera;
+// `download(id)` gives a clip's path.
 function downloadList(title, { id, load, download, empty }) {
   const note = inlineNote({ id: `${id}-note` });
   const list = listView(title, { id, empty });
@@ -113,14 +115,14 @@ function downloadList(title, { id, load, download, empty }) {
 
   const playButton = (clip) => {
     const play = button("Play on camera", { id: `${id}-play-${clip.id}`, kind: "primary" });
-    play.addEventListener("click", () => act(play, note, () => call("player_play", { path: clip.localPath, looping: false })));
+    play.addEventListener("click", () => act(play, note, () => createProxy.play(clip.localPath)));
     return play;
   };
   const downloadButton = (clip) => {
     const fetch = button("Download", { id: `${id}-download-${clip.id}` });
     fetch.addEventListener("click", async () => {
       busy.busy();
-      const path = await act(fetch, note, () => call(download, { id: clip.id }));
+      const path = await act(fetch, note, () => download(clip.id));
       busy.set(null);
       if (!path) return;
       clip.localPath = path;
@@ -146,7 +148,7 @@ function soundsPart() {
   const list = listView("Your sounds", { id: "sounds-list", empty: "No sounds yet." });
   const refresh = button("Refresh", { id: "sounds-refresh" });
   const reload = () => act(refresh, note, async () => {
-    const sounds = await call("my_sounds");
+    const sounds = await createProxy.mySounds();
     list.show(sounds, (sound) => h("span", { id: `sound-${sound.id}` }, outside(clipTitle(sound)), " ",
       h("span", { class: "muted" }, outside(clipName(sound.localPath)))));
   });
@@ -158,13 +160,13 @@ function soundsPart() {
 export function mount(body) {
   const cleanup = new Cleanup();
   const samples = downloadList("Samples", {
-    id: "samples", empty: "No samples.", download: "sample_download",
-    load: async () => (await call("library_samples")).items,
+    id: "samples", empty: "No samples.", download: createProxy.downloadSample,
+    load: async () => (await createProxy.samples()).items,
   });
   const battles = downloadList("Battles videos", {
-    id: "battles", empty: "No battles videos. Link your TikTok account to get them.", download: "battles_download",
+    id: "battles", empty: "No battles videos. Link your TikTok account to get them.", download: createProxy.downloadBattlesVideo,
     load: async () => {
-      const answer = await call("battles_videos");
+      const answer = await createProxy.battlesVideos();
       if (answer.reconnect) battlesNote.hidden = false;
       return answer.videos;
     },

@@ -4,7 +4,8 @@
 // nickname, the overlay's design and the settings' copy on the web service.
 // The state is the stage snapshot (`stage_state`, then "stage://settings").
 import { act, button, chooser, group, h, inlineNote, progressBar, toggle } from "../components/index.js";
-import { call, Cleanup } from "../lib/bridge.js";
+import { Cleanup } from "../lib/bridge.js";
+import { monitorProxy } from "./monitor/proxy.js";
 import { stageOutputText } from "../lib/words.js";
 import { layoutEditor } from "./monitor/layout.js";
 import { nicknamePart } from "./monitor/nickname.js";
@@ -35,20 +36,20 @@ const displayLabel = (display) =>
 export function mount(body) {
   const cleanup = new Cleanup();
   let snapshot = null;
-  const setStage = (control, note, patch) => act(control, note, () => call("stage_set", { patch: { monitor: patch } }));
+  const setStage = (control, note, patch) => act(control, note, () => monitorProxy.setMonitor(patch));
 
   // The output and where it shows.
   const outputNote = inlineNote({ id: "monitor-output-note" });
   const status = h("p", { id: "monitor-status", role: "status" }, "…");
   const progress = progressBar("Downloading", { id: "monitor-progress" });
   const on = toggle("Stage output on", { id: "monitor-on", onchange: (value) =>
-    act(on.input, outputNote, async () => show(await call("stage_output", { action: value ? "start" : "stop" }))) });
+    act(on.input, outputNote, async () => show(await monitorProxy.output(value))) });
   const display = chooser("Display", { id: "monitor-display", onchange: (id) => {
-    if (id) act(display.select, outputNote, async () => show(await call("stage_display", { name: id })));
+    if (id) act(display.select, outputNote, async () => show(await monitorProxy.display(id)));
   } });
   const refresh = button("Find displays", { id: "monitor-displays" });
   const loadDisplays = () => act(refresh, outputNote, async () => {
-    const list = await call("displays");
+    const list = await monitorProxy.displays();
     display.setOptions([{ value: "", label: "Default display" }, ...list.map((d) => ({ value: d.id || d.name, label: displayLabel(d) }))],
       snapshot?.display ?? "");
   });
@@ -70,9 +71,9 @@ export function mount(body) {
   const style = chooser("Battle style", { id: "monitor-battle-style", options: BATTLE_STYLES, onchange: (value) =>
     setStage(style.select, battleNote, { battleStyle: value }) });
   const tryBattle = button("Test battle", { id: "monitor-battle-test" });
-  tryBattle.addEventListener("click", () => act(tryBattle, battleNote, () => call("stage_battle", { battle: testBattle(true), test: true })));
+  tryBattle.addEventListener("click", () => act(tryBattle, battleNote, () => monitorProxy.testBattle(testBattle(true))));
   const endBattle = button("End test", { id: "monitor-battle-end" });
-  endBattle.addEventListener("click", () => act(endBattle, battleNote, () => call("stage_battle", { battle: testBattle(false), test: true })));
+  endBattle.addEventListener("click", () => act(endBattle, battleNote, () => monitorProxy.testBattle(testBattle(false))));
 
   // The background behind the stage: loops and worlds of the catalogue.
   const backgroundNote = inlineNote({ id: "monitor-background-note" });
@@ -82,7 +83,7 @@ export function mount(body) {
   } });
   const loadCatalog = async () => {
     try {
-      const catalog = await call("stage_catalog");
+      const catalog = await monitorProxy.catalog();
       const items = (kind, list, word) => list.map((item) => ({ value: `${kind}:${item.id}`, label: `${word}: ${item.name}` }));
       background.setOptions([NO_BACKGROUND, ...items("loop", catalog.loops ?? [], "Loop"), ...items("world", catalog.worlds ?? [], "World")], backgroundValue());
     } catch (failure) {
@@ -129,8 +130,8 @@ export function mount(body) {
         layout.element),
       themes.element)));
 
-  cleanup.listen("stage://settings", show);
-  call("stage_state").then(show, (failure) => outputNote.error(failure));
+  cleanup.hear(monitorProxy.onSettings, show);
+  monitorProxy.state().then(show, (failure) => outputNote.error(failure));
   loadDisplays();
   loadCatalog();
   nickname.load();

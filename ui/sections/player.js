@@ -1,9 +1,9 @@
 // The player: what is on air on the camera output, playing and stopping a
 // clip file, and previewing a clip in a small picture before it goes on air.
 import { act, button, h, inlineNote, outside, textField, toggle } from "../components/index.js";
-import { call, Cleanup, failureText } from "../lib/bridge.js";
+import { Cleanup, failureText } from "../lib/bridge.js";
 import { decodeFrame, paint, PREVIEW_HEIGHT, PREVIEW_WIDTH } from "../lib/frames.js";
-import { streamFrames } from "../lib/poll.js";
+import { playerProxy } from "./player_proxy.js";
 import { clipName } from "../lib/words.js";
 
 const CLIPS_FOLDER = "~/.local/share/app.zarnell.studio.desktop/clips";
@@ -45,15 +45,16 @@ export function mount(body) {
 
   const chosen = () => path.input.value.trim();
   // Refusals about the file name it and say where clips belong.
-  const withFile = (command, args) => async () => {
+  const withFile = (send) => async () => {
+    const file = chosen();
     try {
-      return await call(command, args);
+      return await send(file);
     } catch (failure) {
-      throw playFailure(failure, args.path);
+      throw playFailure(failure, file);
     }
   };
-  play.addEventListener("click", () => act(play, note, withFile("player_play", { path: chosen(), looping: looping.input.checked })));
-  stop.addEventListener("click", () => act(stop, note, () => call("player_stop")));
+  play.addEventListener("click", () => act(play, note, withFile((file) => playerProxy.play(file, looping.input.checked))));
+  stop.addEventListener("click", () => act(stop, note, () => playerProxy.stop()));
   // Nothing to stop: the stop buttons wait until something plays.
   stop.disabled = true;
   previewStop.disabled = true;
@@ -66,19 +67,19 @@ export function mount(body) {
     previewStop.disabled = true;
   };
   previewButton.addEventListener("click", async () => {
-    const started = await act(previewButton, note, async () => (await withFile("clip_preview_play", { path: chosen() })(), true));
+    const started = await act(previewButton, note, async () => (await withFile(playerProxy.previewPlay)(), true));
     if (!started) return;
     endPreview();
     canvas.hidden = false;
     previewStop.disabled = false;
     // Each picture pushed down one streamed answer, which ends with the preview.
-    stopPreview = streamFrames("clip_preview_stream", {
+    stopPreview = playerProxy.previewFrames({
       decode: (buffer) => decodeFrame(buffer), show: ({ pixels }) => paint(canvas, pixels), again: false,
     });
   });
   previewStop.addEventListener("click", () => {
     endPreview();
-    act(previewStop, note, () => call("clip_preview_stop"));
+    act(previewStop, note, () => playerProxy.previewStop());
   });
 
   function showState(state) {
@@ -96,12 +97,12 @@ export function mount(body) {
     h("div", { class: "row player-row" }, path.element, looping.element, play, previewButton, previewStop),
     lastError, note.element)));
 
-  cleanup.listen("player://state", showState);
-  cleanup.listen("player://error", (failure) => note.error(failure));
+  cleanup.hear(playerProxy.onState, showState);
+  cleanup.hear(playerProxy.onError, (failure) => note.error(failure));
   cleanup.add(() => {
-    if (stopPreview) call("clip_preview_stop").catch(() => {});
+    if (stopPreview) playerProxy.previewStop().catch(() => {});
     endPreview();
   });
-  call("player_state").then(showState, (failure) => note.error(failure));
+  playerProxy.state().then(showState, (failure) => note.error(failure));
   return () => cleanup.run();
 }

@@ -3,7 +3,8 @@
 // and the panel on the lit screens. Every change goes to rim_set whole; a
 // drag shows at once and is saved when the slider is let go.
 import { act, group, h, inlineNote, listView, slider, toggle } from "../components/index.js";
-import { call, Cleanup } from "../lib/bridge.js";
+import { Cleanup } from "../lib/bridge.js";
+import { rimProxy } from "./rim_proxy.js";
 import { latest } from "../lib/latest.js";
 
 export function mount(body) {
@@ -12,7 +13,7 @@ export function mount(body) {
   let settings = null;
   let displays = [];
 
-  const send = (save) => call("rim_set", { settings, save });
+  const send = (save) => rimProxy.set(settings, save);
   const preview = latest(() => send(false));
   const change = (control, edit) => {
     if (!settings) return;
@@ -66,8 +67,8 @@ export function mount(body) {
   body.append(group("Light", on.element, unlit, kelvin.element, brightness.element),
     group("Screens", screens.element), group("More", capture.element, hud.element), note.element);
   // Changes made elsewhere (the panel on the screen, another window).
-  cleanup.listen("rim://settings", (event) => show(event.settings));
-  call("rim_state").then((state) => {
+  cleanup.hear(rimProxy.onSettings, (event) => show(event.settings));
+  rimProxy.state().then((state) => {
     displays = state.displays;
     show(state.settings);
   }, (failure) => note.error(failure));

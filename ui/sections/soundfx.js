@@ -2,7 +2,8 @@
 // trigger item, as a Stream Deck key or a rule would, and the main window
 // plays it at the level of the sound effects fader, which is here too.
 import { act, button, group, h, inlineNote, outside, slider } from "../components/index.js";
-import { call, Cleanup, windowLabel } from "../lib/bridge.js";
+import { Cleanup, windowLabel } from "../lib/bridge.js";
+import { soundFxProxy } from "./soundfx_proxy.js";
 import { fireSound, loadSounds, stopSound, watchSounds } from "../lib/sound_fx.js";
 
 export function mount(body) {
@@ -14,7 +15,7 @@ export function mount(body) {
   const stop = button("Stop", { id: "soundfx-stop" });
   const level = slider("Sound effects volume", {
     id: "soundfx-level", min: 0, max: 100, unit: "%",
-    onchange: (value) => act(null, note, () => call("mixer_set_level", { channel: "effects", level: value })),
+    onchange: (value) => act(null, note, () => soundFxProxy.setVolume(value)),
   });
 
   refresh.addEventListener("click", () => act(refresh, note, loadSounds));
@@ -41,7 +42,7 @@ export function mount(body) {
     else if (state.playing) playing.replaceChildren("Playing: ", outside(state.playing.title));
     else playing.textContent = "No sound is playing.";
   }));
-  call("mixer_state").then((mixer) => level.set(mixer.faders.effects.level), () => {});
+  soundFxProxy.mixerState().then((mixer) => level.set(mixer.faders.effects.level), () => {});
 
   body.append(group("Sounds", h("div", { class: "row" }, refresh, stop), pads, playing, note.element),
     group("Volume", level.element));

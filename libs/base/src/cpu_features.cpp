@@ -1,5 +1,7 @@
 #include "base/cpu_features.hpp"
 
+#include <cstdlib>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #endif
@@ -28,6 +30,24 @@ CpuFeatures CpuFeatures::from_bits(const CpuidBits& bits) {
                          (bits.leaf7_ecx & kLeaf7Avx512Vbmi) != 0};
 }
 
+std::optional<VectorForm> vector_form_named(std::string_view name) {
+  if (name == "portable") return VectorForm::Portable;
+  if (name == "avx2") return VectorForm::Avx2;
+  return std::nullopt;
+}
+
+CpuFeatures CpuFeatures::capped(VectorForm form) const {
+  CpuFeatures kept = *this;
+  if (form < VectorForm::Avx512) kept.avx512_vbmi = false;
+  if (form < VectorForm::Avx2) kept.avx2 = kept.fma = false;
+  return kept;
+}
+
+std::string_view CpuFeatures::form_name() const {
+  if (avx512_vbmi) return "AVX-512";
+  return avx2 ? "AVX2" : "portable";
+}
+
 CpuidBits read_cpuid_bits() {
   CpuidBits bits;
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,7 +65,12 @@ CpuidBits read_cpuid_bits() {
 }
 
 const CpuFeatures& cpu_features() {
-  static const CpuFeatures features = CpuFeatures::from_bits(read_cpuid_bits());
+  static const CpuFeatures features = [] {
+    const CpuFeatures all = CpuFeatures::from_bits(read_cpuid_bits());
+    const char* named = std::getenv("ZZ_VECTOR_FORM");
+    const auto form = vector_form_named(named ? named : "");
+    return form ? all.capped(*form) : all;
+  }();
   return features;
 }
 

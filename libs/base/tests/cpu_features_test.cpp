@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace base {
 namespace {
 
@@ -35,7 +37,37 @@ TEST(CpuFeatures, FromBits) {
   for (const auto& c : cases) EXPECT_EQ(CpuFeatures::from_bits(c.bits), c.want) << c.name;
 }
 
+// A cap takes away only what is wider than its form, and names what is left.
+TEST(CpuFeatures, ACapKeepsNothingWiderThanItsForm) {
+  const CpuFeatures all{.avx2 = true, .fma = true, .avx512_vbmi = true};
+  const CpuFeatures narrow{.avx2 = true, .fma = false};
+  struct Case {
+    const char* name;
+    CpuFeatures features;
+    VectorForm form;
+    CpuFeatures want;
+    std::string_view form_name;
+  };
+  const Case cases[] = {
+      {"everything held to AVX2", all, VectorForm::Avx2, {.avx2 = true, .fma = true}, "AVX2"},
+      {"everything held to portable", all, VectorForm::Portable, {}, "portable"},
+      {"everything held to AVX-512", all, VectorForm::Avx512, all, "AVX-512"},
+      {"AVX2 without FMA held to AVX2", narrow, VectorForm::Avx2, narrow, "AVX2"},
+      {"nothing held to AVX2", {}, VectorForm::Avx2, {}, "portable"},
+  };
+  for (const auto& c : cases) {
+    const CpuFeatures kept = c.features.capped(c.form);
+    EXPECT_EQ(kept, c.want) << c.name;
+    EXPECT_EQ(kept.form_name(), c.form_name) << c.name;
+  }
+  EXPECT_EQ(vector_form_named("avx2"), VectorForm::Avx2);
+  EXPECT_EQ(vector_form_named("portable"), VectorForm::Portable);
+  for (const char* other : {"", "AVX2", "avx512", "avx2 ", "scalar"})
+    EXPECT_EQ(vector_form_named(other), std::nullopt) << "'" << other << "' names no form";
+}
+
 TEST(CpuFeatures, TheCacheHoldsThisProcessorsBits) {
+  if (std::getenv("ZZ_VECTOR_FORM")) GTEST_SKIP() << "ZZ_VECTOR_FORM holds the features to a form";
   const CpuFeatures& first = cpu_features();
   EXPECT_EQ(&cpu_features(), &first) << "read once";
   EXPECT_EQ(first, CpuFeatures::from_bits(read_cpuid_bits()));

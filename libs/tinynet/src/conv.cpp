@@ -43,8 +43,11 @@ void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::s
   require_len("length of x", x.size(), h * w * cin);
   require_len("length of weights", weights.size(), 4 * cin);
   require_len("length of y", y.size(), 4 * h * w);
-  // Multiplies and adds only, so the sixteen-lane form gives these bits on any path.
-  (gemm::avx512::runs() ? avx512::transpose2x2 : transpose2x2_scalar)(x, h, w, cin, weights, bias, act, y);
+  // Multiplies and adds only, so the vector forms give these bits on any path.
+  const auto form = gemm::avx512::runs()           ? avx512::transpose2x2
+                    : Isa::detect() == Isa::Avx2 ? transpose2x2_avx2
+                                                 : transpose2x2_scalar;
+  form(x, h, w, cin, weights, bias, act, y);
 }
 
 void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,

@@ -20,19 +20,12 @@ namespace {
 constexpr std::size_t kPixels = 8;  // pixels per tile
 constexpr std::size_t kLanes = 16;  // output channels per register
 
-// The taps every pixel of a tile shares, and where its pixels start.
-struct Run {
-  const Window& win;
-  std::size_t first_pixel;  // output pixel of the tile's first window
-  std::size_t in_step;      // floats between neighbouring pixels' inputs
-};
-
 // Output channels [group, group + 16 G) of P neighbouring pixels, of which the
 // last register takes only the lanes in `last`; whole tiles (every lane used)
 // without masks.
 template <std::size_t P, std::size_t G, bool Whole>
 TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, const float* x, const float* weights,
-                         const float* bias, Act act, const Run& run, std::size_t group, __mmask16 last, float* y) {
+                         const float* bias, Act act, const TapRun& run, std::size_t group, __mmask16 last, float* y) {
   __mmask16 lanes[G];
 #pragma GCC unroll 2
   for (std::size_t g = 0; g < G; ++g) lanes[g] = g + 1 == G ? last : __mmask16(0xFFFF);
@@ -69,7 +62,7 @@ TINYNET_AVX512 void tile(const Sliding& s, std::size_t cin, std::size_t cout, co
 }
 
 using Tile = void (*)(const Sliding&, std::size_t, std::size_t, const float*, const float*, const float*, Act,
-                      const Run&, std::size_t, __mmask16, float*);
+                      const TapRun&, std::size_t, __mmask16, float*);
 
 // tiles<G>[P - 1] is the tile of P pixels.
 template <std::size_t G, bool Whole, std::size_t... P>
@@ -79,14 +72,10 @@ constexpr std::array<Tile, sizeof...(P)> tile_table(std::index_sequence<P...>) {
 template <std::size_t G, bool Whole>
 constexpr auto tiles = tile_table<G, Whole>(std::make_index_sequence<kPixels>{});
 
-bool same_taps(const Window& a, const Window& b) {
-  return a.kr_first == b.kr_first && a.kr_end == b.kr_end && a.kc_first == b.kc_first && a.kc_end == b.kc_end;
-}
-
 // Every output channel of `count` neighbouring pixels: 32 channels a tile,
 // the 8, 16 or 24 left in one register or two, the last masked where half used.
 TINYNET_AVX512 void pixels(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
-                           std::span<const float> weights, std::span<const float> bias, Act act, const Run& run,
+                           std::span<const float> weights, std::span<const float> bias, Act act, const TapRun& run,
                            std::size_t count, std::span<float> y) {
   for (std::size_t group = 0; group < cout; group += 2 * kLanes) {
     const std::size_t left = cout - group;
@@ -103,16 +92,9 @@ TINYNET_AVX512 void pixels(const Sliding& s, std::size_t cin, std::size_t cout, 
 
 TINYNET_AVX512 void conv(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
                          std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y) {
-  std::size_t pixel = 0;
-  for (std::size_t i = 0; i < s.rows.out; ++i)
-    for (std::size_t j = 0; j < s.cols.out;) {
-      const Window win = window_at(s, i, j);
-      std::size_t count = 1;
-      while (count < kPixels && j + count < s.cols.out && same_taps(win, window_at(s, i, j + count))) ++count;
-      pixels(s, cin, cout, x, weights, bias, act, {win, pixel, s.stride * cin}, count, y);
-      pixel += count;
-      j += count;
-    }
+  each_tap_run(s, cin, kPixels, [&](const TapRun& run, std::size_t count) {
+    pixels(s, cin, cout, x, weights, bias, act, run, count, y);
+  });
   activate_all(after_store(act), y);
 }
 

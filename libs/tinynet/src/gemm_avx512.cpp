@@ -94,16 +94,7 @@ TINYNET_AVX512 void pointwise(std::span<const float> x, std::size_t cin, std::sp
   const auto each = [&](std::size_t p, std::size_t group) {
     slab(x.data(), cin, weights.data(), bias.data(), cout, act, p, std::min(kPixels, n - p), group, y.data());
   };
-  if (cout > n) {
-    // Fewer pixels than weights (the deepest layers): each slab of weights
-    // serves every pixel while it is in the cache, where the pixels' tiles in
-    // turn would each read all the weights again.
-    for (std::size_t group = 0; group < cout; group += 2 * kLanes)
-      for (std::size_t p = 0; p < n; p += kPixels) each(p, group);
-  } else {
-    for (std::size_t p = 0; p < n; p += kPixels)
-      for (std::size_t group = 0; group < cout; group += 2 * kLanes) each(p, group);
-  }
+  each_pointwise_tile(n, cout, kPixels, 2 * kLanes, each);
   activate_all(after_store(act), y);
 }
 

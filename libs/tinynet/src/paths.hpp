@@ -62,6 +62,49 @@ void each_window(const Sliding& s, std::size_t row_begin, std::size_t row_end, F
     for (std::size_t j = 0; j < s.cols.out; ++j) fn(out_pixel++, window_at(s, i, j));
 }
 
+// The tiles of a pointwise layer of n pixels: fn(p, group) for pixels from
+// p (`pixels` of them, or those left) and output channels from group
+// (`channels`, or those left). With fewer pixels than output channels (the
+// deepest layers) the channels are outer, so that each slab of weights serves
+// every pixel while it is in the cache, where the pixels' tiles in turn would
+// each read all the weights again.
+template <typename Fn>
+void each_pointwise_tile(std::size_t n, std::size_t cout, std::size_t pixels, std::size_t channels, Fn fn) {
+  if (cout > n) {
+    for (std::size_t group = 0; group < cout; group += channels)
+      for (std::size_t p = 0; p < n; p += pixels) fn(p, group);
+  } else {
+    for (std::size_t p = 0; p < n; p += pixels)
+      for (std::size_t group = 0; group < cout; group += channels) fn(p, group);
+  }
+}
+
+// Neighbouring output pixels of a row whose windows cut the same taps.
+struct TapRun {
+  Window win;               // the first pixel's window, whose taps all share
+  std::size_t first_pixel;  // output pixel of the first window
+  std::size_t in_step;      // floats between neighbouring pixels' inputs
+};
+
+// Calls fn(run, count) for every run of up to `most` such pixels (all of them
+// but the edges), row by row, left to right.
+template <typename Fn>
+void each_tap_run(const Sliding& s, std::size_t cin, std::size_t most, Fn fn) {
+  const auto same_taps = [](const Window& a, const Window& b) {
+    return a.kr_first == b.kr_first && a.kr_end == b.kr_end && a.kc_first == b.kc_first && a.kc_end == b.kc_end;
+  };
+  std::size_t pixel = 0;
+  for (std::size_t i = 0; i < s.rows.out; ++i)
+    for (std::size_t j = 0; j < s.cols.out;) {
+      const Window win = window_at(s, i, j);
+      std::size_t count = 1;
+      while (count < most && j + count < s.cols.out && same_taps(win, window_at(s, i, j + count))) ++count;
+      fn(TapRun{win, pixel, s.stride * cin}, count);
+      pixel += count;
+      j += count;
+    }
+}
+
 namespace conv {
 void conv_scalar(const Sliding& s, std::size_t cin, std::size_t cout, std::span<const float> x,
                  std::span<const float> weights, std::span<const float> bias, Act act, std::span<float> y);
@@ -77,6 +120,9 @@ void transpose2x2(std::span<const float> x, std::size_t h, std::size_t w, std::s
 }  // namespace avx512
 void transpose2x2_scalar(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
                          std::span<const float> weights, float bias, Act act, std::span<float> y);
+// The same eight pixels at a time, with the portable loop's bits, where Isa::detect() says Avx2.
+void transpose2x2_avx2(std::span<const float> x, std::size_t h, std::size_t w, std::size_t cin,
+                       std::span<const float> weights, float bias, Act act, std::span<float> y);
 }  // namespace conv
 
 namespace dw {

@@ -108,11 +108,11 @@ TEST(Decode, AHeadShorterThanTheGridPanics) {
   EXPECT_EQ(panic_text([&] { heads.decode(); }), "chunk size must be non-zero");
 }
 
-// The cell search sixteen cells at a time picks the portable loop's cell, on
-// heat with repeated values (ties), NaN and infinities, from places inside,
-// between and outside the grid.
-TEST(Decode, TheSixteenCellSearchPicksThePortableSearchsCell) {
-  if (!kernels::runs_avx512()) GTEST_SKIP() << "this processor lacks AVX-512";
+// The cell search eight and sixteen cells at a time picks the portable
+// loop's cell, on heat with repeated values (ties), NaN and infinities, from
+// places inside, between and outside the grid.
+TEST(Decode, TheVectorCellSearchesPickThePortableSearchsCell) {
+  if (kernels::Isa::detect() != kernels::Isa::Avx2) GTEST_SKIP() << "this processor lacks AVX2 with FMA";
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   struct Case {
     const char* name;
@@ -135,9 +135,15 @@ TEST(Decode, TheSixteenCellSearchPicksThePortableSearchsCell) {
     for (std::size_t p = 0; p < kCells; ++p)
       for (std::size_t k = 0; k < kKeypoints; ++k) heat[p * kKeypoints + k] = c.heat(p, k);
     for (const auto& [ry, rx] : places)
-      for (std::size_t k : {0u, 5u, 16u})
-        EXPECT_EQ(avx512::strongest_cell(heat, k, ry, rx), strongest_cell(heat, k, ry, rx))
-            << c.name << ", keypoint " << k << " from (" << ry << ", " << rx << ")";
+      for (std::size_t k : {0u, 5u, 16u}) {
+        const std::size_t want = strongest_cell(heat, k, ry, rx);
+        EXPECT_EQ(avx2::strongest_cell(heat, k, ry, rx), want)
+            << "eight lanes, " << c.name << ", keypoint " << k << " from (" << ry << ", " << rx << ")";
+        if (kernels::runs_avx512()) {
+          EXPECT_EQ(avx512::strongest_cell(heat, k, ry, rx), want)
+              << "sixteen lanes, " << c.name << ", keypoint " << k << " from (" << ry << ", " << rx << ")";
+        }
+      }
   }
 }
 

@@ -243,9 +243,11 @@ TEST(Pointwise, BothPathsMatchTheirReference) {
   struct Shape {
     std::size_t n, cin, cout;
   };
-  // The AVX2 tiles: 6 pixels by 16 or 8 channels, single pixels after them.
+  // The AVX2 tiles: 6 pixels by 16 or 8 channels, a tile of the 1 to 5 pixels
+  // after them, and the channels outer where they outnumber the pixels.
   const Shape shapes[] = {{13, 7, 16}, {8, 3, 8}, {21, 24, 32}, {5, 1, 8},  {13, 7, 12}, {0, 4, 8},
-                          {17, 9, 3},  {6, 5, 24}, {19, 11, 40}, {12, 2, 48}, {7, 33, 8}};
+                          {17, 9, 3},  {6, 5, 24}, {19, 11, 40}, {12, 2, 48}, {7, 33, 8},
+                          {11, 6, 40}, {40, 16, 24}};
   std::uint32_t seed = 200;
   for (const auto& s : shapes)
     for (Act act : kActs) {
@@ -285,8 +287,8 @@ TEST(Pointwise, TheSixteenLaneFormGivesTheEightLaneFormsBits) {
     }
 }
 
-// 13 pixels: two 6-pixel tiles and 1 single pixel on the AVX2 path with cout
-// 16; with cout 12 the AVX2 request takes the portable path.
+// 13 pixels: two 6-pixel tiles and a tile of 1 pixel on the AVX2 path with
+// cout 16; with cout 12 the AVX2 request takes the portable path.
 TEST(Pointwise, TheOutputWidthChoosesThePath) {
   SKIP_WITHOUT_AVX2();
   const std::size_t cin = 64;
@@ -306,12 +308,13 @@ TEST(Transpose2x2, TheSmallestExampleAndAReference) {
   conv::transpose2x2(std::vector<float>{1.0f}, 1, 1, 1, std::vector<float>{1, 2, 3, 4}, 0.0f, Act::None, y);
   EXPECT_TRUE(same_bits(y, {1, 2, 3, 4}));
 
-  // The portable loop and, where the processor has AVX-512, the form sixteen
-  // pixels at a time (whole runs of 16 and the columns left after them).
+  // The portable loop and the forms eight pixels at a time (AVX2) and, where
+  // the processor has AVX-512, sixteen (whole runs and the columns left after
+  // them).
   struct Shape {
     std::size_t h, w, cin;
   };
-  const Shape shapes[] = {{3, 5, 7}, {2, 16, 16}, {3, 37, 16}, {1, 1, 3}, {4, 20, 5}, {2, 33, 24}};
+  const Shape shapes[] = {{3, 5, 7}, {2, 16, 16}, {3, 37, 16}, {1, 1, 3}, {4, 20, 5}, {2, 33, 24}, {2, 8, 16}, {3, 13, 16}};
   std::uint32_t seed = 41;
   for (const auto& s : shapes)
     for (Act act : kActs) {
@@ -333,6 +336,10 @@ TEST(Transpose2x2, TheSmallestExampleAndAReference) {
       y.assign(want.size(), 0.0f);
       conv::transpose2x2_scalar(x, s.h, s.w, s.cin, wts, bias[0], act, y);
       EXPECT_TRUE(same_bits(y, want)) << "portable";
+      if (Isa::detect() != Isa::Avx2) continue;
+      y.assign(want.size(), 0.0f);
+      conv::transpose2x2_avx2(x, s.h, s.w, s.cin, wts, bias[0], act, y);
+      EXPECT_TRUE(same_bits(y, want)) << "eight lanes";
       if (!gemm::avx512::runs()) continue;
       y.assign(want.size(), 0.0f);
       conv::avx512::transpose2x2(x, s.h, s.w, s.cin, wts, bias[0], act, y);

@@ -61,6 +61,8 @@ std::vector<Command> page_commands() {
         return account_task<&account::auth_verify>(a, s, std::move(email), std::move(code));
       },
       arg<Text>("email"), arg<Text>("code"), app, ::library::studio_param));
+  // No page calls it (the tests do): the battle deck's own set-up; the Powers page previews an import with
+  // battles_found.
   t.push_back(task_command(
       "battles_setup", Windows::App,
       [](shell::App& a, StudioPtr s) { return studio_task<&account::battles_setup>(a, s); }, app,
@@ -95,6 +97,7 @@ std::vector<Command> page_commands() {
         return studio_task<&account::studio_generate>(a, s, std::move(request));
       },
       arg<Record<api::GenerateRequest>>("request"), app, ::library::studio_param));
+  // No page calls it (the tests do): the pages follow jobs through the job watcher's "studio://jobs" events.
   t.push_back(task_command(
       "studio_job", Windows::App,
       [](std::string id, shell::App& a, StudioPtr s) { return studio_task<&account::studio_job>(a, s, std::move(id)); },

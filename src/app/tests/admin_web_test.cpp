@@ -41,9 +41,10 @@ ctx.fillStyle = gradient;
 ctx.fillRect(0, 0, 1080, 1920);
 const still = new Uint8Array(await (await new Promise((resolve) => canvas.toBlob(resolve, "image/png"))).arrayBuffer());
 const videoBytes = 99614720;
-const body = new Uint8Array(videoBytes + still.length);
-for (let i = 0; i < videoBytes; ++i) body[i] = (i * 31 + (i >>> 8)) & 255;
-body.set(still, videoBytes);
+const video = new Uint8Array(videoBytes);
+for (let i = 0; i < videoBytes; ++i) video[i] = (i * 31 + (i >>> 8)) & 255;
+// As the upload page sends it: the chosen file and its still in one blob.
+const body = new Blob([new File([video], "clip.mp4", { type: "video/mp4" }), still]);
 const headers = { "x-still": String(still.length), "x-kind": "clip", "x-aspect": "9:16", "x-title": "My+clip%21", "x-user": "u7" };
 const uploaded = await zarnell.invoke("admin_upload", body, { headers });
 const jsonUpload = await rejected(zarnell.invoke("admin_upload", { "x-still": "1" }));

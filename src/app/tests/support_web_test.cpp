@@ -41,7 +41,8 @@ ctx.fillText("stuck here", 120, 960);
 const jpeg = new Uint8Array(await (await new Promise((resolve) => canvas.toBlob(resolve, "image/jpeg", 0.9))).arrayBuffer());
 
 const text = await zarnell.invoke("support_send", { content: "  the camera is black  " });
-const photo = await zarnell.invoke("support_send_photo", jpeg);
+// As the page sends it: the file the streamer picked.
+const photo = await zarnell.invoke("support_send_photo", new File([jpeg], "stuck.jpg", { type: "image/jpeg" }));
 const jsonPhoto = await rejected(zarnell.invoke("support_send_photo", { photo: "not bytes" }));
 const history = await zarnell.invoke("support_history");
 const fetched = new Uint8Array(await zarnell.invoke("support_image", { url: history.messages[1].image }));

@@ -34,6 +34,7 @@ Command mac_task(std::string_view name, Windows windows, MacTask handler) {
 
 std::vector<Command> page_commands() {
   std::vector<Command> t;
+  // No page calls it (the tests do): the status line asks mac_camera_status, which says more.
   t.push_back(task_command(
       "camera_state", Windows::App,
       [](shell::App& app) -> Task {

@@ -1,8 +1,8 @@
-// The names the pages (ui/) and the studio share: every command a page calls
-// is in the command table and allowed from the window the page shows in,
-// every event a page listens to is one the studio emits, and every command
-// of the table is called by a page or listed with who calls it instead in
-// no_page_callers.txt.
+// The names the pages (ui/) and the studio share: the pages name commands and
+// events only in their proxies; every command a proxy calls is in the command
+// table and allowed from the window its page shows in, every event a proxy
+// listens to is one the studio emits, and every command of the table is
+// called by a proxy or listed with who calls it instead in no_page_callers.txt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,24 +67,28 @@ std::vector<fs::path> files_below(const fs::path& folder, std::initializer_list<
 // help page is both the approval window and the bar.
 std::vector<std::string_view> windows_of(const fs::path& file) {
   const std::string relative = fs::relative(file, kRoot / "ui").generic_string();
-  if (relative == "help.js") return {"help-approve", "help-bar"};
+  if (relative == "help.js" || relative == "help_proxy.js") return {"help-approve", "help-bar"};
   if (relative.starts_with("cameras/")) return {"cameras"};
   return {"main"};
 }
 
 struct Pages {
-  std::vector<Use> commands;    // named as a command where the pages call one
-  std::vector<Use> events;      // named as an event where the pages listen
-  std::set<std::string> texts;  // every string the pages hold
+  std::vector<Use> commands;  // named as a command where a proxy calls one
+  std::vector<Use> events;    // named as an event where a proxy listens
+  std::map<std::string, page_sources::PageUses> others;  // the names in each page file that is no proxy
 };
 
 Pages read_pages() {
   Pages pages;
   for (const fs::path& file : files_below(kRoot / "ui", {".js"})) {
-    const auto found = page_sources::page_names(read(file), fs::relative(file, kRoot).generic_string());
+    const std::string relative = fs::relative(file, kRoot).generic_string();
+    auto found = page_sources::page_names(read(file), relative);
+    if (!page_sources::is_proxy(relative)) {
+      pages.others.emplace(relative, std::move(found));
+      continue;
+    }
     pages.commands.insert(pages.commands.end(), found.commands.begin(), found.commands.end());
     pages.events.insert(pages.events.end(), found.events.begin(), found.events.end());
-    pages.texts.insert(found.texts.begin(), found.texts.end());
   }
   return pages;
 }
@@ -159,8 +163,11 @@ TEST(PageSources, CallsAndListensAreReadPastCommentsTextsAndExpressions) {
   EXPECT_EQ(commands, (std::vector<std::string>{"after_a_regex@ui/x.js:3", "in_a_template@ui/x.js:4",
                                                 "after_division@ui/x.js:6"}));
   EXPECT_EQ(events, (std::vector<std::string>{"a://event", "b://event"}));
-  EXPECT_TRUE(uses.texts.contains("call(\"in_a_text\")"));
-  EXPECT_FALSE(uses.texts.contains("in_a_comment"));
+  const auto has_text = [&](std::string_view text) {
+    return std::ranges::any_of(uses.texts, [&](const Use& use) { return use.name == text; });
+  };
+  EXPECT_TRUE(has_text("call(\"in_a_text\")"));
+  EXPECT_FALSE(has_text("in_a_comment"));
 
   const auto texts = page_sources::cpp_strings(R"cpp(
     int n = 1'000;
@@ -171,10 +178,55 @@ TEST(PageSources, CallsAndListensAreReadPastCommentsTextsAndExpressions) {
   EXPECT_EQ(texts, (std::set<std::string>{"x://y", "raw \"inner\" text", "a\\\"b"}));
 }
 
+TEST(PageSources, AProxyIsTheOneFileOfAPartThatNamesCommands) {
+  for (const auto& [file, proxy] : std::vector<std::pair<std::string, bool>>{{"ui/sections/deck/proxy.js", true},
+                                                                             {"ui/sections/player_proxy.js", true},
+                                                                             {"ui/lib/proxy.js", true},
+                                                                             {"ui/help_proxy.js", true},
+                                                                             {"ui/sections/deck/editor.js", false},
+                                                                             {"ui/sections/deck/myproxy.js", false},
+                                                                             {"ui/proxy.js/editor.js", false}})
+    EXPECT_EQ(page_sources::is_proxy(file), proxy) << file;
+}
+
+// A page that calls, hears, or only spells a command or an event is told so
+// with the place; a proxy may, and neither a text that names nothing nor an
+// element's id is a fault.
+TEST(PageSources, ANameSpelledOutsideAProxyIsAFault) {
+  const std::string script = R"js(
+    const save = () => call("deck_save", { layout });
+    cleanup.listen("deck://page", show);
+    const buttons = [{ label: "Save", command: "deck_save" }];
+    const run = (command) => call(command);
+    const label = `deck_save ${"Save"}`;
+    const page = h("p", { id: "deck://page" });
+  )js";
+  const std::set<std::string> names = {"deck_save", "deck://page"};
+  const auto faults = [&](std::string_view file) {
+    return page_sources::names_outside_proxies(page_sources::page_names(script, file), file, names);
+  };
+  const std::string advice = " outside a proxy: name it only in the proxy of this part of the pages (proxy.js, or "
+                             "<page>_proxy.js beside a page of one file) and call that proxy's function";
+  EXPECT_EQ(faults("ui/sections/deck/editor.js"),
+            (std::vector<std::string>{"ui/sections/deck/editor.js:2 calls \"deck_save\"" + advice,
+                                      "ui/sections/deck/editor.js:3 listens to \"deck://page\"" + advice,
+                                      "ui/sections/deck/editor.js:4 spells \"deck_save\"" + advice}));
+  EXPECT_TRUE(faults("ui/sections/deck/proxy.js").empty());
+  EXPECT_TRUE(faults("ui/sections/player_proxy.js").empty());
+}
+
 TEST_F(PageNames, TheReadersFindWhatThePagesName) {
   // Guards the readers themselves: a reader that found nothing would let every page name pass.
   EXPECT_GT(pages.commands.size(), 100U);
   EXPECT_GT(pages.events.size(), 20U);
+}
+
+TEST_F(PageNames, NoPageNamesACommandOrAnEventOutsideAProxy) {
+  std::set<std::string> names;
+  for (const Command& command : table) names.emplace(command.name);
+  for (const Use& use : pages.events) names.insert(use.name);
+  for (const auto& [file, uses] : pages.others)
+    for (const std::string& fault : page_sources::names_outside_proxies(uses, file, names)) ADD_FAILURE() << fault;
 }
 
 TEST_F(PageNames, EveryCommandAPageCallsIsInTheTableForItsWindow) {
@@ -215,7 +267,7 @@ TEST_F(PageNames, EveryCommandIsCalledByAPageOrListedWithWhoCallsIt) {
   };
   for (const Command& command : table) {
     const std::string name(command.name);
-    const bool called = pages.texts.contains(name);
+    const bool called = std::ranges::any_of(pages.commands, [&](const Use& use) { return use.name == name; });
     const auto reason = reasons.find(name);
     if (called) {
       if (reason != reasons.end())

@@ -1,5 +1,6 @@
 #include "page_sources.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -173,7 +174,10 @@ PageUses page_names(std::string_view script, std::string_view file) {
   const std::vector<Token> tokens = ScriptLexer(script).tokens();
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& token = tokens[i];
-    if (token.kind == Token::Kind::Text) uses.texts.insert(token.value);
+    const bool element_id = i >= 2 && tokens[i - 1].kind == Token::Kind::Punct && tokens[i - 1].value == ":" &&
+                            tokens[i - 2].kind == Token::Kind::Name && tokens[i - 2].value == "id";
+    if (token.kind == Token::Kind::Text && !element_id)
+      uses.texts.push_back({token.value, std::string(file) + ":" + std::to_string(token.line)});
     if (token.kind != Token::Kind::Name || i + 2 >= tokens.size()) continue;
     if (tokens[i + 1].kind != Token::Kind::Punct || tokens[i + 1].value != "(" ||
         tokens[i + 2].kind != Token::Kind::Text)
@@ -185,6 +189,34 @@ PageUses page_names(std::string_view script, std::string_view file) {
       uses.events.push_back(use);
   }
   return uses;
+}
+
+bool is_proxy(std::string_view file) {
+  const std::string_view name = file.substr(file.rfind('/') + 1);
+  return name == "proxy.js" || name.ends_with("_proxy.js");
+}
+
+std::vector<std::string> names_outside_proxies(const PageUses& uses, std::string_view file,
+                                               const std::set<std::string>& names) {
+  std::vector<std::string> faults;
+  if (is_proxy(file)) return faults;
+  const std::string advice = ": name it only in the proxy of this part of the pages (proxy.js, or <page>_proxy.js "
+                             "beside a page of one file) and call that proxy's function";
+  for (const Use& use : uses.commands)
+    faults.push_back(use.where + " calls \"" + use.name + "\" outside a proxy" + advice);
+  for (const Use& use : uses.events)
+    faults.push_back(use.where + " listens to \"" + use.name + "\" outside a proxy" + advice);
+  // A name handed on to a helper, or kept in a table, is named all the same.
+  const auto same = [](const Use& use) {
+    return [&use](const Use& other) { return other.where == use.where && other.name == use.name; };
+  };
+  for (const Use& use : uses.texts) {
+    const bool in_a_call =
+        std::ranges::any_of(uses.commands, same(use)) || std::ranges::any_of(uses.events, same(use));
+    if (names.contains(use.name) && !in_a_call)
+      faults.push_back(use.where + " spells \"" + use.name + "\" outside a proxy" + advice);
+  }
+  return faults;
 }
 
 std::set<std::string> cpp_strings(std::string_view s) {

@@ -53,6 +53,7 @@ std::vector<Command> page_commands() {
       "phonecam_forget", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
       arg<Text>("pairingId"), app, ::library::studio_param));
+  // No page calls it (the tests do): phone pictures reach the studio over WebRTC on this system, not through a page.
   t.push_back(task_command(
       "phonecam_frame", Windows::Main,
       [](RawRequest request, std::shared_ptr<player::pool::phone::Phones> phones) -> Task {

@@ -40,6 +40,24 @@ constexpr std::string_view kTestScript = R"js(
 // The size of tick `seq`'s bytes after its number: some messages span several
 // of the body's chunks, some share one.
 const tickSize = (seq) => (seq * 7919) % 20011;
+// Bytes of a known pattern, and the hash the studio gives back for what it received.
+const pattern = (size) => Uint8Array.from({ length: size }, (_, i) => (i * 31 + 7) & 255);
+const hashOf = (bytes) => bytes.reduce((hash, byte) => (Math.imul(hash, 31) + byte) >>> 0, 0);
+const joined = (...parts) => {
+  const all = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+  parts.reduce((at, part) => (all.set(part, at), at + part.length), 0);
+  return all;
+};
+// Each kind of body a page sends, and the bytes it should arrive as.
+const bodies = {
+  empty: () => [new Uint8Array(0), new Uint8Array(0)],
+  bytes: () => { const bytes = pattern(300000); return [bytes, bytes]; },
+  buffer: () => { const bytes = pattern(70000); return [bytes.buffer, bytes]; },
+  blob: () => { const head = pattern(200000), tail = new TextEncoder().encode("tail"); return [new Blob([head, tail]), joined(head, tail)]; },
+  file: () => { const bytes = pattern(1500000); return [new File([bytes], "clip.mp4", { type: "video/mp4" }), bytes]; },
+  // A blob made of a file and bytes, as the upload of a video and its still is.
+  nested: () => { const inner = pattern(90000), still = pattern(5); return [new Blob([new File([inner], "v.mp4"), still]), joined(inner, still)]; },
+};
 const rejected = (promise) => promise.then((value) => ({ resolved: value }), (error) => ({ rejected: error }));
 const cases = {
   json: () => zarnell.invoke("echo", { a: 1, s: "x\"y" }),
@@ -47,6 +65,15 @@ const cases = {
   automation: async () => navigator.webdriver,
   bytes: async () => Array.from(new Uint8Array(await zarnell.invoke("bytes"))),
   raw: () => zarnell.invoke("raw_in", new Uint8Array([9, 8, 7]), { headers: { "X-Seq": "5" } }),
+  body_kinds: async () => {
+    const results = {};
+    for (const [kind, make] of Object.entries(bodies)) {
+      const [body, bytes] = make();
+      const got = await zarnell.invoke("body_in", body);
+      results[kind] = got.size === bytes.length && got.hash === hashOf(bytes) ? "intact" : got;
+    }
+    return results;
+  },
   fail: () => rejected(zarnell.invoke("fail")),
   unknown: () => rejected(zarnell.invoke("no_such_command")),
   later: () => zarnell.invoke("later"),
@@ -141,6 +168,13 @@ class TestRouter : public Router {
       for (const auto& header : raw->headers)
         if (header.name == "X-Seq" || header.name == "x-seq") seq = header.value;
       message.answer->resolve_json("{\"bytes\":[" + bytes + "],\"seq\":\"" + seq + "\"}");
+    } else if (name == "body_in") {
+      const auto* raw = std::get_if<RawBody>(&message.body);
+      if (!raw) return message.answer->reject("\"expected bytes\""), true;
+      std::uint32_t hash = 0;
+      for (auto byte : raw->bytes) hash = hash * 31 + byte;
+      message.answer->resolve_json("{\"size\":" + std::to_string(raw->bytes.size()) + ",\"hash\":" +
+                                   std::to_string(hash) + "}");
     } else if (name == "bytes") {
       message.answer->resolve_bytes({0, 1, 2, 255});
     } else if (name == "fail") {
@@ -247,6 +281,13 @@ TEST_F(WebViewTest, PageIsNotDrivenByAutomation) {
 TEST_F(WebViewTest, ByteAnswerAndRawBody) {
   EXPECT_EQ(run("main", "bytes"), R"({"case":"bytes","result":[0,1,2,255]})");
   EXPECT_EQ(run("main", "raw"), R"({"case":"raw","result":{"bytes":[9,8,7],"seq":"5"}})");
+}
+
+// A Blob or a File body reaches the studio as its bytes, as typed arrays do.
+TEST_F(WebViewTest, EveryBodyKindArrivesWhole) {
+  EXPECT_EQ(run("main", "body_kinds"),
+            R"({"case":"body_kinds","result":{"empty":"intact","bytes":"intact","buffer":"intact","blob":"intact",)"
+            R"("file":"intact","nested":"intact"}})");
 }
 
 TEST_F(WebViewTest, FailuresRejectThePromise) {

@@ -35,6 +35,7 @@ std::vector<Command> page_commands() {
         co_return null_answer();
       },
       app));
+  // No page calls it (the tests do): the keypad draws its own key faces, so no page sends pictures for them.
   t.push_back(main_command(
       "deck_faces", Windows::App,
       [](std::vector<streamdeck::DeckFace> faces, DeckPtr d) {

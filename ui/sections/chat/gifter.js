@@ -3,7 +3,7 @@
 // `live_generate` when there is none yet and the viewer's handle and photo
 // are known.
 import { act, button, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { chatProxy } from "./proxy.js";
 
 const STATUS = { ready: "Their clip is ready", queued: "Their clip waits its turn", processing: "Their clip is being made" };
 
@@ -18,16 +18,15 @@ export function gifterPart(sender, name) {
   const ask = button("Their clip", { label: `The clip of ${name}` });
   const make = button("Make their clip", { label: `Make a clip of ${name}` });
   make.hidden = true;
-  const handle = sender.handle ? { uniqueId: sender.handle } : {};
 
   ask.addEventListener("click", () => act(ask, note, async () => {
-    const gifter = await call("live_gifter", { tiktokUserId: sender.userId, ...handle });
+    const gifter = await chatProxy.gifter(sender.userId, sender.handle);
     make.hidden = !!gifter || !sender.avatar || !sender.handle;
     note.info(gifter ? gifterText(gifter) : "They have no clip yet.");
   }));
   make.addEventListener("click", () => act(make, note, async () => {
-    const queued = await call("live_generate", { request: {
-      tiktokUserId: sender.userId, uniqueId: sender.handle, nickname: name, avatarUrl: sender.avatar } });
+    const queued = await chatProxy.generate({
+      tiktokUserId: sender.userId, uniqueId: sender.handle, nickname: name, avatarUrl: sender.avatar });
     make.hidden = true;
     note.info(queued.reused ? "Their clip was made before: it is in your library." : "Their clip is on its way to your library.");
   }));

@@ -3,11 +3,12 @@
 // the event tells who they are. The events come down the road of
 // lib/live_events.js, which runs in the main window and tells the pop-outs.
 import { group, h, outside } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
 import { giftWords, viewer } from "../../lib/event_words.js";
 import { showGiftIcon } from "../../lib/gift_icons.js";
 import { feedSoFar, watchFeed } from "../../lib/live_events.js";
 import { gifterPart } from "./gifter.js";
+import { chatProxy } from "./proxy.js";
 
 const LONGEST = 200;
 const photos = new Map(); // address -> Promise of a "data:" URL, or null
@@ -15,7 +16,7 @@ const photos = new Map(); // address -> Promise of a "data:" URL, or null
 function photo(sender, name) {
   const holder = h("span", { class: "chat-photo", "aria-hidden": "true" }, (name[0] ?? "?").toUpperCase());
   if (!sender?.avatar) return holder;
-  if (!photos.has(sender.avatar)) photos.set(sender.avatar, call("live_avatar", { url: sender.avatar }).catch(() => null));
+  if (!photos.has(sender.avatar)) photos.set(sender.avatar, chatProxy.avatar(sender.avatar).catch(() => null));
   photos.get(sender.avatar).then((data) => {
     if (data) holder.replaceChildren(h("img", { src: data, alt: "" }));
   });

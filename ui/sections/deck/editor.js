@@ -3,7 +3,7 @@
 // an action is dragged onto it from the list; a key dragged onto another
 // swaps with it. Nothing reaches the keypad until the layout is saved.
 import { act, button, chooser, group, h, inlineNote, textField } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { deckProxy } from "./proxy.js";
 import { MODELS, MOST_PAGES, NAME_LENGTH, PAGE_KEYS, modelNamed, saveLayout, storedLayout } from "../../lib/deck_layout.js";
 
 const DRAG_TYPE = "application/x-zarnell-deck";
@@ -140,7 +140,7 @@ export function editorPart() {
       selected = null;
       return changed();
     }
-    if (!(await call("trigger_fire", { id: slot.id }))) throw `${labelOf(slot)} did not fire.`;
+    if (!(await deckProxy.fireTrigger(slot.id))) throw `${labelOf(slot)} did not fire.`;
   }));
   addPage.addEventListener("click", () => {
     layout.pages.push({ slots: [] });

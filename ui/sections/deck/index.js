@@ -1,7 +1,8 @@
 // Stream Deck: the keypad's state, and the layout of its keys the user
 // arranges from the studio's published actions.
 import { h } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { deckProxy } from "./proxy.js";
 import { editorPart } from "./editor.js";
 import { statusPart } from "./status.js";
 
@@ -12,11 +13,11 @@ export function mount(body) {
   body.append(h("div", { class: "stack" }, status.element, editor.element));
 
   const showStatus = (state) => editor.connected(status.show(state));
-  call("deck_status").then(showStatus, () => {});
-  cleanup.listen("deck://status", showStatus);
-  cleanup.listen("deck://page", editor.pageShown);
-  const loadTriggers = () => call("trigger_list").then(editor.showTriggers, () => {});
+  deckProxy.status().then(showStatus, () => {});
+  cleanup.hear(deckProxy.onStatus, showStatus);
+  cleanup.hear(deckProxy.onPage, editor.pageShown);
+  const loadTriggers = () => deckProxy.triggers().then(editor.showTriggers, () => {});
   loadTriggers();
-  cleanup.listen("trigger://changed", loadTriggers);
+  cleanup.hear(deckProxy.onTriggersChanged, loadTriggers);
   return () => cleanup.run();
 }

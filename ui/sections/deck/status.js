@@ -1,7 +1,7 @@
 // The keypad as the studio finds it: none, connected (which model), busy or
 // in trouble in the studio's words, and the vendor's own app holding it.
 import { act, button, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { deckProxy } from "./proxy.js";
 
 function statusText(status) {
   if (status.state === "connected") return `Connected: ${status.model ?? "Stream Deck"}`;
@@ -17,7 +17,7 @@ export function statusPart() {
   const other = h("div", { class: "row", hidden: true }, h("span", {}, "The Stream Deck app is running and holds the keypad."));
   const close = button("Close the Stream Deck app", { id: "deck-close-other" });
   other.append(close);
-  close.addEventListener("click", () => act(close, note, () => call("deck_close_other_app")));
+  close.addEventListener("click", () => act(close, note, () => deckProxy.closeOtherApp()));
 
   return {
     element: group("Keypad", text, found, other, note.element),

@@ -2,7 +2,8 @@
 // of one typed here, whether that handle is LIVE now, and the state of the
 // connection as it drops and comes back.
 import { act, button, group, h, inlineNote, textField } from "../../components/index.js";
-import { call, failureText } from "../../lib/bridge.js";
+import { failureText } from "../../lib/bridge.js";
+import { eventsProxy } from "./proxy.js";
 import { liveConnection } from "../../lib/live_socket.js";
 
 function stateText(state) {
@@ -32,7 +33,7 @@ export function connectionPart(cleanup) {
   check.addEventListener("click", () => act(check, note, async () => {
     const asked = typed() ?? liveConnection.state.handle;
     if (!asked) throw "Type the handle to ask about.";
-    const live = await call("live_status", { uniqueId: asked });
+    const live = await eventsProxy.liveStatus(asked);
     note.info(live.isLive ? `@${live.uniqueId} is LIVE now.` : `@${live.uniqueId} is not LIVE.`);
   }));
 

@@ -2,7 +2,8 @@
 // rehearsal panel, and the show's mode and director. The road itself
 // (lib/live_events.js) runs in the main window whether or not this shows.
 import { h, inlineNote } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { eventsProxy } from "./proxy.js";
 import { feedSoFar, forwards, watchFeed } from "../../lib/live_events.js";
 import { connectionPart } from "./connection.js";
 import { feedPart } from "./feed.js";
@@ -32,10 +33,10 @@ export function mount(body) {
   // Names for the powers the feed tells of.
   const names = new Map();
   const learn = (list) => list?.forEach?.((power) => names.set(power.id, power.name));
-  const loadNames = () => call("power_list").then(learn, () => {});
+  const loadNames = () => eventsProxy.powers().then(learn, () => {});
   loadNames();
-  cleanup.listen("power://list", loadNames);
-  cleanup.listen("power://state", (state) => {
+  cleanup.hear(eventsProxy.onPowers, loadNames);
+  cleanup.hear(eventsProxy.onPowerState, (state) => {
     if (state?.playing) feed.power(state, names.get(state.id) ?? state.id);
   });
 
@@ -43,10 +44,10 @@ export function mount(body) {
   feed.shown();
   cleanup.add(watchFeed((item) => feed.event(item)));
 
-  cleanup.listen("showmode://state", show.showMode);
-  cleanup.listen("show://switches", show.showSwitches);
+  cleanup.hear(eventsProxy.onMode, show.showMode);
+  cleanup.hear(eventsProxy.onSwitches, show.showSwitches);
   show.load();
-  const look = setInterval(() => call("show_switches").then(show.showSwitches, () => {}), DIRECTOR_LOOK_MS);
+  const look = setInterval(() => eventsProxy.switches().then(show.showSwitches, () => {}), DIRECTOR_LOOK_MS);
   cleanup.add(() => clearInterval(look));
   return () => cleanup.run();
 }

@@ -1,7 +1,7 @@
 // Rehearsing without going LIVE: the practice show sends made-up viewers'
 // events, and a hand-made event of any kind goes the same road as a live one.
 import { act, button, chooser, group, h, inlineNote, textField, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { eventsProxy } from "./proxy.js";
 import { EVENT_KINDS, forward } from "../../lib/live_events.js";
 
 const KIND_LABELS = {
@@ -22,7 +22,7 @@ export function rehearsePart() {
   let flips = 0;
   const demo = toggle("Practice show", { id: "events-demo", onchange: (on) => {
     flips++;
-    act(demo.input, demoNote, async () => demo.set(await call("show_demo", { on })));
+    act(demo.input, demoNote, async () => demo.set(await eventsProxy.setPractice(on)));
   } });
 
   const fields = {
@@ -61,7 +61,7 @@ export function rehearsePart() {
       note.element),
     load: () => {
       const before = flips;
-      call("show_demo", {}).then((on) => flips === before && demo.set(on), (failure) => demoNote.error(failure));
+      eventsProxy.practice().then((on) => flips === before && demo.set(on), (failure) => demoNote.error(failure));
     },
   };
 }

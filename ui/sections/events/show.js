@@ -1,7 +1,7 @@
 // The show's mode (solo, battle, podcast) and its switches: the director,
 // alerts, videos and powers, with whether the director runs now.
 import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { eventsProxy } from "./proxy.js";
 
 const MODES = [
   { value: "solo", label: "Solo" },
@@ -25,9 +25,9 @@ function directorText(state) {
 export function showPart() {
   const note = inlineNote({ id: "show-note" });
   const mode = chooser("Show mode", { id: "show-mode", options: MODES, onchange: (value) =>
-    act(mode.select, note, async () => showMode(await call("show_mode_set", { mode: value }))) });
+    act(mode.select, note, async () => showMode(await eventsProxy.setMode(value))) });
   const toggles = new Map(SWITCHES.map(({ name, text }) => [name, toggle(text, { id: `show-${name}`, onchange: (on) =>
-    act(toggles.get(name).input, note, async () => showSwitches(await call("show_switch_set", { name, on }))) })]));
+    act(toggles.get(name).input, note, async () => showSwitches(await eventsProxy.setSwitch(name, on))) })]));
   const status = h("p", { id: "show-director-status", role: "status" }, "…");
 
   function showMode(state) {
@@ -46,8 +46,8 @@ export function showPart() {
     showMode,
     showSwitches,
     load() {
-      call("show_mode_get").then(showMode, (failure) => note.error(failure));
-      call("show_switches").then(showSwitches, (failure) => note.error(failure));
+      eventsProxy.mode().then(showMode, (failure) => note.error(failure));
+      eventsProxy.switches().then(showSwitches, (failure) => note.error(failure));
     },
   };
 }

@@ -3,7 +3,7 @@
 // Every refusal shows in the command's own words.
 import { act, button, fill, group, h, inlineNote, textField } from "../../components/index.js";
 import { accountChanged, accountText } from "../../lib/account.js";
-import { call } from "../../lib/bridge.js";
+import { libraryProxy } from "./proxy.js";
 
 export function mountAccount(root, cleanup) {
   const note = inlineNote({ id: "account-note" });
@@ -28,12 +28,12 @@ export function mountAccount(root, cleanup) {
     const tiktok = button("Sign in with TikTok", { id: "account-tiktok" });
     const codeRow = h("div", { class: "row", hidden: true }, code.element, verify);
     const sendCode = () => act(send, note, async () => {
-      await call("auth_start", { email: email.input.value });
+      await libraryProxy.sendCode(email.input.value);
       codeRow.hidden = false;
       note.info(`We sent a code to ${email.input.value.trim()}. Enter it below.`);
       code.input.focus();
     });
-    const signIn = () => act(verify, note, async () => changed(await call("auth_verify", { email: email.input.value, code: code.input.value })));
+    const signIn = () => act(verify, note, async () => changed(await libraryProxy.verify(email.input.value, code.input.value)));
     send.addEventListener("click", sendCode);
     verify.addEventListener("click", signIn);
     email.input.addEventListener("keydown", (event) => event.key === "Enter" && sendCode());
@@ -50,10 +50,10 @@ export function mountAccount(root, cleanup) {
   // Cancel ends the wait.
   async function browserSignIn(control, mode) {
     const cancel = button("Cancel", { id: "account-tiktok-cancel" });
-    cancel.addEventListener("click", () => act(cancel, note, () => call("tiktok_cancel")));
+    cancel.addEventListener("click", () => act(cancel, note, () => libraryProxy.tiktokCancel()));
     const waiting = h("div", { class: "row", id: "account-tiktok-wait" }, h("span", {}, "Finish signing in in your browser…"), cancel);
     body.append(waiting);
-    const status = await act(control, note, () => call("tiktok_sign_in", { mode }));
+    const status = await act(control, note, () => libraryProxy.tiktokSignIn(mode));
     waiting.remove();
     if (status) changed(status);
   }
@@ -61,14 +61,14 @@ export function mountAccount(root, cleanup) {
   function signedIn(status) {
     const out = button("Sign out", { id: "account-sign-out" });
     out.addEventListener("click", () => act(out, note, async () => {
-      await call("sign_out");
-      changed(await call("account_status"));
+      await libraryProxy.signOut();
+      changed(await libraryProxy.account());
     }));
     const link = status.tiktok
       ? button("Unlink TikTok", { id: "account-tiktok-unlink" })
       : button("Link TikTok", { id: "account-tiktok-link" });
     link.addEventListener("click", () => status.tiktok
-      ? act(link, note, async () => changed(await call("tiktok_unlink")))
+      ? act(link, note, async () => changed(await libraryProxy.tiktokUnlink()))
       : browserSignIn(link, "link"));
     return [
       h("p", { id: "account-signed-in" }, "Signed in as ", h("strong", {}, accountText(status))),
@@ -81,7 +81,7 @@ export function mountAccount(root, cleanup) {
     fill(body, status?.signedIn ? signedIn(status) : signedOut());
   }
 
-  call("account_status").then((status) => !stopped && show(status), (failure) => {
+  libraryProxy.account().then((status) => !stopped && show(status), (failure) => {
     if (stopped) return;
     show(null);
     note.error(failure);

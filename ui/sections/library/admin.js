@@ -4,7 +4,7 @@
 import {
   act, button, chooser, clipPoster, clipTitle, fill, group, h, inlineNote, listView, progressBar, textField,
 } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { libraryProxy } from "./proxy.js";
 
 const UPLOAD_KINDS = [{ value: "clip", label: "A clip" }, { value: "background", label: "A background" }, { value: "name", label: "A name clip" }];
 const ASPECTS = [{ value: "9:16", label: "Portrait 9:16" }, { value: "16:9", label: "Landscape 16:9" }];
@@ -32,10 +32,10 @@ function usersPart(state) {
   const search = button("Search", { id: "admin-user-search" });
   const list = listView("Users", { id: "admin-users", empty: "No users found." });
   search.addEventListener("click", () => act(search, note, async () => {
-    const users = await call("admin_users", { q: query.input.value });
+    const users = await libraryProxy.adminUsers(query.input.value);
     list.show(users, (user) => {
       const photo = h("img", { class: "admin-photo", alt: "" });
-      if (user.avatarUrl) call("admin_avatar", { url: user.avatarUrl }).then((data) => data && (photo.src = data), () => {});
+      if (user.avatarUrl) libraryProxy.adminAvatar(user.avatarUrl).then((data) => data && (photo.src = data), () => {});
       const pick = button("Choose", { id: `admin-user-${user.id}` });
       pick.addEventListener("click", () => state.choose(user));
       return h("div", { class: "row" }, photo, h("span", {}, user.name || user.email || user.tiktokUsername || user.id), pick);
@@ -57,7 +57,7 @@ function videosPart(state) {
       const fetch = button("Download", { id: `admin-download-${video.id}` });
       fetch.addEventListener("click", async () => {
         busy.busy();
-        const path = await act(fetch, note, () => call("admin_clip_download", { id: video.id }));
+        const path = await act(fetch, note, () => libraryProxy.adminDownload(video.id));
         busy.set(null);
         if (path) (video.localPath = path), render();
       });
@@ -67,7 +67,7 @@ function videosPart(state) {
     give.addEventListener("click", () => act(give, note, async () => {
       const user = state.chosen();
       if (!user) return note.info("Choose a user first.");
-      await call("admin_assign", { jobId: video.id, userId: user.id });
+      await libraryProxy.adminAssign(video.id, user.id);
       note.info(`Given to ${user.name || user.id}.`);
     }));
     actions.push(give);
@@ -79,7 +79,7 @@ function videosPart(state) {
       h("div", { class: "row" }, actions));
   });
   search.addEventListener("click", () => act(search, note, async () => {
-    videos = (await call("admin_videos", { q: query.input.value })).items;
+    videos = (await libraryProxy.adminVideos(query.input.value)).items;
     render();
   }));
   return group("Videos", h("div", { class: "row" }, query.element, search), busy.element, list.element, note.element);
@@ -103,7 +103,7 @@ function uploadPart(state) {
       const body = new Blob([chosen, still]);
       const headers = { "x-still": String(still.length), "x-kind": kind.select.value, "x-aspect": aspect.select.value,
         "x-title": encodeURIComponent(title.input.value), "x-user": state.chosen()?.id ?? "" };
-      const answer = await call("admin_upload", body, { headers });
+      const answer = await libraryProxy.adminUpload(body, headers);
       note.info(`Uploaded. The video is being made ready (${answer.jobId}).`);
     } finally {
       progress.set(null);

@@ -11,7 +11,7 @@ import {
   act, button, clipPoster, clipStateText, clipTitle, group, h, inlineNote, listView, outside, progressBar, toggle,
 } from "../../components/index.js";
 import { onAccountChange } from "../../lib/account.js";
-import { call } from "../../lib/bridge.js";
+import { libraryProxy } from "./proxy.js";
 
 export function mountClips(root, cleanup) {
   const note = inlineNote({ id: "library-note" });
@@ -48,7 +48,7 @@ export function mountClips(root, cleanup) {
     if (ready && !job.sound) {
       const play = button("Play on camera", { id: `clip-play-${job.id}`, kind: "primary" });
       play.addEventListener("click", () => act(play, note, async () => {
-        await call("clip_play_ready", { id: job.id, looping: loop.input.checked });
+        await libraryProxy.playReady(job.id, loop.input.checked);
         note.info("Playing ", outside(clipTitle(job)), " on camera.");
       }));
       actions.push(play);
@@ -56,7 +56,7 @@ export function mountClips(root, cleanup) {
     if (ready && job.localPath && !job.sound) {
       const layer = button("Play on the layer", { id: `clip-layer-${job.id}` });
       layer.addEventListener("click", () => act(layer, note, async () => {
-        await call("layer_play", { path: job.localPath });
+        await libraryProxy.playOnLayer(job.localPath);
         note.info("Asked the web service to play ", outside(clipTitle(job)), " on the layer.");
       }));
       actions.push(layer);
@@ -70,7 +70,7 @@ export function mountClips(root, cleanup) {
     }
     const hide = hidden ? button("Show again", { id: `clip-restore-${job.id}` }) : button("Hide", { id: `clip-hide-${job.id}` });
     hide.addEventListener("click", () => act(hide, note, async () => {
-      await call("library_hide", { id: job.id, action: hidden ? "restore" : "archive" });
+      await libraryProxy.hide(job.id, hidden ? "restore" : "archive");
       clips = clips.filter((clip) => clip.id !== job.id);
       render();
     }));
@@ -100,7 +100,7 @@ export function mountClips(root, cleanup) {
     unfetched.delete(job.id);
     fetching.set(job.id, "row");
     showFetching();
-    const path = await act(null, note, () => call("clip_download", { id: job.id }));
+    const path = await act(null, note, () => libraryProxy.download(job.id));
     fetching.delete(job.id);
     if (path) cached({ id: job.id, path });
     else showFetching();
@@ -115,7 +115,7 @@ export function mountClips(root, cleanup) {
   }
 
   async function load({ next = false } = {}) {
-    const page = await act(refresh, note, () => call("library_jobs", { hidden, ...(next && cursor ? { cursor } : {}) }));
+    const page = await act(refresh, note, () => libraryProxy.jobs(hidden, next ? cursor : undefined));
     if (!page) return;
     clips = withFile(next ? [...clips, ...page.items] : page.items);
     cursor = page.nextCursor;
@@ -123,9 +123,9 @@ export function mountClips(root, cleanup) {
     render();
   }
 
-  refresh.addEventListener("click", () => act(refresh, note, () => call("jobs_refresh")));
+  refresh.addEventListener("click", () => act(refresh, note, () => libraryProxy.refreshJobs()));
   more.addEventListener("click", () => load({ next: true }));
-  cleanup.listen("studio://jobs", (event) => {
+  cleanup.hear(libraryProxy.onJobs, (event) => {
     // The watcher reports the first page of the visible clips.
     if (hidden) return;
     const later = clips.slice(event.items.length).filter((clip) => !event.items.some((item) => item.id === clip.id));
@@ -146,8 +146,8 @@ export function mountClips(root, cleanup) {
     showFetching();
     if (event.ready.length) note.info(`${event.ready.length === 1 ? "A clip is" : `${event.ready.length} clips are`} ready.`);
   });
-  cleanup.listen("studio://clip-cached", cached);
-  cleanup.listen("studio://jobs-signed-out", () => {
+  cleanup.hear(libraryProxy.onClipCached, cached);
+  cleanup.hear(libraryProxy.onSignedOut, () => {
     clips = [];
     fetching.clear();
     unfetched.clear();

@@ -2,12 +2,13 @@
 // then the streamer's clips, and for an admin account the admin screens.
 import { h } from "../../components/index.js";
 import { onAccountChange } from "../../lib/account.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
 import { mountAccount } from "./account.js";
 import { showAdmin } from "./admin.js";
 import { mountClips } from "./clips.js";
 import { mountRemote } from "./remote.js";
 import { mountUpdates } from "./updates.js";
+import { libraryProxy } from "./proxy.js";
 
 export function mount(body) {
   const cleanup = new Cleanup();
@@ -22,6 +23,6 @@ export function mount(body) {
   const admin = h("div", { class: "stack", id: "library-admin" });
   body.append(admin);
   cleanup.add(onAccountChange((status) => showAdmin(admin, status)));
-  call("account_status").then((status) => showAdmin(admin, status), () => {});
+  libraryProxy.account().then((status) => showAdmin(admin, status), () => {});
   return () => cleanup.run();
 }

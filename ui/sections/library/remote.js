@@ -2,8 +2,8 @@
 // layer, the layer page's address to open in the streaming program, what
 // plays now, and stopping the layer.
 import { act, button, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
 import { clipName } from "../../lib/words.js";
+import { libraryProxy } from "./proxy.js";
 
 export function mountRemote(root, cleanup) {
   const note = inlineNote({ id: "remote-note" });
@@ -15,16 +15,16 @@ export function mountRemote(root, cleanup) {
   root.append(group("Remote play", status, playing, h("div", { class: "row" }, link, stop), address, note.element));
 
   const showStatus = (connected) => (status.textContent = connected ? "Remote play is linked." : "Remote play is not linked.");
-  const readStatus = () => call("remote_status").then(showStatus, () => {});
+  const readStatus = () => libraryProxy.remoteStatus().then(showStatus, () => {});
   link.addEventListener("click", () => act(link, note, async () => {
-    const answer = await call("setup_layer_link");
+    const answer = await libraryProxy.linkLayer();
     address.value = answer.url;
     address.hidden = false;
     address.select();
     showStatus(answer.connected);
   }));
-  stop.addEventListener("click", () => act(stop, note, () => call("layer_stop")));
-  cleanup.listen("player://state", (state) => {
+  stop.addEventListener("click", () => act(stop, note, () => libraryProxy.stopLayer()));
+  cleanup.hear(libraryProxy.onPlayer, (state) => {
     const name = clipName(state?.path);
     playing.textContent = state?.playing && name ? `Playing now: ${name}` : "Nothing is playing.";
     readStatus();

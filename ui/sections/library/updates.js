@@ -4,7 +4,7 @@
 // the updater's own words. A studio installed as a Debian package is updated
 // by the system's package manager, which asks for the password first.
 import { act, button, group, h, inlineNote, progressBar } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { libraryProxy } from "./proxy.js";
 
 export function mountUpdates(root, cleanup) {
   const note = inlineNote({ id: "update-note" });
@@ -15,7 +15,7 @@ export function mountUpdates(root, cleanup) {
   root.append(group("Studio updates", h("div", { class: "row" }, check, install), progress.element, note.element));
 
   check.addEventListener("click", () => act(check, note, async () => {
-    const version = await call("update_check");
+    const version = await libraryProxy.checkUpdate();
     install.hidden = !version;
     note.info(version ? `Version ${version} is ready to install.` : "You have the newest studio.");
   }));
@@ -23,7 +23,7 @@ export function mountUpdates(root, cleanup) {
     note.info("Installing… The studio starts again when it is done. If it was installed as a Debian package, "
       + "the system asks for your password first.");
     try {
-      const answer = await call("update_install");
+      const answer = await libraryProxy.installUpdate();
       // Answered only when nothing was installed.
       if (answer === null) {
         install.hidden = true;
@@ -33,5 +33,5 @@ export function mountUpdates(root, cleanup) {
       progress.set(null);
     }
   }));
-  cleanup.listen("update://progress", (percent) => (percent === null ? progress.busy() : progress.set(percent)));
+  cleanup.hear(libraryProxy.onUpdateProgress, (percent) => (percent === null ? progress.busy() : progress.set(percent)));
 }

@@ -2,7 +2,7 @@
 // (or picked and moved with the arrow keys) shows on the running stage at
 // once as a trial, "Save layout" keeps it, "Discard" puts the saved one back.
 import { act, button, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { monitorProxy } from "./proxy.js";
 import { latest } from "../../lib/latest.js";
 import { drawStage, shownElements } from "../../lib/stage_preview.js";
 
@@ -25,7 +25,7 @@ export function layoutEditor(canvas) {
   let chosen = null;
   let grab = null;
 
-  const tryOnStage = latest((layout) => call("stage_preview", { patch: { monitor: { layout } } }));
+  const tryOnStage = latest((layout) => monitorProxy.previewMonitor({ layout }));
   const shown = () => (draft ? { ...monitor, layout: draft } : monitor);
   const draw = () => {
     drawStage(canvas, shown(), { running, chosen });
@@ -83,12 +83,12 @@ export function layoutEditor(canvas) {
   });
 
   save.addEventListener("click", () => act(save, note, async () => {
-    await call("stage_set", { patch: { monitor: { layout: draft } } });
+    await monitorProxy.setMonitor({ layout: draft });
     draft = null;
     draw();
   }));
   discard.addEventListener("click", () => act(discard, note, async () => {
-    await call("stage_preview", { patch: null });
+    await monitorProxy.previewMonitor(null);
     draft = null;
     draw();
   }));

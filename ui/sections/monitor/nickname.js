@@ -2,7 +2,7 @@
 // glitch, its size and the shield clip shown in its place. The stage shows
 // no nickname while its text is empty, so the field says so.
 import { button, chooser, clipTitle, group, h, inlineNote, slider, textField, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { monitorProxy } from "./proxy.js";
 import { latest } from "../../lib/latest.js";
 
 const STYLES = [
@@ -33,7 +33,7 @@ export function nicknamePart(setNickname) {
   const style = chooser("Nickname style", { id: "nickname-style", options: STYLES, onchange: (value) => setNickname(style.select, note, { style: value }) });
   const glitch = toggle("Glitch", { id: "nickname-glitch", onchange: (value) => setNickname(glitch.input, note, { glitch: value }) });
   // Tried on the stage while it moves, saved when let go.
-  const tryPercent = latest((percent) => call("stage_preview", { patch: { monitor: { nickname: { size: percent / 100 } } } }));
+  const tryPercent = latest((percent) => monitorProxy.previewMonitor({ nickname: { size: percent / 100 } }));
   const size = slider("Nickname size", { id: "nickname-size", min: 25, max: 300, step: 5, value: 100, unit: "%",
     oninput: tryPercent, onchange: (percent) => setNickname(size.input, note, { size: percent / 100 }) });
 
@@ -47,7 +47,7 @@ export function nicknamePart(setNickname) {
   };
   // The shield is one of the account's own finished clips; signed out, the
   // list stays empty and the choice already made is kept.
-  const loadShields = () => call("library_jobs", {}).then((page) => {
+  const loadShields = () => monitorProxy.libraryJobs().then((page) => {
     clips = (page?.items ?? []).filter((job) => job.status === "ready");
     showShields();
   }, () => {});

@@ -1,7 +1,7 @@
 // The stage settings' copy on the web service: whether it is up to date,
 // "Sync now", and undoing a change support staff made there.
 import { act, button, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { monitorProxy } from "./proxy.js";
 
 // The snapshot's sync flags in words.
 export function syncText(snapshot) {
@@ -15,10 +15,10 @@ export function syncPart() {
   const note = inlineNote({ id: "stage-sync-note" });
   const state = h("p", { id: "stage-sync-state", class: "muted", role: "status" });
   const sync = button("Sync now", { id: "stage-sync" });
-  sync.addEventListener("click", () => act(sync, note, () => call("stage_sync")));
+  sync.addEventListener("click", () => act(sync, note, () => monitorProxy.sync()));
   const undo = button("Undo support's change", { id: "stage-support-undo", kind: "danger" });
   undo.hidden = true;
-  undo.addEventListener("click", () => act(undo, note, () => call("stage_support_undo")));
+  undo.addEventListener("click", () => act(undo, note, () => monitorProxy.undoSupport()));
   return {
     element: h("div", { class: "stack" }, state, h("div", { class: "row" }, sync, undo), note.element),
     update(snapshot) {

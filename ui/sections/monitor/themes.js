@@ -3,7 +3,7 @@
 // the clock), its colours and fonts, and applying it to the stage display's
 // or the camera's overlay.
 import { act, button, chooser, fill, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { monitorProxy } from "./proxy.js";
 
 const PREVIEW = { w: 320, h: 180 };
 // The sample battle moves on, so the picture is asked for again while it shows.
@@ -28,7 +28,7 @@ export function themesPart() {
   const target = chooser("Apply to", { id: "theme-target", options: TARGETS });
   const theme = chooser("Design", { id: "theme-pick", onchange: () => showPicked() });
   const apply = button("Apply design", { id: "theme-apply", kind: "primary" });
-  apply.addEventListener("click", () => act(apply, note, () => call("stage_theme_apply", { path: target.select.value, id: theme.select.value })));
+  apply.addEventListener("click", () => act(apply, note, () => monitorProxy.applyTheme(target.select.value, theme.select.value)));
   let names = new Map();
   let settings = null;
   let timer = null;
@@ -42,7 +42,7 @@ export function themesPart() {
     const id = theme.select.value;
     if (!id || stopped) return;
     try {
-      const bytes = await call("stage_theme_preview", { id, w: PREVIEW.w, h: PREVIEW.h });
+      const bytes = await monitorProxy.themePreview(id, PREVIEW.w, PREVIEW.h);
       if (stopped || mine !== drawing) return;
       picture.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(bytes), PREVIEW.w, PREVIEW.h), 0, 0);
       picture.dataset.theme = id;
@@ -59,7 +59,7 @@ export function themesPart() {
     drawPreview();
     const id = theme.select.value;
     try {
-      const look = await call("stage_theme_style", { id });
+      const look = await monitorProxy.themeStyle(id);
       if (id !== theme.select.value) return;
       fill(style, swatch("Left team", look.left), swatch("Right team", look.right), swatch("Accent", look.accent),
         h("span", { class: "muted" }, `Names in ${look.nameFont}, numbers in ${look.numberFont}`));
@@ -80,7 +80,7 @@ export function themesPart() {
     element: group("Design", h("div", { class: "row" }, theme.element, target.element, apply), picture, style, current, note.element),
     async load() {
       try {
-        const list = await call("stage_themes");
+        const list = await monitorProxy.themes();
         names = new Map(list);
         theme.setOptions(list.map(([value, label]) => ({ value, label })));
         showCurrent();

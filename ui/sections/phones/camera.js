@@ -5,10 +5,11 @@
 // own, and the phones paired before. Sessions live as long as the main
 // window: leaving the section keeps their signalling going.
 import { act, button, fill, group, h, inlineNote, listView } from "../../components/index.js";
-import { call, failureText, on } from "../../lib/bridge.js";
+import { failureText } from "../../lib/bridge.js";
 import { carrySignals, cameraOfLane, joinCode } from "../../lib/phone_signal.js";
 import { drawQr } from "../../lib/qr.js";
 import { guestLanes } from "./guests.js";
+import { phonesProxy } from "./proxy.js";
 
 // Lane 0 is the streamer's own phone; a second camera takes a free lane after it.
 const MAIN_LANE = 0;
@@ -29,14 +30,14 @@ function carry(entry) {
   const lane = entry.lane;
   entry.stop = carrySignals({
     lane,
-    poll: (after, wait) => call("phonecam_poll", { sessionId, after, wait }),
+    poll: (after, wait) => phonesProxy.pollPhone(sessionId, after, wait),
     answer: async (offer) => {
-      const { sdp } = await call("phonecam_rtc_answer", { offer, iceServers: entry.record.iceServers, lane });
-      await call("phonecam_send", { sessionId, msg: { type: "answer", sdp } });
+      const { sdp } = await phonesProxy.answerPhone(offer, entry.record.iceServers, lane);
+      await phonesProxy.sendToPhone(sessionId, { type: "answer", sdp });
     },
-    send: (msg) => call("phonecam_send", { sessionId, msg: present(msg) }),
-    candidate: (msg) => call("phonecam_rtc_ice", present({ candidate: msg.candidate, sdpMid: msg.sdpMid, sdpMLineIndex: msg.sdpMLineIndex, lane })),
-    bye: () => call("phonecam_rtc_close", { lane }),
+    send: (msg) => phonesProxy.sendToPhone(sessionId, present(msg)),
+    candidate: (msg) => phonesProxy.phoneCandidate(present({ candidate: msg.candidate, sdpMid: msg.sdpMid, sdpMLineIndex: msg.sdpMLineIndex, lane })),
+    bye: () => phonesProxy.closeLane(lane),
     onPoll: (poll) => {
       // A phone that joins is paired by it: the list shows it from then on.
       const joined = poll.phone && poll.phone.pairingId !== entry.phone?.pairingId;
@@ -64,19 +65,19 @@ function track(lane, record, { second = false } = {}) {
 
 async function startPhone() {
   if (sessions.has(MAIN_LANE)) return sessions.get(MAIN_LANE);
-  return track(MAIN_LANE, await call("phonecam_start", { lane: MAIN_LANE }));
+  return track(MAIN_LANE, await phonesProxy.startPhone(MAIN_LANE));
 }
 
 async function stopPhone(entry) {
   entry.stop?.();
   sessions.delete(entry.lane);
   changed(null);
-  await call("phonecam_rtc_close", { lane: entry.lane });
-  await call("phonecam_stop", { sessionId: entry.record.sessionId });
+  await phonesProxy.closeLane(entry.lane);
+  await phonesProxy.stopPhone(entry.record.sessionId);
 }
 
 async function newCode(entry) {
-  const code = await call("phonecam_code", { sessionId: entry.record.sessionId });
+  const code = await phonesProxy.newCode(entry.record.sessionId);
   Object.assign(entry.record, { joinUrl: code.joinUrl, expiresAt: code.expiresAt, serverNow: code.serverNow });
   entry.validUntil = Date.now() + Math.max(0, code.expiresAt - code.serverNow);
   changed(entry);
@@ -93,10 +94,10 @@ async function secondCamera({ lane, facing }) {
     changed(asking ?? null);
     return;
   }
-  const record = await call("phonecam_start", { lane: free, second: true });
+  const record = await phonesProxy.startPhone(free, true);
   const entry = track(free, record, { second: true });
   entry.facing = facing ?? null;
-  const sent = await call("phonecam_second", { lane, token: joinCode(record.joinUrl) });
+  const sent = await phonesProxy.sendSecondCode(lane, joinCode(record.joinUrl));
   if (!sent && asking) {
     asking.problem = "The phone did not get the second camera's code; it can scan it instead.";
     changed(asking);
@@ -114,10 +115,10 @@ function listen() {
     apply(entry);
     changed(entry);
   };
-  on("phonecam-rtc-state", (payload) => onLane(payload, (entry) => Object.assign(entry, { state: payload.state, reason: payload.reason })));
-  on("phonecam-rtc-path", (payload) => onLane(payload, (entry) => (entry.path = payload)));
-  on("phone-mic-level", (payload) => onLane(payload, (entry) => (entry.level = payload.level)));
-  on("phonecam-ctl", (payload) => {
+  phonesProxy.onLaneState((payload) => onLane(payload, (entry) => Object.assign(entry, { state: payload.state, reason: payload.reason })));
+  phonesProxy.onLanePath((payload) => onLane(payload, (entry) => (entry.path = payload)));
+  phonesProxy.onMicLevel((payload) => onLane(payload, (entry) => (entry.level = payload.level)));
+  phonesProxy.onPhoneControl((payload) => {
     if (payload.type === "second") secondCamera(payload).catch((failure) => onLane(payload, (entry) => (entry.problem = failureText(failure))));
   });
 }
@@ -158,7 +159,7 @@ function focusPad(note) {
   };
   const timer = setInterval(copy, PAD_REFRESH_MS);
   const focusAt = (x, y) => act(null, note, async () => {
-    const sent = await call("phonecam_focus", { x, y });
+    const sent = await phonesProxy.focusAt(x, y);
     if (!sent) note.info("No phone camera is under that point of the output.");
   });
   canvas.addEventListener("click", (event) => {
@@ -229,7 +230,7 @@ function sessionCard(entry, note) {
 function pairingRow(pairing, refresh, note) {
   const forget = button("Forget", { id: `pairing-forget-${pairing.pairingId}`, label: `Forget ${pairing.label || "this phone"}` });
   forget.addEventListener("click", () => act(forget, note, async () => {
-    await call("phonecam_forget", { pairingId: pairing.pairingId });
+    await phonesProxy.forgetPhone(pairing.pairingId);
     await refresh();
   }));
   const seen = pairing.connected ? "connected now" : pairing.lastSeenAt ? `last seen ${new Date(pairing.lastSeenAt).toLocaleString()}` : "not seen yet";
@@ -246,7 +247,7 @@ export function mountCamera() {
   const shown = new Map(); // lane → card
 
   const refreshPairings = async () => {
-    const list = await call("phonecam_pairings");
+    const list = await phonesProxy.pairings();
     pairings.show(list, (pairing) => pairingRow(pairing, refreshPairings, note));
   };
   start.addEventListener("click", () => act(start, note, startPhone));

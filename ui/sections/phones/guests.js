@@ -4,9 +4,10 @@
 // an invite that ran out gets a new link, and a guest can be removed. Each
 // guest's signalling runs for the life of the main window.
 import { act, button, group, h, inlineNote, listView, slider, textField, toggle } from "../../components/index.js";
-import { call, failureText, on } from "../../lib/bridge.js";
+import { failureText } from "../../lib/bridge.js";
 import { carrySignals } from "../../lib/phone_signal.js";
 import { drawQr } from "../../lib/qr.js";
+import { phonesProxy } from "./proxy.js";
 
 const LIST_REFRESH_MS = 3000;
 
@@ -18,7 +19,7 @@ let redraw = null;
 
 // The lanes the guests hold now.
 export async function guestLanes() {
-  return (await call("podcast_guests")).map((guest) => guest.lane);
+  return (await phonesProxy.guests()).map((guest) => guest.lane);
 }
 
 const present = (object) => Object.fromEntries(Object.entries(object).filter(([, value]) => value !== null && value !== undefined));
@@ -28,12 +29,12 @@ function carry(guestId, lane) {
   lanes.set(lane, guestId);
   carried.set(guestId, carrySignals({
     lane,
-    poll: (after, wait) => call("podcast_poll", { guestId, after, wait }),
+    poll: (after, wait) => phonesProxy.pollGuest(guestId, after, wait),
     // The studio posts its answer to the guest's phone itself.
-    answer: (offer) => call("podcast_answer", { guestId, offer }),
-    send: (msg) => call("podcast_send", { guestId, msg: present(msg) }),
-    candidate: (msg) => call("phonecam_rtc_ice", present({ candidate: msg.candidate, sdpMid: msg.sdpMid, sdpMLineIndex: msg.sdpMLineIndex, lane })),
-    bye: () => call("podcast_link", { guestId, up: false }),
+    answer: (offer) => phonesProxy.answerGuest(guestId, offer),
+    send: (msg) => phonesProxy.sendToGuest(guestId, present(msg)),
+    candidate: (msg) => phonesProxy.phoneCandidate(present({ candidate: msg.candidate, sdpMid: msg.sdpMid, sdpMLineIndex: msg.sdpMLineIndex, lane })),
+    bye: () => phonesProxy.linkGuest(guestId, false),
     onPoll: () => problems.delete(guestId),
     onError: (failure) => {
       problems.set(guestId, failureText(failure));
@@ -57,11 +58,11 @@ let heard = false;
 function listen() {
   if (heard) return;
   heard = true;
-  on("phonecam-rtc-state", ({ state, lane }) => {
+  phonesProxy.onLaneState(({ state, lane }) => {
     const guestId = lanes.get(lane);
     if (!guestId) return;
     if (state === "connected" || state === "disconnected" || state === "failed")
-      call("podcast_link", { guestId, up: state === "connected" }).then(() => redraw?.(), () => {});
+      phonesProxy.linkGuest(guestId, state === "connected").then(() => redraw?.(), () => {});
   });
 }
 
@@ -87,16 +88,16 @@ function guestRow(guest, refresh, note) {
   const who = guest.name || "Guest";
   const live = toggle("On air", {
     id: `guest-live-${id}`, checked: guest.live,
-    onchange: (on) => act(live.input, note, async () => (await call("podcast_set_live", { guestId: id, live: on }), await refresh())),
+    onchange: (on) => act(live.input, note, async () => (await phonesProxy.setLive(id, on), await refresh())),
   });
   live.input.setAttribute("aria-label", `${who} on air`);
   const volume = slider(`Volume of ${who}`, {
     id: `guest-volume-${id}`, value: guest.volume, unit: "%",
-    onchange: (level) => act(null, note, () => call("podcast_set_volume", { guestId: id, volume: level })),
+    onchange: (level) => act(null, note, () => phonesProxy.setVolume(id, level)),
   });
   const remove = button("Remove", { id: `guest-remove-${id}`, kind: "danger", label: `Remove ${who}` });
   remove.addEventListener("click", () => act(remove, note, async () => {
-    await call("podcast_remove", { guestId: id });
+    await phonesProxy.removeGuest(id);
     forget(id);
     await refresh();
   }));
@@ -104,7 +105,7 @@ function guestRow(guest, refresh, note) {
   if (guest.state === "invited" || guest.state === "expired") {
     const again = button("New link", { id: `guest-new-link-${id}`, label: `New link for ${who}` });
     again.addEventListener("click", () => act(again, note, async () => {
-      const invite = await call("podcast_new_link", { guestId: id });
+      const invite = await phonesProxy.newLink(id);
       links.set(id, invite.joinUrl);
       await refresh();
     }));
@@ -133,7 +134,7 @@ export function mountGuests() {
   // Drawn again only when something shown changed, so that a slider in use or the keyboard's place stays.
   let drawn = null;
   const refresh = async () => {
-    const guests = await call("podcast_guests");
+    const guests = await phonesProxy.guests();
     if (stopped) return;
     for (const guest of guests) carry(guest.guestId, guest.lane);
     for (const guestId of [...carried.keys()]) if (!guests.some((guest) => guest.guestId === guestId)) forget(guestId);
@@ -145,7 +146,7 @@ export function mountGuests() {
   };
   redraw = () => refresh().catch(() => {});
   const inviteOne = () => act(invite, note, async () => {
-    const made = await call("podcast_invite", { name: name.input.value.trim() || undefined });
+    const made = await phonesProxy.invite(name.input.value.trim() || undefined);
     links.set(made.guestId, made.joinUrl);
     carry(made.guestId, made.lane);
     name.input.value = "";

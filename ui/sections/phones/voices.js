@@ -2,7 +2,7 @@
 // volume (the guests' own are on their rows), and a meter for each voice the
 // studio hears, read again and again while the section shows.
 import { act, group, h, inlineNote, listView, slider, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { phonesProxy } from "./proxy.js";
 
 // The meters move about as fast as an eye follows them.
 const LEVELS_EVERY_MS = 200;
@@ -28,7 +28,7 @@ export function mountVoices() {
     id: "host-live", checked: host.live,
     onchange: (on) => act(live.input, note, async () => {
       try {
-        await call("podcast_set_live", { guestId: HOST, live: on });
+        await phonesProxy.setLive(HOST, on);
         host.live = on;
       } catch (failure) {
         live.set(host.live);
@@ -39,7 +39,7 @@ export function mountVoices() {
   const volume = slider("Your volume", {
     id: "host-volume", value: host.volume, unit: "%",
     onchange: (level) => act(null, note, async () => {
-      await call("podcast_set_volume", { guestId: HOST, volume: level });
+      await phonesProxy.setVolume(HOST, level);
       host.volume = level;
     }),
   });
@@ -51,7 +51,7 @@ export function mountVoices() {
     const people = levels.map((entry) => entry.person).join("\n");
     if (people !== drawn) {
       // A voice that joins or leaves: the guests' names are read again.
-      const guests = levels.some(({ person }) => person.startsWith("guest:")) ? await call("podcast_guests").catch(() => []) : [];
+      const guests = levels.some(({ person }) => person.startsWith("guest:")) ? await phonesProxy.guests().catch(() => []) : [];
       drawn = people;
       shown.clear();
       meters.show(levels, ({ person }) => {
@@ -70,7 +70,7 @@ export function mountVoices() {
   const read = async () => {
     if (document.visibilityState !== "hidden") {
       try {
-        await showLevels(await call("podcast_levels"));
+        await showLevels(await phonesProxy.levels());
       } catch (failure) {
         levelsNote.error(failure);
       }

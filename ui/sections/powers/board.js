@@ -2,7 +2,7 @@
 // how long it stays, fired and stopped here, edited on the page and saved as
 // a whole list (the studio cleans what it stores and answers the list kept).
 import { act, button, chooser, confirmDialog, group, h, inlineNote, listView, outside, textField, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 
 const ENTRIES = [
   { value: "smash", label: "Smash" },
@@ -30,7 +30,7 @@ export function boardPart() {
   const list = listView("Powers", { id: "powers-list", empty: "No powers. Add one below." });
   const running = h("p", { id: "powers-running", role: "status" }, "No power is on camera.");
   const stop = button("Stop", { id: "powers-stop", label: "Stop the power on camera" });
-  stop.addEventListener("click", () => act(stop, note, () => call("power_stop")));
+  stop.addEventListener("click", () => act(stop, note, () => powersProxy.stop()));
   const save = button("Save powers", { id: "powers-save", kind: "primary" });
   const dirty = h("span", { id: "powers-unsaved", class: "muted", hidden: true }, "Not saved yet");
 
@@ -47,7 +47,7 @@ export function boardPart() {
   // The card's picture, made once per design.
   function cardPicture(design) {
     const img = h("img", { class: "power-card", alt: "", width: 48, height: 48 });
-    if (!cards.has(design)) cards.set(design, call("power_card", { design }).catch(() => null));
+    if (!cards.has(design)) cards.set(design, powersProxy.card(design).catch(() => null));
     cards.get(design).then((url) => {
       if (url) img.src = url;
     });
@@ -56,7 +56,7 @@ export function boardPart() {
 
   function row(power, index) {
     const fire = button("Fire", { label: `Fire ${power.name}` });
-    fire.addEventListener("click", () => act(fire, note, () => call("power_fire", { id: power.id })));
+    fire.addEventListener("click", () => act(fire, note, () => powersProxy.fire(power.id)));
     const remove = button("Remove", { kind: "danger", label: `Remove ${power.name}` });
     remove.addEventListener("click", async () => {
       if (!(await confirmDialog("Remove power", ["Remove ", outside(power.name), " from your powers?"], "Remove"))) return;
@@ -104,16 +104,16 @@ export function boardPart() {
   }));
 
   save.addEventListener("click", () => act(save, note, async () => {
-    powers = await call("power_save", { powers });
+    powers = await powersProxy.savePowers(powers);
     dirty.hidden = true;
     show();
   }));
 
   async function load() {
     try {
-      designs = await call("power_designs");
+      designs = await powersProxy.designs();
       design.setOptions(designs.map((d) => ({ value: d.id, label: d.name })));
-      powers = await call("power_list");
+      powers = await powersProxy.powers();
       dirty.hidden = true;
       show();
     } catch (failure) {

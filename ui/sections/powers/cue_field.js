@@ -2,7 +2,7 @@
 // machine offers; "Try the cue" sends it as a test and shows the Stage's
 // answer with how long it took.
 import { act, button, fill, h, inlineNote, textField, uid } from "../../components/index.js";
-import { call, on } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 import { stageCues } from "../../lib/stage_cues.js";
 
 // How long the page waits for the Stage's answer before saying it has none.
@@ -34,7 +34,7 @@ export function cueField(at) {
   field.input.addEventListener("focus", showCues);
   showCues();
   // A catalogue that comes while the form shows; the form gone, it stops listening.
-  const stopHearing = on("stage-link://catalog", () => (offered.isConnected ? showCues() : stopHearing()));
+  const stopHearing = powersProxy.onStageCatalog(() => (offered.isConnected ? showCues() : stopHearing()));
 
   const note = inlineNote({ id: "rule-cue-note" });
   const tryIt = button("Try the cue", { id: "rule-cue-try" });
@@ -42,10 +42,10 @@ export function cueField(at) {
     // The answer to this cue is the next one the Stage sends.
     let stop = null;
     const answered = new Promise((done) => {
-      stop = on("stage-link://ack", done);
+      stop = powersProxy.onCueAnswered(done);
     });
     try {
-      await call("stage_link_send", { cue: field.input.value.trim(), at: at() });
+      await powersProxy.sendCue(field.input.value.trim(), at());
       note.info("Sent; waiting for the Stage's answer…");
       const ack = await Promise.race([answered, new Promise((done) => setTimeout(done, ANSWER_MS, null))]);
       note.info(ack ? ackText(ack) : "The Stage has not answered.");

@@ -2,7 +2,7 @@
 // import itself, one step after another until the web service has copied
 // everything and the studio has stored the new powers.
 import { act, button, group, h, inlineNote, progressBar } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 
 export function deckImportPart() {
   const note = inlineNote({ id: "battles-note" });
@@ -13,7 +13,7 @@ export function deckImportPart() {
   bring.disabled = true;
 
   look.addEventListener("click", () => act(look, note, async () => {
-    const what = await call("battles_found");
+    const what = await powersProxy.battlesFound();
     if (!what.linked) {
       found.textContent = what.reconnect ? "Link your battle deck again to bring it in." : "No battle deck is linked to your account.";
       bring.disabled = true;
@@ -25,7 +25,7 @@ export function deckImportPart() {
 
   bring.addEventListener("click", () => act(bring, note, async () => {
     for (;;) {
-      const step = await call("battles_import");
+      const step = await powersProxy.battlesImport();
       progress.set(step.total ? Math.round((100 * step.copied) / step.total) : 0);
       if (step.remaining === 0 || step.done) {
         progress.set(null);

@@ -2,7 +2,8 @@
 // sample powers, the stage rules that fire them, the triggers that keys
 // fire, and the battle deck powers can be brought in from.
 import { h } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 import { boardPart } from "./board.js";
 import { deckImportPart } from "./deck_import.js";
 import { focusPart } from "./focus.js";
@@ -20,20 +21,20 @@ export function mount(body) {
   body.append(h("div", { class: "powers-columns" }, h("div", { class: "stack" }, board.element, focus.element, triggers.element),
     h("div", { class: "stack" }, rules.element, deck.element)));
 
-  const loadPowers = () => call("power_list").then(rules.setPowers, () => {});
-  cleanup.listen("power://list", () => {
+  const loadPowers = () => powersProxy.powers().then(rules.setPowers, () => {});
+  cleanup.hear(powersProxy.onPowers, () => {
     board.listChanged();
     loadPowers();
   });
-  cleanup.listen("power://state", board.state);
-  cleanup.listen("trigger://changed", triggers.load);
-  cleanup.listen("trigger://fired", triggers.fired);
+  cleanup.hear(powersProxy.onPowerState, board.state);
+  cleanup.hear(powersProxy.onTriggersChanged, triggers.load);
+  cleanup.hear(powersProxy.onTriggerFired, triggers.fired);
   triggers.load();
   board.load();
   // Samples the service added since the studio started join the list.
   offerSamplePowers().catch(() => {});
   rules.load();
   loadPowers();
-  call("power_live").then((live) => board.state(live && { ...live, playing: true }), () => {});
+  powersProxy.live().then((live) => board.state(live && { ...live, playing: true }), () => {});
   return () => cleanup.run();
 }

@@ -2,7 +2,7 @@
 // cool-down; a rule is added or edited in the form below the list, and the
 // whole list is saved at once (the studio keeps all of it or none).
 import { act, button, confirmDialog, group, h, inlineNote, listView, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 import { ruleForm, TRIGGERS } from "./rules_form.js";
 
 function whenText(when) {
@@ -81,13 +81,13 @@ export function rulesPart() {
   }));
   cancel.addEventListener("click", () => edit(null));
   save.addEventListener("click", () => act(save, note, async () => {
-    await call("stage_rules_set", { rules });
+    await powersProxy.setRules(rules);
     await load();
   }));
 
   async function load() {
     try {
-      rules = await call("stage_rules_get");
+      rules = await powersProxy.rules();
       dirty.hidden = true;
       show();
     } catch (failure) {

@@ -2,7 +2,7 @@
 // to three actions (a Stage cue, a power, a scene) and the cool-down. It
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 import { cueField } from "./cue_field.js";
 
 export const TRIGGERS = [
@@ -57,7 +57,7 @@ export function ruleForm() {
     if (kept && !scenes.some((each) => each.id === kept)) options.push({ value: kept, label: `${kept} (no such scene)` });
     scene.setOptions(options, kept);
   };
-  call("scenes_load").then((list) => {
+  powersProxy.scenes().then((list) => {
     scenes = list;
     showScenes();
   }, () => {});

@@ -2,7 +2,7 @@
 // switches, stage rules, the show's deck keys ...), by group, each fired
 // here as a key would fire it.
 import { act, button, group, h, inlineNote, outside } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { powersProxy } from "./proxy.js";
 
 // A group's name as a heading: publishers name groups in lower case ("live").
 const heading = (name) => name[0].toUpperCase() + name.slice(1);
@@ -26,13 +26,13 @@ export function triggersPart() {
       h("div", { class: "row" }, list.map((item) => {
         const fire = button(item.label || item.id, { label: `Fire ${item.label || item.id}` });
         fire.dataset.trigger = item.id;
-        fire.addEventListener("click", () => act(fire, note, () => call("trigger_fire", { id: item.id })));
+        fire.addEventListener("click", () => act(fire, note, () => powersProxy.fireTrigger(item.id)));
         return fire;
       })))));
     if (!items.length) groups.replaceChildren(h("p", { class: "muted" }, "Nothing is published yet."));
   }
 
-  const load = () => call("trigger_list").then(show, (failure) => note.error(failure));
+  const load = () => powersProxy.triggers().then(show, (failure) => note.error(failure));
   return {
     element: group("Triggers", groups, last, note.element),
     load,

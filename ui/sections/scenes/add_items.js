@@ -2,7 +2,7 @@
 // from the list; a picture, GIF or video from a file, stored by the studio
 // first (with how much of it is read); a screen or a window picked by its picture.
 import { act, button, chooser, fill, group, h, inlineNote, progressBar } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { scenesProxy } from "./proxy.js";
 import { KINDS, mediaKind, PLAIN_KINDS } from "./kinds.js";
 
 // The studio reads only the name's extension; a name it cannot take in a
@@ -42,7 +42,7 @@ export function addItemsPart(add) {
         const bytes = await readFile(chosen, (percent) => progress.set(percent));
         // The studio's storing reports no steps.
         progress.busy();
-        const path = await call("scenes_media_add", bytes, { headers: { "x-name": headerName(chosen.name) } });
+        const path = await scenesProxy.addMedia(bytes, headerName(chosen.name));
         add(mediaKind(chosen.name), { path });
         mediaNote.info(`${chosen.name} added.`);
       } finally {
@@ -57,7 +57,7 @@ export function addItemsPart(add) {
   // kind: "screen" (list_displays) or "window" (list_windows).
   const pick = (control, captureKind) => act(control, captureNote, async () => {
     const screen = captureKind === "screen";
-    const found = await call(screen ? "list_displays" : "list_windows");
+    const found = await (screen ? scenesProxy.displays() : scenesProxy.windows());
     captures.hidden = false;
     if (!found.length) return fill(captures, h("li", { class: "list-empty" }, screen ? "No screen found." : "No window to show."));
     fill(captures, found.map((entry) => {

@@ -4,10 +4,9 @@
 // it with the rest of the list and reads back what the studio kept. The
 // draft ends when the editor closes; unsaved changes are asked about first.
 import { act, button, confirmDialog, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
 import { decodeSizedFrame } from "../../lib/frames.js";
 import { latest } from "../../lib/latest.js";
-import { pollFrames } from "../../lib/poll.js";
+import { scenesProxy } from "./proxy.js";
 import { sourceLabel } from "../../lib/words.js";
 import { addItemsPart } from "./add_items.js";
 import { sceneCanvas } from "./canvas.js";
@@ -22,7 +21,7 @@ const MOST_ITEMS = 64;
 // The choices of a camera item's source: the live camera, each camera
 // source, and each camera no source has yet (chosen, it gets one).
 async function sourceChoices() {
-  const state = await call("setup_state");
+  const state = await scenesProxy.setupState();
   const cameras = state.sources.filter((source) => !source.id.startsWith("scene:"));
   return [
     { value: "", label: "The live camera" },
@@ -50,7 +49,7 @@ export function editorPart(store) {
 
   const sendDraft = latest(async (scene) => {
     try {
-      await call("scenes_preview", { scene });
+      await scenesProxy.preview(scene);
       previewNote.clear();
     } catch (failure) {
       previewNote.error(failure);
@@ -73,14 +72,14 @@ export function editorPart(store) {
     },
     remove: (index) => remove(index),
     source: (index, value) => act(null, note, async () => {
-      const source = value.startsWith("camera:") ? await call("setup_source_add", { camera: value.slice("camera:".length) }) : value;
+      const source = value.startsWith("camera:") ? await scenesProxy.addCameraSource(value.slice("camera:".length)) : value;
       const props = { ...draft.items[index].props, source };
       if (!source) delete props.source;
       panel.reset();
       change(index, { props });
     }),
     sources: () => sourceChoices().catch((failure) => (note.error(failure), [{ value: "", label: "The live camera" }])),
-    worlds: () => call("scenes_worlds").catch(() => []),
+    worlds: () => scenesProxy.worlds().catch(() => []),
   });
   const adding = addItemsPart((kind, props) => {
     if (draft.items.length >= MOST_ITEMS) return note.error(`A scene holds at most ${MOST_ITEMS} items.`);
@@ -119,8 +118,7 @@ export function editorPart(store) {
   }
 
   function showPictures() {
-    stopPictures = pollFrames("preview_frame", {
-      args: { which: "scene" },
+    stopPictures = scenesProxy.scenePictures({
       decode: async (buffer) => {
         const frame = decodeSizedFrame(buffer);
         if (!frame) return null;

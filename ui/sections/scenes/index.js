@@ -2,7 +2,7 @@
 // transition between scenes. The list is the studio's (scenes_load); every
 // change stores the whole list (scenes_save) and reads back what it kept.
 import { h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { scenesProxy } from "./proxy.js";
 import { editorPart } from "./editor.js";
 import { scenesListPart } from "./list.js";
 import { transitionPart } from "./transition.js";
@@ -12,7 +12,7 @@ export function mount(body) {
   let scenes = [];
 
   async function reload() {
-    scenes = await call("scenes_load");
+    scenes = await scenesProxy.load();
     if (editor.editing() && !scenes.some((scene) => scene.id === editor.editing())) editor.shut();
     for (const scene of scenes) editor.renamed(scene);
     list.show(scenes);
@@ -20,7 +20,7 @@ export function mount(body) {
   }
 
   async function change(next) {
-    await call("scenes_save", { scenes: next });
+    await scenesProxy.save(next);
     return reload();
   }
 

@@ -3,7 +3,7 @@
 // put into Camera setup as a camera source; and the Show scene made ready.
 // Changes to the list are stored at once.
 import { act, askText, button, chooser, confirmDialog, group, h, inlineNote, listView } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { scenesProxy } from "./proxy.js";
 import { moved } from "./geometry.js";
 import { freshId, freshName, newScene, PRESETS } from "./presets.js";
 
@@ -20,7 +20,7 @@ export function scenesListPart(store) {
   }));
   const showLook = button("Show look", { id: "scene-show-look", label: "Make the Show scene ready" });
   showLook.addEventListener("click", () => act(showLook, note, async () => {
-    const [id, changed] = await call("scenes_show_look");
+    const [id, changed] = await scenesProxy.showLook();
     await store.reload();
     note.info(changed ? `The Show scene (${id}) is ready with the current Show layout.` : `The Show scene (${id}) already has the current layout.`);
   }));
@@ -57,10 +57,10 @@ export function scenesListPart(store) {
     });
     const source = button("Use as a camera source", { label: `Use ${name} as a camera source` });
     source.addEventListener("click", () => act(source, liveNote, async () => {
-      const id = await call("setup_scene_add", { scene: scene.id, name });
+      const id = await scenesProxy.addSceneSource(scene.id, name);
       const goLive = button("Go live", { id: "scene-source-live", label: `Put ${name} on air` });
       goLive.addEventListener("click", () => act(goLive, liveNote, async () => {
-        await call("source_live", { id });
+        await scenesProxy.sourceLive(id);
         liveNote.info(`${name} is on air.`);
       }));
       liveNote.info(`${name} is a camera source in Camera setup now. `);

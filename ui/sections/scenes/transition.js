@@ -2,7 +2,7 @@
 // scene) goes on air, unless a stage rule asks for its own: the kind and
 // its length, stored as they are chosen.
 import { act, chooser, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { scenesProxy } from "./proxy.js";
 
 const KINDS = [
   { value: "cut", label: "Cut" },
@@ -28,8 +28,8 @@ export function transitionPart() {
     if (ms.value.trim() === "" || !Number.isFinite(length) || length < 0) return note.error("The length must be a number of milliseconds.");
     const transition = { kind: kind.select.value, ms: Math.min(length, LONGEST_MS) };
     act(kind.select, note, async () => {
-      await call("scene_transition_set", { transition });
-      show(await call("scene_transition_get"));
+      await scenesProxy.setTransition(transition);
+      show(await scenesProxy.transition());
       note.info("Kept.");
     });
   }
@@ -39,6 +39,6 @@ export function transitionPart() {
       h("div", { class: "row" }, kind.element,
         h("div", { class: "field field-number" }, h("label", { for: "transition-ms" }, "Length (ms)"), ms)),
       note.element),
-    load: () => call("scene_transition_get").then(show, (failure) => note.error(failure)),
+    load: () => scenesProxy.transition().then(show, (failure) => note.error(failure)),
   };
 }

@@ -1,7 +1,8 @@
 // The studio's own camera, the one streaming programs pick: its state, turning
 // it on and off, and the set-up guide for this system in its own words.
 import { act, button, fill, group, h, inlineNote } from "../../components/index.js";
-import { call, Cleanup, failureText } from "../../lib/bridge.js";
+import { Cleanup, failureText } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 
 export function devicePart(cleanup = new Cleanup()) {
   const note = inlineNote({ id: "device-note" });
@@ -16,25 +17,25 @@ export function devicePart(cleanup = new Cleanup()) {
     state.textContent = answer?.error || text || (answer?.camera === "on" ? "The camera is on." : "The camera is off.");
     state.dataset.camera = answer?.camera ?? "off";
   };
-  const run = (control, command) => act(control, note, async () => show(await call(command)));
+  const run = (control, send) => act(control, note, async () => show(await send()));
 
   const turnOn = button("Turn on camera", { id: "device-on", kind: "primary" });
-  turnOn.addEventListener("click", () => run(turnOn, "mac_camera_activate"));
+  turnOn.addEventListener("click", () => run(turnOn, setupProxy.studioCameraOn));
   const turnOff = button("Turn off camera", { id: "device-off" });
-  turnOff.addEventListener("click", () => run(turnOff, "mac_camera_deactivate"));
+  turnOff.addEventListener("click", () => run(turnOff, setupProxy.studioCameraOff));
   // On this system the answer explains where access comes from instead of
   // opening a settings pane; it is shown as the note it is.
   const access = button("Webcam access", { id: "device-access" });
   access.addEventListener("click", async () => {
     note.clear();
     try {
-      await call("mac_camera_open_settings", { pane: "camera" });
+      await setupProxy.cameraAccess();
     } catch (failure) {
       note.info(failureText(failure));
     }
   });
   const site = button("Open the online guide", { id: "device-site" });
-  site.addEventListener("click", () => act(site, note, () => call("open_setup_guide")));
+  site.addEventListener("click", () => act(site, note, () => setupProxy.openGuide()));
 
   function showGuide(answer) {
     guide = answer;
@@ -47,9 +48,9 @@ export function devicePart(cleanup = new Cleanup()) {
     if (last) show(last);
   }
 
-  cleanup.listen("mac-camera", show);
-  call("mac_camera_guide").then(showGuide, (failure) => note.error(failure));
-  call("mac_camera_status").then(show, (failure) => note.error(failure));
+  cleanup.hear(setupProxy.onStudioCamera, show);
+  setupProxy.studioCameraGuide().then(showGuide, (failure) => note.error(failure));
+  setupProxy.studioCamera().then(show, (failure) => note.error(failure));
 
   return {
     element: group("The Zarnell Zovuzo camera", state, h("div", { class: "row" }, turnOn, turnOff, access, site), note.element, guideBox),

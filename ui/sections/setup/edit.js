@@ -1,15 +1,14 @@
 // Editing one record of the edited source (its look, green key or follow)
-// through the record's command: while a control moves the change shows on
-// the output unsaved, and letting go saves it.
+// through the record's proxy function `send(record, save, source)`: while a
+// control moves the change shows on the output unsaved, and letting go saves it.
 import { act } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
 import { latest } from "../../lib/latest.js";
 
-export function sourceEdit(command, key, setup, note, initial) {
+export function sourceEdit(send, setup, note, initial) {
   const edit = { value: initial };
-  const send = (save) => call(command, { [key]: edit.value, save, source: setup.editing() });
-  edit.preview = latest(() => send(false));
-  edit.commit = () => act(null, note, () => send(true));
+  const sent = (save) => send(edit.value, save, setup.editing());
+  edit.preview = latest(() => sent(false));
+  edit.commit = () => act(null, note, () => sent(true));
   // Slider handlers: `change(value)` updates the record, then it is shown or saved.
   edit.moves = (change) => ({
     oninput: (value) => {

@@ -3,10 +3,11 @@
 import { colorField, group, h, inlineNote, slider, toggle } from "../../components/index.js";
 import { colorOf, hexOf } from "../../lib/look.js";
 import { sourceEdit } from "./edit.js";
+import { setupProxy } from "./proxy.js";
 
 export function greenPart(setup) {
   const note = inlineNote({ id: "green-note" });
-  const edit = sourceEdit("setup_green", "green", setup, note, {});
+  const edit = sourceEdit(setupProxy.setGreen, setup, note, {});
   const green = () => edit.value;
 
   const on = toggle("Green key", { id: "green-on", onchange: edit.sets((value) => (green().on = value)) });

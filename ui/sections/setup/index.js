@@ -3,7 +3,8 @@
 // it, and the studio's camera device. The state comes from `setup_state` and
 // again after every "setup://sources".
 import { h, inlineNote } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 import { mountOutput } from "../../frame/output.js";
 import { devicePart } from "./device.js";
 import { framingPart } from "./framing.js";
@@ -28,7 +29,7 @@ export function mount(body, context) {
     // so its look can be seen while it is not live.
     edit(id) {
       editing = id;
-      call("source_viewing", { id }).catch(() => {});
+      setupProxy.viewing(id).catch(() => {});
       showAll();
     },
   };
@@ -70,7 +71,7 @@ export function mount(body, context) {
 
   async function reload() {
     try {
-      state = await call("setup_state");
+      state = await setupProxy.state();
       note.clear();
       showAll();
     } catch (failure) {
@@ -81,9 +82,9 @@ export function mount(body, context) {
     }
   }
 
-  cleanup.listen("setup://sources", reload);
-  cleanup.listen("setup://camera", (status) => output.status(status));
-  cleanup.add(() => call("source_viewing", { id: null }).catch(() => {}));
+  cleanup.hear(setupProxy.onSources, reload);
+  cleanup.hear(setupProxy.onCamera, (status) => output.status(status));
+  cleanup.add(() => setupProxy.viewing(null).catch(() => {}));
   reload();
   return () => cleanup.run();
 }

@@ -3,7 +3,7 @@
 // ("tls-progress"), the tests and the fix check with their results. The flow
 // keeps its place in a file, so a set-up left half-way is offered again.
 import { act, button, fill, group, h, inlineNote, listView } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 
 // What each phase asks of the user, and the answers it takes.
 const PHASES = {
@@ -70,14 +70,14 @@ export function liveZovuzoPart(cleanup) {
   let phaseEvents = 0;
   const begin = () => act(start, note, async () => {
     const before = phaseEvents;
-    const phase = await call("tls_setup_start");
+    const phase = await setupProxy.tlsStart();
     if (phaseEvents === before) showPhase({ phase });
   });
   start.addEventListener("click", begin);
 
   function answerButton([action, text, kind]) {
     const control = button(text, { id: `tls-${action}`, kind });
-    control.addEventListener("click", () => act(control, note, () => call("tls_setup_action", { action })));
+    control.addEventListener("click", () => act(control, note, () => setupProxy.tlsAction(action)));
     return control;
   }
 
@@ -103,9 +103,9 @@ export function liveZovuzoPart(cleanup) {
     fill(answers, shown.answers.map(answerButton));
     fill(extra,
       shown.tests && TESTS.map(([kind, text]) => resultRow(`tls-test-${kind}`, `Test: ${text}`,
-        async () => testText(await call("tls_test", { kind })))),
+        async () => testText(await setupProxy.tlsTest(kind)))),
       shown.picks && PICKS.map(([pick, text]) => resultRow(`tls-fix-${pick}`, text, async () => {
-        const fixed = await call("tls_fix", { pick });
+        const fixed = await setupProxy.tlsFix(pick);
         return fixed.ok ? "Fixed." : fixed.reported ? "Not fixed yet: support has the details." : "Not fixed yet.";
       })));
   }
@@ -116,14 +116,14 @@ export function liveZovuzoPart(cleanup) {
       report.detail || report.step.replaceAll("_", " "), " ", h("span", { class: "muted" }, STEP_STATES[report.status] ?? report.status)));
   }
 
-  cleanup.listen("tls-phase", (event) => {
+  cleanup.hear(setupProxy.onTlsPhase, (event) => {
     phaseEvents++;
     showPhase(event);
   });
-  cleanup.listen("tls-progress", showStep);
+  cleanup.hear(setupProxy.onTlsProgress, showStep);
   steps.show([], () => "");
   // A set-up left half-way goes on from where it stopped.
-  call("tls_setup_resume").then((saved) => {
+  setupProxy.tlsResume().then((saved) => {
     if (!saved?.phase) return;
     phaseText.textContent = "You started setting up LIVE Zovuzo earlier.";
     start.textContent = "Continue the set-up";

@@ -2,6 +2,7 @@
 import { button, chooser, group, h, inlineNote, slider, toggle } from "../../components/index.js";
 import { cropPercent, cropValue, DEFAULT_LOOK, plainLook, rectFor, ZOOM, zoomOf } from "../../lib/look.js";
 import { sourceEdit } from "./edit.js";
+import { setupProxy } from "./proxy.js";
 
 const ROTATIONS = [0, 90, 180, 270].map((degrees) => ({ value: String(degrees), label: `${degrees}°` }));
 const CROP_EDGES = [["left", "Crop left"], ["top", "Crop top"], ["right", "Crop right"], ["bottom", "Crop bottom"]];
@@ -9,7 +10,7 @@ const COLOURS = [["brightness", "Brightness"], ["contrast", "Contrast"], ["satur
 
 export function lookPart(setup) {
   const note = inlineNote({ id: "look-note" });
-  const edit = sourceEdit("setup_look", "look", setup, note, plainLook());
+  const edit = sourceEdit(setupProxy.setLook, setup, note, plainLook());
   const look = () => edit.value;
 
   const rotation = chooser("Rotation", { id: "look-rotation", options: ROTATIONS,

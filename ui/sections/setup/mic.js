@@ -2,7 +2,7 @@
 // the studio's own microphone (which carries a phone's voice), or whichever
 // input the system makes its default.
 import { act, chooser, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 
 const DEFAULT = "";
 const OURS = "phone";
@@ -13,9 +13,9 @@ export function micPart() {
   const mic = chooser("Microphone", {
     id: "setup-mic",
     onchange: (value) => act(mic.select, note, async () => {
-      await call("setup_mic", { mic: value === DEFAULT ? null : value });
+      await setupProxy.setMic(value === DEFAULT ? null : value);
       // The studio names what it stored; the set-up state says it.
-      const state = await call("setup_state");
+      const state = await setupProxy.state();
       show(state);
     }),
   });
@@ -36,7 +36,7 @@ export function micPart() {
     using.textContent = state.mic_name ? `Using ${state.mic_name}.` : "No microphone found.";
   }
 
-  call("mic_list").then((list) => {
+  setupProxy.mics().then((list) => {
     inputs = list;
     if (last) show(last);
   }, (failure) => {

@@ -1,7 +1,7 @@
 // The camera output as a whole: on or off, what it shows (the camera, or
 // clips only), and how the live webcam is doing.
 import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 import { cameraStatusText } from "../../lib/words.js";
 
 const MODES = [
@@ -13,9 +13,9 @@ export function outputPart() {
   const note = inlineNote({ id: "output-note" });
   const status = h("p", { id: "camera-status", class: "camera-status", role: "status" });
   const on = toggle("Camera output on", { id: "output-on", onchange: (value) =>
-    act(on.input, note, () => call("setup_output", { on: value })) });
+    act(on.input, note, () => setupProxy.setOutput(value)) });
   const mode = chooser("The output shows", { id: "output-mode", options: MODES, onchange: (value) =>
-    act(mode.select, note, () => call("setup_mode", { mode: value })) });
+    act(mode.select, note, () => setupProxy.setMode(value)) });
 
   return {
     element: group("Camera output", h("div", { class: "row" }, on.element, mode.element), status, note.element),

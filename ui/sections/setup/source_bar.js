@@ -3,9 +3,8 @@
 // it on air. The studio draws these pictures on the GPU only, so without one
 // the bar says so in a sentence.
 import { group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
 import { BAR_TILE, decodeTiles } from "../../lib/frames.js";
-import { pollFrames } from "../../lib/poll.js";
+import { setupProxy } from "./proxy.js";
 import { tileStrip } from "../../lib/tile_strip.js";
 
 export function sourceBar(cleanup) {
@@ -20,9 +19,9 @@ export function sourceBar(cleanup) {
   };
 
   // The studio keeps its pictures coming while the bar shows.
-  call("bar_frames", { visible: true }).catch((failure) => note.error(failure));
-  cleanup.add(() => call("bar_frames", { visible: false }).catch(() => {}));
-  cleanup.add(pollFrames("source_thumbs", { decode: (buffer) => decodeTiles(buffer, BAR_TILE), show }));
+  setupProxy.barFrames(true).catch((failure) => note.error(failure));
+  cleanup.add(() => setupProxy.barFrames(false).catch(() => {}));
+  cleanup.add(setupProxy.sourceThumbs({ decode: (buffer) => decodeTiles(buffer, BAR_TILE), show }));
 
   return {
     element: group("Source bar", strip, none, note.element),

@@ -1,7 +1,7 @@
 // The camera sources: which one is live, which one the controls below edit,
 // its webcam, and adding, renaming and removing sources.
 import { act, askText, button, chooser, confirmDialog, group, h, inlineNote, listView, outside } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 import { sourceLabel } from "../../lib/words.js";
 
 // A source without a webcam of its own shows the first webcam the studio finds.
@@ -14,11 +14,11 @@ export function sourcesPart(setup) {
   const list = listView("Camera sources", { id: "source-list", empty: "No camera source yet." });
   const camera = chooser("Webcam of this source", {
     id: "source-camera",
-    onchange: (id) => act(camera.select, cameraNote, () => call("setup_select", { camera: id || null, source: setup.editing() })),
+    onchange: (id) => act(camera.select, cameraNote, () => setupProxy.selectCamera(id || null, setup.editing())),
   });
   const cameraNote = inlineNote({ id: "source-camera-note" });
   const add = button("Add source", { id: "source-add", label: "Add a camera source" });
-  add.addEventListener("click", () => act(add, note, () => call("setup_source_add", { camera: null })));
+  add.addEventListener("click", () => act(add, note, () => setupProxy.addSource()));
 
   function row(source, index, state) {
     const live = source.id === state.live;
@@ -30,16 +30,16 @@ export function sourcesPart(setup) {
     edit.addEventListener("click", () => setup.edit(source.id));
     const goLive = button(live ? "Live" : "Go live", { label: `Put ${name} on air` });
     goLive.disabled = live;
-    goLive.addEventListener("click", () => act(goLive, note, () => call("source_live", { id: source.id })));
+    goLive.addEventListener("click", () => act(goLive, note, () => setupProxy.sourceLive(source.id)));
     const rename = button("Rename", { label: `Rename ${name}` });
     rename.addEventListener("click", async () => {
       const next = await askText("Rename source", "Name", source.name ?? "", "Save", { limit: NAME_LIMIT });
-      if (next !== null) act(rename, note, () => call("setup_source_name", { id: source.id, name: next }));
+      if (next !== null) act(rename, note, () => setupProxy.renameSource(source.id, next));
     });
     const forget = button("Remove", { kind: "danger", label: `Remove ${name}` });
     forget.addEventListener("click", async () => {
       if (await confirmDialog("Remove source", ["Remove ", outside(name), " from your camera sources?"], "Remove"))
-        act(forget, note, () => call("setup_source_forget", { id: source.id }));
+        act(forget, note, () => setupProxy.forgetSource(source.id));
     });
     return h("div", { class: "source-row", "data-source": source.id, "data-live": String(live) },
       edit, live ? h("span", { class: "badge badge-live" }, "On air") : null,

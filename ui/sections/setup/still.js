@@ -1,7 +1,7 @@
 // A still of the camera output, as viewers see it now, kept as a picture
 // file in the user's pictures folder; the page shows it and where it went.
 import { act, button, group, h, inlineNote } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { setupProxy } from "./proxy.js";
 
 const bytesOf = (base64) => Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
 
@@ -11,10 +11,10 @@ export function stillPart() {
   const where = h("p", { id: "still-path", role: "status", hidden: true });
   const take = button("Take a still", { id: "still-take", label: "Take a still of the camera output" });
   take.addEventListener("click", () => act(take, note, async () => {
-    const jpeg = await call("camera_shot");
+    const jpeg = await setupProxy.shot();
     picture.src = `data:image/jpeg;base64,${jpeg}`;
     picture.hidden = false;
-    const path = await call("still_save", bytesOf(jpeg));
+    const path = await setupProxy.saveStill(bytesOf(jpeg));
     where.textContent = `Saved as ${path}`;
     where.hidden = false;
   }));

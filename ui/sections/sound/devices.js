@@ -2,7 +2,7 @@
 // picked from the microphone list, where the chat voices play, the studio's
 // virtual microphone and the song now playing.
 import { chooser, group, h, listView, toggle } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { soundProxy } from "./proxy.js";
 
 const NOW_PLAYING_MS = 5000;
 
@@ -12,11 +12,11 @@ export function mountDevices({ change, cleanup }) {
   let state = null;
   const music = chooser("Music from", {
     id: "mixer-music-app",
-    onchange: (app) => change(music.select, () => call("mixer_pick_music", app ? { app } : {})),
+    onchange: (app) => change(music.select, () => soundProxy.pickMusic(app)),
   });
   const output = chooser("Chat voices play on", {
     id: "mixer-output",
-    onchange: (id) => change(output.select, () => call("mixer_pick_output", { id })),
+    onchange: (id) => change(output.select, () => soundProxy.pickOutput(id)),
   });
   const mics = listView("Microphones", { id: "mic-list", empty: "No microphone is plugged in." });
   const virtual = h("p", { id: "vmic-state", class: "muted" });
@@ -27,28 +27,28 @@ export function mountDevices({ change, cleanup }) {
     const extra = toggle(`Also use ${mic.name}`, {
       id: `more-mic-${mic.id}`,
       checked: state?.moreMics.some((id) => same(id, mic.id)),
-      onchange: (on) => change(extra.input, () => call("mixer_more_mic", { id: mic.id, on })),
+      onchange: (on) => change(extra.input, () => soundProxy.moreMic(mic.id, on)),
     });
     const kind = [mic.kind === "capture" ? "capture card" : null, mic.is_default ? "default" : null].filter(Boolean);
     return [h("span", { class: "spacer" }, mic.name, kind.length ? ` (${kind.join(", ")})` : ""), extra.element];
   });
 
-  call("mic_list").then((list) => {
+  soundProxy.mics().then((list) => {
     micRows = list.mics;
     showMics();
     virtual.textContent = list.phone_mic ? "The studio's microphone is installed." : "The studio's microphone is not installed.";
   }, () => {});
-  call("vmic_state").then((vmic) => {
+  soundProxy.virtualMic().then((vmic) => {
     if (vmic.restartPending) virtual.after(h("p", { class: "note note-info" }, "Restart the computer to finish setting up the studio's microphone."));
   }, () => {});
-  call("mixer_outputs").then((list) => output.setOptions(
+  soundProxy.outputs().then((list) => output.setOptions(
     [{ value: "", label: list.length ? "Pick a device" : "No output device found" },
       ...list.map((device) => ({ value: device.id, label: device.name }))], state?.chatOut ?? ""), () => {});
 
   const showPlaying = (track) => {
     playing.textContent = track ? `Now playing: ${track.title}${track.artist ? ` by ${track.artist}` : ""}` : "Nothing is playing.";
   };
-  const askPlaying = () => call("now_playing_get").then(showPlaying, () => {});
+  const askPlaying = () => soundProxy.nowPlaying().then(showPlaying, () => {});
   askPlaying();
   const timer = setInterval(askPlaying, NOW_PLAYING_MS);
   cleanup.add(() => clearInterval(timer));

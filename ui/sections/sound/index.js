@@ -2,7 +2,8 @@
 // ducking switches, as stored in mixer.json; then the devices (devices.js).
 // What this computer's mixer refuses is shown in the mixer's own words.
 import { act, group, h, inlineNote, slider, toggle } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { soundProxy } from "./proxy.js";
 import { latest } from "../../lib/latest.js";
 import { mountDevices } from "./devices.js";
 
@@ -21,15 +22,15 @@ const DUCKING = [
 ];
 
 function channelRow(channel, note) {
-  const send = latest((level) => call("mixer_set_level", { channel: channel.name, level }));
+  const send = latest((level) => soundProxy.setLevel(channel.name, level));
   const fader = slider(channel.title, {
     id: `fader-${channel.name}`, min: 0, max: 100, unit: "%",
     oninput: send,
-    onchange: (level) => act(null, note, () => call("mixer_set_level", { channel: channel.name, level })),
+    onchange: (level) => act(null, note, () => soundProxy.setLevel(channel.name, level)),
   });
   const mute = toggle("Mute", {
     id: `mute-${channel.name}`,
-    onchange: (muted) => act(mute.input, note, () => call("mixer_set_muted", { channel: channel.name, muted })),
+    onchange: (muted) => act(mute.input, note, () => soundProxy.setMuted(channel.name, muted)),
   });
   mute.input.setAttribute("aria-label", `Mute ${channel.title}`);
   return { element: h("div", { class: "row sound-channel" }, fader.element, mute.element), fader, mute };
@@ -56,17 +57,17 @@ export function mount(body) {
   // A refused change puts the controls back to what the mixer holds.
   const change = async (control, work) => {
     const answer = await act(control, note, work);
-    if (answer === undefined) call("mixer_state").then(show, () => {});
+    if (answer === undefined) soundProxy.state().then(show, () => {});
     else if (answer) show(answer);
   };
 
   const mix = toggle("Mix the sound in the studio", {
-    id: "mixer-on", onchange: (on) => change(mix.input, () => call("mixer_set_on", { on })),
+    id: "mixer-on", onchange: (on) => change(mix.input, () => soundProxy.setOn(on)),
   });
   for (const { rule, title } of DUCKING) {
     const control = toggle(title, {
       id: `duck-${rule}`,
-      onchange: (on) => change(control.input, async () => (await call("mixer_set_ducking", { rule, on }), null)),
+      onchange: (on) => change(control.input, async () => (await soundProxy.setDucking(rule, on), null)),
     });
     switches.set(rule, control);
   }
@@ -78,6 +79,6 @@ export function mount(body) {
     group("Ducking", ...[...switches.values()].map((control) => control.element)),
     ...devices.elements,
     note.element);
-  call("mixer_state").then(show, (failure) => note.error(failure));
+  soundProxy.state().then(show, (failure) => note.error(failure));
   return () => cleanup.run();
 }

@@ -2,7 +2,8 @@
 // to send and a photo to attach. The studio checks texts and photos and
 // words its refusals; the page shows them as they come.
 import { act, button, h, inlineNote, textField } from "../../components/index.js";
-import { call, Cleanup } from "../../lib/bridge.js";
+import { Cleanup } from "../../lib/bridge.js";
+import { supportProxy } from "./proxy.js";
 import { reportUi } from "../../lib/support_ui.js";
 import { clearUnread } from "../../frame/support_unread.js";
 import { messageList } from "./messages.js";
@@ -21,11 +22,11 @@ export function mount(body) {
   let loading = null;
   let again = false;
   const readHistory = async () => {
-    const history = await call("support_history");
+    const history = await supportProxy.history();
     messages.show(history.messages);
     // The conversation is on screen: what support wrote counts as read.
     if (history.unread > 0) {
-      await call("support_read");
+      await supportProxy.markRead();
       clearUnread();
     }
   };
@@ -45,7 +46,7 @@ export function mount(body) {
   };
 
   const sendText = () => act(send, note, async () => {
-    await call("support_send", { content: text.input.value });
+    await supportProxy.send(text.input.value);
     text.input.value = "";
     await load();
   });
@@ -55,13 +56,13 @@ export function mount(body) {
   photo.addEventListener("change", () => {
     const file = photo.files[0];
     photo.value = "";
-    if (file) act(attach, note, async () => (await call("support_send_photo", file), await load()));
+    if (file) act(attach, note, async () => (await supportProxy.sendPhoto(file), await load()));
   });
 
   body.append(h("div", { class: "support-chat" }, messages.element,
     h("div", { class: "row support-compose" }, text.element, send, attach, photo), note.element));
   cleanup.add(messages.stop);
-  cleanup.listen("support://unread", (count) => count > 0 && load());
+  cleanup.hear(supportProxy.onUnread, (count) => count > 0 && load());
   load();
   reportUi({ chatOpen: true });
   return () => {

@@ -2,11 +2,11 @@
 // the right, pictures fetched through the studio (support_image) since the
 // page cannot reach the maker's site itself.
 import { fill, h } from "../../components/index.js";
-import { call } from "../../lib/bridge.js";
+import { supportProxy } from "./proxy.js";
 
 function picture(link, urls) {
   const image = h("img", { class: "support-picture", alt: "Photo" });
-  call("support_image", { url: link }).then((bytes) => {
+  supportProxy.image(link).then((bytes) => {
     const url = URL.createObjectURL(new Blob([bytes]));
     urls.push(url);
     image.src = url;

@@ -63,11 +63,14 @@ Keypoints decode(std::span<const float> centre, std::span<const float> heatmaps,
   for (std::size_t p = 0; p < kCells; ++p)
     for (std::size_t k = 0; k < kKeypoints; ++k) heat[p * kKeypoints + k] = sigmoid(at(heatmaps, p * heat_stride + k));
 
+  const auto search = kernels::runs_avx512()                            ? avx512::strongest_cell
+                      : kernels::Isa::detect() == kernels::Isa::Avx2 ? avx2::strongest_cell
+                                                                       : strongest_cell;
   Keypoints keypoints;
   for (std::size_t k = 0; k < kKeypoints; ++k) {
     const float ry = at(regression, a * regression_stride + 2 * k) + cy;
     const float rx = at(regression, a * regression_stride + 2 * k + 1) + cx;
-    const std::size_t b = (kernels::runs_avx512() ? avx512::strongest_cell : strongest_cell)(heat, k, ry, rx);
+    const std::size_t b = search(heat, k, ry, rx);
     keypoints[k] = {(static_cast<float>(b / kGrid) + at(offsets, b * offset_stride + 2 * k)) * kCellToFraction,
                     (static_cast<float>(b % kGrid) + at(offsets, b * offset_stride + 2 * k + 1)) * kCellToFraction,
                     heat[b * kKeypoints + k]};

@@ -42,6 +42,7 @@ std::vector<Command> page_commands() {
         co_return answer(std::move(played));
       },
       arg<Text>("id"), arg<Bool>("looping"), app, player_param, ::library::studio_param));
+  // No page calls it (the tests do): the player page reads the clip preview as a stream (clip_preview_stream).
   t.push_back(main_command(
       "clip_preview_frame", Windows::App,
       [](std::uint64_t after, PlayerPtr p) -> Result { return Output{player::engine::clip_preview_frame(*p, after)}; },
@@ -61,6 +62,7 @@ std::vector<Command> page_commands() {
         return answer(player::engine::player_play(data_dir(a), *p, path, looping));
       },
       arg<Text>("path"), arg<Bool>("looping"), app, player_param));
+  // No page calls it (the tests do): the player's preview text; the pages show the live output picture instead.
   t.push_back(main_command(
       "player_preview", Windows::App,
       [](PlayerPtr p) -> Result {

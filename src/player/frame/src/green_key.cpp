@@ -94,8 +94,6 @@ void KeyMemo::apply(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n, R
   apply_portable(pixels + done, alpha + done, n - done);
 }
 
-// Also built for AVX2, picked at load time: the sorting pass runs on wider lanes.
-__attribute__((target_clones("avx2", "default")))
 void KeyMemo::apply_portable(std::uint32_t* pixels, std::uint8_t* alpha, std::size_t n) {
   // First every pixel as if it were left alone, with 0 as the mark of those
   // that are not: a pixel left alone always has alpha 255.

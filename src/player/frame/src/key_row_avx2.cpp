@@ -1,5 +1,6 @@
-// The green key on eight colours at once (sixteen with AVX-512): the memo
-// read for eight places, and the colours it lacks keyed on vector lanes,
+// The green key on eight colours at once (sixteen with AVX-512): colours
+// deep inside the key decided in bulk, the memo read for the other places,
+// and the colours it lacks keyed on vector lanes,
 // operation for operation the float maths of `GreenKey::key_slow`, so that
 // both give the same bytes.
 #include <immintrin.h>
@@ -137,6 +138,26 @@ __attribute__((target("avx2"))) __m256i fill_in(const GreenKey& key, std::uint32
   return merged;
 }
 
+// The lanes of `keyed` whose colours are deep inside the key (see GreenKey::Deep),
+// eight at once: the measures multiply, then add, where the sixteen-lane form
+// fuses them, a difference far inside the bounds' thousandth.
+__attribute__((target("avx2"))) __m256i deep_inside(const GreenKey::Deep& k, __m256i keyed, __m256i r, __m256i g,
+                                                    __m256i b, __m256i most) {
+  const __m256 rf = _mm256_cvtepi32_ps(r), gf = _mm256_cvtepi32_ps(g), bf = _mm256_cvtepi32_ps(b);
+  auto weighted = [&](const float (&w)[3]) __attribute__((target("avx2"))) {
+    return _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(w[0]), rf),
+                         _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(w[1]), gf), _mm256_mul_ps(_mm256_set1_ps(w[2]), bf)));
+  };
+  const __m256 cb = weighted(kCbWeights), cr = weighted(kCrWeights);
+  const __m256 chroma = _mm256_add_ps(_mm256_mul_ps(cb, cb), _mm256_mul_ps(cr, cr));
+  const __m256 dcb = _mm256_sub_ps(cb, _mm256_set1_ps(k.cbk)), dcr = _mm256_sub_ps(cr, _mm256_set1_ps(k.crk));
+  const __m256 distance = _mm256_add_ps(_mm256_mul_ps(dcb, dcb), _mm256_mul_ps(dcr, dcr));
+  const __m256i leads = _mm256_cmpgt_epi32(_mm256_sub_epi32(g, most), _mm256_set1_epi32(k.lead - 1));
+  const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(chroma, _mm256_set1_ps(k.chroma_squared), _CMP_GE_OQ),
+                                      _mm256_cmp_ps(distance, _mm256_set1_ps(k.distance_squared), _CMP_LE_OQ));
+  return _mm256_and_si256(_mm256_and_si256(keyed, leads), _mm256_castps_si256(inside));
+}
+
 // The lanes of `keyed` whose colours are deep inside the key (see GreenKey::Deep).
 __attribute__((target("avx512f"))) __mmask16 deep_inside(const GreenKey::Deep& k, __mmask16 keyed, __m512i r,
                                                          __m512i g, __m512i b, __m512i most) {
@@ -243,6 +264,10 @@ __attribute__((target("avx512f"))) std::size_t key_row_avx512(KeyMemo& memo, std
   return i;
 }
 
+// Eight colours at once, as the sixteen-lane form: two colours of the last
+// block kept with their words, the lanes deep inside the key decided in
+// bulk, and the memo read only for the rest, one word at a time (cheaper
+// than a lane gather).
 __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uint32_t* pixels, std::uint8_t* alpha,
                                                         std::size_t n) {
   const GreenKey& key = memo.key_;
@@ -250,32 +275,67 @@ __attribute__((target("avx2"))) std::size_t key_row_avx2(KeyMemo& memo, std::uin
   const __m256i threshold = _mm256_set1_epi32(key.byte_threshold()), byte = _mm256_set1_epi32(0xFF);
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u)), colours = _mm256_set1_epi32(0xFFFFFF);
   const __m256i not_green = _mm256_set1_epi32(static_cast<int>(0xFFFF00FFu)), green_byte = _mm256_set1_epi32(0xFF00);
-  const __m256i mix = _mm256_set1_epi32(KeyMemo::kMix);
+  const __m256i mix = _mm256_set1_epi32(KeyMemo::kMix), ones = _mm256_set1_epi32(-1);
   constexpr std::uint64_t kOpaqueAlpha = ~std::uint64_t{0};
+  const bool deep_on = key.deep().on;
+  // No colour of 24 bits is all ones.
+  __m256i colour_a = ones, colour_b = ones, word_a = _mm256_setzero_si256(), word_b = word_a;
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
     const __m256i px = _mm256_loadu_si256(at);
+    const __m256i colour = _mm256_and_si256(px, colours);
+    const __m256i as_b = _mm256_cmpeq_epi32(colour, colour_b);
+    const __m256i as_kept = _mm256_or_si256(_mm256_cmpeq_epi32(colour, colour_a), as_b);
+    const __m256i kept_word = _mm256_blendv_epi8(word_a, word_b, as_b);
+    if (_mm256_testc_si256(as_kept, ones)) {  // all eight of the two kept colours, both keyed ones
+      const __m256i keyed_px = _mm256_or_si256(_mm256_and_si256(px, not_green), _mm256_and_si256(kept_word, green_byte));
+      _mm256_storeu_si256(at, _mm256_or_si256(keyed_px, opaque));
+      store_bytes(alpha + i, _mm256_and_si256(kept_word, byte));
+      continue;
+    }
     const __m256i b = _mm256_and_si256(px, byte), g = _mm256_and_si256(_mm256_srli_epi32(px, 8), byte),
                   r = _mm256_and_si256(_mm256_srli_epi32(px, 16), byte);
+    const __m256i most = _mm256_max_epi32(r, b);
     // Only colours whose green leads red and blue by more than the threshold are keyed at all.
-    const __m256i keyed = _mm256_cmpgt_epi32(_mm256_sub_epi32(g, _mm256_max_epi32(r, b)), threshold);
+    const __m256i keyed = _mm256_cmpgt_epi32(_mm256_sub_epi32(g, most), threshold);
     if (_mm256_testz_si256(keyed, keyed)) {
       _mm256_storeu_si256(at, _mm256_or_si256(px, opaque));
       __builtin_memcpy(alpha + i, &kOpaqueAlpha, 8);
       continue;
     }
-    // The low 24 bits of a product need only the low 24 bits of the colour's word: the alpha byte drops out.
-    const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(px, mix), colours);
-    // The eight memo words read one by one (cheaper than a lane gather), at
-    // the places the lanes made.
-    alignas(32) std::uint32_t places[8], read[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(places), _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits));
-    for (std::size_t k = 0; k < 8; ++k) read[k] = words[places[k]];
-    __m256i word = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
-    const __m256i mark = marks(m);
-    const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), mark), keyed);
-    if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
+    const __m256i fresh = _mm256_andnot_si256(as_kept, keyed);  // keyed lanes of neither kept colour
+    __m256i word = kept_word;
+    if (!_mm256_testz_si256(fresh, fresh)) {
+      const __m256i deep = deep_on ? deep_inside(key.deep(), fresh, r, g, b, most) : _mm256_setzero_si256();
+      if (!_mm256_testc_si256(deep, fresh)) {
+        // The memo for the rest; the lanes deep inside take their word after it.
+        const __m256i looked_up = _mm256_andnot_si256(deep, keyed);
+        // The low 24 bits of a product need only the low 24 bits of the colour's word: the alpha byte drops out.
+        const __m256i m = _mm256_and_si256(_mm256_mullo_epi32(px, mix), colours);
+        alignas(32) std::uint32_t places[8], read[8] = {};
+        _mm256_store_si256(reinterpret_cast<__m256i*>(places), _mm256_srli_epi32(m, 24 - KeyMemo::kPlaceBits));
+        for (unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(looked_up))); bits;
+             bits &= bits - 1) {
+          const int lane = __builtin_ctz(bits);
+          read[lane] = words[places[lane]];
+        }
+        word = _mm256_load_si256(reinterpret_cast<const __m256i*>(read));
+        const __m256i missing = _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(word, 16), marks(m)), looked_up);
+        if (!_mm256_testz_si256(missing, missing)) word = fill_in(key, words, m, word, missing, r, g, b);
+      }
+      // Deep inside the key: keyed out, the green the larger of red and blue (as a memo word).
+      word = _mm256_blendv_epi8(word, _mm256_slli_epi32(most, 8), deep);
+      // The first keyed lane's colour, and the first keyed lane's of another colour if there is one.
+      const unsigned keyed_bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(keyed)));
+      const __m256i lane_a = _mm256_set1_epi32(__builtin_ctz(keyed_bits));
+      colour_a = _mm256_permutevar8x32_epi32(colour, lane_a), word_a = _mm256_permutevar8x32_epi32(word, lane_a);
+      const __m256i other = _mm256_andnot_si256(_mm256_cmpeq_epi32(colour, colour_a), keyed);
+      if (const unsigned other_bits = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(other)))) {
+        const __m256i lane_b = _mm256_set1_epi32(__builtin_ctz(other_bits));
+        colour_b = _mm256_permutevar8x32_epi32(colour, lane_b), word_b = _mm256_permutevar8x32_epi32(word, lane_b);
+      }
+    }
     // The word holds the keyed green where the pixel holds its green.
     const __m256i keyed_px = _mm256_or_si256(_mm256_and_si256(px, not_green), _mm256_and_si256(word, green_byte));
     _mm256_storeu_si256(at, _mm256_or_si256(_mm256_blendv_epi8(px, keyed_px, keyed), opaque));

@@ -151,12 +151,34 @@ void draw_pixels_as(RowBuild build, std::uint8_t* out, const std::uint8_t* under
 // Coverage alpha x opacity, as whole-pixel mixing words. (k + 127) / 255 of
 // k = alpha x opacity is already 255 above 64,897 (the source replaces) and
 // 0 below 128 (the destination stays), so no case is told apart.
-// Also built for AVX2, picked at load time: the same integer maths on wider lanes.
-__attribute__((target_clones("avx2", "default")))
 void coverage_words(const std::uint8_t* __restrict alpha, std::uint32_t* __restrict cover, std::size_t n,
                     unsigned opacity) {
   for (std::size_t i = 0; i < n; ++i)
     cover[i] = div255(static_cast<std::uint16_t>(alpha[i] * opacity)) * 0x00010101u | 0xFF000000u;
+}
+
+// `coverage_words` sixteen at a time: alpha x opacity rounded on 16-bit
+// lanes as `div255_epi16` does, each coverage byte then put in the three
+// colour bytes of its word by one byte shuffle per eight words. At full
+// opacity the coverage is alpha itself. Gives how many it did.
+__attribute__((target("avx2"))) std::size_t coverage_words_avx2(const std::uint8_t* alpha, std::uint32_t* cover,
+                                                               std::size_t n, unsigned opacity) {
+  const __m256i times = _mm256_set1_epi16(static_cast<short>(opacity));
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Words 0 to 3 from the low bytes of 16-bit lanes 0 to 3, words 4 to 7 from lanes 4 to 7.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, -1, 2, 2, 2, -1, 4, 4, 4, -1, 6, 6, 6, -1,  //
+                                          8, 8, 8, -1, 10, 10, 10, -1, 12, 12, 12, -1, 14, 14, 14, -1);
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + i)));
+    if (opacity != 255) a = div255_epi16(_mm256_mullo_epi16(a, times));
+    const __m256i first = _mm256_broadcastsi128_si256(_mm256_castsi256_si128(a));
+    const __m256i second = _mm256_broadcastsi128_si256(_mm256_extracti128_si256(a, 1));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i), _mm256_or_si256(_mm256_shuffle_epi8(first, spread), opaque));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(cover + i + 8),
+                        _mm256_or_si256(_mm256_shuffle_epi8(second, spread), opaque));
+  }
+  return i;
 }
 
 // `coverage_words` thirty-two at a time: alpha x opacity rounded on 16-bit
@@ -207,14 +229,15 @@ void KeyedRow::key_row() {
 }
 
 void KeyedRow::key_row_as(const std::uint32_t* kept) {
-  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size());
+  put_back_key(run_px_.data(), run_alpha_.data(), kept, run_alpha_.size(), build_);
   make_cover();
 }
 
 void KeyedRow::make_cover() {
   const std::size_t n = run_alpha_.size();
-  const std::size_t done =
-      build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_) : 0;
+  const std::size_t done = build_ == RowBuild::Avx512 ? coverage_words_avx512(run_alpha_.data(), run_cover_.data(), n, opacity_)
+                           : build_ == RowBuild::Avx2 ? coverage_words_avx2(run_alpha_.data(), run_cover_.data(), n, opacity_)
+                                                      : 0;
   coverage_words(run_alpha_.data() + done, run_cover_.data() + done, n - done, opacity_);
 }
 

@@ -185,6 +185,7 @@ std::vector<Command> page_commands() {
       "bar_frames", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player::setup_preview::bar_frames(*p, visible)); },
       arg<Bool>("visible"), ::player::engine::player_param));
+  // No page calls it (the tests do): it answers no capture mode on this system, so the set-up page offers none.
   t.push_back(main_command(
       "camera_modes", Windows::App,
       [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
@@ -216,6 +217,7 @@ std::vector<Command> page_commands() {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
       },
       arg<Record<::player::blur::Blur>>("blur"), ::player::engine::player_param));
+  // No page calls it (the tests do): without capture modes (camera_modes) there is no mode to choose.
   t.push_back(main_command(
       "setup_camera_mode", Windows::App,
       [](std::optional<ps::CameraMode> mode, std::optional<std::string> source, shell::App& app, PlayerPtr p) {
@@ -237,6 +239,8 @@ std::vector<Command> page_commands() {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
       },
       arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
+  // No page calls it (the tests do): it marks the set-up as left for later, and the set-up page leaves nothing for
+  // later.
   t.push_back(main_command(
       "setup_later", Windows::App,
       [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player::engine::player_param));
@@ -275,6 +279,7 @@ std::vector<Command> page_commands() {
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
       },
       arg<Text>("scene"), arg<Text>("name"), app, ::player::engine::player_param));
+  // No page calls it (the tests do): it answers no monitors on this system; scene inputs list the displays themselves.
   t.push_back(main_command("setup_screens", Windows::App, [] { return to_result(ps::setup_screens()); }));
   t.push_back(main_command(
       "setup_select", Windows::App,

@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "player/frame/green_key.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
@@ -58,7 +59,8 @@ inline std::uint32_t kept_key(std::uint32_t keyed_pixel, std::uint8_t alpha) {
 }
 
 // Kept pixels (see KeptKeys::row) back as keyed pixels with an alpha byte
-// of 255 in `pixels` and their key alphas in `alpha`.
-void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint32_t* kept, std::size_t n);
+// of 255 in `pixels` and their key alphas in `alpha`, by the row code's form `build`.
+void put_back_key(std::uint32_t* pixels, std::uint8_t* alpha, const std::uint32_t* kept, std::size_t n,
+                  RowBuild build);
 
 }  // namespace player::frame
