@@ -24,9 +24,9 @@
 #include "phonecam/sink.hpp"
 #include "pipelines/pipelines.hpp"
 #include "player/engine/start.hpp"
-#include "player/overlay/service.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/setup/settings_file.hpp"
+#include "player_overlay/service.hpp"
 #include "podcast_guests/registry.hpp"
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/worker.hpp"
@@ -255,7 +255,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   });
   tell(observe, "stage-output-hook");
 
-  if (auto painter = player::overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
+  if (auto painter = player_overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
@@ -341,7 +341,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   pipelines::stop(app);
   tell(observe, "pipelines");
-  player::overlay::stop(app);
+  player_overlay::stop(app);
   tell(observe, "overlay");
   // The show thread, the stinger loaders and the gift clip waits end before the process does.
   show_out::shutdown(app);
