@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the module map (docs/modules.md) from the build's module list, or
 checks that the committed map is the build's. Either way it first refuses a
-module without its one-sentence description and a module folder inside a
-module of another layer.
+module without its one-sentence description, a module folder inside a module
+of another layer and a folder holding modules of more than one layer.
 
     module_map.py <source folder> <build folder>/zz_modules.txt docs/modules.md [--write]
 """
@@ -40,11 +40,12 @@ Generated from the build's module list (`zz_modules` in CMakeLists.txt) by `cmak
 
 A module is a folder. It links only modules of its own layer or a lower one, never itself again through what it
 links, and it includes only headers of the modules it links, from their include folders (`module_includes` checks
-every `#include`). A module folder holds modules of its own layer only: a module of another layer has a folder of
+every `#include`). A module folder holds modules of its own layer only, and so does a folder that groups modules
+without being one (src/player, the player's media modules): a module of another layer has a folder of
 its own, and a module's `testing/` folder, what its tests share, is the testing layer's. Each module says in one
 sentence what it is, as its first library's `zz_library(<name> DESCRIPTION "…")`; `module_map` refuses a module
-without one and a folder inside a module of another layer. Layers, lowest first, and each module with its targets,
-include prefixes, the modules it links directly and its sentence.
+without one, a module folder inside a module of another layer and a folder holding modules of two layers. Layers,
+lowest first, and each module with its targets, include prefixes, the modules it links directly and its sentence.
 
 One name per module: the folder `<root>/<a>/<b>` (dashes read as underscores) publishes its headers as `<a>/<b>/…`,
 declares its names in namespace `<a>::<b>` (sub-namespaces of it are its own) and makes the library `zz::<a>_<b>`
@@ -55,8 +56,11 @@ and of private headers: those of a library's private include folder sit under `<
 `<a>/<b>/detail/<subject>/` declaring its names in `<a>::<b>::<subject>`.
 Folders still being renamed are listed in cmake/module_names_pending.txt.
 
-Logging: call `base::log_info` or `base::log_error` (libs/base/include/base/log.hpp) with one line of `name=value`
-words; each program installs the sinks (the studio's diagnostic log and support ring, lensport's standard error).
+Logging: call `base::log_info` or `base::log_error` (libs/base/include/base/log.hpp) with one short line: a leading
+phrase naming the event or its subject (`start`, `gpu:`, `phonecam session made`), then what it carries as
+`name=value` words or in plain words, an error's text last. Tests wait for these lines and a support report carries
+them, so a line keeps its words. Each program installs the sinks (the studio's diagnostic log and support ring,
+lensport's standard error).
 """
 
 
@@ -77,7 +81,8 @@ def enclosing(manifest: zz_manifest.Manifest, folder: str) -> zz_manifest.Module
 
 
 def faults(manifest: zz_manifest.Manifest) -> list[str]:
-    """Modules without their one-sentence description, and module folders inside another layer's module."""
+    """Modules without their one-sentence description, module folders inside another layer's module, and folders
+    holding modules of more than one layer."""
     found = []
     for folder, module in manifest.modules.items():
         what = description(module)
@@ -95,6 +100,28 @@ def faults(manifest: zz_manifest.Manifest) -> list[str]:
             found.append(f"{folder} ({module.layer}) sits inside {parent.folder} ({parent.layer}): a module folder "
                          f"holds only modules of its own layer (and its testing/ folder, of the testing layer); move "
                          f"it to a folder of its own")
+    return found + mixed_groups(manifest)
+
+
+def mixed_groups(manifest: zz_manifest.Manifest) -> list[str]:
+    """Folders that are no module themselves (src/player) but hold modules of more than one layer."""
+    held: dict[str, dict[str, list[str]]] = {}
+    for folder, module in manifest.modules.items():
+        if module.layer == "testing" and folder.endswith("/testing"):
+            continue  # what a module's tests share sits beside it whatever folder holds it
+        parts = folder.split("/")
+        # The folders between the module and the module root, or the nearest module holding it (faults() holds that).
+        for group in ("/".join(parts[:n]) for n in range(len(parts) - 1, 1, -1)):
+            if group in manifest.modules:
+                break
+            held.setdefault(group, {}).setdefault(module.layer, []).append(folder)
+    found = []
+    for group, layers in held.items():
+        if len(layers) > 1:
+            listed = "; ".join(f"{layer}: {', '.join(sorted(layers[layer]))}"
+                               for layer in manifest.layers if layer in layers)
+            found.append(f"{group} holds modules of {len(layers)} layers ({listed}): a folder holds modules of one "
+                         f"layer; move those of the others to folders of their own")
     return found
 
 

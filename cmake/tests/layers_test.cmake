@@ -3,8 +3,9 @@
 # module folder, a library or include prefix its folder does not name each
 # fail to configure with their message; an upward, undeclared or private
 # include, a cycle and a namespace its folder does not name each fail the
-# checks with theirs; a module without a one-sentence description and a module
-# folder inside a module of another layer fail the module map.
+# checks with theirs; a module without a one-sentence description, a module
+# folder inside a module of another layer and a folder holding modules of two
+# layers fail the module map.
 #   cmake -DWORK=<scratch folder> -DPYTHON=<python3> -P layers_test.cmake
 set(fixture ${CMAKE_CURRENT_LIST_DIR}/layers)
 get_filename_component(cmake_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
@@ -91,3 +92,11 @@ run_case(nested map
 # A module's testing/ folder is the testing layer's.
 run_case(nested_testing none ""
   modules/mid/testing/CMakeLists.txt "zz_library(mid_testing DESCRIPTION \"What the tests of mid share.\")")
+# A folder that is no module holds modules of one layer.
+set(group_folders
+  modules/group/left/CMakeLists.txt "zz_library(group_left DESCRIPTION \"The left one of a group.\")"
+  modules/group/right/CMakeLists.txt "zz_library(group_right DESCRIPTION \"The right one of a group.\")")
+run_case(group none "" ${group_folders})
+run_case(mixed_group map
+  "modules/group holds modules of 2 layers (foundation: modules/group/left; common: modules/group/right): a folder holds modules of one layer"
+  ${group_folders})
