@@ -8,7 +8,8 @@
 #   TYPE <name>                 the entry type, inside NAMESPACE
 #   ROOT <folder>               every file under it, named by its path relative to ROOT
 #   | FILES <file>...           these files, named by their file names
-#   [ALSO <name>=<file>...])    more files under names of their own (a package's file among ROOT's)
+#   [ALSO <name>=<file>...]     more files under names of their own (a package's file among ROOT's)
+#   [GENERATED <name>=<file>...]) the same for files the build writes (outputs of its own commands)
 #
 # The table is rebuilt when a file changes. Run in script mode (-P) by the
 # command the function adds, with the same settings as -D definitions.
@@ -78,14 +79,17 @@ endif()
 set(ZZ_EMBED_FILES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(zz_embed_files out)
-  cmake_parse_arguments(ARG "" "HEADER;NAMESPACE;FUNCTION;TYPE;ROOT" "FILES;ALSO" ${ARGN})
-  if(NOT ARG_HEADER OR NOT ARG_NAMESPACE OR NOT ARG_FUNCTION OR NOT ARG_TYPE OR (NOT ARG_ROOT AND NOT ARG_FILES))
-    message(FATAL_ERROR "zz_embed_files(${out}): HEADER, NAMESPACE, FUNCTION, TYPE and ROOT or FILES are required")
+  cmake_parse_arguments(ARG "" "HEADER;NAMESPACE;FUNCTION;TYPE;ROOT" "FILES;ALSO;GENERATED" ${ARGN})
+  if(NOT ARG_HEADER OR NOT ARG_NAMESPACE OR NOT ARG_FUNCTION OR NOT ARG_TYPE
+     OR (NOT ARG_ROOT AND NOT ARG_FILES AND NOT ARG_GENERATED))
+    message(FATAL_ERROR "zz_embed_files(${out}): HEADER, NAMESPACE, FUNCTION, TYPE and ROOT, FILES or GENERATED are required")
   endif()
+  set(inputs "")
+  set(source "")
   if(ARG_ROOT)
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${ARG_ROOT}/*)
     set(source -DROOT=${ARG_ROOT})
-  else()
+  elseif(ARG_FILES)
     foreach(path IN LISTS ARG_FILES)
       if(NOT EXISTS ${path})
         message(FATAL_ERROR "zz_embed_files: ${path} is missing")
@@ -96,15 +100,17 @@ function(zz_embed_files out)
     string(REPLACE ";" "," joined "${ARG_FILES}")
     set(source -DFILES=${joined})
   endif()
-  foreach(pair IN LISTS ARG_ALSO)
+  # A generated file (GENERATED) does not exist yet when the build is configured.
+  foreach(pair IN LISTS ARG_ALSO ARG_GENERATED)
     string(FIND "${pair}" "=" at)
     math(EXPR after "${at} + 1")
     string(SUBSTRING "${pair}" ${after} -1 path)
-    if(at LESS 1 OR NOT EXISTS "${path}")
-      message(FATAL_ERROR "zz_embed_files: ALSO ${pair} is not <name>=<an existing file>")
+    if(at LESS 1 OR (pair IN_LIST ARG_ALSO AND NOT EXISTS "${path}"))
+      message(FATAL_ERROR "zz_embed_files: ${pair} is not <name>=<an existing or generated file>")
     endif()
     list(APPEND inputs ${path})
   endforeach()
+  list(APPEND ARG_ALSO ${ARG_GENERATED})
   string(REPLACE ";" "," also "${ARG_ALSO}")
   get_filename_component(name ${out} NAME)
   add_custom_command(

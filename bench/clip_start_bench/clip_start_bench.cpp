@@ -8,9 +8,6 @@
 // log lines). Target: the median start at most 300 ms.
 // Usage: clip_start_bench [studio program, default the one built beside it];
 // needs DISPLAY and ffmpeg, and a studio built with -DZZ_TEST_DEVICES=ON.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,9 +24,8 @@
 #include "json/json.hpp"
 #include "vcam_core/av_decoder.hpp"
 
+#include "../grain_clip.hpp"
 #include "../studio_run.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -38,41 +34,10 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStarts = 10;
-constexpr int kSamples = 16;        // points across the picture's middle row
-constexpr double kShownGreen = 12;  // the clip's pale grey lifts the webcam's green by this much, mean of the points
 
 int fail(const std::string& why) {
   std::fprintf(stderr, "clip_start_bench: %s\n", why.c_str());
   return 1;
-}
-
-bool run(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Pale grey with fresh grain in every frame at a phone's 12 Mbit/s: each
-// frame costs the decoder what a recorded one does, and it is far from the
-// pretend webcam's colours.
-bool make_clip(const fs::path& clip) {
-  return run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-              "color=c=0xE0E0E0:s=1080x1920:r=30:d=1,noise=alls=8:allf=t", "-c:v", "libx264", "-preset", "veryfast",
-              "-pix_fmt", "yuv420p", "-b:v", "12M", "-maxrate", "15M", "-bufsize", "24M", "-movflags", "+faststart",
-              clip.string()});
-}
-
-// The mean green of points across the picture's middle row.
-double middle_green(const camcore::SharedSurface& picture) {
-  const std::uint8_t* row = picture.data() + picture.height() / 2 * picture.stride();
-  double sum = 0;
-  for (int i = 0; i < kSamples; ++i) sum += row[(picture.width() * (2 * i + 1) / (2 * kSamples)) * 4 + 1];
-  return sum / kSamples;
 }
 
 double ms_since_epoch() {
@@ -129,7 +94,7 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
   bench::StudioRun studio(argc > 1 ? argv[1] : ZZ_STUDIO, "clip-start");
   const fs::path clip = studio.clips() / "grain-1s.mp4";
-  if (!make_clip(clip)) return fail("ffmpeg could not make the clip");
+  if (!bench::make_grain_clip(clip, 1)) return fail("ffmpeg could not make the clip");
   const fs::path script = studio.home() / "page-script.js", answer = studio.home() / "page-answer.json";
   if (!studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
                      "ZZ_PAGE_ANSWER=" + answer.string()}))
@@ -147,7 +112,7 @@ int main(int argc, char** argv) {
     auto frame = reader->next(100ms);
     if (!frame) return fail(frame.error());
     if (!*frame || !bench::webcam_shown(*(*frame)->surface)) continue;
-    webcam = middle_green(*(*frame)->surface);
+    webcam = bench::middle_green(*(*frame)->surface);
     ++seen;
   }
   // Ten decodes of the clip's first frame here, before the studio plays it.
@@ -167,7 +132,7 @@ int main(int argc, char** argv) {
     auto frame = reader->next(100ms);
     if (!frame) return fail(frame.error());
     if (!*frame) continue;
-    const bool now_shown = middle_green(*(*frame)->surface) > webcam + kShownGreen;
+    const bool now_shown = bench::middle_green(*(*frame)->surface) > webcam + bench::kClipShownGreen;
     if (now_shown && !shown) shown_at.push_back(ms_since_epoch());
     shown = now_shown;
   }

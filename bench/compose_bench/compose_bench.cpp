@@ -32,10 +32,10 @@ void BM_ProcessorFrame(benchmark::State& state) {
   player::compose::ComposerOptions options;
   player::compose::Composer composer(std::move(options));
   player::compose::Studio studio(composer, {});
-  set_up(studio);
+  set_up(composer, studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  studio.new_clip(true);
+  composer.update(player::compose::NewClip{true});
   for (auto _ : state) {
     auto made = composer.compose({&camera, &clip, 200, true, false});
     benchmark::DoNotOptimize(made);
@@ -49,10 +49,10 @@ void BM_ProcessorFrameNewClip(benchmark::State& state) {
   player::compose::ComposerOptions options;
   player::compose::Composer composer(std::move(options));
   player::compose::Studio studio(composer, {});
-  set_up(studio);
+  set_up(composer, studio);
   const auto camera = camera_frame();
   const ClipFrames clips;
-  studio.new_clip(true);
+  composer.update(player::compose::NewClip{true});
   for (auto _ : state) {
     auto made = composer.compose({&camera, &clips.next(), 200, true, false});
     benchmark::DoNotOptimize(made);
@@ -68,10 +68,10 @@ void BM_BlendedFrame(benchmark::State& state) {
   options.clock = clock;
   player::compose::Composer composer(std::move(options));
   player::compose::Studio studio(composer, {});
-  set_up(studio);
+  set_up(composer, studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  studio.new_clip(true);
+  composer.update(player::compose::NewClip{true});
   (void)composer.compose({&camera, &clip, 200, true, false});
   const std::vector<std::uint8_t> old_nv12(composer.nv12().size(), 40), old_bgra(composer.bgra().size(), 40);
   composer.set_transition(
@@ -90,7 +90,7 @@ BENCHMARK(BM_BlendedFrame)->Unit(benchmark::kMillisecond);
 void BM_CameraOnlyFrame(benchmark::State& state) {
   player::compose::Composer composer;
   player::compose::Studio studio(composer, {});
-  studio.camera_layer().set(camera_look(false));
+  composer.update(player::compose::CameraLook{camera_look(false)});
   const auto camera = camera_frame();
   for (auto _ : state) {
     auto made = composer.compose({&camera, nullptr, 255, true, false});
@@ -116,18 +116,18 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
 int print_ratios() {
   player::compose::Composer frame;
   player::compose::Studio frame_studio(frame, {});
-  set_up(frame_studio);
+  set_up(frame, frame_studio);
   player::compose::Composer new_clip_frame;
   player::compose::Studio new_clip_studio(new_clip_frame, {});
-  set_up(new_clip_studio);
+  set_up(new_clip_frame, new_clip_studio);
   const ClipFrames clips;
-  new_clip_studio.new_clip(true);
+  new_clip_frame.update(player::compose::NewClip{true});
   player::compose::Composer camera_only;
   player::compose::Studio camera_studio(camera_only, {});
-  camera_studio.camera_layer().set(camera_look(false));
+  camera_only.update(player::compose::CameraLook{camera_look(false)});
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  frame_studio.new_clip(true);
+  frame.update(player::compose::NewClip{true});
   std::vector<std::uint8_t> src(kBgraBytes, 1), dst(kBgraBytes);
   const bench::Work works[] = {
       {"processor frame", [&] { benchmark::DoNotOptimize(frame.compose({&camera, &clip, 200, true, false})); }},

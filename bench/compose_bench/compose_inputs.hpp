@@ -63,8 +63,8 @@ inline player::look::Look camera_look(bool keyed) {
 }
 
 // The processor frame's composer: the camera's green key and a painted overlay band.
-inline void set_up(player::compose::Studio& studio) {
-  studio.camera_layer().set(camera_look(true));
+inline void set_up(player::compose::Composer& composer, player::compose::Studio& studio) {
+  composer.update(player::compose::CameraLook{camera_look(true)});
   {
     auto& overlay = *studio.overlay();
     std::lock_guard lock(overlay.mutex);

@@ -78,12 +78,12 @@ void BM_StudioFramePath(benchmark::State& state) {
   vcam_core::DecodedFrame camera{.width = kWebcamWidth, .height = kWebcamHeight};
 
   player::engine::StudioComposer studio{player::compose::ComposerOptions{}};
-  compose_bench::set_up(studio.studio());
-  studio.new_clip(true, false);
+  compose_bench::set_up(studio.composer(), studio.studio());
+  studio.update(player::compose::NewClip{true, false});
   player::compose::Composer alone;
   player::compose::Studio alone_studio(alone, {});
-  compose_bench::set_up(alone_studio);
-  alone_studio.new_clip(true, false);
+  compose_bench::set_up(alone, alone_studio);
+  alone.update(player::compose::NewClip{true, false});
   LendingSink sink;
 
   double path_ms = 0, alone_ms = 0, convert_ms = 0;
@@ -94,9 +94,12 @@ void BM_StudioFramePath(benchmark::State& state) {
       state.SkipWithError("the webcam picture did not convert");
     const auto converted = Clock::now();
     const bool jpeg_due = frame++ % kJpegEvery == 0;
-    studio.set_loop_flags(true, jpeg_due);
-    const auto made = studio.compose({.camera = &camera, .clip = &clip, .clip_alpha = 200, .want_bgra = true,
-                                      .surface_lender = &sink});
+    const auto made = studio.compose({.camera = &camera,
+                                      .clip = &clip,
+                                      .clip_alpha = 200,
+                                      .want_bgra = true,
+                                      .flags = {.sink_takes_surfaces = true, .jpeg_preview_due = jpeg_due},
+                                      .lender = [&sink] { return sink.acquire_pixels(); }});
     if (!made || !*made) state.SkipWithError("no frame");
     if (vcam_core::SurfaceHandle lent = studio.lent_surface()) {
       (void)sink.push_surface(lent);

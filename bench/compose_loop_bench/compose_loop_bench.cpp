@@ -16,14 +16,9 @@ using namespace player::engine;
 // Makes a "frame" without touching any pixels.
 class NoOpComposer final : public LoopComposer {
  public:
-  std::expected<bool, std::string> compose(const ComposeInput&) override { return true; }
-  void set_loop_flags(bool, bool) override {}
-  void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
-                   const transition::SceneStinger&) override {}
-  void apply_settings(const setup::CameraSetup&) override {}
-  void drop_transition() override {}
+  std::expected<bool, std::string> compose(compose::Frame) override { return true; }
+  void update(const compose::Settings&) override {}
   bool scene_shown() const override { return false; }
-  void show_scene(const SceneRef&) override {}
   bool gpu_frame_drawn() const override { return false; }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle) override { return {}; }
   std::expected<void, std::string> prepare_bytes(bool, vcam_core::PixelFormat) override { return {}; }

@@ -21,10 +21,10 @@ using namespace compose_bench;
 void run(benchmark::State& state, player::compose::ComposerOptions options) {
   player::compose::Composer composer(std::move(options));
   player::compose::Studio studio(composer, {});
-  set_up(studio);
+  set_up(composer, studio);
   const auto camera = camera_frame();
   const auto clip = clip_frame();
-  studio.new_clip(true);
+  composer.update(player::compose::NewClip{true});
   for (auto _ : state) {
     auto made = composer.compose({&camera, &clip, 200, false, false});
     if (!made || !*made) state.SkipWithError("no frame");

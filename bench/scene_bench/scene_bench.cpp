@@ -74,8 +74,8 @@ void BM_SceneDrawCpu(benchmark::State& state) {
   const auto clip = compose_bench::clip_frame();
   player::compose::Composer composer;
   player::compose::Studio studio(composer, {});
-  compose_bench::set_up(studio);
-  studio.new_clip(true);
+  compose_bench::set_up(composer, studio);
+  composer.update(player::compose::NewClip{true});
   // Widgets drawn and the clip's key decided once, as on a steady stream.
   (void)show->draw_cpu(&camera, {});
   (void)composer.compose({&camera, &clip, 200, true, false});

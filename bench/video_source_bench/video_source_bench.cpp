@@ -19,8 +19,9 @@ void BM_BareDecoder(benchmark::State& state) { bare_decoder_loop(state, kFixture
 
 void BM_VideoSourceFrameAt(benchmark::State& state) {
   std::int64_t pictures = 0;
+  base::ThreadKeeper threads;
   for (auto _ : state) {
-    auto opened = video::VideoSource::open(kFixture);
+    auto opened = video::VideoSource::open(kFixture, threads);
     if (!opened) {
       state.SkipWithError(opened.error().display().c_str());
       return;
@@ -45,7 +46,7 @@ void BM_VideoSourceFrameAt(benchmark::State& state) {
     // The worker is let go with the source; the next round starts without it.
     state.PauseTiming();
     source.reset();
-    video::decode_threads().join_all();
+    threads.join_all();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(pictures);

@@ -43,6 +43,7 @@ struct FrameWork {
   std::vector<std::uint8_t> cut_rgb = noise_bytes(256 * 144 * 3), pose_rgb = noise_bytes(192 * 192 * 3);
   std::vector<float> mask = std::vector<float>(256 * 144);
   vcam_core::DecodedFrame copy{.data = camera, .width = kWidth, .height = kHeight, .format = vcam_core::PixelFormat::Nv12};
+  player::blur::LensScratch blur_scratch;  // kept from frame to frame, as the compose thread keeps its own
 
   FrameWork() {
     const auto isa = tinynet::kernels::Isa::detect();
@@ -56,7 +57,7 @@ struct FrameWork {
     std::jthread cutting([&] { cut->run_sized(cut_rgb, 256, 144, mask); });
     std::jthread posing([&] { benchmark::DoNotOptimize(pose->run(pose_rgb)); });
     std::memcpy(copy.data.data(), camera.data(), camera.size());
-    player::blur::blur_whole(copy, 128);  // takes the widest form the processor (and ZZ_VECTOR_FORM) allows
+    player::blur::blur_whole(copy, 128, blur_scratch);  // takes the widest form the processor (and ZZ_VECTOR_FORM) allows
     benchmark::DoNotOptimize(copy.data.data());
   }
 };

@@ -64,8 +64,8 @@ BENCHMARK(BM_Pointwise)
 constexpr std::uint32_t kWidth = 1080, kHeight = 1920;
 constexpr std::size_t kNv12Bytes = std::size_t{kWidth} * kHeight * 3 / 2;
 
-// Argument: 1 for the AVX2 build. Each pass blurs a fresh copy of the frame,
-// as the compose loop does.
+// Argument: 1 for the AVX2 build. Each pass blurs a fresh copy of the frame
+// in the scratch kept from the last, as the compose loop does.
 void BM_BlurWholeNv12(benchmark::State& state) {
   const bool avx2 = state.range(0) != 0;
   if (avx2 && player::blur::lens_build(base::cpu_features()) != player::blur::LensBuild::Avx2) {
@@ -75,9 +75,11 @@ void BM_BlurWholeNv12(benchmark::State& state) {
   const auto camera = noise_bytes(kNv12Bytes);
   vcam_core::DecodedFrame copy{.data = camera, .width = kWidth, .height = kHeight,
                                .format = vcam_core::PixelFormat::Nv12};
+  player::blur::LensScratch scratch;
   for (auto _ : state) {
     std::memcpy(copy.data.data(), camera.data(), kNv12Bytes);
-    player::blur::blur_whole(copy, 128, avx2 ? player::blur::LensBuild::Avx2 : player::blur::LensBuild::Portable);
+    player::blur::blur_whole(copy, 128, avx2 ? player::blur::LensBuild::Avx2 : player::blur::LensBuild::Portable,
+                             scratch);
     benchmark::DoNotOptimize(copy.data.data());
   }
 }

@@ -16,7 +16,6 @@
 #include "renderer/stage_app.hpp"
 #include "renderer/window/displays.hpp"
 #include "renderer/window/sdl_event_loop.hpp"
-#include "video/video_source.hpp"
 
 namespace renderer {
 namespace {
@@ -67,8 +66,6 @@ int run(const std::vector<std::string>& args) {
   if (std::holds_alternative<WindowMode>(*mode)) return run_window_mode();
   if (std::holds_alternative<ListDisplays>(*mode)) return list_displays();
   auto rendered = run_headless(std::get<Headless>(*mode));
-  // The videos' decode workers were let go when their sources closed.
-  ::video::decode_threads().join_all();
   if (!rendered) return report(rendered.error());
   return 0;
 }

@@ -34,10 +34,9 @@ class EngineFixture : public StageGpuTest {
 
   void TearDown() override {
     videos.gate.open();  // held openers finish, so that the engine can join them
+    // The decoders of let-go sources close on their own threads; the engine
+    // joins them as it goes, before the fake videos they count are.
     engine.reset();
-    // The decoders of let-go sources close on their own threads; they must be
-    // gone before the fake videos they count are.
-    ::video::decode_threads().join_all();
     StageGpuTest::TearDown();
   }
 

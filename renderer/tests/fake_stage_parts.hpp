@@ -95,7 +95,8 @@ class FakeVideos {
   Gate gate;
 
   video::VideoOpener opener() {
-    return [this](const std::filesystem::path& path) -> std::expected<video::OpenedVideo, std::string> {
+    return [this](const std::filesystem::path& path,
+                  base::ThreadKeeper& decode_threads) -> std::expected<video::OpenedVideo, std::string> {
       const std::string name = path.filename().string();
       FakeClip clip;
       {
@@ -110,7 +111,8 @@ class FakeVideos {
           path, [this, clip](const std::filesystem::path&)
                     -> std::expected<std::unique_ptr<::video::backend::Backend>, ::video::Error> {
             return std::make_unique<Decoder>(*this, clip);
-          });
+          },
+          decode_threads);
       if (!source) return std::unexpected(source.error().display());
       return std::move(*source);
     };

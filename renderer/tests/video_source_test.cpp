@@ -15,7 +15,8 @@ namespace {
 std::filesystem::path halves() { return test_support::test_data() / "loops/halves.mp4"; }
 
 TEST(VideoSource, AFileOpensWithItsSizeLengthAndColour) {
-  auto opened = open_loop_video(halves());
+  base::ThreadKeeper decode_threads;  // outlives the source
+  auto opened = open_loop_video(halves(), decode_threads);
   ASSERT_TRUE(opened) << opened.error();
   EXPECT_EQ(opened->info().width, 1080u);
   EXPECT_EQ(opened->info().height, 1920u);
@@ -23,13 +24,14 @@ TEST(VideoSource, AFileOpensWithItsSizeLengthAndColour) {
   EXPECT_TRUE(opened->info().bt709);  // 720 rows or more
   EXPECT_FALSE(opened->info().full_range);
 
-  const auto missing = open_loop_video("/nowhere/gone.mp4");
+  const auto missing = open_loop_video("/nowhere/gone.mp4", decode_threads);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "video open: /nowhere/gone.mp4 is not a file");
 }
 
 TEST(VideoSource, EachPositionShowsTheLastFrameAtOrBeforeIt) {
-  auto opened = open_loop_video(halves());
+  base::ThreadKeeper decode_threads;  // outlives the source
+  auto opened = open_loop_video(halves(), decode_threads);
   ASSERT_TRUE(opened) << opened.error();
   const struct {
     double seconds;
@@ -49,7 +51,8 @@ TEST(VideoSource, EachPositionShowsTheLastFrameAtOrBeforeIt) {
 }
 
 TEST(VideoSource, TryingNeverWaitsAndCatchesUpWithTheWorker) {
-  auto opened = open_loop_video(halves());
+  base::ThreadKeeper decode_threads;  // outlives the source
+  auto opened = open_loop_video(halves(), decode_threads);
   ASSERT_TRUE(opened) << opened.error();
   auto first = opened->try_frame_at(0.0);  // queued before `open` returned
   ASSERT_TRUE(first) << first.error().display();

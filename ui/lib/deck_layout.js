@@ -6,6 +6,7 @@ import { clipTitle } from "../components/index.js";
 import { windowLabel } from "./bridge.js";
 import { wellFormed } from "./outside_text.js";
 import { libProxy } from "./proxy.js";
+import { KEYPAD_MODELS } from "./vocabularies.js";
 
 export const MOST_PAGES = 5;
 export const MOST_KEYS = 64;
@@ -14,20 +15,11 @@ export const PAGE_KEYS = [
   { id: "deck:back", label: "Previous page" },
   { id: "deck:next", label: "Next page" },
 ];
+// How many columns the keys of a keypad stand in, by its number of keys: the
+// grid the editor draws.
+export const COLUMNS = { 3: 3, 6: 3, 8: 4, 15: 5, 32: 8, 36: 9 };
 // The keypads by model name as the studio reports them: keys and columns.
-export const MODELS = [
-  { name: "Stream Deck", keys: 15, columns: 5 },
-  { name: "Stream Deck MK.2", keys: 15, columns: 5 },
-  { name: "Stream Deck Mini", keys: 6, columns: 3 },
-  { name: "Stream Deck XL", keys: 32, columns: 8 },
-  { name: "Stream Deck Neo", keys: 8, columns: 4 },
-  { name: "Stream Deck +", keys: 8, columns: 4 },
-  { name: "Stream Deck + XL", keys: 36, columns: 9 },
-  { name: "Stream Deck Pedal", keys: 3, columns: 3 },
-  { name: "Stream Deck Module", keys: 15, columns: 5 },
-  { name: "Stream Deck Mini Module", keys: 6, columns: 3 },
-  { name: "Stream Deck XL Module", keys: 32, columns: 8 },
-];
+export const MODELS = KEYPAD_MODELS.map(({ name, keys }) => ({ name, keys, columns: COLUMNS[keys] }));
 export const modelNamed = (name) => MODELS.find((model) => model.name === name) ?? MODELS[0];
 
 const STORE = "zarnell.deck.layout";

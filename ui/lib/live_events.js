@@ -5,10 +5,13 @@
 // events to the show, so the road and its feed live in the main window.
 import { windowLabel } from "./bridge.js";
 import { libProxy } from "./proxy.js";
+import { SHOW_EVENTS } from "./vocabularies.js";
 
-// The eight kinds the show reads; a follow goes to the stage rules only.
-export const SHOW_KINDS = ["gift", "like", "share", "join", "chat", "battle_start", "battle_score", "battle_end"];
-export const EVENT_KINDS = [...SHOW_KINDS, "follow"];
+// The kinds the show reads. The road takes a follow too (its viewer's name
+// alone), which goes to the stage rules only.
+export const SHOW_KINDS = SHOW_EVENTS.map(({ kind }) => kind);
+const FOLLOW = { kind: "follow", label: "Follow", keys: [{ key: "user", type: "text", required: false }] };
+export const EVENT_KINDS = [...SHOW_EVENTS, FOLLOW];
 const FEED_LENGTH = 100;
 
 const history = [];

@@ -4,28 +4,20 @@
 // any other form, or with a number the studio cannot take, is refused with a
 // line in the studio's log. A dropped socket is opened again, with a fresh
 // address, after a growing pause.
-import { forward, SHOW_KINDS } from "./live_events.js";
+import { forward } from "./live_events.js";
 import { wellFormed } from "./outside_text.js";
 import { libProxy } from "./proxy.js";
+import { SHOW_EVENTS } from "./vocabularies.js";
 
 const FIRST_PAUSE_MS = 1000;
 const LONGEST_PAUSE_MS = 30000;
 
-// Each kind's keys: [name, type, required]. Types: "text", "u32" (a whole
-// number 0 to 4294967295, as the studio counts), "id" (a whole number from
-// 0), "flag".
-const KEYS = {
-  gift: [["user", "text"], ["name", "text"], ["coins", "u32", true], ["count", "u32", true], ["id", "id"]],
-  like: [["user", "text"], ["count", "u32", true]],
-  share: [["user", "text"]],
-  join: [["user", "text"]],
-  chat: [["user", "text"], ["text", "text"], ["first_time", "flag"]],
-  battle_start: [],
-  battle_score: [["left", "u32", true], ["right", "u32", true]],
-  battle_end: [],
-};
+// Each kind's keys, as the show reads them: {key, type, required}. Types:
+// "text", "u32" (a whole number 0 to 4294967295, as the studio counts), "u64"
+// (a whole number from 0), "flag".
+const KEYS = new Map(SHOW_EVENTS.map(({ kind, keys }) => [kind, keys]));
 // The largest whole number of each number type.
-const LARGEST = { u32: 4294967295, id: Number.MAX_SAFE_INTEGER };
+const LARGEST = { u32: 4294967295, u64: Number.MAX_SAFE_INTEGER };
 
 export const NO_LIVE_EVENT = "live: a message that is no live event was refused";
 
@@ -38,10 +30,10 @@ export function readLiveMessage(text) {
   } catch {
     return { refused: NO_LIVE_EVENT };
   }
-  if (!value || typeof value !== "object" || Array.isArray(value) || !SHOW_KINDS.includes(value.kind))
+  if (!value || typeof value !== "object" || Array.isArray(value) || !KEYS.has(value.kind))
     return { refused: NO_LIVE_EVENT };
   const ev = { kind: value.kind };
-  for (const [key, type, required] of KEYS[value.kind]) {
+  for (const { key, type, required } of KEYS.get(value.kind)) {
     const item = value[key];
     if (!(key in value)) {
       if (required) return { refused: NO_LIVE_EVENT };

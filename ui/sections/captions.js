@@ -4,16 +4,8 @@
 // studio's words.
 import { act, button, chooser, group, h, inlineNote, toggle } from "../components/index.js";
 import { Cleanup } from "../lib/bridge.js";
+import { CAPTION_LANGUAGES } from "../lib/vocabularies.js";
 import { captionsProxy } from "./captions_proxy.js";
-
-const LANGUAGES = [
-  { value: "en", label: "English" },
-  { value: "el", label: "Greek" },
-  { value: "es", label: "Spanish" },
-  { value: "de", label: "German" },
-  { value: "fr", label: "French" },
-  { value: "it", label: "Italian" },
-];
 
 export function mount(body) {
   const cleanup = new Cleanup();
@@ -24,7 +16,7 @@ export function mount(body) {
     onchange: (value) => act(translate.input, note, async () => show(await captionsProxy.set({ translate: value }))),
   });
   const language = chooser("Into", {
-    id: "captions-language", options: LANGUAGES,
+    id: "captions-language", options: CAPTION_LANGUAGES,
     onchange: (value) => act(language.select, note, async () => show(await captionsProxy.set({ language: value }))),
   });
   const mic = chooser("Microphone", { id: "captions-mic" });

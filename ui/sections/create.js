@@ -8,13 +8,13 @@ import { Cleanup, failureText } from "../lib/bridge.js";
 import { createProxy } from "./create_proxy.js";
 import { onAccountChange } from "../lib/account.js";
 import { clipName } from "../lib/words.js";
+import { ASPECTS } from "../lib/vocabularies.js";
 
 const KINDS = [
   { value: "name", label: "A clip with your name" },
   { value: "power", label: "A power clip from your idea" },
   { value: "makeme", label: "You in a clip, from a photo" },
 ];
-const ASPECTS = [{ value: "9:16", label: "Portrait 9:16" }, { value: "16:9", label: "Landscape 16:9" }];
 
 function creditsText(credits) {
   const welcome = credits.welcomeRemaining ? `, and ${credits.welcomeRemaining} welcome clips` : "";

@@ -7,16 +7,12 @@ import { act, button, chooser, group, h, inlineNote, progressBar, toggle } from 
 import { Cleanup } from "../lib/bridge.js";
 import { monitorProxy } from "./monitor/proxy.js";
 import { stageOutputText } from "../lib/words.js";
+import { BATTLE_STYLES } from "../lib/vocabularies.js";
 import { layoutEditor } from "./monitor/layout.js";
 import { nicknamePart } from "./monitor/nickname.js";
 import { syncPart } from "./monitor/sync.js";
 import { themesPart } from "./monitor/themes.js";
 
-const BATTLE_STYLES = [
-  { value: "3d", label: "3-D" },
-  { value: "flat", label: "Flat" },
-  { value: "classic", label: "Classic" },
-];
 const NO_BACKGROUND = { value: "none:", label: "No background" };
 
 // A battle the stage shows for a minute, to see how it looks.

@@ -22,8 +22,6 @@
 namespace lensport {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // How often an unreachable daemon is tried again: a connect on a local socket,
 // cheap enough to do every second so the camera appears soon after it starts.
 constexpr timespec kRetryEvery{1, 0};
@@ -58,13 +56,13 @@ struct PipewireOutput::Impl {
   };
   std::optional<Pending> pending;  // the newest frame, until a buffer is free for it
   // The stream's buffers, with when each was last sent.
-  std::map<pw_buffer*, Clock::time_point> sentAt;
+  std::map<pw_buffer*, base::Clock::Instant> sentAt;
   // Buffers the consumers gave back, taken from the stream and not written
   // again yet, the one given back last at the end.
   std::vector<pw_buffer*> spare;
   // The consumers' cycle: started by a frame, ended when the last consumer is done.
   bool cycleRunning = false;
-  Clock::time_point cycleStarted;
+  base::Clock::Instant cycleStarted;
 
   static const pw_core_events kCoreEvents;
   static const pw_stream_events kStreamEvents;
@@ -192,7 +190,7 @@ struct PipewireOutput::Impl {
   void write(const camcore::SurfaceLease& frame, double at) {
     if (!streaming || !format) return;
     pending = Pending{frame, at};
-    if (cycleRunning && Clock::now() - cycleStarted < frame_time() / 2) return;
+    if (cycleRunning && options.clock->now() - cycleStarted < frame_time() / 2) return;
     send_pending();
   }
 
@@ -222,7 +220,7 @@ struct PipewireOutput::Impl {
       header->dts_offset = 0;
     }
     pw_stream_queue_buffer(stream, buffer);
-    cycleStarted = sentAt[buffer] = Clock::now();
+    cycleStarted = sentAt[buffer] = options.clock->now();
     cycleRunning = true;
     pw_stream_trigger_process(stream);
   }
@@ -261,7 +259,7 @@ struct PipewireOutput::Impl {
   // a frame is taken back (its busy count cleared), as a socket reader's
   // frame is. True when one was.
   bool take_back() {
-    const auto before = Clock::now() - hold_limit();
+    const auto before = options.clock->now() - hold_limit();
     bool taken = false;
     for (const auto& [buffer, sent] : sentAt) {
       auto* busy = busy_count(*buffer);
@@ -270,8 +268,8 @@ struct PipewireOutput::Impl {
     return taken;
   }
 
-  Clock::duration hold_limit() const {
-    return std::chrono::duration_cast<Clock::duration>(frame_time() * kReaderHoldFrameTimes);
+  base::Clock::Duration hold_limit() const {
+    return std::chrono::duration_cast<base::Clock::Duration>(frame_time() * kReaderHoldFrameTimes);
   }
 
   std::chrono::duration<double> frame_time() const {

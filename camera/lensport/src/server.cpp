@@ -25,7 +25,7 @@ namespace wire = camcore::wire;
 using camcore::PacketSocket;
 using camcore::SharedSurface;
 using camcore::SurfaceLease;
-using SteadyClock = std::chrono::steady_clock;
+using Instant = base::Clock::Instant;
 
 namespace {
 
@@ -41,14 +41,15 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr std::size_t kMaxWriterSurfaces = 32;
 
 struct Timer {
-  SteadyClock::duration period;
-  SteadyClock::time_point next;
+  base::Clock::Duration period;
+  Instant next;
 };
 
-std::optional<Timer> start_timer(long fps, long perFrame) {
-  const auto period = std::chrono::duration_cast<SteadyClock::duration>(
+// Due at once, then every `perFrame`-th of a frame time on `clock`.
+std::optional<Timer> start_timer(base::Clock& clock, long fps, long perFrame) {
+  const auto period = std::chrono::duration_cast<base::Clock::Duration>(
       std::chrono::duration<double>(1.0 / static_cast<double>(fps * perFrame)));
-  return Timer{period, SteadyClock::now()};
+  return Timer{period, clock.now()};
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ struct Server::Impl {
   std::unique_ptr<Device> device;
   bool stopped = false;
   bool framesArrived = false;
-  std::optional<SteadyClock::time_point> acceptPausedUntil;
+  std::optional<Instant> acceptPausedUntil;
   bool outOfDescriptors = false;  // logged once until an accept succeeds again
 
 
@@ -118,7 +119,7 @@ struct Server::Impl {
   void pause_accepting(int error) {
     if (!outOfDescriptors) base::log(base::LogLevel::error, fmt::format("accept paused: {}", std::strerror(error)));
     outOfDescriptors = true;
-    acceptPausedUntil = SteadyClock::now() + kAcceptPause;
+    acceptPausedUntil = options.clock->now() + kAcceptPause;
   }
 
   void close_connection(const std::shared_ptr<Connection>& conn, std::string_view why) {
@@ -215,7 +216,7 @@ struct Server::Impl {
     if (auto earlier = sink.lock()) close_connection(earlier, "replaced by a new writer");
     sink = conn;
     device->startSink();
-    sinkTimer = start_timer(device->activeFormat().fps, 3);
+    sinkTimer = start_timer(*options.clock, device->activeFormat().fps, 3);
   }
 
   void add_writer_surface(const std::shared_ptr<Connection>& conn, const wire::Buffer& buffer, base::OwnedFd fd) {
@@ -266,7 +267,7 @@ struct Server::Impl {
 
   void start_reader() {
     device->startSource();
-    if (!idleTimer) idleTimer = start_timer(device->activeFormat().fps, 1);
+    if (!idleTimer) idleTimer = start_timer(*options.clock, device->activeFormat().fps, 1);
   }
 
   void stop_reader() {
@@ -311,7 +312,7 @@ struct Server::Impl {
   // ---- loop ----
 
   void fire_timers() {
-    const auto now = SteadyClock::now();
+    const auto now = options.clock->now();
     auto due = [&](std::optional<Timer>& timer) {
       if (!timer || timer->next > now) return false;
       timer->next += timer->period;
@@ -372,7 +373,8 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
   if (impl->options.pipewireRemote) {
     // All PipeWire consumers together count as one reader while they stream.
     impl->pipewire = std::make_unique<PipewireOutput>(PipewireOptions{
-        *impl->options.pipewireRemote, [raw](bool streaming) { streaming ? raw->start_reader() : raw->stop_reader(); }});
+        *impl->options.pipewireRemote, [raw](bool streaming) { streaming ? raw->start_reader() : raw->stop_reader(); },
+        impl->options.clock});
   }
   auto server = std::unique_ptr<Server>(new Server(std::move(impl)));
   server->socketPath_ = camcore::socket_path(server->impl_->options.dir);
@@ -404,13 +406,17 @@ bool Server::runOnce(std::chrono::milliseconds maxWait) {
   auto& d = *impl_;
   if (d.stopped) return false;
   auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(maxWait);
-  auto wake_by = [&](SteadyClock::time_point at) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - SteadyClock::now());
+  // The timers run on the daemon's clock, the poll's wait in real time: a
+  // clock a test holds still is read again within a timer's period, and what
+  // the test's move of the time made due is served then.
+  const Instant started = d.options.clock->now();
+  auto wake_by = [&](Instant at) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - started);
     wait = std::min(wait, std::max(left, std::chrono::milliseconds(0)));
   };
   for (const auto* timer : {&d.sinkTimer, &d.idleTimer})
     if (*timer) wake_by((*timer)->next);
-  if (d.acceptPausedUntil && SteadyClock::now() >= *d.acceptPausedUntil) d.acceptPausedUntil.reset();
+  if (d.acceptPausedUntil && started >= *d.acceptPausedUntil) d.acceptPausedUntil.reset();
   if (d.acceptPausedUntil) wake_by(*d.acceptPausedUntil);
   // A negative descriptor is left out of the poll: the listener while paused.
   std::vector<pollfd> fds{{d.wake.get(), POLLIN, 0},

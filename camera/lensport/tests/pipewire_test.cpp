@@ -11,11 +11,13 @@
 #include "base/process.hpp"
 #include "base/thread.hpp"
 #include "camcore/scale.hpp"
+#include "camcore/timing.hpp"
 #include "lensport/server.hpp"
 #include "lensport/testing/pipewire_consumer.hpp"
 #include "lensport/testing/pipewire_daemon.hpp"
 #include "test_support.hpp"
 #include "test_support/hang_wait.hpp"
+#include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "vcam_core/nv12.hpp"
 
@@ -48,15 +50,16 @@ std::vector<std::uint8_t> expected_bytes(const camcore::SharedSurface& served, c
   return nv12;
 }
 
-// The teal of the test frames at `at` in a BGRx frame.
-bool is_teal(const ConsumedFrame& frame, std::size_t at) {
+// Whether a BGRx frame shows `colour` at byte `at`.
+bool shows(const ConsumedFrame& frame, std::size_t at, Colour colour) {
   if (frame.format.pixels != PixelKind::bgrx) return false;
-  return frame.bytes.size() >= at + 3 && frame.bytes[at] == kTeal.b && frame.bytes[at + 1] == kTeal.g &&
-         frame.bytes[at + 2] == kTeal.r;
+  return frame.bytes.size() >= at + 3 && frame.bytes[at] == colour.b && frame.bytes[at + 1] == colour.g &&
+         frame.bytes[at + 2] == colour.r;
 }
 
 bool centre_is_teal(const ConsumedFrame& frame) {
-  return is_teal(frame, static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4));
+  return shows(frame, static_cast<std::size_t>((frame.format.height / 2 * frame.format.width + frame.format.width / 2) * 4),
+               kTeal);
 }
 
 // Pushes a frame of `colour`; false only when the camera lent the writer no
@@ -83,10 +86,9 @@ bool teal_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
   return false;
 }
 
-// The test frames are one colour throughout, so consumers that count frames
+// The test frames are one colour throughout, so consumers that number frames
 // keep only the top row, and look for the colour there.
 constexpr std::size_t kTopRow = 1080 * 4;
-bool top_row_is_teal(const ConsumedFrame& frame) { return is_teal(frame, kTopRow / 2); }
 
 std::size_t count(const std::string& text, std::string_view what) {
   std::size_t n = 0;
@@ -108,7 +110,7 @@ class PipewireTest : public ::testing::Test {
   }
 
   void start_camera() {
-    auto server = Server::open({folder_.path(), base::system_clock(), std::nullopt, false, pipewire_.remote()});
+    auto server = Server::open({folder_.path(), clock_, std::nullopt, false, pipewire_.remote()});
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });
@@ -138,6 +140,7 @@ class PipewireTest : public ::testing::Test {
   }
 
   test_support::LogLines logs_;
+  std::shared_ptr<base::Clock> clock_ = base::system_clock();
   PipewireDaemon pipewire_;
   CameraFolder folder_;
   std::unique_ptr<Server> server_;
@@ -241,44 +244,120 @@ INSTANTIATE_TEST_SUITE_P(Layouts, PipewireLiveBytesTest,
                                            StreamFormat{1920, 1080, PixelKind::bgrx},
                                            StreamFormat{1080, 1920, PixelKind::nv12}));
 
+// The two consumers' tests hold the camera's clock and serve its frames one
+// at a time, each a frame time after the last, so that which frames a
+// consumer gets never depends on how fast it and the machine are: each frame
+// is read (or its cycle given up for a hung consumer) before the next comes.
 class PipewireTwoConsumersTest : public PipewireTest {
  protected:
+  using Duration = base::Clock::Duration;
+
+  PipewireTwoConsumersTest() { clock_ = held_; }
+
   void SetUp() override {
     PipewireTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    // Copying whole frames under the sanitizers on a busy machine can take
-    // longer than a frame time; these consumers only count frames.
+    // Copying whole frames under the sanitizers costs more than the test
+    // needs; these consumers only number frames.
     first_ = consumer(kPortrait, kTopRow);
+    ASSERT_TRUE(first_);
+    // The camera serves a frame as soon as the node streams, and then only
+    // as the test moves the time.
+    ASSERT_TRUE(first_->next_frame(kWait, {}, 0)) << "the node never streamed";
     second_ = consumer(kPortrait, kTopRow);
-    ASSERT_TRUE(first_ && second_);
+    ASSERT_TRUE(second_);
+    ASSERT_NO_FATAL_FAILURE(serve_until_in_step(*first_, *second_));
   }
 
-  // Both read half a second of frames (at the device's 30 per second), each
-  // of them every frame the node sent meanwhile, not a thinned-out share,
-  // which would miss seven of them. (A consumer that wakes up reads the
-  // frames it left waiting first.)
-  void expect_both_read_every_frame() {
-    for (auto* watcher : {first_.get(), second_.get()}) ASSERT_TRUE(watcher->wait_frames(3, kWait));
-    const std::uint64_t gaps[] = {first_->gaps(), second_->gaps()};
-    ASSERT_TRUE(first_->wait_frames(15, kWait));
-    ASSERT_TRUE(second_->wait_frames(15, kWait));
-    EXPECT_LE(first_->gaps() - gaps[0], 2u);
-    EXPECT_LE(second_->gaps() - gaps[1], 2u);
+  // Moves the held time `after` on: the camera serves one frame, its standby
+  // card. Waits until each of `readers` has read it; gives the producer's
+  // number of the frame each read.
+  std::vector<std::uint64_t> serve(std::initializer_list<PipewireConsumer*> readers, Duration after = kFrameTime) {
+    std::vector<std::uint64_t> seen;
+    for (auto* watcher : readers) seen.push_back(watcher->frames());
+    held_->advance(after);
+    std::vector<std::uint64_t> numbers;
+    for (auto* watcher : readers) {
+      auto frame = watcher->next_frame(kWait, {}, seen[numbers.size()]);
+      if (!frame) {
+        ADD_FAILURE() << "a consumer read no frame";
+        return {};
+      }
+      numbers.push_back(frame->sequence);
+    }
+    return numbers;
   }
 
-  // The consumer that behaves reads `count` frames, every frame the node
-  // sent meanwhile.
-  void expect_second_reads_every_frame(std::uint64_t count) {
-    const auto gaps = second_->gaps();
-    ASSERT_TRUE(second_->wait_frames(count, kWait)) << "the other consumer stopped";
-    EXPECT_LE(second_->gaps() - gaps, 2u);
+  // Serves frames one at a time, each read by `reading`, until `done` holds
+  // for the number of the one it read; false when it never does.
+  bool serve_until(PipewireConsumer& reading, const std::function<bool(std::uint64_t)>& done,
+                   Duration first = kFrameTime) {
+    for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+      const auto numbers = serve({&reading}, std::exchange(first, kFrameTime));
+      if (numbers.empty()) return false;
+      if (done(numbers[0])) return true;
+    }
+    return false;
   }
 
+  // A consumer that has just linked or woken up reads every frame from some
+  // frame on: frames `reading` reads are served until `joining` reads them too.
+  void serve_until_in_step(PipewireConsumer& reading, PipewireConsumer& joining, Duration first = kFrameTime) {
+    std::uint64_t served = 0;
+    ASSERT_TRUE(serve_until(
+        reading,
+        [&](std::uint64_t number) {
+          served = number;
+          const auto joined = joining.latest_sequence();
+          return joined && *joined + 1 >= number;
+        },
+        first))
+        << "the other consumer never read the frames the first read";
+    ASSERT_TRUE(joining.next_frame(kWait, [&](const ConsumedFrame& f) { return f.sequence >= served; }, 0))
+        << "the other consumer stopped";
+  }
+
+  // Serves `count` frames; each of `readers` reads every one of them, the
+  // same frames, in the order sent, not a thinned-out share.
+  void expect_read_every_frame(std::size_t count, std::initializer_list<PipewireConsumer*> readers) {
+    std::vector<std::vector<std::uint64_t>> read(readers.size());
+    for (std::size_t n = 0; n < count; ++n) {
+      const auto numbers = serve(readers);
+      ASSERT_EQ(numbers.size(), readers.size()) << "after " << n << " frames";
+      for (std::size_t r = 0; r < numbers.size(); ++r) read[r].push_back(numbers[r]);
+    }
+    for (std::size_t r = 0; r < read.size(); ++r) {
+      for (std::size_t n = 1; n < count; ++n)
+        EXPECT_EQ(read[r][n], read[r][n - 1] + 1) << "consumer " << r << " missed a frame after frame " << read[r][n - 1];
+      EXPECT_EQ(read[r], read[0]) << "the consumers read different frames";
+    }
+  }
+
+  // A live frame pushed a frame time after the last frame reaches `watcher`.
+  // Its colour is one no other frame has, so that a frame pushed before it
+  // and read late is not taken for it.
+  bool live_frame_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
+                          std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
+    static constexpr Colour kLive{40, 80, 240};
+    const auto seen = watcher.frames();
+    held_->advance(kFrameTime);
+    return push_queued(sink, kLive, drainFirst) &&
+           watcher.next_frame(kWait, [](const ConsumedFrame& f) { return shows(f, kTopRow / 2, kLive); }, seen);
+  }
+
+  // How long after a writer's last frame the card shows again: a frame time
+  // past the producer's time to go stale.
+  static constexpr Duration kWriterGoneQuiet =
+      std::chrono::duration_cast<Duration>(std::chrono::duration<double>(camcore::LiveState::staleSeconds)) +
+      kFrameTime;
+
+  std::shared_ptr<test_support::HeldClock> held_ = std::make_shared<test_support::HeldClock>(
+      test_support::HeldClock::Sleeps::wait_for_test, test_support::HeldClock::Instant{std::chrono::seconds(100)});
   std::unique_ptr<PipewireConsumer> first_, second_;
 };
 
 TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
-  expect_both_read_every_frame();
+  expect_read_every_frame(15, {first_.get(), second_.get()});
 }
 
 // A consumer that hangs (a frozen program) holds up neither the other
@@ -286,7 +365,7 @@ TEST_F(PipewireTwoConsumersTest, BothReadEveryFrameAtOnce) {
 // wakes, and the other goes on when it leaves.
 TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
   first_->set_stalled(true);
-  expect_second_reads_every_frame(15);
+  expect_read_every_frame(15, {second_.get()});
   auto socketReader = reader();
   auto sink = writer();
   for (int i = 0; i < 10; ++i) {
@@ -294,17 +373,20 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
     ASSERT_TRUE(wait_for_colour(socketReader, i % 2 ? kTeal : kBlack, kWait)) << "the socket reader stalled at " << i;
   }
   // A frame that comes while the hung consumer's cycle has only just begun
-  // waits, and the next replaces it, as a live camera drops frames: the live
-  // picture goes on until the other consumer shows it.
-  EXPECT_TRUE(teal_reaches(sink, *second_, top_row_is_teal, {&socketReader}))
-      << "a live frame never reached the other consumer";
+  // waits, and the next replaces it, as a live camera drops frames; one that
+  // comes half a frame time later or more starts a cycle over the hung one.
+  EXPECT_TRUE(live_frame_reaches(sink, *second_, {&socketReader})) << "a live frame never reached the other consumer";
 
   first_->set_stalled(false);
-  expect_both_read_every_frame();
+  ASSERT_NO_FATAL_FAILURE(serve_until_in_step(*second_, *first_, kWriterGoneQuiet));
+  expect_read_every_frame(15, {first_.get(), second_.get()});
 
+  // It leaves while it hangs in a frame's cycle.
   first_->set_stalled(true);
+  ASSERT_FALSE(serve({second_.get()}).empty());
   first_.reset();
-  EXPECT_TRUE(second_->wait_frames(15, kWait)) << "the consumer left behind stopped";
+  SCOPED_TRACE("the consumer left behind");
+  expect_read_every_frame(15, {second_.get()});
 }
 
 // A consumer that takes frames and never gives them back (a program that
@@ -312,22 +394,25 @@ TEST_F(PipewireTwoConsumersTest, AStalledConsumerHoldsUpNobody) {
 // readers; it reads again once it gives them back.
 TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
   first_->set_hoarding(true);
-  ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
-  // A second of frames: long enough for the hoarder to have taken every
-  // buffer it could (the node has eight, and takes back one held for six
-  // frame times).
-  expect_second_reads_every_frame(30);
+  ASSERT_TRUE(serve_until(*second_, [&](std::uint64_t) { return first_->wait_hoarded(3, {}); }))
+      << "the consumer never took frames";
+  // Long enough for the hoarder to have taken every buffer it could (the
+  // node has eight, and takes back one held for six frame times).
+  expect_read_every_frame(30, {second_.get()});
   auto socketReader = reader();
   auto sink = writer();
   ASSERT_TRUE(push_queued(sink, kTeal, {&socketReader}));
   EXPECT_TRUE(wait_for_colour(socketReader, kTeal, kWait)) << "the socket reader stalled";
-  EXPECT_TRUE(teal_reaches(sink, *second_, top_row_is_teal)) << "a live frame never reached the other consumer";
+  EXPECT_TRUE(live_frame_reaches(sink, *second_)) << "a live frame never reached the other consumer";
 
   first_->set_hoarding(false);
   // The buffers it gives back all at once return to the node one per cycle,
   // and meanwhile it misses the frames that come in them.
-  ASSERT_TRUE(first_->wait_frames(10, kWait)) << "the consumer does not read again";
-  expect_both_read_every_frame();
+  const auto before = first_->frames();
+  ASSERT_TRUE(serve_until(*second_, [&](std::uint64_t) { return first_->frames() >= before + 10; }, kWriterGoneQuiet))
+      << "the consumer does not read again";
+  ASSERT_NO_FATAL_FAILURE(serve_until_in_step(*second_, *first_));
+  expect_read_every_frame(15, {first_.get(), second_.get()});
 }
 
 // A consumer that keeps the frame it shows until the next one comes (as a
@@ -338,20 +423,25 @@ TEST_F(PipewireTwoConsumersTest, AHoardingConsumerHoldsUpNobody) {
 TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
   second_->set_holding(true);
   auto sink = writer();
-  // Frames of two colours in turn, so that a frame written over shows.
+  // Frames of two colours in turn, so that a frame written over shows, each
+  // a frame time after the last, until `done`.
   int sent = 0;
-  const auto push_frames = [&](std::uint64_t count) {
-    const auto frames = second_->frames() + count;
-    for (const auto until = std::chrono::steady_clock::now() + kWait; second_->frames() < frames;) {
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "the holding consumer stopped reading";
+  const auto push_until = [&](const std::function<bool()>& done, const char* stopped) {
+    for (const auto until = std::chrono::steady_clock::now() + kWait; !done();) {
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << stopped;
+      held_->advance(kFrameTime);
       ASSERT_TRUE(push_queued(sink, sent++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
     }
+  };
+  const auto push_frames = [&](std::uint64_t count) {
+    const auto frames = second_->frames() + count;
+    push_until([&] { return second_->frames() >= frames; }, "the holding consumer stopped reading");
   };
   ASSERT_NO_FATAL_FAILURE(push_frames(15));
   EXPECT_EQ(second_->overwritten(), 0u) << "while the other consumer reads";
 
   first_->set_hoarding(true);
-  ASSERT_TRUE(first_->wait_hoarded(3, kWait)) << "the consumer never took frames";
+  ASSERT_NO_FATAL_FAILURE(push_until([&] { return first_->wait_hoarded(3, {}); }, "the consumer never took frames"));
   // Long enough for the hoarder to have taken every buffer it could, and
   // to have had some taken back.
   ASSERT_NO_FATAL_FAILURE(push_frames(30));
@@ -359,7 +449,8 @@ TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
 
   first_->set_hoarding(false);
   ASSERT_NO_FATAL_FAILURE(push_frames(15));
-  ASSERT_TRUE(first_->wait_frames(10, kWait)) << "the hoarder does not read again";
+  const auto hoarderRead = first_->frames() + 10;
+  ASSERT_NO_FATAL_FAILURE(push_until([&] { return first_->frames() >= hoarderRead; }, "the hoarder does not read again"));
   EXPECT_EQ(second_->overwritten(), 0u) << "after the hoarder gave its buffers back";
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "test_support.hpp"
+#include "test_support/hang_wait.hpp"
 #include "test_support/held_clock.hpp"
 
 namespace lensport {
@@ -31,6 +33,7 @@ class ServerTest : public ::testing::Test {
     sink_ = base::add_log_sink([this](base::LogLevel, std::string_view text) {
       std::lock_guard guard(logLock_);
       logs_.emplace_back(text);
+      logged_.notify_all();
     });
     auto server = Server::open({folder_.path(), clock_, std::nullopt, false});
     ASSERT_TRUE(server) << server.error();
@@ -48,6 +51,18 @@ class ServerTest : public ::testing::Test {
   bool logged(std::string_view line) {
     std::lock_guard guard(logLock_);
     return std::find(logs_.begin(), logs_.end(), line) != logs_.end();
+  }
+  bool wait_logged(std::string_view line) {
+    std::unique_lock held(logLock_);
+    return logged_.wait_for(held, test_support::kHangWait,
+                            [&] { return std::find(logs_.begin(), logs_.end(), line) != logs_.end(); });
+  }
+
+  // Frames the daemon has sent, as it answers a query.
+  std::uint64_t frames_sent() {
+    auto props = camcore::query_properties(folder_.socket(), test_support::kHangWait);
+    EXPECT_TRUE(props) << props.error();
+    return props ? props->frames : 0;
   }
 
   camcore::SinkWriter writer() {
@@ -67,6 +82,7 @@ class ServerTest : public ::testing::Test {
   std::unique_ptr<Server> server_;
   std::thread thread_;
   std::mutex logLock_;
+  std::condition_variable logged_;
   std::vector<std::string> logs_;
   base::LogSinkId sink_ = 0;
 };
@@ -133,10 +149,30 @@ TEST_F(ServerTest, StandbyAfterStallAndFramesAgainOnRestart) {
   // It comes back.
   ASSERT_TRUE(push_colour(sink, 1080, 1920, kTeal, {&watcher}));
   ASSERT_TRUE(wait_for_colour(watcher, kTeal, 3s));
-  // The writer goes away: standby at once, without waiting.
+  // The writer goes away: standby at the next frame time, without waiting
+  // for the writer to go stale.
   { auto gone = std::move(sink); }
+  ASSERT_TRUE(wait_logged("sink close"));
+  clock_->advance(kFrameTime);
   ASSERT_TRUE(wait_for_standby(watcher, 3s));
-  EXPECT_TRUE(logged("sink close"));
+}
+
+// The standby card comes once a frame time on the daemon's clock; a round
+// that comes late does not make up the frames it missed.
+TEST_F(ServerTest, StandbyCardComesOncePerFrameTime) {
+  auto watcher = reader();
+  ASSERT_TRUE(wait_for_standby(watcher, 3s));  // the first at once
+  for (const auto& [after, what] : {std::pair{kFrameTime, "a frame time"}, std::pair{10 * kFrameTime, "ten at once"}}) {
+    const auto before = frames_sent();
+    clock_->advance(after);
+    auto sent = frames_sent();
+    // The query may be answered in the round that serves the frame, before it.
+    for (const auto until = std::chrono::steady_clock::now() + test_support::kHangWait;
+         sent == before && std::chrono::steady_clock::now() < until;)
+      sent = frames_sent();
+    EXPECT_EQ(sent, before + 1) << what;
+    EXPECT_EQ(frames_sent(), before + 1) << what << ": more than one frame";
+  }
 }
 
 TEST_F(ServerTest, ReadersSeeTheWritersFreshTimeAndThenRisingTimes) {

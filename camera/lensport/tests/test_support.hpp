@@ -10,7 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "base/clock.hpp"
 #include "camcore/client.hpp"
+#include "camcore/config.hpp"
 #include "camcore/surface.hpp"
 #include "test_support/camera_folder.hpp"
 
@@ -21,6 +23,11 @@ struct Colour {
 };
 inline constexpr Colour kBlack{0, 0, 0};
 inline constexpr Colour kTeal{200, 150, 20};
+
+// A frame time of the camera's default format: how far a test moves the
+// daemon's clock for it to serve its next frame.
+inline constexpr base::Clock::Duration kFrameTime =
+    base::Clock::Duration(std::chrono::seconds(1)) / camcore::CamFormats::all[camcore::CamFormats::defaultIndex].fps;
 
 // A new surface filled with one opaque colour.
 camcore::SurfaceLease filled_surface(long width, long height, Colour colour,

@@ -114,9 +114,4 @@ std::size_t ThreadKeeper::unjoined() const {
   return state_->threads.size();
 }
 
-ThreadKeeper& vision_threads() {
-  static ThreadKeeper keeper;
-  return keeper;
-}
-
 }  // namespace base

@@ -26,23 +26,19 @@ std::expected<std::unique_ptr<backend::Backend>, Error> open_file_decoder(const 
 
 }  // namespace
 
-base::ThreadKeeper& decode_threads() {
-  static base::ThreadKeeper keeper;
-  return keeper;
+std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path& path, base::ThreadKeeper& threads) {
+  return open(path, open_file_decoder, threads);
 }
 
-std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path& path) {
-  return open(path, open_file_decoder);
-}
-
-std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path& path, BackendOpener open_backend) {
+std::expected<VideoSource, Error> VideoSource::open(const std::filesystem::path& path, BackendOpener open_backend,
+                                                    base::ThreadKeeper& threads) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error))
     return std::unexpected(Error::open(fmt::format("{} is not a file", path.string())));
   auto shared = std::make_shared<source::Shared>();
   auto started = std::make_shared<source::StartChannel>(1);
-  auto spawned = decode_threads().spawn("show-video decode", [path, open_backend = std::move(open_backend), shared,
-                                                              started] {
+  auto spawned = threads.spawn("show-video decode", [path, open_backend = std::move(open_backend), shared,
+                                                     started] {
     source::run_worker(path, open_backend, shared, started);
   });
   if (!spawned) return std::unexpected(Error::open(fmt::format("decode thread: {}", spawned.error())));

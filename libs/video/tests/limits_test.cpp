@@ -84,8 +84,9 @@ TEST(SourceLimits, APictureSizeOverTheCapIsRefusedBeforeAnyBuffer) {
   video_test::Edited copy("solid.mp4");
   copy.size(65535, 65535);
   const auto path = copy.write(dir);
+  base::ThreadKeeper threads;
   test_support::reset_largest_allocation();
-  const auto source = video::VideoSource::open(path);
+  const auto source = video::VideoSource::open(path, threads);
   ASSERT_FALSE(source);
   EXPECT_EQ(source.error().display(), "video open: video 65535 x 65535 is larger than 4096 x 4096");
   EXPECT_LT(test_support::largest_allocation(), std::size_t{1} << 20);

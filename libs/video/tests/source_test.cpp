@@ -23,10 +23,15 @@ std::filesystem::path some_file() { return fixture("solid.mp4"); }
 
 struct Scripted {
   std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>();
+  std::shared_ptr<base::ThreadKeeper> threads;  // outlives the source
   std::optional<VideoSource> source;
 
-  explicit Scripted(std::vector<Step> script, int fps = 25, int key_every = 25) {
-    auto opened = VideoSource::open(some_file(), script_opener(std::move(script), log, fps, key_every));
+  // `threads`: where the worker goes; none given: a keeper of the source's
+  // own, which waits for the worker as the source goes.
+  explicit Scripted(std::vector<Step> script, int fps = 25, int key_every = 25,
+                    std::shared_ptr<base::ThreadKeeper> keeper = std::make_shared<base::ThreadKeeper>())
+      : threads(std::move(keeper)) {
+    auto opened = VideoSource::open(some_file(), script_opener(std::move(script), log, fps, key_every), *threads);
     EXPECT_TRUE(opened) << opened.error().display();
     if (opened) source.emplace(std::move(*opened));
   }
@@ -180,8 +185,9 @@ TEST(VideoSource, OpenFailuresAreReported) {
        "video decode: broken key frame"},
       {"no pictures", some_file(), script_opener({}, std::make_shared<FakeLog>()), "video open: no video frames"},
   };
+  base::ThreadKeeper threads;
   for (const auto& c : cases) {
-    auto opened = VideoSource::open(c.path, c.opener);
+    auto opened = VideoSource::open(c.path, c.opener, threads);
     ASSERT_FALSE(opened) << c.name;
     EXPECT_EQ(opened.error().display(), c.display) << c.name;
   }
@@ -189,8 +195,9 @@ TEST(VideoSource, OpenFailuresAreReported) {
 
 TEST(VideoSource, DestroyingASourceWhileItsWorkerDecodesReturnsAtOnce) {
   auto log = std::make_shared<FakeLog>();
+  const auto threads = std::make_shared<base::ThreadKeeper>();
   {
-    Scripted video(pictures(250, 25));
+    Scripted video(pictures(250, 25), 25, 25, threads);
     log = video.log;
     ASSERT_TRUE(eventually([&] { return log->delivered() == 4; }));
     log->set_hold(true);
@@ -200,7 +207,7 @@ TEST(VideoSource, DestroyingASourceWhileItsWorkerDecodesReturnsAtOnce) {
       return log->waiting_in_next == 1;
     }));
   }
-  EXPECT_GE(video::decode_threads().unjoined(), 1u);
+  EXPECT_GE(threads->unjoined(), 1u);
   {
     std::lock_guard lock(log->mutex);
     EXPECT_TRUE(log->backend_alive);
@@ -210,12 +217,13 @@ TEST(VideoSource, DestroyingASourceWhileItsWorkerDecodesReturnsAtOnce) {
     std::lock_guard lock(log->mutex);
     return !log->backend_alive;
   }));
-  EXPECT_TRUE(eventually([] { return video::decode_threads().unjoined() == 0; }));
+  EXPECT_TRUE(eventually([&] { return threads->unjoined() == 0; }));
 }
 
 TEST(VideoSource, AFilePlaysInOrderAndSeeksBack) {
   // 2 s at 10 fps, a key frame every 10 pictures, with B-frames.
-  auto opened = VideoSource::open(fixture("bframes.mp4"));
+  base::ThreadKeeper threads;
+  auto opened = VideoSource::open(fixture("bframes.mp4"), threads);
   ASSERT_TRUE(opened) << opened.error().display();
   VideoSource& source = *opened;
   EXPECT_EQ(source.info().width, 64u);
@@ -231,7 +239,7 @@ TEST(VideoSource, AFilePlaysInOrderAndSeeksBack) {
     ASSERT_TRUE(frame) << frame.error().display();
     EXPECT_EQ((*frame)->pts, static_cast<std::int64_t>(std::floor(t * 10)) * 1'000'000) << t;
   }
-  auto missing = VideoSource::open(fixture("no-such.mp4"));
+  auto missing = VideoSource::open(fixture("no-such.mp4"), threads);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().kind, Error::Kind::Open);
 }

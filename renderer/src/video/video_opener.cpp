@@ -4,8 +4,9 @@
 
 namespace renderer::video {
 
-std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path) {
-  auto source = ::video::VideoSource::open(path);
+std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path,
+                                                        base::ThreadKeeper& decode_threads) {
+  auto source = ::video::VideoSource::open(path, decode_threads);
   if (!source) return std::unexpected(source.error().display());
   return std::move(*source);
 }
@@ -32,13 +33,13 @@ Collected PendingOpen::collect(bool wait) {
 
 PendingOpen OpenerThreads::open(const std::filesystem::path& path) {
   auto channel = std::make_shared<base::Channel<OpenAnswer>>();
-  auto started = threads_.spawn("video opener", [opener = opener_, path, channel] {
+  auto started = threads_.spawn("video opener", [opener = opener_, path, channel, decode = &decode_threads_] {
     // Closed however the open ends, so that a waiting frame always wakes.
     struct CloseAtEnd {
       base::Channel<OpenAnswer>& channel;
       ~CloseAtEnd() { channel.close(); }
     } close_at_end{*channel};
-    channel->send(opener(path));
+    channel->send(opener(path, *decode));
   });
   if (!started) base::panic("failed to spawn thread");
   return PendingOpen(std::move(channel));

@@ -50,8 +50,8 @@ std::expected<std::string, ApiError> uploaded_job(std::expected<std::optional<js
 
 std::optional<std::string> admin_upload_path(std::string_view kind, std::string_view aspect, std::uint64_t still_bytes,
                                              std::string_view title) {
-  if (kind != "background" && kind != "clip" && kind != "name") return std::nullopt;
-  if (aspect != "16:9" && aspect != "9:16") return std::nullopt;
+  if (std::ranges::find(kUploadKinds, kind) == kUploadKinds.end()) return std::nullopt;
+  if (std::ranges::find(kAspects, aspect) == kAspects.end()) return std::nullopt;
   std::string query;
   add_pair(query, "kind", kind);
   add_pair(query, "aspect", aspect);

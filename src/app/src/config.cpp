@@ -1,5 +1,6 @@
 #include "app/config.hpp"
 
+#include "app/page_files.hpp"
 #include "base/panic.hpp"
 #include "profile/profile.hpp"
 #include "shell/app.hpp"
@@ -33,6 +34,7 @@ shell::Config studio_config(std::string version) {
   config.product_name = std::string(kProductName);
   config.version = std::move(version);
   config.content_security_policy = shell::default_content_security_policy(live_socket_sources());
+  config.pages = page_file;
   config.windows.push_back(shell::WindowConfig{.label = "main",
                                                .page = "index.html",
                                                .title = std::string(kProductName),

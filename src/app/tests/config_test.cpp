@@ -1,10 +1,12 @@
-// The studio's window configuration: what its pages may connect to.
+// The studio's window configuration: what its pages may connect to, and the
+// files they are served from.
 #include "app/config.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace app {
 namespace {
@@ -35,6 +37,22 @@ TEST(StudioConfig, ATestsLiveSocketIsReachedOnlyByATestNetworkBuild) {
 #else
   EXPECT_EQ(connect_sources(policy), "connect-src 'self' zarnell-asset: wss://api.zarnell.app/");
 #endif
+}
+
+// The pages are served ui/ and, beside it, the modules the build wrote from
+// the studio's records.
+TEST(StudioConfig, PagesAreServedUiAndTheModulesWrittenFromTheRecords) {
+  const auto pages = studio_config("1.0.0").pages;
+  ASSERT_TRUE(pages);
+  const auto text = [&](std::string_view path) {
+    const auto file = pages(path);
+    return file ? std::string(file->bytes.begin(), file->bytes.end()) : std::string("(none)");
+  };
+  EXPECT_NE(text("lib/vocabularies.js").find("export const STAGE_TRIGGERS = [{\"kind\": \"gift\""), std::string::npos);
+  EXPECT_NE(text("index.html").find("<html"), std::string::npos);
+  EXPECT_NE(text("lib/live_events.js").find("./vocabularies.js"), std::string::npos);
+  for (const std::string_view missing : {"lib/none.js", "", "../CMakeLists.txt", "/lib/vocabularies.js"})
+    EXPECT_EQ(text(missing), "(none)") << missing;
 }
 
 }  // namespace

@@ -1,16 +1,9 @@
 #include "caption_out/settings.hpp"
 
-#include <array>
-
 #include "base/files.hpp"
 #include "json/json.hpp"
 
 namespace caption_out {
-namespace {
-
-constexpr std::array<std::string_view, 6> kLanguages = {"en", "el", "es", "de", "fr", "it"};
-
-}  // namespace
 
 json::Value CaptionsState::to_value() const {
   json::Object out;

@@ -274,12 +274,12 @@ ClipShares ClipPlayback::shares(Instant now) {
   ClipShares out;
   if (showing) {
     out.cut_out = clip_->cut_out;
-    out.room_pack = clip_->pack;
+    out.pack = clip_->pack;
     // The pack dresses the picture on show, so it keeps that picture's time:
     // when decoding falls behind the clock, the clip runs past its length and
     // the pack must not end before it.
     const Instant at = clip_->shown ? std::min(now, clip_->shown_due) : now;
-    out.room_ms = static_cast<std::uint64_t>(
+    out.ms = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(at > clip_->start ? at - clip_->start : Duration::zero())
             .count());
   }
@@ -306,7 +306,7 @@ ClipShares ClipPlayback::shares(Instant now) {
     }
   }
   const double a = std::clamp(level_, 0.0, 1.0);
-  out.power_focus = static_cast<std::uint8_t>(std::lround(128 * a * a * (3 - 2 * a)));
+  out.blur = static_cast<std::uint8_t>(std::lround(128 * a * a * (3 - 2 * a)));
   return out;
 }
 

@@ -79,7 +79,7 @@ void Player::shutdown() {
   watch.reset();  // stops and joins the webcam watcher
   // The vision and effect-video threads dropped by the compose thread were
   // handed to the keeper; none outlives the player.
-  base::vision_threads().join_all();
+  shared_.vision_threads->join_all();
 }
 
 }  // namespace player::engine

@@ -93,6 +93,7 @@ LaunchDeps LaunchDeps::standard() {
     sources.overlay = shared.overlay;
     sources.shown = shared.shown;
     sources.phones = shared.phones;
+    sources.vision.threads = shared.vision_threads;
     options.clock = shared.compose_clock;
     options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
@@ -167,6 +168,7 @@ std::shared_ptr<CmdChannel> launch(Player& player, const LaunchDeps& deps) {
       .scene_preview = shared.scene_preview,
       .scene_feed = shared.scene_feed,
       .no_keys = shared.no_keys,
+      .vision_threads = shared.vision_threads,
   });
   player.adopt_thread(base::spawn_thread_or_panic("compose", [worker, compose]() mutable {
     worker->run(*compose);

@@ -21,55 +21,45 @@ StudioComposer::StudioComposer(compose::ComposerOptions options, compose::Studio
                                ComposerShares shares)
     : composer_(std::move(options)), studio_(composer_, std::move(sources)), shares_(std::move(shares)) {}
 
-std::expected<bool, std::string> StudioComposer::compose(const ComposeInput& in) {
+std::expected<bool, std::string> StudioComposer::compose(compose::Frame frame) {
   bgra_from_read_back_ = false;
-  vcam_core::VideoSink* sink = in.surface_lender;
-  compose::FrameRequest request{
-      .camera = in.camera,
-      .clip = in.clip,
-      .clip_alpha = in.clip_alpha,
-      .want_bgra = in.want_bgra,
-      .want_preview = in.want_preview,
-      .clip_shares = {.pack = in.clip_shares.room_pack,
-                      .ms = in.clip_shares.room_ms,
-                      .cut_out = in.clip_shares.cut_out,
-                      .blur = in.clip_shares.power_focus},
-      .named_cameras = {},
-      .flags = flags_,
-      .lender = sink ? compose::PixelLender([sink] { return sink->acquire_pixels(); }) : nullptr,
-  };
-  if (!show_ || scene_cameras_.empty()) return composer_.compose(request);
+  // The byte buffers are filled on demand (`prepare_bytes`).
+  frame.flags.nv12_on_demand = true;
+  flags_ = frame.flags;
+  if (!show_ || scene_cameras_.empty()) return composer_.compose(std::move(frame));
   // The named cameras' frames are locked for this frame only.
   std::expected<bool, std::string> made = false;
   with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
-    request.named_cameras = cameras;
-    made = composer_.compose(request);
+    frame.named_cameras = cameras;
+    made = composer_.compose(std::move(frame));
   });
   return made;
 }
 
-void StudioComposer::set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) {
-  flags_.sink_takes_surfaces = sink_takes_surfaces;
-  flags_.jpeg_preview_due = jpeg_preview_due;
+void StudioComposer::update(const compose::Settings& settings) {
+  if (const auto* live = settings.as<LiveSource>()) return live_source(*live);
+  if (settings.as<DropTransition>()) return composer_.set_transition(std::nullopt);
+  if (const auto* shown = settings.as<ShowScene>()) return show_scene(shown->scene);
+  if (const auto* share = settings.as<ShareInputs>()) {
+    donor_ = share->donor;
+    return;
+  }
+  if (const auto* cameras = settings.as<SceneCameras>()) {
+    scene_cameras_ = cameras->cameras;
+    return;
+  }
+  composer_.update(settings);
 }
 
-void StudioComposer::new_clip(bool needs_key, bool power_clip) { studio_.new_clip(needs_key, power_clip); }
-
-void StudioComposer::live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                                 const transition::Transition& saved, const transition::SceneStinger& stinger) {
-  if (!scene_key_changed) return;
+void StudioComposer::live_source(const LiveSource& live) {
+  if (!live.scene_key_changed) return;
   const std::optional<std::string_view> key =
-      source_id ? std::optional<std::string_view>(*source_id) : std::nullopt;
+      live.source_id ? std::optional<std::string_view>(*live.source_id) : std::nullopt;
   // The transition starts from the frame last shown, wherever it was drawn.
   composer_.ensure_nv12();
   composer_.ensure_bgra();
-  composer_.set_transition(transition::start_switch(*shares_.next_transition, key, saved, stinger, composer_.nv12(), composer_.bgra(),
-                                                    composer_.clock()->now()));
-}
-
-void StudioComposer::apply_settings(const setup::CameraSetup& setup) {
-  studio_.camera_layer().set(setup.look());
-  studio_.camera_effects().set_follow(setup.follow());
+  composer_.set_transition(transition::start_switch(*shares_.next_transition, key, live.saved, live.stinger,
+                                                    composer_.nv12(), composer_.bgra(), composer_.clock()->now()));
 }
 
 namespace {
@@ -87,20 +77,18 @@ std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileK
 
 void StudioComposer::drop_tiles(TileKind kind) { studio_.drop_thumbs(size_of(kind)); }
 
-void StudioComposer::drop_transition() { composer_.set_transition(std::nullopt); }
-
 bool StudioComposer::scene_shown() const { return show_ != nullptr; }
 
 void StudioComposer::show_scene(const SceneRef& scene) {
   if (!scene) {
     show_ = nullptr;
-    studio_.set_scene(nullptr);
+    composer_.update(compose::ShownScene{});
     return;
   }
   if (show_ && show_->update(*scene)) return;
   auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock(), .feed = shares_.scene_feed});
   show_ = next.get();
-  studio_.set_scene(std::move(next));
+  composer_.update(compose::ShownScene{std::move(next)});
 }
 
 std::vector<std::string> StudioComposer::scene_camera_sources() const {
@@ -151,15 +139,9 @@ std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
 }
 
 ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
-  vcam_core::DecodedFrame phone;  // a phone picture held only in its lane
-  if (camera.data.empty() && !studio_.phone_picture(camera, phone))
-    return std::unexpected(std::string("no camera picture"));
-  std::vector<std::uint8_t> bgra, nv12;
-  frame::FrameInputs in;
-  in.camera = camera.data.empty() ? &phone : &camera;
-  auto made = frame::compose_clip(bgra, nv12, in, studio_.camera_layer());
-  if (!made) return std::unexpected(made.error());
-  return frame::bgra_jpeg(bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
+  auto bgra = studio_.camera_alone(camera);
+  if (!bgra) return std::unexpected(bgra.error());
+  return frame::bgra_jpeg(*bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
 }
 
 std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }

@@ -21,8 +21,12 @@ gpu_compositor::Transform with_window(const look::Look& look, const look::Window
 }  // namespace
 
 TileMaker::TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl,
-                     std::shared_ptr<SourceThumbs> thumbs, vision::follow::FaceWorker::SetUp detection)
-    : pool_(std::move(pool)), ctl_(std::move(ctl)), thumbs_(std::move(thumbs)), follow_(std::move(detection)) {}
+                     std::shared_ptr<SourceThumbs> thumbs, vision::follow::FaceWorker::SetUp detection,
+                     std::shared_ptr<base::ThreadKeeper> threads)
+    : pool_(std::move(pool)),
+      ctl_(std::move(ctl)),
+      thumbs_(std::move(thumbs)),
+      follow_(std::move(detection), std::move(threads)) {}
 
 void TileMaker::take_snapshots(const std::vector<std::shared_ptr<LatestCamera>>& holders) {
   std::vector<ThumbFrame> old = std::exchange(snapshots_, {});

@@ -47,15 +47,17 @@ Worker::Worker(WorkerParts parts)
       .ctl = p_.ctl,
       .camera_has_frame =
           [this] { return main_slot_->with_frame([](const vcam_core::DecodedFrame* f) { return f != nullptr; }); },
-      .new_clip = [this](bool needs_key, bool power_clip) { p_.composer->new_clip(needs_key, power_clip); },
+      .new_clip = [this](bool needs_key, bool power_clip) {
+        p_.composer->update(compose::NewClip{.needs_key = needs_key, .may_be_light = power_clip});
+      },
       .on_air = p_.neighbours.clip_on_air,
   };
   if (p_.no_keys) clip_parts.no_keys = p_.no_keys;
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
-  p_.composer->set_stinger_step(p_.neighbours.stinger_step);
+  p_.composer->update(compose::StingerPlayer{p_.neighbours.stinger_step});
   if (!p_.thumbs) p_.thumbs = std::make_shared<SourceThumbs>();
-  tiles_.emplace(p_.pool, p_.ctl, p_.thumbs);
+  tiles_.emplace(p_.pool, p_.ctl, p_.thumbs, &vision::face::os::detector_set_up, or_own(p_.vision_threads));
 }
 
 bool Worker::make_thumbs(TileKind kind) { return tiles_->make(kind, p_.composer->tile_drawer(), p_.clock->now()); }
@@ -140,12 +142,11 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
   t.want_preview = p_.ctl->preview_shown.load() || p_.ctl->bar_shown.load() ||
                    (editor_air(t) && editor_.wants_air(scene_key_, t.now));
   const ClipShares shares = clips_->shares(t.now);
-  if (shares.power_focus != shares_.power_focus) last_composed_ = std::monostate{};  // compose anew
+  if (shares.blur != shares_.blur) last_composed_ = std::monostate{};  // compose anew
   shares_ = shares;
   t.format = p_.sink->format();
   t.present_due = !t.paced || t.now >= present_deadline_;
   t.jpeg_due = !jpeg_time_ || p_.clock->since(*jpeg_time_) >= kJpegInterval;
-  p_.composer->set_loop_flags(p_.sink->takes_surfaces(), t.jpeg_due);
 
   const Composed composed = compose(t);
   const bool presented = composed != Composed::Nothing;
@@ -223,7 +224,7 @@ void Worker::refresh(Instant now) {
     // A camera the director cut to that has no frame yet is tried again next tick.
     if (!on_air || p_.pool->get(on_air)->frames() > 0) {
       director_camera_ = on_air;
-      p_.composer->drop_transition();
+      p_.composer->update(DropTransition{});
       seen_cut_ = cut;
       settings_changed = true;
     }
@@ -251,8 +252,9 @@ void Worker::refresh(Instant now) {
     if (live && live->starts_with("scene:")) key = live->substr(6);
     const bool key_changed = key != scene_key_;
     scene_key_ = std::move(key);
-    p_.composer->live_source(live, key_changed, camera_setup->settings.transition, p_.neighbours.scene_stinger);
-    p_.composer->apply_settings(*camera_setup);
+    p_.composer->update(LiveSource{live, key_changed, camera_setup->settings.transition, p_.neighbours.scene_stinger});
+    p_.composer->update(compose::CameraLook{camera_setup->look()});
+    p_.composer->update(compose::CameraFollow{camera_setup->follow()});
     power_focus_ = camera_setup->settings.power_focus;
     last_composed_ = std::monostate{};
   }
@@ -272,7 +274,7 @@ void Worker::refresh(Instant now) {
 void Worker::refresh_scene() {
   if (!scene_key_) {
     if (p_.composer->scene_shown()) {
-      p_.composer->show_scene(nullptr);
+      p_.composer->update(ShowScene{nullptr});
       p_.neighbours.caption_place(nullptr);
     }
     shown_scene_key_.reset();
@@ -286,9 +288,9 @@ void Worker::refresh_scene() {
   SceneRef scene;
   if (auto draft = editor_.draft(*scene_key_)) scene = std::make_shared<const scenes::Scene>(std::move(*draft));
   else scene = p_.neighbours.find_scene(*scene_key_);
-  p_.composer->share_inputs_with(editor_.show());
+  p_.composer->update(ShareInputs{editor_.show()});
   p_.neighbours.caption_place(scene);
-  p_.composer->show_scene(scene);
+  p_.composer->update(ShowScene{scene});
   last_composed_ = std::monostate{};
 }
 
@@ -303,7 +305,7 @@ void Worker::refresh_scene_cameras(const SceneCamsStamp& stamp) {
   for (const std::string& id : p_.composer->scene_camera_sources())
     if (auto camera = scene_cams(id, camera_setup->settings.sources, slots, main_slot_))
       cameras.push_back(std::move(*camera));
-  p_.composer->set_scene_cameras(std::move(cameras));
+  p_.composer->update(SceneCameras{std::move(cameras)});
 }
 
 bool Worker::camera_live(Instant now) const {
@@ -313,7 +315,7 @@ bool Worker::camera_live(Instant now) const {
 Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const ClipPicture* clip) {
   last_made_camera_ = false;
   auto result = main_slot_->with_frame([&](const vcam_core::DecodedFrame* frame) {
-    ComposeInput in;
+    compose::Frame in;
     in.camera = with_camera && t.camera_takes_part ? frame : nullptr;
     if (clip) {
       in.clip = clip->frame;
@@ -322,8 +324,9 @@ Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const Clip
     in.want_bgra = t.format == vcam_core::PixelFormat::Bgra;
     in.want_preview = t.want_preview;
     in.clip_shares = shares_;
-    if (in.want_bgra) in.surface_lender = p_.sink.get();
-    return p_.composer->compose(in);
+    in.flags = {.sink_takes_surfaces = p_.sink->takes_surfaces(), .jpeg_preview_due = t.jpeg_due};
+    if (in.want_bgra) in.lender = [sink = p_.sink.get()] { return sink->acquire_pixels(); };
+    return p_.composer->compose(std::move(in));
   });
   if (!result) {
     base::log_error(fmt::format("compose failed: {}", result.error()));

@@ -278,12 +278,12 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
     const ClipShares shares = stage.shares(now);
     if (now == base) {
       EXPECT_TRUE(shares.cut_out);
-      EXPECT_EQ(shares.room_pack, pack);
-      EXPECT_EQ(shares.room_ms, 0u);
+      EXPECT_EQ(shares.pack, pack);
+      EXPECT_EQ(shares.ms, 0u);
     }
     if (now == base + 400ms) {
       level_at_400 = stage.power_focus_level();
-      amount_at_400 = shares.power_focus;
+      amount_at_400 = shares.blur;
     }
     if (now == base + 1490ms) level_at_1500 = stage.power_focus_level();
     if (now == base + 1850ms) level_at_1850 = stage.power_focus_level();
@@ -292,7 +292,7 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
   EXPECT_EQ(amount_at_400, 128);
   EXPECT_DOUBLE_EQ(level_at_1500, 1.0);
   EXPECT_LE(level_at_1850, 0.03);  // the fall ends 150 ms before the clip
-  EXPECT_EQ(stage.shares(base + 1860ms).power_focus, 0);
+  EXPECT_EQ(stage.shares(base + 1860ms).blur, 0);
 }
 
 // A power's pack plays in the time of the clip picture on show: when frames
@@ -320,12 +320,12 @@ TEST_F(Playback, APowerClipsPackKeepsTheTimeOfThePictureOnShow) {
       ASSERT_EQ(picture->frame->data[0], frame);
     }
     now -= c.taken_every;
-    EXPECT_EQ(stage.shares(now).room_ms, c.ms_at_frame_9);
+    EXPECT_EQ(stage.shares(now).ms, c.ms_at_frame_9);
     // Where the clip keeps time frame 10 is taken 40 ms later; where it lags, the pack waits for it.
     if (c.frame_10_taken) {
       ASSERT_TRUE(stage.take_due(now + 40ms, false));
     }
-    EXPECT_EQ(stage.shares(now + 40ms).room_ms, c.ms_40ms_later);
+    EXPECT_EQ(stage.shares(now + 40ms).ms, c.ms_40ms_later);
     stage.stop(now);
   }
 }

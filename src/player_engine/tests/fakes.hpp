@@ -153,7 +153,7 @@ class FakeComposer final : public LoopComposer {
     card_.assign(kPreviewBytes, 9);
   }
 
-  std::expected<bool, std::string> compose(const ComposeInput& in) override {
+  std::expected<bool, std::string> compose(compose::Frame in) override {
     const bool painted = [&] {
       std::lock_guard lock(overlay_->mutex);
       return !overlay_->rgba.empty();
@@ -170,17 +170,14 @@ class FakeComposer final : public LoopComposer {
     }
     return true;
   }
-  void set_loop_flags(bool, bool) override {}
-  void new_clip(bool needs_key, bool power_clip) override {
-    std::lock_guard lock(log_->clips_mutex);
-    log_->new_clips.emplace_back(needs_key, power_clip);
+  void update(const compose::Settings& settings) override {
+    if (const auto* clip = settings.as<compose::NewClip>()) {
+      std::lock_guard lock(log_->clips_mutex);
+      log_->new_clips.emplace_back(clip->needs_key, clip->may_be_light);
+    }
+    if (const auto* shown = settings.as<ShowScene>()) log_->scene.store(shown->scene != nullptr);
   }
-  void live_source(const std::optional<std::string>&, bool, const transition::Transition&,
-                   const transition::SceneStinger&) override {}
-  void apply_settings(const setup::CameraSetup&) override {}
-  void drop_transition() override {}
   bool scene_shown() const override { return log_->scene.load(); }
-  void show_scene(const SceneRef& scene) override { log_->scene.store(scene != nullptr); }
   bool gpu_frame_drawn() const override { return gpu_; }
   std::expected<void, std::string> present_surface(vcam_core::SurfaceHandle) override {
     if (!gpu_ || !surface_error_.empty()) return std::unexpected(surface_error_);

@@ -207,7 +207,7 @@ TEST_F(PlayerFixture, ShutdownReturnsOnlyOnceTheVisionThreadsHaveEnded) {
   std::condition_variable changed;
   bool shutting = false, released = false;
   std::atomic<bool> ended{false};
-  ASSERT_TRUE(base::vision_threads().spawn("held body", [&] {
+  ASSERT_TRUE(shared.vision_threads->spawn("held body", [&] {
     std::unique_lock lock(mutex);
     changed.wait(lock, [&] { return released; });
     ended.store(true);

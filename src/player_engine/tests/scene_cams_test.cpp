@@ -80,19 +80,19 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
       item("3", "camera", {0, 0.5, 0.5, 0.5}, R"({"source":"c"})"),
       item("4", "camera", {0.5, 0.5, 0.5, 0.5}, R"({"source":"d"})"),
   }));
-  composer.show_scene(scene);
+  composer.update(ShowScene{scene});
   ASSERT_TRUE(composer.scene_shown());
   std::vector<SceneCamera> cameras;
   for (const std::string& id : composer.scene_camera_sources())
     if (auto cam = scene_cams(id, sources, slots, main)) cameras.push_back(std::move(*cam));
   ASSERT_EQ(cameras.size(), 3u);
-  composer.set_scene_cameras(cameras);
+  composer.update(SceneCameras{cameras});
 
   // As the compose loop does: the live camera's slot is held for the call.
   const auto compose_frame = [&] {
     return std::async(std::launch::async, [&] {
       return main->with_frame([&](const vcam_core::DecodedFrame* live) {
-        return composer.compose(ComposeInput{.camera = live}).value_or(false);
+        return composer.compose(compose::Frame{.camera = live}).value_or(false);
       });
     });
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "api/rules.hpp"
@@ -23,7 +24,9 @@ const json::Value& at(const json::Value& value, std::string_view key) {
   return found ? *found : null;
 }
 
-bool is_one_of(const json::Value& value, std::initializer_list<std::string_view> choices) {
+constexpr std::array<std::string_view, 4> kBackgroundKinds = {"none", "loop", "world", "ai"};
+
+bool is_one_of(const json::Value& value, std::span<const std::string_view> choices) {
   const json::String* text = value.if_string();
   return text && std::ranges::find(choices, std::string_view(*text)) != choices.end();
 }
@@ -44,7 +47,7 @@ bool version_ok(const json::Value& v) {
 }
 
 bool background_ok(const json::Value& background) {
-  if (!is_one_of(at(background, "kind"), {"none", "loop", "world", "ai"})) return false;
+  if (!is_one_of(at(background, "kind"), kBackgroundKinds)) return false;
   const json::String* id = at(background, "id").if_string();
   return id && (id->empty() || api::valid_id(*id));
 }
@@ -67,7 +70,7 @@ bool size_ok(const json::Value& nickname) {
 bool nickname_ok(const json::Value& nickname) {
   const json::String* text = at(nickname, "text").if_string();
   return at(nickname, "show").is_bool() && text && base::scalar_count(*text) <= kMaxNicknameChars &&
-         is_one_of(at(nickname, "style"), {"flat", "3d"}) && at(nickname, "glitch").is_bool() && shield_ok(nickname) &&
+         is_one_of(at(nickname, "style"), kNicknameStyles) && at(nickname, "glitch").is_bool() && shield_ok(nickname) &&
          size_ok(nickname);
 }
 
@@ -86,7 +89,7 @@ bool monitor_ok(const json::Value& monitor) {
          at(monitor, "nickname").is_object() && nickname_ok(at(monitor, "nickname")) &&
          at(monitor, "battle").is_bool() &&
          absent_or(monitor, "battleStyle",
-                   [](const json::Value& v) { return is_one_of(v, {"classic", "flat", "3d"}); }) &&
+                   [](const json::Value& v) { return is_one_of(v, kBattleStyles); }) &&
          absent_or(monitor, "nicknameInBattle", [](const json::Value& v) { return v.is_bool(); }) &&
          layout_ok(at(monitor, "layout"));
 }

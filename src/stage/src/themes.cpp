@@ -1,12 +1,14 @@
 // Overlay themes for the front end: the style, the preview and the restyle.
 #include "stage/themes.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "json/path.hpp"
 #include "json/read.hpp"
 #include "json/write_record.hpp"
 #include "stage/files.hpp"
+#include "stage/settings.hpp"
 #include "stage/sync.hpp"
 #include "stage_overlay/theme_preview.hpp"
 #include "stage_overlay/themes.hpp"
@@ -24,7 +26,7 @@ std::uint64_t wall_ms() {
 }  // namespace
 
 std::optional<json::Value> theme_patch(const json::Value& settings, std::string_view path, std::string_view id) {
-  if (path != "monitor" && path != "camera") return std::nullopt;
+  if (std::ranges::find(kOverlaySections, path) == kOverlaySections.end()) return std::nullopt;
   const json::Value* stored = json::find(settings, {path, "layout"});
   if (!stored || !stored->if_object()) return std::nullopt;
   auto layout = json::read<stage_overlay::model::OverlayLayout>(*stored);

@@ -9,21 +9,15 @@
 namespace vision::person {
 namespace {
 
-struct Region {
-  std::size_t pixels = 0;
-  bool person = false;
-  bool touches_border = false;
-};
+using Region = CleanUpScratch::Region;
 
-struct Labels {
-  std::vector<std::uint32_t> of_pixel;  // region index per pixel
-  std::vector<Region> regions;
-};
-
-Labels label(std::span<const float> mask, std::uint32_t width, std::uint32_t height) {
+// The regions of the mask into the scratch's labels.
+void label(std::span<const float> mask, std::uint32_t width, std::uint32_t height, CleanUpScratch& labels) {
   constexpr auto kUnlabelled = UINT32_MAX;
-  Labels labels{std::vector<std::uint32_t>(mask.size(), kUnlabelled), {}};
-  std::vector<std::size_t> stack;
+  labels.of_pixel.assign(mask.size(), kUnlabelled);
+  labels.regions.clear();
+  std::vector<std::size_t>& stack = labels.stack;
+  stack.clear();
   for (std::size_t start = 0; start < mask.size(); ++start) {
     if (labels.of_pixel[start] != kUnlabelled) continue;
     const auto index = static_cast<std::uint32_t>(labels.regions.size());
@@ -49,14 +43,18 @@ Labels label(std::span<const float> mask, std::uint32_t width, std::uint32_t hei
     }
     labels.regions.push_back(region);
   }
-  return labels;
 }
 
 }  // namespace
 
 void clean_up(std::span<float> mask, std::uint32_t width, std::uint32_t height) {
+  CleanUpScratch scratch;
+  clean_up(mask, width, height, scratch);
+}
+
+void clean_up(std::span<float> mask, std::uint32_t width, std::uint32_t height, CleanUpScratch& labels) {
   if (mask.size() != std::size_t{width} * height) base::panic("mask length is not width x height");
-  const Labels labels = label(mask, width, height);
+  label(mask, width, height, labels);
   std::size_t largest = 0;
   for (const Region& region : labels.regions)
     if (region.person) largest = std::max(largest, region.pixels);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/numeric.hpp"
 #include "base/panic.hpp"
@@ -15,27 +16,34 @@ std::size_t person_count(std::span<const float> mask) {
   return static_cast<std::size_t>(std::ranges::count_if(mask, is_person));
 }
 
-std::vector<float> pass(tinynet::nets::selfie::Selfie& net, std::span<float> scratch, const Letterbox& picture,
-                        vcam_core::FrameSize size, const CutInput& input) {
+// The cleaned mask of one letterbox, into `mask`.
+void pass(tinynet::nets::selfie::Selfie& net, CutScratch& scratch, const Letterbox& picture, vcam_core::FrameSize size,
+          const CutInput& input, std::vector<float>& mask) {
   const std::size_t count = std::size_t{size.width} * size.height;
-  if (count > scratch.size()) base::panic("person net input larger than the scratch buffer");
-  const std::span<float> probabilities = scratch.first(count);
+  if (count > scratch.probabilities.size()) base::panic("person net input larger than the scratch buffer");
+  const std::span<float> probabilities = std::span(scratch.probabilities).first(count);
   net.run_sized(picture.rgb, size.width, size.height, probabilities);
-  std::vector<float> mask = map_back(probabilities, size, picture.fit, input.m, input.mask);
-  clean_up(mask, input.mask.width, input.mask.height);
-  return mask;
+  map_back_into(probabilities, size, picture.fit, input.m, input.mask, mask);
+  clean_up(mask, input.mask.width, input.mask.height, scratch.clean_up);
 }
 
 }  // namespace
 
 std::vector<float> map_back(std::span<const float> probabilities, vcam_core::FrameSize net, const Fit& fit,
                             const player::look::Orientation& m, vcam_core::FrameSize mask) {
+  std::vector<float> out;
+  map_back_into(probabilities, net, fit, m, mask, out);
+  return out;
+}
+
+void map_back_into(std::span<const float> probabilities, vcam_core::FrameSize net, const Fit& fit,
+                   const player::look::Orientation& m, vcam_core::FrameSize mask, std::vector<float>& out) {
   if (probabilities.size() < std::size_t{net.width} * net.height || net.width == 0 || net.height == 0)
     base::panic("net probabilities shorter than the net size");
   const auto p = [&](std::uint32_t x, std::uint32_t y) {
     return probabilities[std::size_t{std::min(y, net.height - 1)} * net.width + std::min(x, net.width - 1)];
   };
-  std::vector<float> out(std::size_t{mask.width} * mask.height);
+  out.resize(std::size_t{mask.width} * mask.height);  // every value is written below
   for (std::uint32_t i = 0; i < mask.height; ++i) {
     const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(mask.height) - 0.5f;
     for (std::uint32_t k = 0; k < mask.width; ++k) {
@@ -53,7 +61,6 @@ std::vector<float> map_back(std::span<const float> probabilities, vcam_core::Fra
                                              fy * ((1 - fx) * p(c, r + 1) + fx * p(c + 1, r + 1));
     }
   }
-  return out;
 }
 
 bool alternative_wins(std::span<const float> primary, std::span<const float> alternative) {
@@ -61,11 +68,14 @@ bool alternative_wins(std::span<const float> primary, std::span<const float> alt
   return 4 * person_count(alternative) > 5 * person_count(primary);
 }
 
-std::vector<float> cut(tinynet::nets::selfie::Selfie& net, std::span<float> scratch, const CutInput& input) {
-  std::vector<float> primary = pass(net, scratch, input.primary, input.net, input);
+std::vector<float> cut(tinynet::nets::selfie::Selfie& net, CutScratch& scratch, CutInput& input) {
+  std::vector<float> primary = std::move(input.mask_memory);
+  pass(net, scratch, input.primary, input.net, input, primary);
   if (!input.alternative) return primary;
-  std::vector<float> alternative = pass(net, scratch, *input.alternative, kLandscapeNet, input);
-  return alternative_wins(primary, alternative) ? alternative : primary;
+  pass(net, scratch, *input.alternative, kLandscapeNet, input, scratch.alternative);
+  // The loser's memory stays for the next alternative.
+  if (alternative_wins(primary, scratch.alternative)) std::swap(primary, scratch.alternative);
+  return primary;
 }
 
 }  // namespace vision::person

@@ -18,10 +18,10 @@ CutWorker::SetUp set_up_on(nets::Weights weights) {
     if (!net) return {};
     struct State {
       Selfie net;
-      std::vector<float> scratch = std::vector<float>(kScratchFloats, 0.0f);
+      CutScratch scratch;
     };
-    auto state = std::make_shared<State>(State{std::move(*net)});
-    return [state](CutInput input) { return CutResult{cut(state->net, state->scratch, input), input.mask}; };
+    auto state = std::make_shared<State>(State{std::move(*net), {}});
+    return [state](CutInput& input) { return CutResult{cut(state->net, state->scratch, input), input.mask}; };
   };
 }
 

@@ -32,11 +32,12 @@ vcam_core::FrameSize mask_size(std::uint32_t width, std::uint32_t height) {
   return {mask_side(width, scale), mask_side(height, scale)};
 }
 
-Cutter::Cutter(CutWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
+Cutter::Cutter(CutWorker::SetUp set_up, std::shared_ptr<base::ThreadKeeper> threads)
+    : set_up_(std::move(set_up)), threads_(std::move(threads)) {}
 
 std::optional<Mask> Cutter::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
   const player::look::Orientation m = look.orientation();
-  if (!worker_ && on_) worker_ = CutWorker::start("person-cut", set_up_);
+  if (!worker_ && on_) worker_ = CutWorker::start("person-cut", set_up_, *threads_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(std::move(*result), now);
   }
@@ -52,12 +53,13 @@ std::optional<Mask> Cutter::step(const vcam_core::DecodedFrame* frame, const pla
 void Cutter::take(CutResult result, Instant now) {
   if (result.size != mask_size_ || result.mask.size() != mask_.size()) {
     // A new camera size: nothing to smooth against.
-    mask_ = std::move(result.mask);
+    std::swap(mask_, result.mask);
     mask_size_ = result.size;
   } else {
     for (std::size_t i = 0; i < mask_.size(); ++i) mask_[i] = blend(mask_[i], result.mask[i]);
   }
-  alpha_ = alpha_of(mask_, mask_size_.width, mask_size_.height);
+  spent_mask_ = std::move(result.mask);
+  alpha_into(mask_, mask_size_.width, mask_size_.height, alpha_);
   mask_time_ = now;
 }
 
@@ -65,17 +67,28 @@ void Cutter::offer(const vcam_core::DecodedFrame& frame, const player::look::Ori
   const bool sideways = player::look::turns_sideways(m);
   const bool portrait = (sideways ? frame.width : frame.height) > (sideways ? frame.height : frame.width);
   const vcam_core::FrameSize net = portrait ? kPortraitNet : kLandscapeNet;
-  auto primary = letterbox(frame, m, net.width, net.height);
-  if (!primary) return;
-  std::optional<Letterbox> alternative;
-  if (portrait) alternative = letterbox(frame, m, kLandscapeNet.width, kLandscapeNet.height);
-  worker_->offer(CutInput{std::move(*primary), net, m, mask_size(frame.width, frame.height), std::move(alternative)});
+  // The worker's spare input, its memory filled again; a new one while none is back.
+  CutInput input = worker_->take_spare().value_or(CutInput{});
+  if (!letterbox_into(frame, m, net.width, net.height, input.primary)) return;
+  if (portrait) {
+    if (!input.alternative) input.alternative.emplace();
+    if (!letterbox_into(frame, m, kLandscapeNet.width, kLandscapeNet.height, *input.alternative))
+      input.alternative.reset();
+  } else {
+    input.alternative.reset();
+  }
+  input.net = net;
+  input.m = m;
+  input.mask = mask_size(frame.width, frame.height);
+  if (input.mask_memory.empty()) input.mask_memory = std::move(spent_mask_);
+  worker_->offer(std::move(input));
   last_offer_ = now;
 }
 
 void Cutter::reset() {
   worker_.reset();
   mask_.clear();
+  spent_mask_.clear();
   alpha_.clear();
   last_offer_.reset();
   mask_time_.reset();

@@ -72,9 +72,9 @@ std::vector<Face> Detector::faces(Gray gray) {
   }
 }
 
-std::function<std::vector<Face>(Gray)> detector_set_up() {
+std::function<std::vector<Face>(Gray&)> detector_set_up() {
   auto detector = std::make_shared<Detector>();
-  return [detector](Gray gray) { return detector->faces(std::move(gray)); };
+  return [detector](Gray& gray) { return detector->faces(std::move(gray)); };
 }
 
 }  // namespace vision::face::os

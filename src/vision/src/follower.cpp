@@ -22,8 +22,9 @@ bool barely_moved(const face::Face& followed, const face::Face& found, Size upri
 
 }  // namespace
 
-Follower::Follower(std::chrono::milliseconds interval, FaceWorker::SetUp detection)
-    : detection_(std::move(detection)), interval_(interval) {}
+Follower::Follower(std::chrono::milliseconds interval, FaceWorker::SetUp detection,
+                   std::shared_ptr<base::ThreadKeeper> threads)
+    : detection_(std::move(detection)), threads_(std::move(threads)), interval_(interval) {}
 
 std::optional<face::Face> Follower::face() const {
   if (!target_face_) return std::nullopt;
@@ -40,7 +41,7 @@ void Follower::reset() {
 
 std::optional<std::vector<face::Face>> Follower::detect(const vcam_core::DecodedFrame& frame, const player::look::Look& look,
                                                         Instant now) {
-  if (!worker_) worker_ = FaceWorker::start("follow-face", detection_);
+  if (!worker_) worker_ = FaceWorker::start("follow-face", detection_, *threads_);
   if (!worker_) return std::nullopt;
   auto newest = worker_->take_newest();
   if (!last_offer_ || now >= *last_offer_ + interval_) {

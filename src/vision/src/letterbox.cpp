@@ -42,8 +42,15 @@ std::uint32_t fitted(std::uint32_t side, float scale, std::uint32_t limit) {
 
 std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m,
                                    std::uint32_t net_width, std::uint32_t net_height) {
-  if (frame.width <= 1 || frame.height <= 1 || net_width == 0 || net_height == 0) return std::nullopt;
-  if (frame.data.size() < bytes_needed(frame)) return std::nullopt;
+  Letterbox out;
+  if (!letterbox_into(frame, m, net_width, net_height, out)) return std::nullopt;
+  return out;
+}
+
+bool letterbox_into(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m, std::uint32_t net_width,
+                    std::uint32_t net_height, Letterbox& out) {
+  if (frame.width <= 1 || frame.height <= 1 || net_width == 0 || net_height == 0) return false;
+  if (frame.data.size() < bytes_needed(frame)) return false;
 
   const bool sideways = player::look::turns_sideways(m);
   const std::uint32_t l = sideways ? frame.height : frame.width;
@@ -54,7 +61,6 @@ std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const p
   const std::uint32_t fh = fitted(n, scale, net_height);
   const std::uint32_t ox = (net_width - fw) / 2, oy = (net_height - fh) / 2;
 
-  Letterbox out;
   out.rgb.assign(std::size_t{net_width} * net_height * 3, 0);
   out.fit = {static_cast<float>(ox), static_cast<float>(oy), static_cast<float>(fw), static_cast<float>(fh)};
   const std::uint64_t w = frame.width, h = frame.height;
@@ -77,7 +83,7 @@ std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const p
       }
     }
   }
-  return out;
+  return true;
 }
 
 }  // namespace vision::person

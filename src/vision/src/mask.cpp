@@ -16,8 +16,14 @@ float blend(float old_value, float new_value) {
 }
 
 std::vector<std::uint8_t> alpha_of(std::span<const float> mask, std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> alpha;
+  alpha_into(mask, width, height, alpha);
+  return alpha;
+}
+
+void alpha_into(std::span<const float> mask, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>& alpha) {
   if (mask.size() != std::size_t{width} * height) base::panic("mask length is not width x height");
-  std::vector<std::uint8_t> alpha(mask.size());
+  alpha.resize(mask.size());  // every value is written below
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::uint32_t top = y == 0 ? 0 : y - 1, bottom = std::min(y + 1, height - 1);
     for (std::uint32_t x = 0; x < width; ++x) {
@@ -30,7 +36,6 @@ std::vector<std::uint8_t> alpha_of(std::span<const float> mask, std::uint32_t wi
           static_cast<std::uint8_t>(std::clamp(base::saturate_cast<int>(std::round(sum / count * 255.0f)), 0, 255));
     }
   }
-  return alpha;
 }
 
 }  // namespace vision::person

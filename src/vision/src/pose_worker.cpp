@@ -17,7 +17,7 @@ PoseWorker::SetUp set_up_on(nets::Weights weights) {
     });
     if (!net) return {};
     auto shared = std::make_shared<Movenet>(std::move(*net));
-    return [shared](PoseInput input) { return PoseResult{shared->run(input.rgb), input.fit, input.time}; };
+    return [shared](PoseInput& input) { return PoseResult{shared->run(input.rgb), input.fit, input.time}; };
   };
 }
 

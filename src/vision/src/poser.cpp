@@ -61,18 +61,21 @@ float fade_factor(std::optional<Instant> last_seen, Instant now) {
 
 }  // namespace
 
-Poser::Poser(PoseWorker::SetUp set_up) : set_up_(std::move(set_up)) {}
+Poser::Poser(PoseWorker::SetUp set_up, std::shared_ptr<base::ThreadKeeper> threads)
+    : set_up_(std::move(set_up)), threads_(std::move(threads)) {}
 
 void Poser::step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now) {
   const player::look::Orientation m = look.orientation();
-  if (!worker_ && on_) worker_ = PoseWorker::start("person-pose", set_up_);
+  if (!worker_ && on_) worker_ = PoseWorker::start("person-pose", set_up_, *threads_);
   if (worker_) {
     if (auto result = worker_->take_newest()) take(*result);
   }
   if (on_ && frame && worker_ && (!last_offer_ || now - *last_offer_ >= kOfferInterval)) {
     const auto side = static_cast<std::uint32_t>(tinynet::nets::movenet::kSide);
-    if (auto box = person::letterbox(*frame, m, side, side)) {
-      worker_->offer(PoseInput{std::move(box->rgb), box->fit, now});
+    // Into the memory of the worker's spare input, while one is back.
+    person::Letterbox box{std::move(worker_->take_spare().value_or(PoseInput{}).rgb), {}};
+    if (person::letterbox_into(*frame, m, side, side, box)) {
+      worker_->offer(PoseInput{std::move(box.rgb), box.fit, now});
       last_offer_ = now;
     }
   }

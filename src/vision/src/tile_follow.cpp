@@ -10,13 +10,14 @@ constexpr std::uint32_t kProbeSize = 480;
 
 }  // namespace
 
-TileFollow::TileFollow(FaceWorker::SetUp detection) : detection_(std::move(detection)) {}
+TileFollow::TileFollow(FaceWorker::SetUp detection, std::shared_ptr<base::ThreadKeeper> threads)
+    : detection_(std::move(detection)), threads_(std::move(threads)) {}
 
 player::look::Window TileFollow::view(std::string_view key, const Follow& follow, const vcam_core::DecodedFrame& frame,
                               const player::look::Look& look, Instant now, GpuProbe* compositor) {
   auto tile = std::ranges::find(tiles_, key, &Tile::key);
   if (tile == tiles_.end()) {
-    tiles_.push_back(Tile{Follower(kTileInterval, detection_), std::string(key), {}, std::nullopt});
+    tiles_.push_back(Tile{Follower(kTileInterval, detection_, threads_), std::string(key), {}, std::nullopt});
     tile = std::prev(tiles_.end());
   }
   tile->follower.set_follow(follow);

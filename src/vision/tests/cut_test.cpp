@@ -86,6 +86,29 @@ TEST(CleanUp, NoPersonLeavesTheMaskAsSampled) {
   EXPECT_EQ(mask.values, before);
 }
 
+// The worker keeps one scratch for every mask: what an earlier mask (with
+// more regions, or of another size) left in it changes nothing.
+TEST(CleanUp, AKeptScratchCleansAsAFreshOneDoes) {
+  PaintedMask many, holes, none;
+  for (std::uint32_t i = 0; i < 20; ++i) many.paint(0.7f, box(10 * i + 3, 7 * i % 120, 4 + i, 3 + i % 5));
+  holes.paint(0.9f, box(0, 0, kW, kH)).paint(0.2f, box(50, 60, 73, 1)).paint(0.2f, box(0, 60, 10, 1));
+  none.paint(0.3f, box(10, 10, 5, 5));
+  std::vector<float> narrow(40 * 30, 0.1f);
+  std::fill_n(narrow.begin() + 40 * 10, 40 * 10, 0.8f);
+  struct Case {
+    std::vector<float> mask;
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{many.values, kW, kH}, {narrow, 40, 30}, {holes.values, kW, kH}, {none.values, kW, kH}};
+  vision::person::CleanUpScratch kept;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    std::vector<float> fresh = cases[i].mask, reused = cases[i].mask;
+    clean_up(fresh, cases[i].width, cases[i].height);
+    clean_up(reused, cases[i].width, cases[i].height, kept);
+    EXPECT_EQ(reused, fresh) << "mask " << i;
+  }
+}
+
 TEST(AlternativeWins, WhenEightTenthsOfItsPersonCountExceedThePrimarys) {
   struct Case {
     std::size_t primary, alternative;

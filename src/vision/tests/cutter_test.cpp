@@ -105,7 +105,8 @@ class CutterTest : public ::testing::Test {
   }
 
   ScriptedCut script;
-  Cutter cutter{script.set_up()};
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
+  Cutter cutter{script.set_up(), threads};
   vcam_core::DecodedFrame frame = vision::testing::black_camera(1920, 1080);
   Look look;
 };
@@ -210,7 +211,7 @@ TEST_F(CutterTest, ClearingOnFadesTheMaskOutThenResetsAndEndsTheThread) {
   EXPECT_FALSE(cutter.step(&frame, look, t0 + 1400ms));
   EXPECT_FALSE(cutter.has_worker());
   EXPECT_FALSE(cutter.last_offer());
-  EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
+  EXPECT_TRUE(eventually([&] { return threads->unjoined() == 0; }));
   EXPECT_EQ(script.inputs().size(), offered);
   // Wanted again: it starts afresh, with no mask until the first result.
   cutter.set_on(true);

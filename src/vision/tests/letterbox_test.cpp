@@ -121,6 +121,30 @@ TEST(Letterbox, Nv12ColoursFollowTheVideoRangeFormula) {
   EXPECT_EQ(pixel(*box, 4, 3, 3), (Rgb{163, 121, 71}));
 }
 
+// The compose thread fills the same input frame after frame: a picture that
+// fills the net after one with borders, and the other way round, come out as
+// a fresh letterbox does, in the memory given; a frame that gives nothing
+// leaves the input as it was.
+TEST(Letterbox, IntoAnInputUsedBefore) {
+  DecodedFrame wide = vision::testing::black_camera(1920, 1080), tall = vision::testing::black_camera(1080, 1920);
+  for (std::size_t i = 0; i < wide.data.size(); ++i) wide.data[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < tall.data.size(); ++i) tall.data[i] = static_cast<std::uint8_t>(i * 13);
+  vision::person::Letterbox reused;
+  for (const DecodedFrame* frame : {&wide, &tall, &wide, &tall}) {
+    ASSERT_TRUE(vision::person::letterbox_into(*frame, kUpright, 256, 144, reused));
+    const auto fresh = letterbox(*frame, kUpright, 256, 144);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(reused.rgb, fresh->rgb) << frame->width << " x " << frame->height;
+    EXPECT_EQ(reused.fit, fresh->fit);
+  }
+  const std::uint8_t* memory = reused.rgb.data();
+  const auto before = reused;
+  EXPECT_FALSE(vision::person::letterbox_into(DecodedFrame{}, kUpright, 256, 144, reused));
+  EXPECT_EQ(reused.rgb, before.rgb);
+  ASSERT_TRUE(vision::person::letterbox_into(wide, kUpright, 256, 144, reused));
+  EXPECT_EQ(reused.rgb.data(), memory) << "the same net size fills the same memory";
+}
+
 TEST(Letterbox, FramesTooSmallOrTooShortGiveNothing) {
   const auto nv12 = [](std::uint32_t w, std::uint32_t h, std::size_t bytes) {
     DecodedFrame frame;

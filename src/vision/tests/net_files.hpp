@@ -33,13 +33,13 @@ inline std::vector<std::byte> analytic_weights(const std::vector<tinynet::nets::
   return tinynet::format::write_zqn1(tensors, tinynet::format::Dtype::F32);
 }
 
-// Runs `steps` with standard error captured until the vision threads have
-// ended, and gives what they wrote.
+// Runs `steps` with standard error captured until the threads of `keeper`
+// have ended, and gives what they wrote.
 template <typename Fn>
-std::string stderr_of(Fn steps) {
+std::string stderr_of(const base::ThreadKeeper& keeper, Fn steps) {
   test_support::capture_log();
   steps();
-  EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
+  EXPECT_TRUE(eventually([&] { return keeper.unjoined() == 0; }));
   return test_support::captured_log();
 }
 

@@ -51,11 +51,12 @@ TEST(PersonNet, AConstantMaskComesBackAsTheAlphaItsArithmeticGives) {
 
 TEST(PersonNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
   const std::vector<std::byte> broken(64, std::byte{0x5a});
-  Cutter cutter(vision::person::net_set_up(broken));
+  const auto threads = std::make_shared<base::ThreadKeeper>();
+  Cutter cutter(vision::person::net_set_up(broken), threads);
   cutter.set_on(true);
   const vcam_core::DecodedFrame frame = vision::testing::black_camera(1280, 720);
   bool given = true;
-  const std::string written = stderr_of([&] { given = any_mask(cutter, frame); });
+  const std::string written = stderr_of(*threads, [&] { given = any_mask(cutter, frame); });
   EXPECT_EQ(written, "room effects: the person net did not load: BadMagic\n");
   EXPECT_FALSE(given);
   EXPECT_FALSE(cutter.step(&frame, {}, t0 + 3s));

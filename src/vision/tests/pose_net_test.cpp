@@ -86,11 +86,12 @@ TEST(PoseNet, KeypointsOfAKnownNetBecomeTheBodyPointsAndHands) {
 }
 
 TEST(PoseNet, ABrokenWeightsFileWritesOneLineAndNeverAnswers) {
-  Poser poser(vision::pose::net_set_up(std::vector<std::byte>(64, std::byte{0x5a})));
+  const auto threads = std::make_shared<base::ThreadKeeper>();
+  Poser poser(vision::pose::net_set_up(std::vector<std::byte>(64, std::byte{0x5a})), threads);
   poser.set_on(true);
   const vcam_core::DecodedFrame frame = vision::testing::black_camera(1280, 720);
   bool shown = true;
-  EXPECT_EQ(stderr_of([&] { shown = any_point(poser, frame); }), "room effects: the pose net did not load: BadMagic\n");
+  EXPECT_EQ(stderr_of(*threads, [&] { shown = any_point(poser, frame); }), "room effects: the pose net did not load: BadMagic\n");
   EXPECT_FALSE(shown);
   EXPECT_FALSE(poser.result_time());
 }

@@ -69,7 +69,8 @@ class PoserTest : public ::testing::Test {
   }
 
   vision::testing::ScriptedPose script;
-  Poser poser{script.set_up()};
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
+  Poser poser{script.set_up(), threads};
   // A square camera: the picture fills the net input, so net fractions are picture fractions.
   vcam_core::DecodedFrame frame = vision::testing::black_camera(640, 640);
   Look look;
@@ -240,7 +241,7 @@ TEST_F(PoserTest, TurnedOffItKeepsTheWorkerUntilEveryPointHasFadedThenResets) {
   EXPECT_FALSE(poser.has_worker());
   EXPECT_FALSE(poser.result_time());
   EXPECT_FALSE(poser.shoulder_width());
-  EXPECT_TRUE(eventually([] { return base::vision_threads().unjoined() == 0; }));
+  EXPECT_TRUE(eventually([&] { return threads->unjoined() == 0; }));
 
   // Wanted again: the old body is forgotten, a new track starts from rest.
   poser.set_on(true);

@@ -58,7 +58,8 @@ struct FakeProbe : vision::follow::GpuProbe {
 class TileFollowTest : public ::testing::Test {
  protected:
   ScriptedDetector detector;
-  TileFollow tiles{detector.set_up()};
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
+  TileFollow tiles{detector.set_up(), threads};
   Look look;
 };
 
@@ -75,9 +76,7 @@ TEST_F(TileFollowTest, TakeRemovesTheTileAndTheLastTakesItsPlace) {
 }
 
 TEST_F(TileFollowTest, KeepDropsTheOtherTilesAndEndsTheirWorkers) {
-  base::ThreadKeeper& keeper = base::vision_threads();
-  // Workers dropped by earlier tests end on their own.
-  ASSERT_TRUE(eventually([&] { return keeper.unjoined() == 0; }));
+  const base::ThreadKeeper& keeper = *threads;
   for (const char* key : {"A", "B", "C"}) tiles.view(key, kOn, camera(), look, t0, nullptr);
   EXPECT_EQ(keeper.unjoined(), 3u);
   tiles.keep(std::vector<std::string>{"B", "C"});

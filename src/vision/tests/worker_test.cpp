@@ -135,6 +135,39 @@ TEST_F(WorkerTest, JoinAllWaitsForEveryDroppedWorkerThread) {
   releaser.join();
 }
 
+// An input comes back once the thread is done with it, or when a later offer
+// replaces it unworked; one spare is kept, the first to come back.
+TEST_F(WorkerTest, FinishedAndReplacedInputsComeBackAsTheSpare) {
+  auto worker = Worker::start("test-worker", script.set_up(), keeper);
+  ASSERT_TRUE(worker);
+  worker->offer(1);
+  ASSERT_TRUE(eventually([&] { return script.entered == 1; }));
+  EXPECT_EQ(worker->take_spare(), std::nullopt) << "1 is being worked on";
+  worker->offer(2);
+  worker->offer(3);
+  EXPECT_EQ(worker->take_spare(), 2);
+  EXPECT_EQ(worker->take_spare(), std::nullopt);
+  release();
+  ASSERT_TRUE(eventually([&] { return worker->take_newest() == 30; }));
+  EXPECT_EQ(worker->take_spare(), 1) << "3 came back while 1 was still the spare";
+  EXPECT_EQ(worker->take_spare(), std::nullopt);
+}
+
+// The spare is the very input offered: its memory is what the owner fills again.
+TEST_F(WorkerTest, TheSpareKeepsTheMemoryOfTheInputOffered) {
+  using Buffers = vision::worker::Worker<std::vector<int>, int>;
+  auto worker = Buffers::start(
+      "test-worker", [] { return Buffers::Body([](std::vector<int>& in) { return in.front(); }); }, keeper);
+  ASSERT_TRUE(worker);
+  std::vector<int> input(1000, 7);
+  const int* memory = input.data();
+  worker->offer(std::move(input));
+  std::optional<std::vector<int>> spare;
+  ASSERT_TRUE(eventually([&] { return (spare = worker->take_spare()).has_value(); }));
+  EXPECT_EQ(spare->data(), memory);
+  EXPECT_EQ(worker->take_newest(), 7);
+}
+
 TEST_F(WorkerTest, AnEmptySetUpEndsTheThreadAndOffersStayHarmless) {
   auto worker = Worker::start("test-worker", [] { return Worker::Body(); }, keeper);
   ASSERT_TRUE(worker);

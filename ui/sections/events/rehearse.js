@@ -4,16 +4,7 @@ import { act, button, chooser, group, h, inlineNote, textField, toggle } from ".
 import { eventsProxy } from "./proxy.js";
 import { EVENT_KINDS, forward } from "../../lib/live_events.js";
 
-const KIND_LABELS = {
-  gift: "Gift", like: "Likes", share: "Share", follow: "Follow", join: "Viewer joins", chat: "Comment",
-  battle_start: "Battle starts", battle_score: "Battle score", battle_end: "Battle ends",
-};
-// The fields each kind shows, by the show's key names.
-const KIND_FIELDS = {
-  gift: ["user", "name", "id", "coins", "count"], like: ["user", "count"], share: ["user"], follow: ["user"],
-  join: ["user"], chat: ["user", "text"], battle_start: [], battle_score: ["left", "right"], battle_end: [],
-};
-const NUMBERS = new Set(["id", "coins", "count", "left", "right"]);
+const KINDS = new Map(EVENT_KINDS.map((each) => [each.kind, each]));
 
 export function rehearsePart() {
   const note = inlineNote({ id: "events-rehearse-note" });
@@ -35,19 +26,22 @@ export function rehearsePart() {
     left: textField("Your score", { id: "events-left", value: "0" }),
     right: textField("Their score", { id: "events-right", value: "0" }),
   };
-  const kind = chooser("Event", { id: "events-kind", options: EVENT_KINDS.map((value) => ({ value, label: KIND_LABELS[value] })),
+  const kind = chooser("Event", { id: "events-kind", options: EVENT_KINDS.map(({ kind, label }) => ({ value: kind, label })),
     onchange: () => showFields() });
+  // The kind's keys that have a field here, by the show's key names.
+  const keysOf = (name) => KINDS.get(name).keys.filter(({ key }) => key in fields);
   const showFields = () => {
-    for (const [key, field] of Object.entries(fields)) field.element.hidden = !KIND_FIELDS[kind.select.value].includes(key);
+    const shown = new Set(keysOf(kind.select.value).map(({ key }) => key));
+    for (const [key, field] of Object.entries(fields)) field.element.hidden = !shown.has(key);
   };
   showFields();
 
   const send = button("Send event", { id: "events-send", kind: "primary" });
   send.addEventListener("click", () => act(send, note, async () => {
     const ev = { kind: kind.select.value };
-    for (const key of KIND_FIELDS[ev.kind]) {
+    for (const { key, type } of keysOf(ev.kind)) {
       const text = fields[key].input.value.trim();
-      if (!NUMBERS.has(key)) ev[key] = text;
+      if (type === "text") ev[key] = text;
       else if (/^\d+$/.test(text)) ev[key] = Number(text);
       else throw `${fields[key].element.querySelector("label").textContent} must be a whole number.`;
     }

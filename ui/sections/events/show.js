@@ -1,19 +1,8 @@
 // The show's mode (solo, battle, podcast) and its switches: the director,
 // alerts, videos and powers, with whether the director runs now.
 import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
+import { SHOW_MODES, SHOW_SWITCHES } from "../../lib/vocabularies.js";
 import { eventsProxy } from "./proxy.js";
-
-const MODES = [
-  { value: "solo", label: "Solo" },
-  { value: "battle", label: "Battle" },
-  { value: "podcast", label: "Podcast" },
-];
-const SWITCHES = [
-  { name: "director", text: "Director" },
-  { name: "powers", text: "Powers" },
-  { name: "alerts", text: "Alerts" },
-  { name: "videos", text: "Videos" },
-];
 
 function directorText(state) {
   if (state.director_running) return state.practice ? "The director runs the practice show." : "The director runs the show.";
@@ -24,9 +13,9 @@ function directorText(state) {
 
 export function showPart() {
   const note = inlineNote({ id: "show-note" });
-  const mode = chooser("Show mode", { id: "show-mode", options: MODES, onchange: (value) =>
+  const mode = chooser("Show mode", { id: "show-mode", options: SHOW_MODES, onchange: (value) =>
     act(mode.select, note, async () => showMode(await eventsProxy.setMode(value))) });
-  const toggles = new Map(SWITCHES.map(({ name, text }) => [name, toggle(text, { id: `show-${name}`, onchange: (on) =>
+  const toggles = new Map(SHOW_SWITCHES.map(({ name, text }) => [name, toggle(text, { id: `show-${name}`, onchange: (on) =>
     act(toggles.get(name).input, note, async () => showSwitches(await eventsProxy.setSwitch(name, on))) })]));
   const status = h("p", { id: "show-director-status", role: "status" }, "…");
 

@@ -4,10 +4,8 @@
 import {
   act, button, chooser, clipPoster, clipTitle, fill, group, h, inlineNote, listView, progressBar, textField,
 } from "../../components/index.js";
+import { ASPECTS, UPLOAD_KINDS } from "../../lib/vocabularies.js";
 import { libraryProxy } from "./proxy.js";
-
-const UPLOAD_KINDS = [{ value: "clip", label: "A clip" }, { value: "background", label: "A background" }, { value: "name", label: "A name clip" }];
-const ASPECTS = [{ value: "9:16", label: "Portrait 9:16" }, { value: "16:9", label: "Landscape 16:9" }];
 
 // The video's first picture as PNG bytes: the service shows it as the poster.
 async function stillOf(file) {

@@ -4,11 +4,8 @@
 import { button, chooser, clipTitle, group, h, inlineNote, slider, textField, toggle } from "../../components/index.js";
 import { monitorProxy } from "./proxy.js";
 import { latest } from "../../lib/latest.js";
+import { NICKNAME_STYLES } from "../../lib/vocabularies.js";
 
-const STYLES = [
-  { value: "3d", label: "3-D" },
-  { value: "flat", label: "Flat" },
-];
 const NO_SHIELD = { value: "", label: "No shield" };
 // As many characters as the stage keeps.
 const MAX_TEXT = 40;
@@ -30,7 +27,7 @@ export function nicknamePart(setNickname) {
   const hint = h("p", { id: "nickname-hint", class: "muted", hidden: true }, "Type a name: the stage shows no nickname without one.");
 
   const shown = toggle("Show the nickname", { id: "nickname-show", onchange: (value) => setNickname(shown.input, note, { show: value }) });
-  const style = chooser("Nickname style", { id: "nickname-style", options: STYLES, onchange: (value) => setNickname(style.select, note, { style: value }) });
+  const style = chooser("Nickname style", { id: "nickname-style", options: NICKNAME_STYLES, onchange: (value) => setNickname(style.select, note, { style: value }) });
   const glitch = toggle("Glitch", { id: "nickname-glitch", onchange: (value) => setNickname(glitch.input, note, { glitch: value }) });
   // Tried on the stage while it moves, saved when let go.
   const tryPercent = latest((percent) => monitorProxy.previewMonitor({ nickname: { size: percent / 100 } }));

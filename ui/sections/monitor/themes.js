@@ -4,14 +4,11 @@
 // or the camera's overlay.
 import { act, button, chooser, fill, group, h, inlineNote } from "../../components/index.js";
 import { monitorProxy } from "./proxy.js";
+import { OVERLAY_SECTIONS } from "../../lib/vocabularies.js";
 
 const PREVIEW = { w: 320, h: 180 };
 // The sample battle moves on, so the picture is asked for again while it shows.
 const REFRESH_MS = 1000;
-const TARGETS = [
-  { value: "monitor", label: "Stage display" },
-  { value: "camera", label: "Camera overlay" },
-];
 
 const rgb = (colour) => (Array.isArray(colour) ? `rgb(${colour.join(" ")})` : "transparent");
 
@@ -25,7 +22,7 @@ export function themesPart() {
   const picture = h("canvas", { id: "theme-preview", width: PREVIEW.w, height: PREVIEW.h, role: "img", "aria-label": "The design picked, over a sample battle" });
   const style = h("p", { id: "theme-style", class: "theme-style" });
   const current = h("p", { id: "theme-current", class: "muted" });
-  const target = chooser("Apply to", { id: "theme-target", options: TARGETS });
+  const target = chooser("Apply to", { id: "theme-target", options: OVERLAY_SECTIONS });
   const theme = chooser("Design", { id: "theme-pick", onchange: () => showPicked() });
   const apply = button("Apply design", { id: "theme-apply", kind: "primary" });
   apply.addEventListener("click", () => act(apply, note, () => monitorProxy.applyTheme(target.select.value, theme.select.value)));

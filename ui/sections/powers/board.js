@@ -3,13 +3,7 @@
 // a whole list (the studio cleans what it stores and answers the list kept).
 import { act, button, chooser, confirmDialog, group, h, inlineNote, listView, outside, textField, toggle } from "../../components/index.js";
 import { powersProxy } from "./proxy.js";
-
-const ENTRIES = [
-  { value: "smash", label: "Smash" },
-  { value: "shake", label: "Shake" },
-  { value: "flash", label: "Flash" },
-  { value: "none", label: "Straight in" },
-];
+import { POWER_ENTRIES } from "../../lib/vocabularies.js";
 
 // The studio keeps this many characters of a power's name.
 const NAME_LIMIT = 24;
@@ -63,7 +57,7 @@ export function boardPart() {
       powers.splice(index, 1);
       changed();
     });
-    const entry = chooser(`How ${power.name} comes in`, { options: ENTRIES, value: power.entry, onchange: (value) => {
+    const entry = chooser(`How ${power.name} comes in`, { options: POWER_ENTRIES, value: power.entry, onchange: (value) => {
       power.entry = value;
       changed();
     } });

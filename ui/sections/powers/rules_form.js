@@ -2,46 +2,18 @@
 // to three actions (a Stage cue, a power, a scene) and the cool-down. It
 // reads into and out of the rule's stored form.
 import { chooser, h, textField, toggle } from "../../components/index.js";
+import { CUE_STARTS, STAGE_TRIGGERS, TRANSITIONS } from "../../lib/vocabularies.js";
 import { powersProxy } from "./proxy.js";
 import { cueField } from "./cue_field.js";
+import { cooldownMsOf, TRIGGER_VALUES, whenOf } from "./rule_values.js";
 
-export const TRIGGERS = [
-  { value: "gift", label: "A gift" },
-  { value: "follow", label: "A follow" },
-  { value: "share", label: "A share" },
-  { value: "likes", label: "A burst of likes" },
-  { value: "chat_word", label: "A word in the chat" },
-  { value: "battle_win", label: "A battle won" },
-  { value: "battle_lose", label: "A battle lost" },
-  { value: "deck_key", label: "A deck key" },
-  { value: "track_change", label: "A new track" },
-  { value: "beat", label: "Every few bars" },
-  { value: "bpm_over", label: "The tempo rises above" },
-  { value: "hands", label: "Hands raised" },
-];
-const TRANSITIONS = ["cut", "fade", "wipe", "zoom"].map((value) => ({ value, label: value[0].toUpperCase() + value.slice(1) }));
-const AT = [{ value: "now", label: "At once" }, { value: "beat", label: "On the beat" }, { value: "bar", label: "On the bar" }];
-
-// Each trigger's values: [key in the stored form, label, number?].
-const TRIGGER_VALUES = {
-  gift: [["giftId", "Gift id (empty: any gift)", true], ["minCount", "At least this many", true], ["minCoins", "At least these coins", true]],
-  likes: [["likes", "Likes", true], ["windowMs", "Within milliseconds", true]],
-  chat_word: [["word", "Word", false]],
-  deck_key: [["key", "Key", false]],
-  beat: [["everyBars", "Every bars", true]],
-  bpm_over: [["n", "Beats per minute", true]],
-};
-
-function wholeNumber(text, label) {
-  if (!/^\d+$/.test(text)) throw `${label} must be a whole number.`;
-  return Number(text);
-}
+export const TRIGGERS = STAGE_TRIGGERS.map(({ kind, label }) => ({ value: kind, label }));
 
 export function ruleForm() {
   const trigger = chooser("When", { id: "rule-when", options: TRIGGERS, onchange: () => showValues() });
   const values = new Map();
-  for (const [kind, list] of Object.entries(TRIGGER_VALUES))
-    for (const [key, label] of list) values.set(`${kind}.${key}`, textField(label, { id: `rule-${kind}-${key}` }));
+  for (const [kind, list] of TRIGGER_VALUES)
+    for (const { key, label } of list) values.set(`${kind}.${key}`, textField(label, { id: `rule-${kind}-${key}` }));
   const showValues = () => {
     for (const [name, field] of values) field.element.hidden = !name.startsWith(`${trigger.select.value}.`);
   };
@@ -64,7 +36,7 @@ export function ruleForm() {
   const transition = chooser("Transition", { id: "rule-transition", options: TRANSITIONS });
   const useCue = toggle("Send a Stage cue", { id: "rule-use-cue" });
   const cue = cueField(() => at.select.value);
-  const at = chooser("Cue starts", { id: "rule-cue-at", options: AT, value: "beat" });
+  const at = chooser("Cue starts", { id: "rule-cue-at", options: CUE_STARTS, value: "beat" });
   const cooldown = textField("Cool-down in seconds", { id: "rule-cooldown", value: "3" });
   showValues();
 
@@ -100,12 +72,7 @@ export function ruleForm() {
     // The rule as stored, with `id` and `on`; throws a sentence when a value cannot be read.
     read(id, on) {
       const kind = trigger.select.value;
-      const when = { kind };
-      for (const [key, label, number] of TRIGGER_VALUES[kind] ?? []) {
-        const text = values.get(`${kind}.${key}`).input.value.trim();
-        if (text === "") continue;
-        when[key] = number ? wholeNumber(text, label) : text;
-      }
+      const when = whenOf(kind, (key) => values.get(`${kind}.${key}`).input.value);
       const rule = { id, on, when };
       if (usePower.input.checked) rule.power = { id: power.select.value };
       if (useScene.input.checked) {
@@ -114,9 +81,7 @@ export function ruleForm() {
       }
       if (useCue.input.checked) rule.stage = { cue: cue.input.value.trim(), at: at.select.value };
       if (!rule.power && !rule.scene && !rule.stage) throw "Choose at least one thing the rule does.";
-      const seconds = Number(cooldown.input.value);
-      if (!Number.isFinite(seconds) || seconds < 0) throw "The cool-down must be a number of seconds.";
-      rule.cooldownMs = Math.round(seconds * 1000);
+      rule.cooldownMs = cooldownMsOf(cooldown.input.value);
       return rule;
     },
   };

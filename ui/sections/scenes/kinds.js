@@ -1,27 +1,18 @@
-// The kinds of item a scene holds, what each is called, where a new one
-// lands, and the settings ("props") the studio reads from it.
+// The kinds of item a scene holds (the studio's, with their labels), what
+// each is called, where a new one lands, and the settings ("props") the
+// studio reads from it.
+import { SCENE_ITEM_KINDS } from "../../lib/vocabularies.js";
 
-export const KINDS = {
-  camera: { label: "Camera", color: "#29c7d8" },
-  image: { label: "Picture", color: "#3ecf7a" },
-  gif: { label: "GIF", color: "#3ecf7a" },
-  video: { label: "Video", color: "#3ecf7a" },
-  screen: { label: "Screen", color: "#f5b642" },
-  window: { label: "Window", color: "#f5b642" },
-  text: { label: "Text", color: "#ecedf2" },
-  chat: { label: "Live chat", color: "#c39bff" },
-  gifts: { label: "Gifts", color: "#c39bff" },
-  goal: { label: "Goal", color: "#c39bff" },
-  likes: { label: "Likes bar", color: "#c39bff" },
-  followers: { label: "Followers bar", color: "#c39bff" },
-  clock: { label: "Clock", color: "#c39bff" },
-  stage: { label: "Stage picture", color: "#ff3b6b" },
-  world: { label: "Stage world", color: "#ff3b6b" },
+// The editor's colour of each family of kinds.
+const FAMILY_COLOURS = {
+  camera: "#29c7d8", media: "#3ecf7a", capture: "#f5b642", text: "#ecedf2", widget: "#c39bff", stage: "#ff3b6b",
 };
+
+export const KINDS = Object.fromEntries(SCENE_ITEM_KINDS.map(({ kind, label, family }) => [kind, { label, color: FAMILY_COLOURS[family] }]));
 
 // The kinds added from the "Add" list; media, screens and windows have
 // pickers of their own.
-export const PLAIN_KINDS = ["camera", "text", "chat", "gifts", "goal", "likes", "followers", "clock", "stage", "world"];
+export const PLAIN_KINDS = SCENE_ITEM_KINDS.filter(({ family }) => family !== "media" && family !== "capture").map(({ kind }) => kind);
 
 // The kind a media file of this name becomes.
 export function mediaKind(name) {

@@ -2,19 +2,14 @@
 // scene) goes on air, unless a stage rule asks for its own: the kind and
 // its length, stored as they are chosen.
 import { act, chooser, group, h, inlineNote } from "../../components/index.js";
+import { TRANSITIONS } from "../../lib/vocabularies.js";
 import { scenesProxy } from "./proxy.js";
 
-const KINDS = [
-  { value: "cut", label: "Cut" },
-  { value: "fade", label: "Fade" },
-  { value: "wipe", label: "Wipe" },
-  { value: "zoom", label: "Zoom" },
-];
 const LONGEST_MS = 3000;
 
 export function transitionPart() {
   const note = inlineNote({ id: "transition-note" });
-  const kind = chooser("Change over with", { id: "transition-kind", options: KINDS, onchange: () => store() });
+  const kind = chooser("Change over with", { id: "transition-kind", options: TRANSITIONS, onchange: () => store() });
   const ms = h("input", { type: "number", id: "transition-ms", min: "0", max: String(LONGEST_MS), step: "50", "aria-label": "Length in milliseconds" });
   ms.addEventListener("change", () => store());
 

@@ -3,18 +3,14 @@
 import { act, chooser, group, h, inlineNote, toggle } from "../../components/index.js";
 import { setupProxy } from "./proxy.js";
 import { cameraStatusText } from "../../lib/words.js";
-
-const MODES = [
-  { value: "camera", label: "Camera picture" },
-  { value: "layer", label: "Clips only, no camera" },
-];
+import { OUTPUT_MODES } from "../../lib/vocabularies.js";
 
 export function outputPart() {
   const note = inlineNote({ id: "output-note" });
   const status = h("p", { id: "camera-status", class: "camera-status", role: "status" });
   const on = toggle("Camera output on", { id: "output-on", onchange: (value) =>
     act(on.input, note, () => setupProxy.setOutput(value)) });
-  const mode = chooser("The output shows", { id: "output-mode", options: MODES, onchange: (value) =>
+  const mode = chooser("The output shows", { id: "output-mode", options: OUTPUT_MODES, onchange: (value) =>
     act(mode.select, note, () => setupProxy.setMode(value)) });
 
   return {

@@ -5,21 +5,8 @@ import { act, group, h, inlineNote, slider, toggle } from "../../components/inde
 import { Cleanup } from "../../lib/bridge.js";
 import { soundProxy } from "./proxy.js";
 import { latest } from "../../lib/latest.js";
+import { DUCKING_RULES, MIXER_CHANNELS } from "../../lib/vocabularies.js";
 import { mountDevices } from "./devices.js";
-
-const CHANNELS = [
-  { name: "music", title: "Music" },
-  { name: "mic", title: "Microphone" },
-  { name: "effects", title: "Sound effects" },
-  { name: "chat", title: "Chat voices" },
-  { name: "stage", title: "Stage sound" },
-];
-
-const DUCKING = [
-  { rule: "voiceMusic", title: "Your voice lowers music and stage sound" },
-  { rule: "voiceEffects", title: "Your voice lowers sound effects" },
-  { rule: "effectsMusic", title: "Sound effects lower music" },
-];
 
 function channelRow(channel, note) {
   const send = latest((level) => soundProxy.setLevel(channel.name, level));
@@ -40,7 +27,7 @@ export function mount(body) {
   const cleanup = new Cleanup();
   const note = inlineNote({ id: "sound-note" });
   const problem = inlineNote({ id: "sound-problem" });
-  const rows = new Map(CHANNELS.map((channel) => [channel.name, channelRow(channel, note)]));
+  const rows = new Map(MIXER_CHANNELS.map((channel) => [channel.name, channelRow(channel, note)]));
   const switches = new Map();
 
   const show = (state) => {
@@ -64,7 +51,7 @@ export function mount(body) {
   const mix = toggle("Mix the sound in the studio", {
     id: "mixer-on", onchange: (on) => change(mix.input, () => soundProxy.setOn(on)),
   });
-  for (const { rule, title } of DUCKING) {
+  for (const { rule, title } of DUCKING_RULES) {
     const control = toggle(title, {
       id: `duck-${rule}`,
       onchange: (on) => change(control.input, async () => (await soundProxy.setDucking(rule, on), null)),

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.hpp"
 #include "camcore/surface.hpp"
 
 namespace lensport {
@@ -42,6 +43,9 @@ struct PipewireOptions {
   // Told when the first consumer starts streaming (true) and when the last
   // one stops or the daemon goes away (false).
   std::function<void(bool streaming)> onStreaming;
+  // What frame times are counted on: how long a cycle may run before the
+  // next frame starts one over it, and how long a consumer may hold a buffer.
+  std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
 class PipewireOutput {

@@ -22,6 +22,8 @@ namespace lensport {
 
 struct ServerOptions {
   std::filesystem::path dir;  // the camera folder; created 0700 when missing
+  // Everything the daemon times: the timers that pace its frames, their
+  // presentation times, how long readers and consumers may hold a frame.
   std::shared_ptr<base::Clock> clock = base::system_clock();
   std::optional<std::filesystem::path> standbyCard;
   bool useLoopback = true;

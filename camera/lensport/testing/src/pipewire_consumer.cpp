@@ -46,7 +46,7 @@ struct PipewireConsumer::Impl {
   std::optional<StreamFormat> format;
   std::optional<ConsumedFrame> latest;
   std::vector<std::uint8_t> spare;  // the bytes of the frame before, reused
-  std::uint64_t frames = 0, gaps = 0, lastSequence = 0;
+  std::uint64_t frames = 0;
   bool stalled = false;
   bool hoarding = false;
   std::size_t held = 0;  // buffers hoarded
@@ -101,7 +101,7 @@ struct PipewireConsumer::Impl {
     if (id != SPA_PARAM_Format || !param) return;
     spa_video_info_raw raw{};
     if (spa_format_video_raw_parse(param, &raw) < 0) return;
-    // The frame header carries the producer's frame numbers, which show gaps.
+    // The frame header carries the producer's frame numbers.
     std::uint8_t storage[256];
     auto builder = SPA_POD_BUILDER_INIT(storage, sizeof(storage));
     const auto* header = static_cast<const spa_pod*>(spa_pod_builder_add_object(
@@ -131,13 +131,12 @@ struct PipewireConsumer::Impl {
       std::lock_guard guard(lock);
       held = 0;
     }
-    // Only the newest waiting frame is read; older ones go straight back, as
-    // frames received but skipped (not missing).
+    // Only the newest waiting frame is read; older ones go straight back
+    // unread, as a program showing the newest frame does.
     pw_buffer* buffer = pw_stream_dequeue_buffer(stream);
     while (buffer) {
       pw_buffer* newer = pw_stream_dequeue_buffer(stream);
       if (!newer) break;
-      count_sequence(sequence_of(*buffer->buffer));
       pw_stream_queue_buffer(stream, buffer);
       buffer = newer;
     }
@@ -156,7 +155,6 @@ struct PipewireConsumer::Impl {
     } else {
       pw_stream_queue_buffer(stream, buffer);
     }
-    count_sequence(frame.sequence);
     std::lock_guard guard(lock);
     frame.format = *format;
     ++frames;
@@ -190,12 +188,6 @@ struct PipewireConsumer::Impl {
     const auto* header = static_cast<const spa_meta_header*>(
         spa_buffer_find_meta_data(&buffer, SPA_META_Header, sizeof(spa_meta_header)));
     return header ? header->seq : 0;
-  }
-
-  void count_sequence(std::uint64_t sequence) {
-    std::lock_guard guard(lock);
-    if (lastSequence > 0 && sequence > lastSequence + 1) gaps += sequence - lastSequence - 1;
-    lastSequence = sequence;
   }
 
   // A hoarding consumer takes every frame and gives none back, as a program
@@ -370,9 +362,10 @@ std::uint64_t PipewireConsumer::frames() const {
   return impl_->frames;
 }
 
-std::uint64_t PipewireConsumer::gaps() const {
+std::optional<std::uint64_t> PipewireConsumer::latest_sequence() const {
   std::lock_guard guard(impl_->lock);
-  return impl_->gaps;
+  if (!impl_->latest) return std::nullopt;
+  return impl_->latest->sequence;
 }
 
 void PipewireConsumer::set_hoarding(bool hoarding) {

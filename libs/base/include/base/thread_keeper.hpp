@@ -50,7 +50,4 @@ class ThreadKeeper {
   std::unique_ptr<State> state_;  // made by the first spawn
 };
 
-// The keeper of the player's vision threads; the player joins it when it stops.
-ThreadKeeper& vision_threads();
-
 }  // namespace base

@@ -156,8 +156,8 @@ std::expected<bool, std::string> grow_element_buffers(CineResources& cine, const
       step(grow(cine.elems, device, queue, sizeof(ElemU) * rows + 2 * sizeof(ElemU)));
   if (done) done = step(grow(cine.emits, device, queue, sizeof(EmitU) * std::max<std::size_t>(built.particle_systems.size(), 1)));
   if (done) {
-    done = step(grow(cine.instances, device, queue, sizeof(world::GInst) * built.world_instances.size(),
-                     std::as_bytes(std::span(built.world_instances))));
+    // The world instances go up with the scene's first frame (see upload_step).
+    done = step(grow(cine.instances, device, queue, sizeof(world::GInst) * built.world_instances.size()));
   }
   if (done) {
     done = step(grow(cine.model_instances, device, queue, sizeof(world::GInst) * (built.model_items.size() + swarm)));

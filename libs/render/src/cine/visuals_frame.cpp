@@ -291,8 +291,16 @@ void upload_step(FrameRecord& f, const FrameU& frame) {
     upload(resources.model_instances, device, queue, 0,
            bytes_of(std::span<const world::GInst>(state.model_instances)));
   }
-  if (!scene.world_instances.empty()) {
-    upload(resources.instances, device, queue, 0, bytes_of(std::span<const world::GInst>(scene.world_instances)));
+  // The world instances stay as they were built: they go up with the scene's
+  // first frame, and again only into a buffer made anew; the tunnel rings and
+  // world rows below are written over their slots every frame.
+  const auto placed = bytes_of(std::span<const world::GInst>(scene.world_instances));
+  if (!placed.empty()) {
+    const bool anew = made(ensure_buffer_capacity(resources.instances, device, placed.size()));
+    if (anew || !scene.world_instances_sent) {
+      made(queue.write_buffer(resources.instances.buffer, 0, placed), resources.instances.label);
+      scene.world_instances_sent = true;
+    }
   }
   std::vector<world::GInst> rings;
   for (std::size_t item = 0; item < scene.tunnel_items.size(); ++item) {

@@ -4,8 +4,8 @@
 // frames a worker thread of its own decodes ahead. The source decides by
 // itself when a jump in time needs a seek, recycles its nine frame buffers
 // and reports the decoder's failures as `Error` values. Used by one owner
-// thread; destroying it returns at once and leaves the worker to
-// `decode_threads()`, which joins it once it has finished.
+// thread; destroying it returns at once and leaves the worker to the keeper
+// it was opened with (its owner's), which joins it once it has finished.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -27,16 +27,16 @@ struct Shared;
 using BackendOpener =
     std::function<std::expected<std::unique_ptr<backend::Backend>, Error>(const std::filesystem::path&)>;
 
-// The keeper of every source's worker thread; the renderer joins it when it stops.
-base::ThreadKeeper& decode_threads();
-
 class VideoSource {
  public:
   // Blocks until the worker has opened `path` and decoded its first picture
   // (queued when this returns), or failed. `open_backend` stands in for the
-  // file decoder in tests.
-  static std::expected<VideoSource, Error> open(const std::filesystem::path& path);
-  static std::expected<VideoSource, Error> open(const std::filesystem::path& path, BackendOpener open_backend);
+  // file decoder in tests. The worker thread goes to `threads`, which must
+  // outlive the source: its end waits for the worker, which ends once the
+  // source is gone.
+  static std::expected<VideoSource, Error> open(const std::filesystem::path& path, base::ThreadKeeper& threads);
+  static std::expected<VideoSource, Error> open(const std::filesystem::path& path, BackendOpener open_backend,
+                                                base::ThreadKeeper& threads);
 
   VideoSource(VideoSource&& other) noexcept;
   // Lets go of this source's worker first, as destruction does.

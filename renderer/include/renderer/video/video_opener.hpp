@@ -1,7 +1,8 @@
 #pragma once
 // Opening videos off the frame's thread: each opener thread opens one file
-// and sends exactly one answer. The threads belong to the `OpenerThreads`
-// that started them and are joined when it is dropped.
+// and sends exactly one answer. The threads, and the decode workers of the
+// videos they open, belong to the `OpenerThreads` that started them and are
+// joined when it is dropped, after every video it opened.
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -18,12 +19,14 @@ namespace renderer::video {
 // A loop or shield video, decoding ahead on its own thread.
 using OpenedVideo = ::video::VideoSource;
 
-// Opens a video file; blocks while the file is read. The error text is shown
-// to the user unchanged.
-using VideoOpener = std::function<std::expected<OpenedVideo, std::string>(const std::filesystem::path&)>;
+// Opens a video file, its decode worker handed to `decode_threads`; blocks
+// while the file is read. The error text is shown to the user unchanged.
+using VideoOpener = std::function<std::expected<OpenedVideo, std::string>(const std::filesystem::path&,
+                                                                          base::ThreadKeeper& decode_threads)>;
 
 // Opens a video file as a source; an open error becomes its display text.
-std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path);
+std::expected<OpenedVideo, std::string> open_loop_video(const std::filesystem::path& path,
+                                                        base::ThreadKeeper& decode_threads);
 
 using OpenAnswer = std::expected<OpenedVideo, std::string>;
 
@@ -57,6 +60,8 @@ class OpenerThreads {
 
  private:
   VideoOpener opener_;
+  // Joined after the opener threads, whose last answers close their videos.
+  base::ThreadKeeper decode_threads_;
   base::ThreadKeeper threads_;
 };
 

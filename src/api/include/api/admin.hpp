@@ -1,6 +1,7 @@
 #pragma once
 // The administration records: users found by a search, and the pages of every
 // user's videos, each a job with its creator and assignees.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,8 +51,12 @@ struct AdminVideoPage {
   bool truncated = false;
 };
 
-// "/admin/upload?" and the form-encoded kind ("background", "clip" or
-// "name"), aspect ("16:9" or "9:16"), still size and, when not blank, the
+// What an uploaded video is for, and the shapes it may have.
+inline constexpr std::array<std::string_view, 3> kUploadKinds = {"clip", "background", "name"};
+inline constexpr std::array<std::string_view, 2> kAspects = {"9:16", "16:9"};
+
+// "/admin/upload?" and the form-encoded kind (one of kUploadKinds), aspect
+// (one of kAspects), still size and, when not blank, the
 // trimmed title cut to 80 characters; none for another kind or aspect.
 std::optional<std::string> admin_upload_path(std::string_view kind, std::string_view aspect, std::uint64_t still_bytes,
                                              std::string_view title);

@@ -110,6 +110,23 @@ class LiveShowTest(StudioTest):
             studio.type(f"#events-{field}", value)
         studio.click("#events-send")
 
+    def save_boom_rule(self, kind, shown, values=None):
+        """Adds a rule on `kind` (its fields typed from `values`) that fires Boom with no cool-down, in the
+        stage rules form, and saves the list; `shown` is how the list words its trigger."""
+        studio = self.studio
+        self.choose("#rule-when", kind)
+        for field, value in (values or {}).items():
+            studio.type(f"#rule-{field}", value)
+        self.switch_on("rule-use-power")
+        self.choose("#rule-power", "boom")
+        studio.type("#rule-cooldown", "0")
+        studio.click("#rule-keep")
+        studio.wait_text(shown, "#rules-list")
+        studio.wait_text("fire Boom", "#rules-list")
+        studio.click("#rules-save")
+        studio.wait("the rules to be saved", lambda: not studio.element("#rules-save").get_attribute("disabled")
+                    and not studio.driver.find_element(By.ID, "rules-unsaved").is_displayed())
+
     def test_1_a_hand_made_gift_fires_its_power_on_camera(self):
         studio = self.studio
         studio.invoke("power_save", {"powers": [BOOM]})
@@ -164,16 +181,7 @@ class LiveShowTest(StudioTest):
         studio.invoke("stage_rules_set", {"rules": []})
         studio.click("#tab-powers")
         studio.wait_text("Boom", "#powers-list")
-        self.choose("#rule-when", "follow")
-        self.switch_on("rule-use-power")
-        self.choose("#rule-power", "boom")
-        studio.type("#rule-cooldown", "0")
-        studio.click("#rule-keep")
-        studio.wait_text("A follow", "#rules-list")
-        studio.wait_text("fire Boom", "#rules-list")
-        studio.click("#rules-save")
-        studio.wait("the rules to be saved", lambda: not studio.element("#rules-save").get_attribute("disabled")
-                    and not studio.driver.find_element(By.ID, "rules-unsaved").is_displayed())
+        self.save_boom_rule("follow", "A follow")
         saved = studio.invoke("stage_rules_get")
         self.assertEqual([(rule["id"], rule["when"], rule["power"], rule["cooldownMs"]) for rule in saved],
                          [("rule-1", {"kind": "follow"}, {"id": "boom"}, 0)])
@@ -191,6 +199,28 @@ class LiveShowTest(StudioTest):
         studio.click("#triggers-list [data-trigger='live:rule:rule-1']")
         studio.wait_text("fired.", "#triggers-fired")
         studio.wait("the power again", lambda: studio.heard("power://state")[-1]["playing"])
+
+    def test_2b_the_form_offers_every_trigger_the_studio_reads_and_a_song_section_rule_fires(self):
+        studio = self.studio
+        studio.invoke("power_save", {"powers": [BOOM]})
+        studio.click("#tab-powers")
+        studio.wait_text("Boom", "#powers-list")
+        offered = studio.driver.execute_script(
+            "return [...document.querySelectorAll('#rule-when option')].map((option) => option.value)")
+        self.assertEqual(offered, ["gift", "follow", "share", "likes", "chat_word", "battle_win", "battle_lose", "stage",
+                                   "section", "track_change", "deck_key", "beat", "bpm_over", "hands"])
+        self.save_boom_rule("section", "A song section (name chorus)", {"section-name": "chorus"})
+        # The page's list is added to as it stands (the rules of the cases before may be in it).
+        [made] = [rule["id"] for rule in studio.invoke("stage_rules_get") if rule["when"]["kind"] == "section"]
+        self.assertEqual(studio.invoke("stage_rules_get")[-1]["when"], {"kind": "section", "name": "chorus"})
+
+        # The linked Stage's music reaches sections: another one fires nothing, the chorus the power.
+        self.assertIsNone(studio.invoke("stage_event", {"event": {"kind": "section", "name": "verse"}}))
+        studio.record("power://state")
+        fired = studio.invoke("stage_event", {"event": {"kind": "section", "name": "chorus"}})
+        self.assertEqual((fired["rule"], fired["power"]), (made, "boom"))
+        studio.wait("the rule's power", lambda: any(s["id"] == "boom" and s["playing"] for s in studio.heard("power://state")))
+        studio.invoke("power_stop")
 
     def test_3_the_chat_shows_comments_and_gifts_as_they_come(self):
         studio = self.studio

@@ -6,27 +6,15 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-// What the modules reach at import and while reading: the bridge and the storage.
-const logged = [];
-const stored = new Map();
-globalThis.BroadcastChannel = undefined;
-globalThis.window = {
-  zarnell: {
-    window: "main",
-    invoke: async (name, args) => {
-      if (name === "app_log") logged.push(args.line);
-      return null;
-    },
-    listen: () => () => {},
-  },
-};
-globalThis.localStorage = {
-  getItem: (key) => stored.get(key) ?? null,
-  setItem: (key, value) => stored.set(key, String(value)),
-  removeItem: (key) => stored.delete(key),
-};
+import { standInForProxy, standInForThePage } from "./page_globals.mjs";
 
+// What the modules reach at import and while reading: the storage, and the
+// shared libraries' proxy, whose log lines the tests read.
+const stored = standInForThePage();
 const ui = new URL("../../../../ui/", import.meta.url);
+const { libProxy } = await import(new URL("lib/proxy.js", ui));
+const studio = standInForProxy(libProxy, ["log", "deckLayout", "deckVideos", "libraryJobs"]);
+const logged = () => studio.called("log").map(([line]) => line);
 const { readLiveMessage, NO_LIVE_EVENT } = await import(new URL("lib/live_socket.js", ui));
 const { readStoredLayout, startDeck, storedLayout } = await import(new URL("lib/deck_layout.js", ui));
 const { wellFormed } = await import(new URL("lib/outside_text.js", ui));
@@ -96,29 +84,21 @@ test("a stored keypad layout is read like outside input", () => {
 
 test("a damaged kept layout is dropped with one log line", async () => {
   stored.set("zarnell.deck.layout", JSON.stringify({ page: 0, pages: [{}] }));
-  logged.length = 0;
+  studio.calls.length = 0;
   assert.deepEqual(storedLayout(), { model: "Stream Deck", page: 0, pages: [{ slots: [] }] });
   assert.deepEqual(storedLayout(), { model: "Stream Deck", page: 0, pages: [{ slots: [] }] });
   await Promise.resolve();
-  assert.deepEqual(logged, ["deck: the kept keypad layout was dropped: a page without its list of keys"]);
+  assert.deepEqual(logged(), ["deck: the kept keypad layout was dropped: a page without its list of keys"]);
   assert.equal(stored.has("zarnell.deck.layout"), false);
 });
 
 test("the main window's keypad start goes on over a damaged kept layout", async () => {
   stored.set("zarnell.deck.layout", JSON.stringify({ page: 0, pages: [{ slots: "none" }] }));
-  const sent = [];
-  const invoke = window.zarnell.invoke;
-  window.zarnell.invoke = async (name, args) => {
-    sent.push([name, args]);
-    return name === "library_jobs" ? { items: [] } : null;
-  };
-  try {
-    startDeck();
-    await new Promise((resolve) => setImmediate(resolve));
-  } finally {
-    window.zarnell.invoke = invoke;
-  }
-  assert.deepEqual(sent.find(([name]) => name === "deck_layout"), ["deck_layout", { pages: [{ slots: [] }], page: 0 }]);
-  assert.deepEqual(sent.filter(([name]) => name === "app_log").map(([, args]) => args.line),
-                   ["deck: the kept keypad layout was dropped: a page without its list of keys"]);
+  studio.calls.length = 0;
+  studio.answers.set("libraryJobs", { items: [] });
+  startDeck();
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(studio.called("deckLayout")[0], [[{ slots: [] }], 0]);
+  assert.deepEqual(logged(), ["deck: the kept keypad layout was dropped: a page without its list of keys"]);
+  assert.deepEqual(studio.called("deckVideos"), [[[], false]], "the videos are offered after the damaged layout");
 });

@@ -1,6 +1,7 @@
 #pragma once
 // The user's caption choices in "show/captions.json" of the data folder, and
 // the state every caption command answers and "captions://state" carries.
+#include <array>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -21,6 +22,9 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
+// The languages captions are translated into, by code.
+inline constexpr std::array<std::string_view, 6> kLanguages = {"en", "el", "es", "de", "fr", "it"};
+
 inline constexpr std::string_view kStateEvent = "captions://state";
 
 struct CaptionsState {
@@ -35,8 +39,7 @@ std::optional<std::filesystem::path> settings_path(const Host& host);
 // Read afresh every call; anything unreadable gives the defaults, a language
 // outside the list "en".
 Settings settings(const Host& host);
-// The code when it is one of "en", "el", "es", "de", "fr", "it" exactly; else
-// "bad_language".
+// The code when it is one of `kLanguages` exactly; else "bad_language".
 std::expected<std::string, api::ApiError> language(std::string_view text);
 // The file's bytes: {"translate":…,"language":"…"}, compact.
 std::string file_text(const Settings& settings);

@@ -7,19 +7,20 @@
 
 namespace player::blur {
 
-std::vector<std::uint32_t> disc(std::uint32_t r) {
+std::uint32_t half_width(std::uint32_t r, std::uint32_t k) {
   const float outer = static_cast<float>(r) + 0.5f;
-  const float outer_sq = outer * outer;
+  return base::saturate_cast<std::uint32_t>(std::sqrt(outer * outer - static_cast<float>(k * k)));
+}
+
+std::vector<std::uint32_t> disc(std::uint32_t r) {
   std::vector<std::uint32_t> half_widths(r + 1);
-  for (std::uint32_t k = 0; k <= r; ++k)
-    half_widths[k] = base::saturate_cast<std::uint32_t>(std::sqrt(outer_sq - static_cast<float>(k * k)));
+  for (std::uint32_t k = 0; k <= r; ++k) half_widths[k] = half_width(r, k);
   return half_widths;
 }
 
 std::uint32_t disc_reciprocal(std::uint32_t r) {
-  const auto d = disc(r);
-  std::uint32_t area = 2 * d[0] + 1;
-  for (std::uint32_t k = 1; k <= r; ++k) area += 2 * (2 * d[k] + 1);
+  std::uint32_t area = 2 * half_width(r, 0) + 1;
+  for (std::uint32_t k = 1; k <= r; ++k) area += 2 * (2 * half_width(r, k) + 1);
   return base::saturate_cast<std::uint32_t>(std::round(65536.0f / static_cast<float>(area)));
 }
 

@@ -17,6 +17,9 @@ struct RadiusSplit {
 // None when the plane stays as it is (too small, or a radius that rounds to 0).
 std::optional<RadiusSplit> split_radius(float radius, std::uint32_t width, std::size_t rows);
 
+// Entry k of `disc(r)`, worked out alone.
+std::uint32_t half_width(std::uint32_t r, std::uint32_t k);
+
 // 65536 / the disc's pixel count, rounded.
 std::uint32_t disc_reciprocal(std::uint32_t r);
 

@@ -18,7 +18,8 @@ DecodedFrame frame_of(PixelFormat format, std::uint32_t width, std::uint32_t hei
 }
 
 DecodedFrame blurred(DecodedFrame frame, std::int32_t amount) {
-  blur_whole(frame, amount);
+  LensScratch scratch;
+  blur_whole(frame, amount, scratch);
   return frame;
 }
 
@@ -83,8 +84,9 @@ TEST(BlurWhole, BothBuildsGiveTheSameFrame) {
   for (auto format : {PixelFormat::Nv12, PixelFormat::Bgra}) {
     const std::size_t bytes = format == PixelFormat::Nv12 ? 1080 * 1920 * 3 / 2 : 1080 * 1920 * 4;
     auto portable = frame_of(format, 1080, 1920, bytes, 6), avx2 = portable;
-    blur_whole(portable, 128, LensBuild::Portable);
-    blur_whole(avx2, 128, LensBuild::Avx2);
+    LensScratch scratch;
+    blur_whole(portable, 128, LensBuild::Portable, scratch);
+    blur_whole(avx2, 128, LensBuild::Avx2, scratch);
     EXPECT_EQ(portable.data, avx2.data);
   }
 }

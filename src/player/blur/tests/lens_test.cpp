@@ -16,7 +16,7 @@ using testing_support::kReciprocals;
 using testing_support::random_bytes;
 using testing_support::reference_lens;
 
-using LensFn = void (*)(std::span<std::uint8_t>, std::uint32_t, float);
+using LensFn = void (*)(std::span<std::uint8_t>, std::uint32_t, float, LensScratch&);
 
 struct Build {
   const char* name;
@@ -36,7 +36,8 @@ std::vector<Build> runnable_builds() {
 
 std::vector<std::uint8_t> blurred(const Build& build, std::vector<std::uint8_t> plane, std::uint32_t width,
                                   unsigned channels, float radius) {
-  build.for_channels(channels)(plane, width, radius);
+  LensScratch scratch;
+  build.for_channels(channels)(plane, width, radius, scratch);
   return plane;
 }
 
@@ -199,9 +200,10 @@ TEST(Lens, TheWideRowsGiveTheAvx2RowsBytes) {
           const auto plane = random_bytes(std::size_t{width} * rows * channels + 3, seed++);
           auto wide = plane, narrow = plane;
           const auto walk = [&](std::vector<std::uint8_t>& p, const RowOps& ops) {
-            if (channels == 1) walk_lens<1>(p, width, radius, ops);
-            if (channels == 2) walk_lens<2>(p, width, radius, ops);
-            if (channels == 4) walk_lens<4>(p, width, radius, ops);
+            LensScratch scratch;
+            if (channels == 1) walk_lens<1>(p, width, radius, ops, scratch);
+            if (channels == 2) walk_lens<2>(p, width, radius, ops, scratch);
+            if (channels == 4) walk_lens<4>(p, width, radius, ops, scratch);
           };
           walk(wide, kAvx512Rows);
           walk(narrow, kAvx2Rows);
@@ -221,6 +223,30 @@ TEST(Lens, BytesAfterTheLastWholeRowAreKept) {
       out.resize(whole_rows.size());
       EXPECT_EQ(out, whole_rows) << channels << " channels, " << build.name;
     }
+}
+
+// A scratch kept over planes of other sizes, channels and radii (each
+// leaving larger or differently laid out values behind) gives every plane the
+// bytes a fresh one does.
+TEST(Lens, AKeptScratchGivesTheBytesOfAFreshOne) {
+  struct Case {
+    std::uint32_t width, rows;
+    unsigned channels;
+    float radius;
+  };
+  const Case cases[] = {{541, 40, 4, 8.0f}, {17, 9, 1, 0.5f}, {383, 40, 2, 5.3333f}, {100, 4, 4, 1.0f},
+                        {1080, 11, 1, 2.75f}, {5, 40, 2, 8.0f}, {541, 40, 4, 2.6667f}};
+  for (const auto& build : runnable_builds()) {
+    LensScratch kept;
+    std::uint32_t seed = 900;
+    for (const Case& c : cases) {
+      auto plane = random_bytes(std::size_t{c.width} * c.rows * c.channels, seed++);
+      const auto fresh = blurred(build, plane, c.width, c.channels, c.radius);
+      build.for_channels(c.channels)(plane, c.width, c.radius, kept);
+      EXPECT_EQ(plane, fresh) << c.width << " x " << c.rows << " x " << c.channels << " at " << c.radius << ", "
+                              << build.name;
+    }
+  }
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ std::uint64_t view_key(const look::Look& look, bool scene_shown, std::uint32_t l
 CameraEffects::CameraEffects(VisionSetUp set_up, ShowFraming show, BodyLink body)
     : show_(std::move(show)),
       body_(std::move(body)),
-      follower_(vision::follow::kLiveInterval, std::move(set_up.face)),
-      cutter_(set_up.cut()),
-      poser_(set_up.pose()) {}
+      follower_(vision::follow::kLiveInterval, std::move(set_up.face), set_up.threads),
+      cutter_(set_up.cut(), set_up.threads),
+      poser_(set_up.pose(), set_up.threads) {}
 
 void CameraEffects::choose_follow(const std::optional<vision::follow::Follow>& host) {
   const vision::follow::Follow chosen = host.value_or(own_follow_).clamped();
@@ -90,7 +90,7 @@ const vcam_core::DecodedFrame& CameraEffects::blurred(const vcam_core::DecodedFr
   blur_copy_.height = camera.height;
   blur_copy_.lane = camera.lane;
   blur_copy_.format = camera.format;
-  blur::blur_whole(blur_copy_, blur_);
+  blur::blur_whole(blur_copy_, blur_, blur_scratch_);
   return blur_copy_;
 }
 

@@ -15,17 +15,21 @@ constexpr std::array<std::uint8_t, 4> kBlackPixel{0, 0, 0, 255};
 
 }  // namespace
 
-CameraSource::CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones)
-    : scene_(scene),
-      phones_(std::move(phones)),
+CameraSource::CameraSource(Set set, std::shared_ptr<PhoneLanes> phones)
+    : phones_(std::move(phones)),
       start_screen_(std::move(set.start_screen)),
       shown_(std::move(set.shown)),
       effects_(std::move(set.vision), std::move(set.show), std::move(set.body)) {}
 
-CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* camera) const {
+void CameraSource::update(const Settings& settings) {
+  if (auto* look = settings.as<CameraLook>()) layer_.set(look->look);
+  if (auto* follow = settings.as<CameraFollow>()) effects_.set_follow(follow->follow);
+}
+
+CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* camera, const SceneShow* scene) const {
   Treatment t;
   const look::Green& green = layer_.look().green;
-  if (const SceneShow* scene = scene_.scene()) {
+  if (scene) {
     const HostBackground bg = scene->host_background();
     t.layer_shown = bg != HostBackground::NoHost;
     if (camera && t.layer_shown && bg != HostBackground::Room) {
@@ -42,8 +46,8 @@ CameraSource::Treatment CameraSource::treatment(const vcam_core::DecodedFrame* c
   return t;
 }
 
-void CameraSource::run_stages(const FrameTick& frame) {
-  const SceneShow* scene = scene_.scene();
+void CameraSource::run_stages(const Frame& frame) {
+  const SceneShow* scene = frame.settled.scene;
   GpuCompositor* gpu = frame.gpu;
   const vcam_core::DecodedFrame* camera = frame.camera;
   effects_.choose_follow(scene ? scene->host_follow() : std::nullopt);
@@ -51,16 +55,16 @@ void CameraSource::run_stages(const FrameTick& frame) {
   effects_.set_cutout(t_.kind == Treatment::Kind::Cutout || (frame.clip_shares.cut_out && frame.clip));
   const bool had_mask = mask_.has_value();
   mask_.reset();
-  // A phone picture held only in its lane: on the processor path the lane's
-  // picture is copied for the stages and the layer; on the GPU it is read
-  // back in full when the stages need the whole picture, else probed small
-  // for the cut-out and tracking.
+  // A phone picture held only in its lane: on the processor path the phone
+  // source's copy of it goes through the stages and the layer; on the GPU it
+  // is read back in full when the stages need the whole picture, else probed
+  // small for the cut-out and tracking.
   const vcam_core::DecodedFrame* small = nullptr;
   if (camera && t_.layer_shown && camera->data.empty() && !gpu) {
-    if (copy_lane(phones_.get(), camera->lane, phone_frame_)) camera = &phone_frame_;
+    if (frame.settled.lane_copy) camera = frame.settled.lane_copy;
   } else if (camera && t_.layer_shown && camera->data.empty()) {
     const bool whole = effects_.wants_whole_picture(scene != nullptr) ||
-                       (scene && scene->camera_from_processor(scene_.named_cameras()));
+                       (scene && scene->camera_from_processor(frame.named_cameras));
     if (whole) {
       if (read_source(*gpu, phones_.get(), *camera, phone_frame_)) camera = &phone_frame_;
     } else if (effects_.cut_or_track() || had_mask) {
@@ -83,9 +87,15 @@ void CameraSource::run_stages(const FrameTick& frame) {
   camera_ = camera;
 }
 
-std::optional<look::Window> CameraSource::scene_window() const {
-  if (!effects_.follower().follow().on) return std::nullopt;
-  return layer_.window();
+void CameraSource::settle(Settled& settled) const {
+  settled.camera = camera_;
+  settled.camera_shown = t_.layer_shown;
+  // While following, the follow window (or the crop until one is set).
+  if (effects_.follower().follow().on) settled.scene_window = layer_.window();
+  settled.look = &layer_.look();
+  settled.mask = mask_ ? &*mask_ : nullptr;
+  const vision::pose::Poser& poser = effects_.poser();
+  settled.pose = poser.on() || poser.has_worker() ? &poser.pose() : nullptr;
 }
 
 // The stage picture cannot be served here: every frame that wants it says so
@@ -117,9 +127,10 @@ std::expected<void, std::string> CameraSource::follow_screen(GpuCompositor* gpu)
   return {};
 }
 
-std::expected<void, std::string> CameraSource::tick(const FrameTick& frame) {
-  t_ = treatment(frame.camera);
+std::expected<void, std::string> CameraSource::tick(Frame& frame) {
+  t_ = treatment(frame.camera, frame.settled.scene);
   run_stages(frame);
+  settle(frame.settled);
   if (camera_)
     shown_->set(Shown{layer_.window(), camera_->width, camera_->height, layer_.look()});
   else
@@ -162,7 +173,7 @@ std::expected<void, std::string> CameraSource::draw_cpu(CpuLayers& target) {
   end_frame();
   // A lane without a picture, or a phone picture left on the GPU by a failed
   // GPU frame, has no pixels here: the standby card stands in.
-  target.in.camera = pixels();
+  target.in.camera = pixels_of(camera_);
   target.in.camera_shown = t_.layer_shown;
   if (!target.camera_layer) target.camera_layer = &layer_;
   return {};

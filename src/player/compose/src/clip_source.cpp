@@ -4,13 +4,15 @@
 
 namespace player::compose {
 
-void ClipSource::new_clip(bool needs_key, bool may_be_light) {
-  light_ = may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
-  needs_key_ = needs_key;
+void ClipSource::update(const Settings& settings) {
+  const NewClip* clip = settings.as<NewClip>();
+  if (!clip) return;
+  light_ = clip->may_be_light ? LightOnBlack::Unknown : LightOnBlack::No;
+  needs_key_ = clip->needs_key;
   ++number_;
 }
 
-std::expected<void, std::string> ClipSource::tick(const FrameTick& frame) {
+std::expected<void, std::string> ClipSource::tick(Frame& frame) {
   clip_ = frame.clip;
   alpha_ = frame.clip_alpha;
   cut_out_ = frame.clip_shares.cut_out;

@@ -19,6 +19,10 @@ void Composer::insert_source(std::size_t index, std::shared_ptr<Source> source) 
   sources_.insert(sources_.begin() + static_cast<std::ptrdiff_t>(std::min(index, sources_.size())), std::move(source));
 }
 
+void Composer::update(const Settings& settings) {
+  for (const auto& source : sources_) source->update(settings);
+}
+
 bool Composer::ensure_gpu() {
   if (gpu_ || !gpu_wanted_) return gpu_ != nullptr;
   auto made = make_gpu_ ? make_gpu_()
@@ -83,20 +87,16 @@ void Composer::ensure_bgra() {
   lent_.reset();
 }
 
-std::expected<bool, std::string> Composer::compose(const FrameRequest& request) {
+std::expected<bool, std::string> Composer::compose(Frame frame) {
   compose_thread_.check();
-  if (!request.camera && !request.clip &&
+  if (!frame.camera && !frame.clip &&
       std::ranges::none_of(sources_, [](const std::shared_ptr<Source>& s) { return s->shows_alone(); }))
     return false;
   gap_stats_.frame(clock_->now());
   ensure_gpu();
-  const FrameTick frame{.now = clock_->now(),
-                        .camera = request.camera,
-                        .clip = request.clip,
-                        .clip_alpha = request.clip_alpha,
-                        .clip_shares = request.clip_shares,
-                        .named_cameras = request.named_cameras,
-                        .gpu = gpu_.get()};
+  frame.now = clock_->now();
+  frame.gpu = gpu_.get();
+  frame.settled = {};
   // Whatever way the frame ends, what the sources took for it is let go.
   struct EndFrame {
     Composer& c;
@@ -106,8 +106,8 @@ std::expected<bool, std::string> Composer::compose(const FrameRequest& request) 
     if (auto ticked = source->tick(frame); !ticked) return std::unexpected(ticked.error());
 
   if (gpu_)
-    if (auto made = compose_gpu(request)) return *made;
-  return compose_cpu(request);
+    if (auto made = compose_gpu(frame)) return *made;
+  return compose_cpu(frame);
 }
 
 }  // namespace player::compose

@@ -9,9 +9,9 @@
 
 namespace player::compose {
 
-std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const FrameRequest& request) {
-  const LoopFlags& flags = request.flags;
-  GpuLayers target{*gpu_, {}, {}, {}, {}, {}, {}};
+std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Frame& frame) {
+  const LoopFlags& flags = frame.flags;
+  GpuLayers target{frame, *gpu_, {}, {}, {}, {}, {}, {}};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_gpu(target); !drawn) return std::unexpected(drawn.error());
   if (target.failed) {
@@ -19,10 +19,10 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Fram
     return std::nullopt;
   }
 
-  const bool surface_only = flags.sink_takes_surfaces && !flags.jpeg_preview_due && !request.want_preview;
+  const bool surface_only = flags.sink_takes_surfaces && !flags.jpeg_preview_due && !frame.want_preview;
   target.settings.surface_only = surface_only;
   gpu_->set_frame_settings(target.settings);
-  std::vector<std::uint8_t>* preview = request.want_preview ? &preview_ : nullptr;
+  std::vector<std::uint8_t>* preview = frame.want_preview ? &preview_ : nullptr;
   auto composed = target.compose_from ? target.compose_from(target.place, target.clip, nv12_, preview)
                                       : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
   if (!composed) {
@@ -36,7 +36,7 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Fram
   if (!surface_only) {
     end_frame();
     blend_fade();
-    if (request.want_bgra && !flags.sink_takes_surfaces) {
+    if (frame.want_bgra && !flags.sink_takes_surfaces) {
       if (auto converted =
               frame::nv12_to_bgra(nv12_, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, bgra_);
           !converted)
@@ -46,17 +46,17 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Fram
   return true;
 }
 
-frame::OutRows Composer::processor_target(const FrameRequest& request, bool covered) {
+frame::OutRows Composer::processor_target(const Frame& frame, bool covered) {
   // A cover or a transition reworks the frame in the BGRA buffer afterwards.
-  if (request.want_bgra && request.lender && !covered && !transition_) lent_ = request.lender();
+  if (frame.want_bgra && frame.lender && !covered && !transition_) lent_ = frame.lender();
   if (lent_) return {lent_->bytes.data(), lent_->stride};
   bgra_.resize(frame::kBgraBytes);
   return frame::OutRows::packed(bgra_);
 }
 
-std::expected<bool, std::string> Composer::compose_cpu(const FrameRequest& request) {
+std::expected<bool, std::string> Composer::compose_cpu(const Frame& frame) {
   gpu_frame_drawn_ = false;
-  CpuLayers target;
+  CpuLayers target{frame, {}, nullptr};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_cpu(target); !drawn) return std::unexpected(drawn.error());
   auto ready = frame_layers_.prepare(target.in, target.camera_layer ? *target.camera_layer : plain_layer_);
@@ -65,10 +65,10 @@ std::expected<bool, std::string> Composer::compose_cpu(const FrameRequest& reque
   covers_.clear();
   for (const auto& source : sources_)
     if (auto cover = source->cover_cpu(); !cover.empty()) covers_.push_back(cover);
-  const LoopFlags& flags = request.flags;
-  const bool want_nv12 = !flags.nv12_on_demand || !request.want_bgra || flags.jpeg_preview_due || transition_;
+  const LoopFlags& flags = frame.flags;
+  const bool want_nv12 = !flags.nv12_on_demand || !frame.want_bgra || flags.jpeg_preview_due || transition_;
   lent_.reset();
-  const frame::OutRows out = processor_target(request, !covers_.empty());
+  const frame::OutRows out = processor_target(frame, !covers_.empty());
   if (want_nv12) nv12_.resize(frame::kNv12Bytes);
   frame_layers_.draw(out, want_nv12 ? nv12_.data() : nullptr);
   nv12_stale_ = !want_nv12;
@@ -83,7 +83,7 @@ std::expected<bool, std::string> Composer::compose_cpu(const FrameRequest& reque
 
   end_frame();
   advance_transition(true);
-  if (request.want_preview) downsample_rgba(out.data, out.stride, preview_);
+  if (frame.want_preview) downsample_rgba(out.data, out.stride, preview_);
   return true;
 }
 

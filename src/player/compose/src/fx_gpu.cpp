@@ -58,8 +58,9 @@ Grade grade_of(const roomfx::Grade& grade) {
   return g;
 }
 
-FxGpu::FxGpu(PackOpener opener, fxvideo::Options videos)
-    : opener_(std::move(opener)), video_options_(std::move(videos)) {}
+// Effect videos keep real time: a held clock advanced from their threads would move the loop's.
+FxGpu::FxGpu(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads)
+    : opener_(std::move(opener)), threads_(std::move(threads)), video_options_{.keeper = threads_.get()} {}
 
 FxGpu::~FxGpu() = default;
 

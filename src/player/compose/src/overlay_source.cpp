@@ -10,7 +10,7 @@ bool OverlaySource::shows_alone() const {
   return !slot_->rgba.empty();
 }
 
-std::expected<void, std::string> OverlaySource::tick(const FrameTick&) {
+std::expected<void, std::string> OverlaySource::tick(Frame&) {
   lock_ = std::unique_lock(slot_->mutex);
   return {};
 }

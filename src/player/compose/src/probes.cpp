@@ -50,7 +50,7 @@ void Studio::keep_probes(std::span<const std::uint32_t> ids) {
   std::vector<std::uint32_t> keep(ids.begin(), ids.end());
   for (const auto& probe : editor_probes_) keep.push_back(probe.first);
   const CameraSource& camera = parts_->camera;
-  const bool stages = camera.effects().cut_or_track() || camera.mask();
+  const bool stages = camera.effects().cut_or_track() || camera.has_mask();
   if (stages)
     for (const std::uint32_t id : ids) keep.push_back(id | kStageProbeBit);
   if (GpuCompositor* gpu = composer_.gpu()) gpu->keep_probes(keep);

@@ -3,30 +3,28 @@
 
 namespace player::compose {
 
-// Effect videos keep real time: a held clock advanced from their threads would move the loop's.
-RoomSource::RoomSource(const CameraSource& camera, PackOpener opener) : camera_(camera), fx_(std::move(opener)) {}
+RoomSource::RoomSource(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads)
+    : fx_(std::move(opener), std::move(threads)) {}
 
-std::expected<void, std::string> RoomSource::tick(const FrameTick& frame) {
+std::expected<void, std::string> RoomSource::tick(Frame& frame) {
   pack_ = frame.clip_shares.pack;
   pack_ms_ = frame.clip_shares.ms;
   return {};
 }
 
 std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
-  const auto start = WorkClock::now();
-  const vcam_core::DecodedFrame* camera = camera_.frame();
-  if (!camera || !camera_.layer_shown() || !pack_) {
+  const Settled& settled = target.frame.settled;
+  const vcam_core::DecodedFrame* camera = settled.camera;
+  if (!camera || !settled.camera_shown || !pack_) {
     fx_.clear(target.gpu);
   } else {
-    const vision::pose::Poser& poser = camera_.effects().poser();
     BodyInputs body;
-    body.pose = poser.on() || poser.has_worker() ? &poser.pose() : nullptr;
-    body.mask = camera_.mask() ? &*camera_.mask() : nullptr;
+    body.pose = settled.pose;
+    body.mask = settled.mask;
     body.camera = CameraPlace{target.place, static_cast<float>(camera->width), static_cast<float>(camera->height),
-                              camera_.layer().look().orientation()};
+                              settled.look->orientation()};
     target.place = fx_.frame(target.gpu, pack_, pack_ms_, target.place, body);
   }
-  ms_ = ms_since(start);
   return {};
 }
 

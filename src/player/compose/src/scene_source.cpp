@@ -3,10 +3,6 @@
 
 namespace player::compose {
 
-double ms_since(WorkClock::time_point start) {
-  return std::chrono::duration<double, std::milli>(WorkClock::now() - start).count();
-}
-
 // A drawing failure does not end the frame here: the other sources still
 // draw, and then the frame goes to the processor.
 std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
@@ -14,18 +10,15 @@ std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
     target.gpu.scene_end(0);
     return {};
   }
-  const auto start = WorkClock::now();
-  if (auto drawn = scene_->draw_gpu(target.gpu, camera_.pixels(), named_cameras_, camera_.scene_window()); !drawn)
+  const Settled& camera = target.frame.settled;
+  if (auto drawn = scene_->draw_gpu(target.gpu, pixels_of(camera.camera), named_cameras_, camera.scene_window); !drawn)
     target.failed = drawn.error();
-  ms_ = ms_since(start);
   return {};
 }
 
 std::expected<void, std::string> SceneSource::draw_cpu(CpuLayers& target) {
   if (!scene_) return {};
-  const auto start = WorkClock::now();
-  const CpuScene scene = scene_->draw_cpu(camera_.pixels(), named_cameras_);
-  ms_ = ms_since(start);
+  const CpuScene scene = scene_->draw_cpu(pixels_of(target.frame.settled.camera), named_cameras_);
   target.in.back = scene.back;
   target.in.scene = scene.front;
   if (scene.layer) target.camera_layer = scene.layer;

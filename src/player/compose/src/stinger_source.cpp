@@ -7,7 +7,7 @@
 
 namespace player::compose {
 
-std::expected<void, std::string> StingerSource::tick(const FrameTick&) {
+std::expected<void, std::string> StingerSource::tick(Frame&) {
   stepped_ = false;
   return {};
 }

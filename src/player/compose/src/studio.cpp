@@ -8,23 +8,29 @@ namespace player::compose {
 Studio::Studio(Composer& composer, StudioSources setup)
     : composer_(composer), parts_(std::make_shared<Parts>(std::move(setup))) {
   Parts& p = *parts_;
-  const std::array<Source*, 7> order{&p.scene, &p.camera, &p.room, &p.clip, &p.phones, &p.overlay, &p.stinger};
-  // Each listed source keeps all the parts alive, as they refer to each other.
+  const std::array<Source*, 7> order{&p.scene, &p.phones, &p.camera, &p.room, &p.clip, &p.overlay, &p.stinger};
+  // Each listed source keeps all the parts alive: the Composer may outlive the Studio.
   for (std::size_t at = 0; at < order.size(); ++at)
     composer_.insert_source(at, std::shared_ptr<Source>(parts_, order[at]));
 }
 Studio::~Studio() = default;
 
-frame::CameraLayer& Studio::camera_layer() { return parts_->camera.layer(); }
-CameraEffects& Studio::camera_effects() { return parts_->camera.effects(); }
+const frame::CameraLayer& Studio::camera_layer() const { return parts_->camera.layer(); }
+const CameraEffects& Studio::camera_effects() const { return parts_->camera.effects(); }
 const FxGpu& Studio::room_effects() const { return parts_->room.effects(); }
-void Studio::new_clip(bool needs_key) { new_clip(needs_key, true); }
-void Studio::new_clip(bool needs_key, bool power_clip) { parts_->clip.new_clip(needs_key, power_clip); }
-void Studio::set_stinger_step(StingerStep step) { parts_->stinger.set_step(std::move(step)); }
 const CpuStinger& Studio::cpu_stinger() const { return parts_->stinger.cpu(); }
-void Studio::set_scene(std::unique_ptr<SceneShow> scene) { parts_->scene.set(std::move(scene)); }
 SceneShow* Studio::scene() { return parts_->scene.scene(); }
 const std::shared_ptr<OverlaySlot>& Studio::overlay() const { return parts_->overlay.slot(); }
-Timings Studio::timings() const { return {parts_->scene.ms(), parts_->room.ms()}; }
+
+std::expected<std::vector<std::uint8_t>, std::string> Studio::camera_alone(const vcam_core::DecodedFrame& camera) {
+  vcam_core::DecodedFrame phone;  // a phone picture held only in its lane
+  if (camera.data.empty() && !phone_picture(camera, phone)) return std::unexpected(std::string("no camera picture"));
+  std::vector<std::uint8_t> bgra, nv12;
+  frame::FrameInputs in;
+  in.camera = camera.data.empty() ? &phone : &camera;
+  auto made = frame::compose_clip(bgra, nv12, in, parts_->camera.layer());
+  if (!made) return std::unexpected(made.error());
+  return bgra;
+}
 
 }  // namespace player::compose

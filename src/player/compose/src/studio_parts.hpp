@@ -8,17 +8,18 @@ namespace player::compose {
 
 struct Studio::Parts {
   explicit Parts(StudioSources o)
-      : scene(&camera),
-        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, scene, o.phones),
-        room(camera, std::move(o.pack_opener)),
-        phones(camera, o.phones),
+      : phones(o.phones),
+        room(std::move(o.pack_opener), o.vision.threads),
+        camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
         overlay(o.overlay) {}
 
+  // Made in this order (the room source shares the camera's vision threads,
+  // which the camera source then takes); listed in the Studio's.
   SceneSource scene;
-  CameraSource camera;
-  RoomSource room;
-  ClipSource clip;
   PhoneSource phones;
+  RoomSource room;
+  CameraSource camera;
+  ClipSource clip;
   OverlaySource overlay;
   StingerSource stinger;
 };

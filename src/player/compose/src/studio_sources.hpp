@@ -1,10 +1,10 @@
 #pragma once
 // The studio's own picture sources, in the order the Composer lists them:
-// the scene, the camera, the room effects, the clip, the phone lanes, the
-// overlay and the stinger. Sources that need another's state of this frame
-// hold a reference to it and come after it in the list; the scene, first,
-// reads the camera only when drawing, once every source has ticked.
-#include <chrono>
+// the scene, the phone lanes, the camera, the room effects, the clip, the
+// overlay and the stinger. A source that needs another's state of this frame
+// reads it from the frame record's settled part, so it comes after that
+// source in the list; the scene, first, reads the camera's only when
+// drawing, once every source has ticked.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,33 +21,30 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/shown.hpp"
 #include "player/compose/source.hpp"
+#include "player/compose/studio.hpp"
 #include "player/compose/stinger.hpp"
 #include "player/compose/tiles.hpp"
 #include "vision/person/cutter.hpp"
 
 namespace player::compose {
 
-class CameraSource;
-
-// Work durations are measured in real time whatever clock the player runs on.
-using WorkClock = std::chrono::steady_clock;
-double ms_since(WorkClock::time_point start);
 inline BgraView view_of(const vcam_core::DecodedFrame& f) { return {f.data, f.width, f.height}; }
+// A camera frame's pixels: none for a phone picture held only on the GPU.
+inline const vcam_core::DecodedFrame* pixels_of(const vcam_core::DecodedFrame* f) {
+  return f && !f->data.empty() ? f : nullptr;
+}
 
 // The shown scene's widgets, behind and in front of the camera.
 class SceneSource final : public Source {
  public:
-  // `camera` may be made after the scene source, never used before it is.
-  explicit SceneSource(const CameraSource* camera) : camera_(*camera) {}
-
-  void set(std::unique_ptr<SceneShow> scene) { scene_ = std::move(scene); }
+  void update(const Settings& settings) override {
+    if (auto* shown = settings.as<ShownScene>()) scene_ = shown->show;
+  }
   SceneShow* scene() const { return scene_.get(); }
-  // This frame's.
-  std::span<const NamedCamera> named_cameras() const { return named_cameras_; }
-  double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override {
+  std::expected<void, std::string> tick(Frame& frame) override {
     named_cameras_ = frame.named_cameras;
+    frame.settled.scene = scene_.get();
     return {};
   }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
@@ -55,10 +52,8 @@ class SceneSource final : public Source {
   void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
 
  private:
-  const CameraSource& camera_;
-  std::unique_ptr<SceneShow> scene_;
+  std::shared_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
-  double ms_ = 0;  // drawing time of the latest frame
 };
 
 // The camera layer: the camera frame with its look, or the standby card, or
@@ -74,24 +69,17 @@ class CameraSource final : public Source {
     StartScreenFeed start_screen;
     std::shared_ptr<ShownSlot> shown;
   };
-  CameraSource(Set set, const SceneSource& scene, std::shared_ptr<PhoneLanes> phones);
+  CameraSource(Set set, std::shared_ptr<PhoneLanes> phones);
 
   frame::CameraLayer& layer() { return layer_; }
   const frame::CameraLayer& layer() const { return layer_; }
-  CameraEffects& effects() { return effects_; }
   const CameraEffects& effects() const { return effects_; }
 
-  // This frame's camera frame after the stages (the blurred copy with blur
-  // on, a phone picture read back); none without one.
-  const vcam_core::DecodedFrame* frame() const { return camera_; }
-  // The same with bytes: none for a phone picture held only on the GPU.
-  const vcam_core::DecodedFrame* pixels() const { return camera_ && !camera_->data.empty() ? camera_ : nullptr; }
-  bool layer_shown() const { return t_.layer_shown; }
-  const std::optional<vision::person::Mask>& mask() const { return mask_; }
-  // The scene's camera window: while following, the follow window (or the crop until one is set).
-  std::optional<look::Window> scene_window() const;
+  // The latest frame had a person mask.
+  bool has_mask() const { return mask_.has_value(); }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  void update(const Settings& settings) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
   void end_frame() override;
@@ -107,13 +95,15 @@ class CameraSource final : public Source {
     std::optional<std::uint8_t> screen;  // display captured behind the camera
   };
 
-  Treatment treatment(const vcam_core::DecodedFrame* camera) const;
+  Treatment treatment(const vcam_core::DecodedFrame* camera, const SceneShow* scene) const;
   // Runs the stages on a shown camera frame and keeps this frame's person mask.
-  void run_stages(const FrameTick& frame);
+  void run_stages(const Frame& frame);
+  // What this frame's camera leaves for the sources after it.
+  void settle(Settled& settled) const;
+
   std::expected<void, std::string> follow_stage_picture(GpuCompositor* gpu);
   std::expected<void, std::string> follow_screen(GpuCompositor* gpu);
 
-  const SceneSource& scene_;
   std::shared_ptr<PhoneLanes> phones_;
   StartScreenFeed start_screen_;
   std::shared_ptr<ShownSlot> shown_;  // never null
@@ -142,32 +132,26 @@ class CameraSource final : public Source {
 // draws its layers on the GPU path; the processor path has no room effects.
 class RoomSource final : public Source {
  public:
-  RoomSource(const CameraSource& camera, PackOpener opener);
+  RoomSource(PackOpener opener, std::shared_ptr<base::ThreadKeeper> threads);
 
   const FxGpu& effects() const { return fx_; }
-  double ms() const { return ms_; }
 
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
   void gpu_changed() override { fx_.forget(); }
 
  private:
-  const CameraSource& camera_;
   std::shared_ptr<const roomfx::Pack> pack_;  // this frame's, with its play time
   std::uint64_t pack_ms_ = 0;
   FxGpu fx_;
-  double ms_ = 0;  // effects time of the latest GPU frame
 };
 
 // The clip on air with its opacity, keyed green or light on black.
 class ClipSource final : public Source {
  public:
-  // A new clip: whether it is light on black is found out again on its first
-  // frames when it may be (a gift power's clip), else it is decided as not.
-  void new_clip(bool needs_key, bool may_be_light);
-
-  std::expected<void, std::string> tick(const FrameTick& frame) override;
+  void update(const Settings& settings) override;
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
 
@@ -195,22 +179,30 @@ class ClipSource final : public Source {
   std::uint64_t number_ = 0;       // of the clip on air, counted from 1 by `new_clip`
 };
 
-// The phone lanes' pictures on the GPU: the camera layer is drawn straight
-// from the lane when the camera frame is one held only there. On the
-// processor the camera source draws the lane's copy.
+// The phone lanes' pictures of a camera frame held only in its lane: on the
+// GPU the camera layer is drawn straight from the lane; on the processor the
+// lane's picture is copied for the camera source, after it in the list.
 class PhoneSource final : public Source {
  public:
-  PhoneSource(const CameraSource& camera, std::shared_ptr<PhoneLanes> lanes)
-      : camera_(camera), lanes_(std::move(lanes)) {}
+  explicit PhoneSource(std::shared_ptr<PhoneLanes> lanes) : lanes_(std::move(lanes)) {}
   PhoneLanes* lanes() const { return lanes_.get(); }
 
-  std::expected<void, std::string> tick(const FrameTick&) override { return {}; }
+  std::expected<void, std::string> tick(Frame& frame) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
 
  private:
-  const CameraSource& camera_;
+  // Composes the output from this frame's lane picture; the standby card
+  // stands in when the lane holds none, and when that draw fails (then the
+  // failure is written once for this source's life).
+  std::expected<void, std::string> compose_from_lane(const gpu_compositor::Transform& place,
+                                                     const std::optional<GpuClip>& clip,
+                                                     std::vector<std::uint8_t>& nv12,
+                                                     std::vector<std::uint8_t>* preview);
+
   std::shared_ptr<PhoneLanes> lanes_;
+  bool warned_ = false;  // a lane's picture failed to draw
+  vcam_core::DecodedFrame copy_;  // the lane's picture copied for the processor
   // This GPU frame's: the compositor and the lane the camera layer is composed from.
   GpuCompositor* gpu_ = nullptr;
   std::uint32_t lane_ = 0;
@@ -224,7 +216,7 @@ class OverlaySource final : public Source {
   const std::shared_ptr<OverlaySlot>& slot() const { return slot_; }
 
   bool shows_alone() const override;
-  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> tick(Frame&) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
   void end_frame() override;
@@ -242,10 +234,12 @@ class OverlaySource final : public Source {
 // The show's stinger, stepped once per composed frame and shown over it.
 class StingerSource final : public Source {
  public:
-  void set_step(StingerStep step) { step_ = std::move(step); }
+  void update(const Settings& settings) override {
+    if (auto* player = settings.as<StingerPlayer>()) step_ = player->step;
+  }
   const CpuStinger& cpu() const { return cpu_; }
 
-  std::expected<void, std::string> tick(const FrameTick&) override;
+  std::expected<void, std::string> tick(Frame&) override;
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
   std::span<const std::uint8_t> cover_cpu() override;

@@ -1,13 +1,8 @@
 #include "player/compose/tiles.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
-#include <atomic>
 
-#include "base/log.hpp"
 #include "studio_parts.hpp"
-#include "player/frame/card.hpp"
 
 namespace player::compose {
 namespace {
@@ -27,27 +22,6 @@ void hold_from(PhoneLanes& phones, std::span<const std::uint32_t> lanes, LaneFra
 }
 
 }  // namespace
-
-std::expected<void, std::string> vram_phone(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane,
-                                            const gpu_compositor::Transform& place,
-                                            const std::optional<gpu_compositor::ClipFrame>& clip,
-                                            std::vector<std::uint8_t>& nv12, std::vector<std::uint8_t>* preview) {
-  static std::atomic<bool> warned{false};
-  std::optional<std::expected<void, std::string>> drawn;
-  if (phones && lane < kPhoneLanes)
-    phones->with_lane(lane, [&](const gpu_compositor::PhoneFrame* picture) {
-      if (!picture) return;
-      auto composed = gpu.compose_shared(*picture, place, clip, nv12, preview);
-      if (composed) {
-        drawn = std::move(composed);
-      } else if (!warned.exchange(true)) {
-        base::log_error(fmt::format("phone texture unavailable, showing the card: {}", composed.error()));
-      }
-    });
-  if (drawn) return *drawn;
-  const auto& card = frame::standby_card();
-  return gpu.compose({card.data, card.width, card.height}, gpu_compositor::Transform{}, clip, nv12, preview);
-}
 
 void with_frames(PhoneLanes* phones, std::span<const std::uint32_t> lanes,
                  const std::function<void(const LaneFrames&)>& use) {

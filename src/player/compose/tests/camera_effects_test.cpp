@@ -96,6 +96,7 @@ class CameraStages : public ::testing::Test {
     StudioSources s;
     o.clock = clock;
     s.vision = vision.set_up();
+    s.vision.threads = threads;
     s.show.mode = [this] { return show_mode; };
     s.body.wanted = [this] { return body_wanted; };
     s.body.feed = [this](const Hands& h) { hands.push_back(h); };
@@ -130,10 +131,12 @@ class CameraStages : public ::testing::Test {
     vision.pose_gate->open();
     studio.reset();
     composer.reset();
-    base::vision_threads().join_all();
+    threads->join_all();
   }
 
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
+  // The vision threads' keeper, handed to the sources as the player hands its own.
+  const std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
   Vision vision;
   std::optional<std::uint8_t> show_mode;
   bool body_wanted = false;
@@ -160,11 +163,11 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
   };
   for (const auto& c : cases) {
     auto& composer = make(false);
-    studio->camera_effects().set_follow(camera);
+    composer.update(compose::CameraFollow{camera});
     if (c.scene) {
       auto scene = std::make_unique<FakeScene>();
       scene->follow = c.host;
-      studio->set_scene(std::move(scene));
+      composer.update(compose::ShownScene{std::move(scene)});
     }
     const auto frame = solid(64, 36, {9, 9, 9});
     ASSERT_TRUE(composer.compose({&frame, nullptr, 255, true, false}));
@@ -175,7 +178,7 @@ TEST_F(CameraStages, FollowSettingsComeFromTheHostItemOrTheCameraClamped) {
 TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   auto& c = make(false);
   *vision.faces = {{0.5f, 0.3f, 0.2f, 0.2f, 0.9f}};
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   const auto frame = solid(64, 36, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return studio->camera_effects().follower().face().has_value(); }));
   // The detector is held inside a call: turning follow off still returns at once.
@@ -185,7 +188,7 @@ TEST_F(CameraStages, FollowOffDropsTheFaceWorkerAtOnceAndKeepsTheWindow) {
   ASSERT_TRUE(vision.faces_gate->wait_for_calls(calls + 1));
   const auto window = studio->camera_layer().follow_window();
   ASSERT_TRUE(window);
-  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{false, 40, 100, 10}});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(studio->camera_effects().follower().has_worker());
   EXPECT_FALSE(studio->camera_effects().follower().face());
@@ -199,8 +202,8 @@ TEST_F(CameraStages, TheShowFramingGetsTheTurnedFaceAndItsWindowWins) {
   *vision.faces = {{0.5f, 0.25f, 0.1f, 0.2f, 0.5f}, {0.2f, 0.2f, 0.1f, 0.1f, 0.4f}};
   look::Look look;
   look.rotation = 90;
-  studio->camera_layer().set(look);
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraLook{look});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   const auto frame = solid(1920, 1080, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return show_seen && show_seen->face; }));
   ASSERT_TRUE(show_sizes);
@@ -249,7 +252,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto frame = solid(1080, 1920, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value(); }));
   EXPECT_EQ(*gpu->mask, std::pair(144u, 256u));
@@ -257,7 +260,7 @@ TEST_F(CameraStages, TheMaskGoesToTheGpuOnlyWithAShownCameraLayer) {
 
   auto scene = std::make_unique<FakeScene>();
   scene->bg = HostBackground::NoHost;
-  studio->set_scene(std::move(scene));
+  composer->update(compose::ShownScene{std::move(scene)});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(gpu->mask) << "the camera layer is not shown";
 }
@@ -280,7 +283,7 @@ TEST_F(CameraStages, TheCutOutIsOnForItsTreatmentAndForAClipThatForcesIt) {
     look::Look look;
     look.green.on = k.treatment;
     look.green.cutout = true;
-    studio->camera_layer().set(look);
+    composer->update(compose::CameraLook{look});
     ASSERT_TRUE(c.compose({&frame, k.clip ? &clip : nullptr, 255, true, false, {.cut_out = k.forces}}));
     EXPECT_EQ(studio->camera_effects().cutter().on(), k.on) << k.name;
     // With the treatment, a clip goes behind the person only when it forces the cut-out.
@@ -307,7 +310,7 @@ TEST_F(CameraStages, TheBodyIsTrackedWhenTheShowOrTheRulesWantIt) {
     auto& composer = make(false);
     body_wanted = c.link;
     show_mode = c.mode;
-    if (c.scene) studio->set_scene(std::make_unique<FakeScene>());
+    if (c.scene) composer.update(compose::ShownScene{std::make_unique<FakeScene>()});
     const auto clip = solid(8, 8, {1, 2, 3});
     ASSERT_TRUE(composer.compose({c.camera ? &frame : nullptr, c.camera ? nullptr : &clip, 255, true, false}));
     EXPECT_EQ(studio->camera_effects().poser().on(), c.wanted) << c.name;
@@ -334,7 +337,7 @@ TEST_F(CameraStages, HandsGoOutOnceTheTrackerHasAResultWithTheView) {
   for (std::size_t i = 0; i < std::size(keys); ++i)
     for (std::size_t j = i + 1; j < std::size(keys); ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
   EXPECT_EQ(hands.back().view, keys[0]);
-  studio->camera_layer().set(turned);
+  composer->update(compose::CameraLook{turned});
   const auto count = hands.size();
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   ASSERT_GT(hands.size(), count);
@@ -346,8 +349,8 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
-  studio->camera_effects().set_follow(Follow{true, 40, 100, 10});
+  composer->update(compose::CameraLook{look});
+  composer->update(compose::CameraFollow{Follow{true, 40, 100, 10}});
   body_wanted = true;
   const auto frame = solid(64, 36, {9, 9, 9});
   ASSERT_TRUE(compose_until(frame, [&] { return gpu->mask.has_value() && !hands.empty(); }));
@@ -362,10 +365,10 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   ASSERT_TRUE(vision.pose_gate->wait_for_calls(pose_calls + 1));
 
   // Follow off, the cut-out off and faded out, tracking ended and faded: each a frame that returns.
-  studio->camera_effects().set_follow(Follow{false, 40, 100, 10});
+  composer->update(compose::CameraFollow{Follow{false, 40, 100, 10}});
   body_wanted = false;
   look.green.on = false;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   ASSERT_TRUE(c.compose({&frame, nullptr, 255, true, false}));
   EXPECT_FALSE(studio->camera_effects().follower().has_worker());
   clock->sleep_for(1500ms, {});
@@ -373,16 +376,16 @@ TEST_F(CameraStages, NothingWaitsOnAHeldVisionThreadAndShutdownJoinsThem) {
   EXPECT_FALSE(studio->camera_effects().cutter().has_worker());
   EXPECT_FALSE(studio->camera_effects().poser().has_worker());
   EXPECT_FALSE(gpu->mask);
-  EXPECT_GE(base::vision_threads().unjoined(), 3u) << "all still inside their calls";
+  EXPECT_GE(threads->unjoined(), 3u) << "all still inside their calls";
 
   std::thread release([&] {
     vision.faces_gate->open();
     vision.cut_gate->open();
     vision.pose_gate->open();
   });
-  base::vision_threads().join_all();
+  threads->join_all();
   release.join();
-  EXPECT_EQ(base::vision_threads().unjoined(), 0u);
+  EXPECT_EQ(threads->unjoined(), 0u);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST_F(ComposerTest, ClipAloneOverTheStandbyCardInBgraAndNv12) {
       std::uint8_t* p = clip.data.data() + (std::size_t{y} * 1080 + x) * 4;
       p[0] = 0, p[1] = 0, p[2] = 255;
     }
-  studio->new_clip(true);
+  composer->update(compose::NewClip{true});
   auto r = c.compose({nullptr, &clip, 255, true, true});
   ASSERT_TRUE(r);
   ASSERT_TRUE(*r);
@@ -113,7 +113,7 @@ TEST_F(ComposerTest, CameraWithTheDefaultGreenKeyOverBlack) {
   auto& c = make(false);
   player::look::Look look;
   look.green.on = true;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   auto camera = solid(1080, 1920, {51, 217, 0});
   camera.data[0] = 255, camera.data[1] = 255, camera.data[2] = 255;  // one white pixel at (0, 0)
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
@@ -134,8 +134,8 @@ TEST_F(ComposerTest, GpuFrameWithItsSettings) {
   studio->overlay()->seq = 1;
   const auto camera = solid(64, 64, {1, 2, 3});
   const auto clip = solid(8, 8, {1, 2, 3});
-  studio->new_clip(false);
-  compose::FrameRequest request{&camera, &clip, 51, true, false};
+  composer->update(compose::NewClip{false});
+  compose::Frame request{&camera, &clip, 51, true, false};
   request.flags = {.sink_takes_surfaces = false, .jpeg_preview_due = false};
   ASSERT_EQ(c.compose(request), true);
   EXPECT_TRUE(c.gpu_frame_drawn());
@@ -166,8 +166,8 @@ TEST_F(ComposerTest, ANewClipFrameInTheSameBufferIsUploadedAgain) {
   const auto camera = solid(64, 64, {1, 2, 3});
   auto clip = solid(8, 8, {1, 2, 3});
   clip.pts = 100;
-  studio->new_clip(false);
-  const compose::FrameRequest request{&camera, &clip, 255, true, false};
+  composer->update(compose::NewClip{false});
+  const compose::Frame request{&camera, &clip, 255, true, false};
   const auto unchanged_after = [&](auto change) {
     change();
     EXPECT_EQ(c.compose(request), true);
@@ -177,7 +177,7 @@ TEST_F(ComposerTest, ANewClipFrameInTheSameBufferIsUploadedAgain) {
   EXPECT_TRUE(unchanged_after([] {}));
   EXPECT_FALSE(unchanged_after([&] { clip.pts = 433'333; }));
   EXPECT_TRUE(unchanged_after([] {}));
-  EXPECT_FALSE(unchanged_after([&] { studio->new_clip(false); }));
+  EXPECT_FALSE(unchanged_after([&] { composer->update(compose::NewClip{false}); }));
   EXPECT_TRUE(unchanged_after([] {}));
 }
 
@@ -186,7 +186,7 @@ TEST_F(ComposerTest, HiddenOrMissingCameraOnTheGpu) {
   auto scene = std::make_unique<FakeScene>();
   scene->bg = compose::HostBackground::NoHost;
   auto* s = scene.get();
-  studio->set_scene(std::move(scene));
+  composer->update(compose::ShownScene{std::move(scene)});
   const auto camera = solid(64, 64, {1, 2, 3});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->camera_width, 1u);  // one black pixel
@@ -215,7 +215,7 @@ TEST_F(ComposerTest, SceneDrawFailureFallsBackInTheSameFrame) {
   auto& c = make(true);
   auto scene = std::make_unique<FakeScene>();
   scene->gpu_error = "layer too large";
-  studio->set_scene(std::move(scene));
+  composer->update(compose::ShownScene{std::move(scene)});
   const auto camera = solid(1080, 1920, {0, 0, 255});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(gpu->composes, 0);
@@ -233,7 +233,7 @@ TEST_F(ComposerTest, SceneOnTheProcessor) {
   s->front.assign(kBgraBytes, 0);
   std::fill_n(s->front.begin() + (std::size_t{1000} * vcam_core::kOutputSize.width + 1000) * 4, 4,
               255);  // one white front pixel
-  studio->set_scene(std::move(scene));
+  composer->update(compose::ShownScene{std::move(scene)});
   const auto camera = solid(1080, 1920, {0, 0, 255});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 100, 100),
@@ -252,7 +252,7 @@ TEST_F(ComposerTest, StagePictureIsReportedOnEveryFrameThatWantsIt) {
   look.green.on = true;
   look.green.stage = true;
   look.green.screen = 1;  // not wanted while the stage picture is
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto camera = solid(8, 8, {0, 0, 255});
   for (int i = 0; i < 2; ++i) ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(count("stage picture unavailable: stage picture needs Windows"), 2u);
@@ -266,7 +266,7 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   player::look::Look look;
   look.green.on = true;
   look.green.screen = 1;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto camera = solid(1080, 1920, {51, 217, 0});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, std::vector<std::uint8_t>{1});
@@ -280,7 +280,7 @@ TEST_F(ComposerTest, ScreenFeedIsTheBackdropOfAKeyedCamera) {
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({9, 8, 7}));
 
   look.green.screen = 2;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(started_displays, (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 0, 0}));  // the old backdrop is gone
@@ -292,7 +292,7 @@ TEST_F(ComposerTest, LightOnBlackClipIsFoundOnceAndDrawnSo) {
   std::uint8_t* centre = clip.data.data() + (32 * 64 + 32) * 4;
   centre[0] = centre[1] = centre[2] = 255;
   const auto camera = solid(1080, 1920, {40, 80, 120});
-  studio->new_clip(true);
+  composer->update(compose::NewClip{true});
   ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 5, 5), opaque({40, 80, 120}));  // black drops out
 }
@@ -343,7 +343,7 @@ struct ScriptedSource final : compose::Source {
   int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
 
   bool shows_alone() const override { return alone; }
-  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+  std::expected<void, std::string> tick(compose::Frame&) override {
     ++ticks;
     if (tick_error) return std::unexpected(*tick_error);
     return {};

@@ -78,11 +78,12 @@ class RoomEffects : public ::testing::Test {
   }
   void TearDown() override {
     fx.forget();
-    base::vision_threads().join_all();
+    threads->join_all();
   }
 
   std::shared_ptr<Opened> opened = std::make_shared<Opened>();
-  FxGpu fx{scripted(opened)};
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
+  FxGpu fx{scripted(opened), threads};
   std::shared_ptr<FakeGpu::Record> rec = std::make_shared<FakeGpu::Record>();
   FakeGpu gpu{rec};
   BodyInputs body{nullptr, nullptr, {gpu_compositor::Transform{}, 1080, 1920, {1, 0, 0, 1}}};

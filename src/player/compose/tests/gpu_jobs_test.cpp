@@ -96,6 +96,11 @@ TEST_F(GpuJobs, AFailingPhoneDrawWarnsOnceAndShowsTheCard) {
   EXPECT_EQ(gpu->camera_width, 1080u);
   EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 1u);
   EXPECT_TRUE(c.gpu_frame_drawn());
+
+  // The warning is the phone source's own: a new studio warns again, once.
+  auto& again = make();
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(again.compose({&camera, nullptr, 0, false, false}), true);
+  EXPECT_EQ(count("phone texture unavailable, showing the card: surface gone"), 2u);
 }
 
 TEST_F(GpuJobs, APhoneCameraWithBlurIsReadBackInFullEveryFrame) {
@@ -113,7 +118,7 @@ TEST_F(GpuJobs, APhoneCameraCutOutWorksOnASmallProbeWhileTheOutputStaysOnTheText
   lanes->pictures[3] = PhoneFrame{nullptr, 9, 720, 1280};
   auto scene = std::make_unique<compose::testing::FakeScene>();
   scene->bg = compose::HostBackground::Cutout;
-  studio->set_scene(std::move(scene));
+  c.update(compose::ShownScene{std::move(scene)});
   const auto camera = phone_frame(3);
   ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   EXPECT_EQ(gpu->shared_reads, 0);
@@ -240,7 +245,11 @@ TEST_F(GpuJobs, TheProbesKeptFollowTheCallerTheEditorAndTheStages) {
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3}));
 
   // With the cut-out at work each id is kept again with the stage bit.
-  studio->camera_effects().set_cutout(true);
+  player::look::Look cutout;
+  cutout.green.on = cutout.green.cutout = true;
+  c.update(compose::CameraLook{cutout});
+  const auto camera = solid(64, 36, {9, 9, 9});
+  ASSERT_EQ(c.compose({&camera, nullptr, 0, false, false}), true);
   studio->keep_probes(tiles);
   EXPECT_EQ(gpu->probes_kept, (std::vector<std::uint32_t>{1, 3, 1 | compose::kStageProbeBit, 3 | compose::kStageProbeBit}));
 }

@@ -61,7 +61,7 @@ class LentSurface : public ::testing::Test {
     plain_studio.emplace(*plain, compose::StudioSources{});
   }
   std::expected<bool, std::string> compose_both(bool want_bgra = true, bool want_preview = true) {
-    compose::FrameRequest request{&in.camera, &in.clip, 200, want_bgra, want_preview};
+    compose::Frame request{&in.camera, &in.clip, 200, want_bgra, want_preview};
     auto made = plain->compose(request);
     EXPECT_EQ(made, true);
     request.flags = lending_flags;
@@ -131,8 +131,7 @@ TEST_F(LentSurface, AShownStingerOrARunningTransitionKeepsTheFrameInTheComposers
   for (const bool with_stinger : {true, false}) {
     const char* name = with_stinger ? "stinger" : "transition";
     if (with_stinger) {
-      lending_studio->set_stinger_step(show_stinger);
-      plain_studio->set_stinger_step(show_stinger);
+      for (auto* c : {&*lending, &*plain}) c->update(compose::StingerPlayer{show_stinger});
     } else {
       lending->set_transition(fade());
       plain->set_transition(fade());
@@ -145,8 +144,10 @@ TEST_F(LentSurface, AShownStingerOrARunningTransitionKeepsTheFrameInTheComposers
     EXPECT_EQ(lending->preview(), plain->preview()) << name;
     lending->ensure_nv12();
     EXPECT_EQ(lending->nv12(), plain->nv12()) << name;
-    for (auto* c : {&*lending_studio, &*plain_studio}) c->set_stinger_step({});
-    for (auto* c : {&*lending, &*plain}) c->set_transition(std::nullopt);
+    for (auto* c : {&*lending, &*plain}) {
+      c->update(compose::StingerPlayer{});
+      c->set_transition(std::nullopt);
+    }
   }
 }
 

@@ -65,7 +65,7 @@ class StingerStep : public ::testing::TestWithParam<bool> {
       };
     composer.emplace(std::move(o));
     studio.emplace(*composer, std::move(s));
-    studio->set_stinger_step(player.step());
+    composer->update(compose::StingerPlayer{player.step()});
     return *composer;
   }
   std::array<std::uint8_t, 4> out_pixel() const { return pixel(composer->bgra(), kW, kW / 2, kH / 2); }
@@ -148,7 +148,7 @@ TEST(ProcessorStinger, AFrameOfAnotherSizeIsNotDrawn) {
   ScriptedPlayer player;
   player.slot = 3;
   player.frame = rgba(kW / 2, kH / 2, {0, 255, 0, 255});
-  studio.set_stinger_step(player.step());
+  c.update(compose::StingerPlayer{player.step()});
   const auto camera = solid(kW, kH, {0, 0, 255});
   ASSERT_EQ(c.compose({&camera, nullptr, 0, true, false}), true);
   EXPECT_EQ(player.taken, std::vector<bool>{true});  // the processor slots take any frame

@@ -148,7 +148,14 @@ void fill_around(const OutRows& out, const Visible& vis, std::uint32_t first_row
 
 CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop,
                        RowBuild build)
-    : camera_(&camera), cache_(&layer.cpu), over_backdrop_(over_backdrop), build_(build) {
+    : build_(build) {
+  retake(camera, layer, over_backdrop);
+}
+
+void CameraRows::retake(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop) {
+  camera_ = &camera;
+  cache_ = &layer.cpu;
+  over_backdrop_ = over_backdrop;
   const look::Look& look = layer.look();
   LayerCache& c = layer.cpu;
   const Visible vis = visible_part(look.rect);
@@ -169,9 +176,13 @@ CameraRows::CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer
     c.key = std::make_unique<KeyMemo>(GreenKey(look.green));
     c.key_green = look.green;
   }
+  const KeyMemo* memo = keyed_ ? c.key.get() : nullptr;
+  if (row_ && rows_key_ == c.table_key && rows_memo_ == memo) return;
   const DistinctColumns<std::size_t> distinct(c.columns);
   sources_ = distinct.sources;
-  row_.emplace(distinct.runs, distinct.sources.size(), 255, keyed_ ? c.key.get() : nullptr, build);
+  row_.emplace(distinct.runs, distinct.sources.size(), 255, keyed_ ? c.key.get() : nullptr, build_);
+  rows_key_ = c.table_key;
+  rows_memo_ = memo;
 }
 
 void CameraRows::draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row) {

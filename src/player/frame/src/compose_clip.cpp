@@ -34,27 +34,48 @@ void blend_overlay(const OutRows& out, const FrameInputs& in, std::uint32_t firs
     if (!known || in.overlay_rows[y]) blend_rgba_over(out.row_span(y), in.overlay.subspan(y * kRowBytes, kRowBytes));
 }
 
+// The rows of a covering picture, made again in the memory of the frame before's where they can be.
+std::expected<void, std::string> cover_rows(std::optional<CoverRows>& rows, const vcam_core::DecodedFrame& frame,
+                                            std::uint8_t opacity, CoverMode mode) {
+  if (rows && rows->retake(frame, opacity, mode)) return {};
+  rows.reset();
+  auto made = CoverRows::make(frame, opacity, mode);
+  if (!made) return std::unexpected(made.error());
+  rows.emplace(std::move(*made));
+  return {};
+}
+
 }  // namespace
 
 std::expected<bool, std::string> FrameLayers::prepare(const FrameInputs& in, frame::CameraLayer& layer) {
   if (!in.camera && in.overlay.empty() && !in.clip.frame) return false;
   in_ = in;
-  camera_.reset(), card_.reset(), clip_.reset();
+  // Each layer's rows are the last frame's, made again, or none.
+  const auto failed = [&](std::string error) {
+    camera_.reset(), card_.reset(), clip_.reset();
+    return std::unexpected(std::move(error));
+  };
   const bool has_back = in.back.size() == kBgraBytes;
   if (in.camera_shown && in.camera) {
-    if (!in.camera->is_full_bgra()) return std::unexpected(std::string("camera layer needs a full BGRA frame"));
-    camera_.emplace(*in.camera, layer, has_back);
-  } else if (in.camera_shown) {
-    auto made = CoverRows::make(standby_card(), 255, CoverMode::Plain);
-    if (!made) return std::unexpected(made.error());
-    card_.emplace(std::move(*made));
+    if (!in.camera->is_full_bgra()) return failed("camera layer needs a full BGRA frame");
+    if (camera_)
+      camera_->retake(*in.camera, layer, has_back);
+    else
+      camera_.emplace(*in.camera, layer, has_back);
+  } else {
+    camera_.reset();
+  }
+  if (in.camera_shown && !in.camera) {
+    if (auto made = cover_rows(card_, standby_card(), 255, CoverMode::Plain); !made) return failed(made.error());
+  } else {
+    card_.reset();
   }
   if (in.clip.frame) {
-    auto made = CoverRows::make(*in.clip.frame, in.clip.opacity, clip_mode(in.clip.key));
-    if (!made) return std::unexpected(made.error());
-    clip_.emplace(std::move(*made));
+    if (auto made = cover_rows(clip_, *in.clip.frame, in.clip.opacity, clip_mode(in.clip.key)); !made)
+      return failed(made.error());
     clip_->keep_keys_in(clip_keys_, in.clip.number);
   } else {
+    clip_.reset();
     clip_keys_.forget();
   }
   return true;

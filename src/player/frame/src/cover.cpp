@@ -41,6 +41,8 @@ std::uint32_t CoverMap::row(std::uint32_t y) const { return sample((y + 0.5) / s
 
 CoverRows::CoverRows(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode)
     : frame_(&frame),
+      width_(frame.width),
+      height_(frame.height),
       opacity_(opacity),
       mode_(mode),
       map_(frame.width, frame.height, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height),
@@ -56,6 +58,15 @@ std::expected<CoverRows, std::string> CoverRows::make(const vcam_core::DecodedFr
                                                       CoverMode mode) {
   if (!frame.is_full_bgra()) return std::unexpected(std::string("draw_cover needs a full BGRA frame"));
   return CoverRows(frame, opacity, mode);
+}
+
+bool CoverRows::retake(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode) {
+  if (!frame.is_full_bgra() || frame.width != width_ || frame.height != height_ || opacity != opacity_ || mode != mode_)
+    return false;
+  frame_ = &frame;
+  kept_ = nullptr;
+  previous_ = UINT32_MAX;
+  return true;
 }
 
 const std::uint8_t* CoverRows::next_row(std::uint32_t y, bool& repeat) {

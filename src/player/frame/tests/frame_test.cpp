@@ -361,8 +361,12 @@ TEST(KeptClipKeys, EachFrameIsTheFrameDrawnAfresh) {
   player::frame::CameraLayer layer;
   layer.set(keyed);
   const auto camera = coords(1281, 719);
-  vcam_core::DecodedFrame clip = noisy_green_clip(541, 961, 7), other = noisy_green_clip(541, 961, 8);
+  vcam_core::DecodedFrame clip = noisy_green_clip(541, 961, 7), other = noisy_green_clip(541, 961, 8),
+                          larger = noisy_green_clip(721, 1281, 9);
   frame::ClipLayer on_air{&clip, 255, frame::ClipKey::Green, 1};
+  const vcam_core::DecodedFrame* shown = &camera;
+  player::look::Look graded = keyed;
+  graded.green.on = false;
   auto new_pixels = [](vcam_core::DecodedFrame& f) {
     for (std::size_t i = 1; i < f.data.size(); i += 12) f.data[i] = static_cast<std::uint8_t>(f.data[i] ^ 0x25);
   };
@@ -390,12 +394,23 @@ TEST(KeptClipKeys, EachFrameIsTheFrameDrawnAfresh) {
       {"a clip without a number", [&] { on_air.number = 0; }},
       {"again", [] {}},
       {"new pixels at the same time, no number", [&] { new_pixels(clip); }},
+      // The rows each layer keeps from the frame before are made again where what they came from changed.
+      {"a larger clip", [&] { on_air.frame = &larger, on_air.number = 4; }},
+      {"again", [] {}},
+      {"the first size again", [&] { on_air.frame = &clip; }},
+      {"the camera graded, not keyed", [&] { layer.set(graded); }},
+      {"the camera keyed again", [&] { layer.set(keyed); }},
+      {"no clip", [&] { on_air.frame = nullptr; }},
+      {"the clip back", [&] { on_air.frame = &clip; }},
+      {"no camera: the standby card", [&] { shown = nullptr; }},
+      {"again", [] {}},
+      {"the camera back", [&] { shown = &camera; }},
   };
   frame::FrameLayers layers;
   std::vector<std::uint8_t> bgra(kBgraBytes), nv12(frame::kNv12Bytes), want_bgra, want_nv12;
   for (const Step& step : steps) {
     step.change();
-    const frame::FrameInputs in{.camera = &camera, .clip = on_air};
+    const frame::FrameInputs in{.camera = shown, .clip = on_air};
     ASSERT_EQ(layers.prepare(in, layer), true) << step.name;
     layers.draw(frame::OutRows::packed(bgra), nv12.data());
     ASSERT_EQ(frame::compose_clip(want_bgra, want_nv12, in, layer), true) << step.name;

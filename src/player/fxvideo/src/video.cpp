@@ -8,9 +8,13 @@ namespace player::fxvideo {
 
 Video Video::start(const std::filesystem::path& path, Opener opener, Options options) {
   Video video(std::make_shared<FrameSlot>(), std::make_shared<SinkSlot>());
-  base::ThreadKeeper& keeper = options.keeper ? *options.keeper : base::vision_threads();
-  auto started = keeper.spawn("fx video", [path, opener = std::move(opener), frames = video.frames_,
-                                           sinks = video.sinks_, stop = video.stop_.get_token(), clock = options.clock] {
+  if (!options.keeper) {
+    base::log_error("room effects: no video thread: no thread keeper");
+    return video;
+  }
+  auto started = options.keeper->spawn("fx video", [path, opener = std::move(opener), frames = video.frames_,
+                                                    sinks = video.sinks_, stop = video.stop_.get_token(),
+                                                    clock = options.clock] {
     if (auto ended = run(path, opener, *frames, *sinks, stop, clock); !ended)
       base::log_error(fmt::format("room effects: {} stopped: {}", path.string(), ended.error()));
   });

@@ -64,8 +64,7 @@ class GpuCameraEffects : public ::testing::Test {
   void TearDown() override {
     *answering = true;
     studio.reset();
-    composer.reset();
-    base::vision_threads().join_all();
+    composer.reset();  // the last of the sources: their vision threads are joined
     for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
   }
 
@@ -117,7 +116,7 @@ TEST_F(GpuCameraEffects, ThePersonIsCutOutOverTheBackdropUntilTheMasksStop) {
   look::Look look;
   look.green.on = true;
   look.green.cutout = true;
-  studio->camera_layer().set(look);
+  composer->update(compose::CameraLook{look});
   const auto blue = solid(1080, 1920, {255, 0, 0});
   ASSERT_TRUE(c.gpu()->set_backdrop(compose::BgraView{blue.data, 1080, 1920}));
   const auto camera = solid(1080, 1920, {0, 0, 255});  // red

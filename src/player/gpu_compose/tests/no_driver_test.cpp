@@ -22,8 +22,8 @@ TEST(NoDriver, EveryFrameComesFromTheProcessor) {
   compose::Composer composer(std::move(options));
   compose::Composer processor;
   compose::Studio studio(composer, {}), processor_studio(processor, {});
-  prepare(studio);
-  prepare(processor_studio);
+  prepare(composer, studio);
+  prepare(processor, processor_studio);
   for (int i = 0; i < 3; ++i) {
     ASSERT_TRUE(composer.compose({&f.camera, &f.clip, 200, true, false}).value_or(false));
     EXPECT_FALSE(composer.gpu_frame_drawn());

@@ -1,5 +1,6 @@
 // A picture kind the studio does not have, added to the Composer's list as a
-// source of its own: it is drawn in the place it draws into, over the camera
+// source of its own and set through the Composer's one settings door with a
+// record of its own: it is drawn in the place it draws into, over the camera
 // and under the overlay, on the GPU over lavapipe and on the processor alike.
 #include <gtest/gtest.h>
 
@@ -10,31 +11,45 @@
 namespace player::gpu_compose::testing {
 namespace {
 
+// The plain source's settings record; no picture: it draws nothing.
+struct PlainPicture {
+  std::optional<vcam_core::DecodedFrame> picture;
+};
+
 // One opaque picture in the clip's place, unkeyed.
 class PlainSource final : public compose::Source {
  public:
-  explicit PlainSource(vcam_core::DecodedFrame picture) : picture_(std::move(picture)) {}
-
-  std::expected<void, std::string> tick(const compose::FrameTick&) override {
+  void update(const compose::Settings& settings) override {
+    if (const auto* plain = settings.as<PlainPicture>()) picture_ = plain->picture;
+  }
+  std::expected<void, std::string> tick(compose::Frame&) override {
     ++ticks;
     return {};
   }
   std::expected<void, std::string> draw_gpu(compose::GpuLayers& target) override {
-    target.clip = compose::GpuClip{{picture_.data, picture_.width, picture_.height}, 1.0f};
+    if (!picture_) return {};
+    target.clip = compose::GpuClip{{picture_->data, picture_->width, picture_->height}, 1.0f};
     target.settings.clip_green = false;
     target.settings.clip_unchanged = false;
     target.settings.clip_light_on_black = false;
     return {};
   }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
-    target.in.clip = {&picture_, 255, frame::ClipKey::None};
+    if (picture_) target.in.clip = {&*picture_, 255, frame::ClipKey::None};
     return {};
   }
 
   int ticks = 0;
 
  private:
-  vcam_core::DecodedFrame picture_;
+  std::optional<vcam_core::DecodedFrame> picture_;
+};
+
+// A Composer of `PreparedComposers` on the path it names.
+struct Path {
+  const char* name;
+  compose::Composer& composer;
+  int calls;  // the GPU hands out the previous frame: the second call shows the first's inputs
 };
 
 TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
@@ -42,17 +57,14 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
   PreparedComposers composers;
   compose::Composer &on_gpu = composers.on_gpu, &on_cpu = composers.on_cpu;
 
-  struct Path {
-    const char* name;
-    compose::Composer& composer;
-    int calls;  // the GPU hands out the previous frame: the second call shows the first's inputs
-  } paths[] = {{"GPU", on_gpu, 2}, {"processor", on_cpu, 1}};
+  Path paths[] = {{"GPU", on_gpu, 2}, {"processor", on_cpu, 1}};
   // An odd size: the picture is cover-fitted into the frame like any clip.
   const vcam_core::DecodedFrame plain = player::frame::testing::solid(1081, 1921, {20, 20, 230});
   for (Path& p : paths) {
     SCOPED_TRACE(p.name);
-    auto source = std::make_shared<PlainSource>(plain);
+    auto source = std::make_shared<PlainSource>();
     p.composer.insert_source(p.composer.sources().size(), source);
+    p.composer.update(PlainPicture{plain});
     ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &on_gpu);
     for (int i = 0; i < p.calls; ++i)
       ASSERT_TRUE(p.composer.compose({&f.camera, nullptr, 0, false, false}).value_or(false));
@@ -74,6 +86,48 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
     EXPECT_NEAR(g.y, c.y, 2) << x << "," << y;
     EXPECT_NEAR(g.u, c.u, 2) << x << "," << y;
     EXPECT_NEAR(g.v, c.v, 2) << x << "," << y;
+  }
+  for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
+}
+
+TEST(PluggedSource, TakesItsOwnRecordThroughTheOneDoorAndTheStudiosSourcesPassItOver) {
+  const RealFrame& f = real_frame();
+  PreparedComposers composers;
+  Path paths[] = {{"GPU", composers.on_gpu, 2}, {"processor", composers.on_cpu, 1}};
+  const auto frame_now = [&](Path& p) {
+    for (int i = 0; i < p.calls; ++i)
+      if (!p.composer.compose({&f.camera, nullptr, 0, false, false}).value_or(false)) ADD_FAILURE() << "no frame";
+    return p.composer.nv12();
+  };
+  for (Path& p : paths) {
+    SCOPED_TRACE(p.name);
+    ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &composers.on_gpu);
+    const std::vector<std::uint8_t> studio_only = frame_now(p);
+    auto source = std::make_shared<PlainSource>();
+    p.composer.insert_source(p.composer.sources().size(), source);
+    EXPECT_EQ(frame_now(p), studio_only) << "nothing set: the source draws nothing";
+
+    using player::frame::testing::Bgr;
+    struct Step {
+      const char* name;
+      std::optional<Bgr> colour;
+      bool red;
+    } steps[] = {{"red", Bgr{20, 20, 230}, true}, {"green", Bgr{20, 230, 20}, false}, {"taken away", std::nullopt, false}};
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      p.composer.update(
+          PlainPicture{step.colour ? std::optional(player::frame::testing::solid(1080, 1920, *step.colour)) : std::nullopt});
+      const std::vector<std::uint8_t> out = frame_now(p);
+      if (!step.colour) {
+        // The studio's sources took nothing from the record: the frame is theirs again, byte for byte.
+        EXPECT_EQ(out, studio_only);
+        continue;
+      }
+      const Yuv background = yuv_at(out, 50, 1000), person = yuv_at(out, 550, 1000);
+      EXPECT_NEAR(person.y, background.y, 2);
+      if (step.red) EXPECT_GT(background.v, 200);
+      else EXPECT_LT(background.v, 100);
+    }
   }
   for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
 }

@@ -36,10 +36,10 @@ const RealFrame& real_frame() {
   return frame;
 }
 
-void prepare(compose::Studio& studio) {
+void prepare(compose::Composer& composer, compose::Studio& studio) {
   look::Look look;
   look.green.on = true;
-  studio.camera_layer().set(look);
+  composer.update(compose::CameraLook{look});
   auto& slot = *studio.overlay();
   std::lock_guard lock(slot.mutex);
   slot.rgba = real_frame().overlay;
@@ -58,8 +58,8 @@ compose::ComposerOptions on_lavapipe() {
 }  // namespace
 
 PreparedComposers::PreparedComposers() : on_gpu(on_lavapipe()) {
-  prepare(gpu_studio);
-  prepare(cpu_studio);
+  prepare(on_gpu, gpu_studio);
+  prepare(on_cpu, cpu_studio);
 }
 
 Yuv yuv_at(const std::vector<std::uint8_t>& nv12, std::uint32_t x, std::uint32_t y) {

@@ -21,7 +21,7 @@ struct RealFrame {
 const RealFrame& real_frame();
 
 // The studio's sources with the camera's green key on and the overlay painted.
-void prepare(compose::Studio& studio);
+void prepare(compose::Composer& composer, compose::Studio& studio);
 // Two Composers with prepared studio sources: one on lavapipe with the
 // validation layers on, one on the processor.
 struct PreparedComposers {

@@ -32,12 +32,12 @@ TEST(GpuSideJobs, AScriptedStingerPlaysOverTheOutput) {
   std::vector<std::uint8_t> stinger(std::size_t{kW} * kH * 4, 0);
   for (std::size_t i = 0; i < stinger.size() / 2; i += 4) stinger[i + 2] = stinger[i + 3] = 255;
   int ticks = 0;
-  made.studio.set_stinger_step([&](show_trans::player::Sink& sink) {
+  made.composer.update(compose::StingerPlayer{[&](show_trans::player::Sink& sink) {
     ++ticks;
     EXPECT_TRUE(sink.write(12, stinger));
     sink.show(true, 12);
     return true;
-  });
+  }});
   const auto camera = solid(kW, kH, {0, 0, 255});  // red
   // The GPU hands out the previous frame: the second call shows the first's.
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(c.compose({&camera, nullptr, 0, false, false}).value_or(false));

@@ -67,7 +67,7 @@ TEST(ScenePaths, ASceneLandsInTheSamePlaceOnTheGpuAndTheProcessor) {
     if (on_gpu) options.make_gpu = gpu_compose::make_compositor(gpu::testing::validating_instance());
     compose::Composer composer(std::move(options));
     compose::Studio studio(composer, {});
-    studio.set_scene(SceneShow::make(scene, nullptr, nullptr, ShowOptions{.open = inputs.opener()}));
+    composer.update(compose::ShownScene{SceneShow::make(scene, nullptr, nullptr, ShowOptions{.open = inputs.opener()})});
     inputs.states["/red.png"]->show(301, 120, {20, 30, 240, 255});
     inputs.states["/green.gif"]->show(64, 64, {30, 220, 40, 255});
     EXPECT_EQ(composer.ensure_gpu(), on_gpu);

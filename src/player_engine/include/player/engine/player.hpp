@@ -23,6 +23,7 @@
 #include "api/api_error.hpp"
 #include "player/engine/clips/clip_preview.hpp"
 #include "base/clock.hpp"
+#include "base/thread_keeper.hpp"
 #include "player/compose/shown.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/engine/cmd.hpp"
@@ -89,6 +90,9 @@ struct PlayerShared {
   std::shared_ptr<showcams::Show> show_cams;
   // The stage rules' raised-hands trigger the composed frames feed; from the launch pieces too.
   std::shared_ptr<stagerules::Hands> hands;
+  // The keeper of the vision and effect-video threads of the compose loop's
+  // sources and source tiles; `shutdown` joins it, so none outlives the player.
+  std::shared_ptr<base::ThreadKeeper> vision_threads = std::make_shared<base::ThreadKeeper>();
   // Tells the player's threads to stop; `shutdown` requests it.
   std::stop_source stop;
   std::shared_ptr<base::Clock> compose_clock = base::system_clock();

@@ -44,6 +44,6 @@ class Detector {
 
 // The set-up of a face worker: builds one detector on the worker's thread and
 // gives the body that runs it.
-std::function<std::vector<Face>(Gray)> detector_set_up();
+std::function<std::vector<Face>(Gray&)> detector_set_up();
 
 }  // namespace vision::face::os

@@ -3,6 +3,7 @@
 // own thread, the face being followed, and the crop window that frames it,
 // gliding between framings. Runs on the compose thread.
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,8 +31,11 @@ class Follower {
  public:
   // `detection` is the face worker's set-up: the platform detector unless a
   // test scripts one.
+  // `threads`: the keeper the face worker's thread is handed to, the owner's;
+  // none given: one of this object's own, which waits for the thread when it goes.
   explicit Follower(std::chrono::milliseconds interval = kLiveInterval,
-                    FaceWorker::SetUp detection = &face::os::detector_set_up);
+                    FaceWorker::SetUp detection = &face::os::detector_set_up,
+                    std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
   // Starts the face worker when there is none, offers the frame at most once
   // per interval, and gives the newest face list that arrived, if any.
@@ -62,6 +66,7 @@ class Follower {
   player::look::Window target(const player::look::Window& crop, const player::look::Look& look, Size upright, Instant now);
 
   FaceWorker::SetUp detection_;
+  std::shared_ptr<base::ThreadKeeper> threads_;  // outlives worker_
   std::optional<player::look::Window> view_;
   std::optional<FaceWorker> worker_;
   std::chrono::milliseconds interval_;

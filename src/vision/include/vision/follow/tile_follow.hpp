@@ -3,6 +3,7 @@
 // its thumbnail is drawn, and handed to the live layer when its source goes
 // live so that the framing continues without a jump.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +33,10 @@ struct Tile {
 
 class TileFollow {
  public:
-  explicit TileFollow(FaceWorker::SetUp detection = &face::os::detector_set_up);
+  // `threads`: the keeper of the tiles' face workers, the owner's; none
+  // given: one of its own, which waits for the threads when it goes.
+  explicit TileFollow(FaceWorker::SetUp detection = &face::os::detector_set_up,
+                      std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
   // The crop window of the source's thumbnail. A frame without bytes lives
   // only on the GPU: its read-back is asked for at most once per tile interval
@@ -48,6 +52,7 @@ class TileFollow {
 
  private:
   FaceWorker::SetUp detection_;
+  std::shared_ptr<base::ThreadKeeper> threads_;
   std::vector<Tile> tiles_;
 };
 

@@ -6,6 +6,7 @@
 // the compose thread only.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,7 +34,10 @@ struct Mask {
 
 class Cutter {
  public:
-  explicit Cutter(CutWorker::SetUp set_up = net_set_up());
+  // `threads`: the keeper the worker thread is handed to, the owner's; none
+  // given: one of this object's own, which waits for the thread when it goes.
+  explicit Cutter(CutWorker::SetUp set_up = net_set_up(),
+                  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
   // `frame` may be missing: results are still taken and the fade goes on.
   std::optional<Mask> step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now);
@@ -52,8 +56,10 @@ class Cutter {
   void reset();
 
   CutWorker::SetUp set_up_;
+  std::shared_ptr<base::ThreadKeeper> threads_;  // outlives worker_
   std::optional<CutWorker> worker_;
   std::vector<float> mask_;
+  std::vector<float> spent_mask_;  // the last result's memory, for the worker to make the next mask in
   std::vector<std::uint8_t> alpha_;
   std::optional<Instant> last_offer_;
   std::optional<Instant> mask_time_;

@@ -28,5 +28,10 @@ struct Letterbox {
 // and format need.
 std::optional<Letterbox> letterbox(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m,
                                    std::uint32_t net_width, std::uint32_t net_height);
+// The same into `out`, whose memory is reused (a net fed frame after frame
+// asks the heap for nothing); false, and `out` as it was, where the above
+// gives nothing.
+bool letterbox_into(const vcam_core::DecodedFrame& frame, const player::look::Orientation& m, std::uint32_t net_width,
+                    std::uint32_t net_height, Letterbox& out);
 
 }  // namespace vision::person

@@ -14,5 +14,7 @@ float blend(float old_value, float new_value);
 // The alpha of a width x height mask: 255 times the mean over each pixel's
 // 3 x 3 neighbourhood inside the mask, rounded half away from zero.
 std::vector<std::uint8_t> alpha_of(std::span<const float> mask, std::uint32_t width, std::uint32_t height);
+// The same into `alpha`, its memory reused.
+void alpha_into(std::span<const float> mask, std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t>& alpha);
 
 }  // namespace vision::person

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 #include "player/look/look.hpp"
@@ -50,7 +51,10 @@ struct Pose {
 
 class Poser {
  public:
-  explicit Poser(PoseWorker::SetUp set_up = net_set_up());
+  // `threads`: the keeper the worker thread is handed to, the owner's; none
+  // given: one of this object's own, which waits for the thread when it goes.
+  explicit Poser(PoseWorker::SetUp set_up = net_set_up(),
+                 std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
   // `frame` may be missing: results are still taken and points fade.
   void step(const vcam_core::DecodedFrame* frame, const player::look::Look& look, Instant now);
@@ -93,6 +97,7 @@ class Poser {
   void reset();
 
   PoseWorker::SetUp set_up_;
+  std::shared_ptr<base::ThreadKeeper> threads_;  // outlives worker_
   std::optional<PoseWorker> worker_;
   std::array<Track, kJoints> tracks_{};
   std::optional<float> shoulder_width_;

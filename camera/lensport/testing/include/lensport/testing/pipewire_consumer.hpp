@@ -51,10 +51,9 @@ class PipewireConsumer {
                                           std::optional<std::uint64_t> after = std::nullopt);
   // Waits for `count` more frames, without copying any.
   bool wait_frames(std::uint64_t count, std::chrono::milliseconds timeout);
-  // Frames read so far, and the producer frame numbers of those missing
-  // between the first and the newest.
+  // Frames read so far, and the producer's number of the newest.
   std::uint64_t frames() const;
-  std::uint64_t gaps() const;
+  std::optional<std::uint64_t> latest_sequence() const;
   // A stalled consumer stops taking frames from its stream, as a program
   // that stopped reading does.
   void set_stalled(bool stalled);

@@ -3,6 +3,7 @@
 // authority made at test time. Every host name the tests use reaches it
 // through curl's connect-to mapping; it tells them apart by the Host header.
 // It records every request it receives.
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <chrono>
@@ -53,78 +54,25 @@ inline Route answer(int status, std::string body, std::string type = "applicatio
 
 class FakeService {
  public:
-  explicit FakeService(const TlsAuthority& authority)
-      : files_(authority.issue(kFakeHosts)), server_(files_.certificate.c_str(), files_.key.c_str()) {
-    const auto handle = [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); };
-    server_.Get(".*", handle);
-    server_.Post(".*", handle);
-    server_.Put(".*", handle);
-    server_.Delete(".*", handle);
-    server_.set_keep_alive_max_count(1000);
-    // Answers go out as a head and then a body: without this the body waits
-    // for the client's delayed acknowledgement of the head.
-    server_.set_tcp_nodelay(true);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_.is_running() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
-  }
-  ~FakeService() {
-    release();
-    server_.stop();
-    thread_.join();
-  }
+  explicit FakeService(const TlsAuthority& authority);
+  ~FakeService();
 
   // "host:443:127.0.0.1:port" for every fake host.
-  std::vector<std::string> connect_to() const {
-    std::vector<std::string> entries;
-    for (const auto& host : kFakeHosts) entries.push_back(host + ":443:127.0.0.1:" + std::to_string(port_));
-    return entries;
-  }
+  std::vector<std::string> connect_to() const;
 
   // Answers "https://host/path" (path without its query).
-  void route(const std::string& host, const std::string& path, Route route) {
-    std::lock_guard lock(mutex_);
-    routes_[host + path] = std::move(route);
-  }
+  void route(const std::string& host, const std::string& path, Route route);
 
-  std::vector<Seen> seen() const {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-  bool saw_host(const std::string& host) const {
-    for (const auto& request : seen())
-      if (request.host == host) return true;
-    return false;
-  }
+  std::vector<Seen> seen() const;
+  bool saw_host(const std::string& host) const;
 
   // Lets handlers that hold their answer back (`hold`) finish.
-  void release() {
-    std::lock_guard lock(mutex_);
-    released_ = true;
-    released_changed_.notify_all();
-  }
+  void release();
   // Waits, in a handler, until the test ends or releases it (at most 20 s).
-  void hold() {
-    std::unique_lock lock(mutex_);
-    released_changed_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
-  }
+  void hold();
 
  private:
-  void serve(const httplib::Request& request, httplib::Response& response) {
-    std::string host = request.get_header_value("Host");
-    if (const auto colon = host.find(':'); colon != std::string::npos) host.resize(colon);
-    Seen seen{host, request.method, request.target, request.headers, request.body, request.remote_port};
-    for (const char* own : {"REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT"}) seen.headers.erase(own);
-    Route route;
-    {
-      std::lock_guard lock(mutex_);
-      seen_.push_back(std::move(seen));
-      if (auto found = routes_.find(host + request.path); found != routes_.end()) route = found->second;
-    }
-    if (route) route(request, response);
-    else response.status = 404;
-  }
+  void serve(const httplib::Request& request, httplib::Response& response);
 
   ServerFiles files_;
   httplib::SSLServer server_;

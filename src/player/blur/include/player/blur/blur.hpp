@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/cpu_features.hpp"
+#include "player/blur/lens.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::blur {
@@ -22,8 +23,9 @@ constexpr LensBuild lens_build(const base::CpuFeatures& features) {
 // chroma plane at half the radius; an NV12 frame with fewer than
 // width x height bytes is left alone. Rows come from the byte count, not the
 // height. Picks the build from the process's CPU features before each plane.
-void blur_whole(vcam_core::DecodedFrame& frame, std::int32_t amount);
+// Works in `scratch`, which a caller blurring frame after frame keeps.
+void blur_whole(vcam_core::DecodedFrame& frame, std::int32_t amount, LensScratch& scratch);
 // The same with the build given, for tests and benchmarks.
-void blur_whole(vcam_core::DecodedFrame& frame, std::int32_t amount, LensBuild build);
+void blur_whole(vcam_core::DecodedFrame& frame, std::int32_t amount, LensBuild build, LensScratch& scratch);
 
 }  // namespace player::blur

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "player/blur/lens.hpp"
 #include "vision/follow/follower.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "vision/person/cutter.hpp"
@@ -61,6 +62,9 @@ struct BodyLink {
 
 // The vision workers' set-ups: the platform's and the built-in nets' unless a test scripts them.
 struct VisionSetUp {
+  // The keeper the vision and effect-video threads are handed to, the
+  // owner's (the player's, joined when it stops).
+  std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>();
   vision::follow::FaceWorker::SetUp face = &vision::face::os::detector_set_up;
   std::function<vision::person::CutWorker::SetUp()> cut = [] { return vision::person::net_set_up(); };
   std::function<vision::pose::PoseWorker::SetUp()> pose = [] { return vision::pose::net_set_up(); };
@@ -126,6 +130,7 @@ class CameraEffects {
   std::optional<FaceBox> face_;
   std::uint8_t blur_ = 0;
   vcam_core::DecodedFrame blur_copy_;  // its bytes reused from frame to frame
+  blur::LensScratch blur_scratch_;     // the blur's working memory, likewise
   vision::person::Cutter cutter_;
   vision::pose::Poser poser_;
 };

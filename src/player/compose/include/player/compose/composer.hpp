@@ -39,40 +39,6 @@ struct ComposerOptions {
   std::shared_ptr<base::Clock> clock = base::system_clock();
 };
 
-// How the compose loop takes the frames.
-struct LoopFlags {
-  bool sink_takes_surfaces = false;
-  bool jpeg_preview_due = false;
-  // A processor frame makes its NV12 form only when that frame needs it: an
-  // NV12 output, the JPEG preview or a running transition; `ensure_nv12`
-  // makes it later for whoever asks.
-  bool nv12_on_demand = false;
-};
-
-// A camera sink's surface for the next processor frame to be drawn into;
-// none: the frame goes into the Composer's own BGRA buffer.
-using PixelLender = std::function<std::optional<vcam_core::SurfacePixels>()>;
-
-// One frame's call: what the loop hands the sources and how it takes the frame.
-struct FrameRequest {
-  // The newest camera frame (no bytes: a phone picture held only as a GPU texture).
-  const vcam_core::DecodedFrame* camera = nullptr;
-  // The current clip frame (BGRA), drawn with opacity clip_alpha / 255.
-  const vcam_core::DecodedFrame* clip = nullptr;
-  std::uint8_t clip_alpha = 255;
-  bool want_bgra = false;
-  bool want_preview = false;
-  ClipShares clip_shares;
-  // The cameras the scene names; their frames stay locked by the caller
-  // until the frame is made.
-  std::span<const NamedCamera> named_cameras;
-  LoopFlags flags;
-  // Asked for a surface when the frame is made on the processor and may go
-  // straight into one: a BGRA output with nothing covering the frame and no
-  // transition running. Empty: the frame goes into the Composer's own buffer.
-  PixelLender lender;
-};
-
 class Composer {
  public:
   explicit Composer(ComposerOptions options = {});
@@ -82,12 +48,15 @@ class Composer {
 
   // One frame. True when a frame was made, false when there was nothing to
   // show (no buffer touched), or the error the loop reports.
-  std::expected<bool, std::string> compose(const FrameRequest& request);
+  std::expected<bool, std::string> compose(Frame frame);
 
   // The sources every frame is made of, in the order they are ticked and drawn.
   std::span<const std::shared_ptr<Source>> sources() const { return sources_; }
   // Puts `source` at `index` of the list (at most its length).
   void insert_source(std::size_t index, std::shared_ptr<Source> source);
+  // The one door of the sources' settings: hands `settings` to every source
+  // in list order.
+  void update(const Settings& settings);
 
   // Makes the GPU compositor when there is none and it is still wanted.
   // True when one exists afterwards.
@@ -119,11 +88,11 @@ class Composer {
 
  private:
   // Nothing when the GPU failed and the frame goes on on the processor.
-  std::optional<std::expected<bool, std::string>> compose_gpu(const FrameRequest& request);
-  std::expected<bool, std::string> compose_cpu(const FrameRequest& request);
+  std::optional<std::expected<bool, std::string>> compose_gpu(const Frame& frame);
+  std::expected<bool, std::string> compose_cpu(const Frame& frame);
   // Where the processor frame is drawn: a lent surface when one may be
   // used, else the BGRA buffer.
-  frame::OutRows processor_target(const FrameRequest& request, bool covered);
+  frame::OutRows processor_target(const Frame& frame, bool covered);
   void gpu_failed(std::string_view what, const std::string& error);
   void gpu_changed();
   void end_frame();

@@ -31,7 +31,10 @@ Grade grade_of(const roomfx::Grade& grade);
 
 class FxGpu {
  public:
-  explicit FxGpu(PackOpener opener = platform_pack_opener(), fxvideo::Options videos = {});
+  // `threads`: the keeper the effect videos' threads are handed to, the
+  // owner's; none given: one of its own, which waits for them when it goes.
+  explicit FxGpu(PackOpener opener = platform_pack_opener(),
+                 std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
   ~FxGpu();
   FxGpu(const FxGpu&) = delete;
   FxGpu& operator=(const FxGpu&) = delete;
@@ -62,6 +65,7 @@ class FxGpu {
   std::expected<void, std::string> upload(GpuCompositor& gpu, const Running& running, const fxvideo::Frame& frame);
 
   PackOpener opener_;
+  std::shared_ptr<base::ThreadKeeper> threads_;  // outlives videos_
   fxvideo::Options video_options_;
   std::shared_ptr<const roomfx::Pack> loaded_;
   std::vector<Running> videos_;

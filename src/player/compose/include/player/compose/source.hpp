@@ -23,43 +23,91 @@
 #include <vector>
 
 #include "base/clock.hpp"
+#include "player/compose/clip_shares.hpp"
 #include "player/compose/gpu.hpp"
 #include "player/compose/scene.hpp"
+#include "player/compose/settings.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/compose_clip.hpp"
 #include "player/roomfx/pack.hpp"
 #include "vcam_core/frame.hpp"
+#include "vcam_core/sink.hpp"
+
+namespace vision::person {
+struct Mask;
+}
+namespace vision::pose {
+struct Pose;
+}
 
 namespace player::compose {
 
-// What the clip on air brings to the frame besides its picture: its
-// room-effect pack with its play time, whether it cuts the person out, and
-// how strongly it blurs the camera (power focus, 0 to 128).
-struct ClipShares {
-  std::shared_ptr<const roomfx::Pack> pack;
-  std::uint64_t ms = 0;
-  bool cut_out = false;
-  std::uint8_t blur = 0;
+// How the compose loop takes the frame.
+struct LoopFlags {
+  bool sink_takes_surfaces = false;
+  bool jpeg_preview_due = false;
+  // A processor frame makes its NV12 form only when that frame needs it: an
+  // NV12 output, the JPEG preview or a running transition; `ensure_nv12`
+  // makes it later for whoever asks.
+  bool nv12_on_demand = false;
 };
 
-// What a frame starts from, the one record every source reads its inputs of
-// this frame from; borrowed for the frame.
-struct FrameTick {
-  base::Clock::Instant now{};
-  const vcam_core::DecodedFrame* camera = nullptr;  // the newest camera frame
-  const vcam_core::DecodedFrame* clip = nullptr;    // the current clip frame
+// A camera sink's surface for the next processor frame to be drawn into;
+// none: the frame goes into the Composer's own BGRA buffer.
+using PixelLender = std::function<std::optional<vcam_core::SurfacePixels>()>;
+
+// What the sources settled in this frame for the sources after them, each
+// part written by one source in its tick.
+struct Settled {
+  // By the scene source: the shown scene; none without one.
+  const SceneShow* scene = nullptr;
+  // By the phone source on the processor path: the copy of the picture of a
+  // camera frame held only in its phone lane; none without one.
+  const vcam_core::DecodedFrame* lane_copy = nullptr;
+  // By the camera source: the camera frame after the stages (the blurred
+  // copy with blur on, a phone picture read back); none without one.
+  const vcam_core::DecodedFrame* camera = nullptr;
+  bool camera_shown = true;  // false: the scene shows no camera layer
+  // The scene's camera window: while following, the follow window.
+  std::optional<look::Window> scene_window;
+  const look::Look* look = nullptr;  // the camera layer's
+  const vision::person::Mask* mask = nullptr;  // this frame's person mask
+  const vision::pose::Pose* pose = nullptr;    // while body tracking is on or at work
+};
+
+// One frame's record, borrowed for the frame: what the compose loop makes it
+// of and how it takes it, the frame's time and path set by the Composer, and
+// what the sources settled for each other, in list order.
+struct Frame {
+  // The newest camera frame (no bytes: a phone picture held only as a GPU texture).
+  const vcam_core::DecodedFrame* camera = nullptr;
+  // The current clip frame (BGRA), drawn with opacity clip_alpha / 255.
+  const vcam_core::DecodedFrame* clip = nullptr;
   std::uint8_t clip_alpha = 255;
+  bool want_bgra = false;
+  bool want_preview = false;
   ClipShares clip_shares;
-  // The cameras the scene names, their frames locked by the loop until the frame is made.
+  // The cameras the scene names, their frames locked by the caller until the frame is made.
   std::span<const NamedCamera> named_cameras;
+  LoopFlags flags;
+  // Asked for a surface when the frame is made on the processor and may go
+  // straight into one: a BGRA output with nothing covering the frame and no
+  // transition running. Empty: the frame goes into the Composer's own buffer.
+  PixelLender lender;
+
+  // Set by the Composer.
+  base::Clock::Instant now{};
   GpuCompositor* gpu = nullptr;  // none: the frame is made on the processor
+
+  Settled settled;
 };
 
 // The GPU path's target: the compositor's own layers are set on `gpu`; the
 // camera and clip layers and the frame's settings are handed to it when the
 // frame is composed, after every source drew.
 struct GpuLayers {
+  const Frame& frame;
   GpuCompositor& gpu;
   BgraView camera;  // the camera layer's picture
   gpu_compositor::Transform place;
@@ -80,6 +128,7 @@ struct GpuLayers {
 
 // The processor path's target: the layers of one frame, drawn in one pass.
 struct CpuLayers {
+  const Frame& frame;
   frame::FrameInputs in;
   frame::CameraLayer* camera_layer = nullptr;  // what the camera is composed with
 };
@@ -88,12 +137,16 @@ class Source {
  public:
   virtual ~Source() = default;
 
+  // A settings record: a source takes the records of its own kinds (see
+  // settings.hpp) and passes over the rest.
+  virtual void update(const Settings& settings) { (void)settings; }
   // Whether there is something to show with neither a camera nor a clip frame.
   virtual bool shows_alone() const { return false; }
   // Once every frame before anything is drawn: moves on to the frame's time
   // and takes what the frame needs (held until `end_frame`). An error ends
-  // the frame.
-  virtual std::expected<void, std::string> tick(const FrameTick& frame) = 0;
+  // the frame. What it settles for the sources after it goes into
+  // `frame.settled`.
+  virtual std::expected<void, std::string> tick(Frame& frame) = 0;
   // This source's layers on the GPU path; an error ends the frame.
   virtual std::expected<void, std::string> draw_gpu(GpuLayers& target) = 0;
   // This source's layers on the processor path; an error ends the frame.

@@ -1,10 +1,11 @@
 #pragma once
 // The studio's own picture sources, built from their set-up and put at the
 // front of a Composer's list in the order they are ticked and drawn: the
-// scene, the camera, the room effects, the clip, the phone lanes, the overlay
-// and the stinger. The compose loop sets them through the handles here; what
-// changes with every frame reaches them in the Composer's frame record. The
-// GPU jobs beside the frame that read the sources (source tiles, probes) run
+// scene, the phone lanes, the camera, the room effects, the clip, the overlay
+// and the stinger. Their settings reach them through the Composer's one door
+// (`Composer::update`) as the records below; what changes with every frame
+// reaches them in the Composer's frame record. The GPU jobs beside the frame
+// that read the sources (source tiles, probes, the camera picture alone) run
 // on the Composer's compositor. Owned by the compose thread, as the Composer.
 #include <cstdint>
 #include <expected>
@@ -26,6 +27,7 @@
 #include "player/compose/screen_feed.hpp"
 #include "player/compose/shown.hpp"
 #include "player/compose/stinger.hpp"
+#include "player/compose/studio_settings.hpp"
 #include "player/compose/tiles.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "vision/follow/tile_follow.hpp"
@@ -49,11 +51,6 @@ struct StudioSources {
   PackOpener pack_opener = platform_pack_opener();
 };
 
-struct Timings {
-  double scene_ms = 0;    // scene drawing of the latest frame
-  double effects_ms = 0;  // room effects of the latest GPU frame
-};
-
 class Studio {
  public:
   // Puts the sources at the front of `composer`'s list. The Composer keeps
@@ -64,22 +61,14 @@ class Studio {
   Studio(const Studio&) = delete;
   Studio& operator=(const Studio&) = delete;
 
-  frame::CameraLayer& camera_layer();
+  // What the sources show of their state; they are set through `Composer::update`.
+  const frame::CameraLayer& camera_layer() const;
   // Follow settings, power-focus blur and the cut-out's workers.
-  CameraEffects& camera_effects();
+  const CameraEffects& camera_effects() const;
   const FxGpu& room_effects() const;
-  // A new clip: whether it is light on black is found out again on its first frames.
-  void new_clip(bool needs_key);
-  // The same on the compose loop, where only a gift power's clip may be light
-  // on black; any other clip is decided as not.
-  void new_clip(bool needs_key, bool power_clip);
-  // The show's stinger player, stepped once per composed frame; empty: none.
-  void set_stinger_step(StingerStep step);
   const CpuStinger& cpu_stinger() const;
-  void set_scene(std::unique_ptr<SceneShow> scene);
   SceneShow* scene();
   const std::shared_ptr<OverlaySlot>& overlay() const;
-  Timings timings() const;
 
   // Draws the tiles of several sources in one GPU pass (a phone lane without
   // a picture and a job without a frame are left out); an error without a
@@ -102,12 +91,16 @@ class Studio {
   // bytes): read back on the GPU compositor while one exists, else copied
   // from the lane. False when the lane holds no picture.
   bool phone_picture(const vcam_core::DecodedFrame& camera, vcam_core::DecodedFrame& out);
+  // The camera frame alone as a full BGRA output picture, with the camera
+  // layer's look (a phone picture held only in its lane read back or copied
+  // first); "no camera picture" when the lane holds none.
+  std::expected<std::vector<std::uint8_t>, std::string> camera_alone(const vcam_core::DecodedFrame& camera);
   // The on-air camera's transform while its auto-follow is on and its look
   // is `look` (sanitized); nothing otherwise.
   std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look);
 
  private:
-  struct Parts;  // the sources, which refer to each other
+  struct Parts;  // the sources
 
   Composer& composer_;
   std::shared_ptr<Parts> parts_;

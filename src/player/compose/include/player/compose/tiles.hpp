@@ -39,16 +39,6 @@ void with_frames(PhoneLanes* phones, std::span<const std::uint32_t> lanes,
 // the form the processor path draws; false when the lane holds none.
 bool copy_lane(PhoneLanes* phones, std::uint32_t lane, vcam_core::DecodedFrame& out);
 
-class GpuCompositor;
-
-// Composes the output from phone lane `lane`'s GPU picture; the standby card
-// stands in when the lane holds none, and when that draw fails (then the
-// failure is written once for the whole process).
-std::expected<void, std::string> vram_phone(GpuCompositor& gpu, PhoneLanes* phones, std::uint32_t lane,
-                                            const gpu_compositor::Transform& place,
-                                            const std::optional<gpu_compositor::ClipFrame>& clip,
-                                            std::vector<std::uint8_t>& nv12, std::vector<std::uint8_t>* preview);
-
 // One source of the thumbnail pass: its newest frame (no bytes: a phone
 // picture on the GPU) and its placement.
 struct TileJob {

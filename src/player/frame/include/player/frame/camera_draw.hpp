@@ -25,6 +25,10 @@ class CameraRows {
  public:
   CameraRows(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false,
              RowBuild build = row_build());
+  // Made again for the next frame, as the constructor makes it, in the same
+  // memory: its distinct columns and keyed row stay while the layer's tables
+  // and key are still the ones they were made from.
+  void retake(const vcam_core::DecodedFrame& camera, frame::CameraLayer& layer, bool over_backdrop = false);
 
   // Draws the output rows [first_row, end_row) of `out`.
   void draw(const OutRows& out, std::uint32_t first_row, std::uint32_t end_row);
@@ -46,6 +50,9 @@ class CameraRows {
   RowBuild build_;
   std::vector<std::size_t> sources_;  // the distinct source columns of a row
   std::optional<KeyedRow> row_;       // one row of them graded and keyed, spread over the output
+  // What the columns and the row were made from: the tables' key and the key memo.
+  std::optional<LayerCache::TableKey> rows_key_;
+  const KeyMemo* rows_memo_ = nullptr;
 };
 
 // A full BGRA camera frame (checked by the caller) drawn into the whole

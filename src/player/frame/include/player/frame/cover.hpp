@@ -43,6 +43,10 @@ class CoverRows {
   // Fails with "draw_cover needs a full BGRA frame". Keeps a reference to `frame`.
   static std::expected<CoverRows, std::string> make(const vcam_core::DecodedFrame& frame, std::uint8_t opacity,
                                                     CoverMode mode);
+  // Made again for `frame`, as `make` makes it, in the same memory: only for
+  // a full BGRA frame of the size the rows were made for, with the same
+  // opacity and mode (false, and nothing changed, otherwise).
+  bool retake(const vcam_core::DecodedFrame& frame, std::uint8_t opacity, CoverMode mode);
 
   // Keyed rows are kept in `kept` and taken from there while this frame of
   // the clip numbered `clip` is drawn again (see KeptKeys::begin); other
@@ -73,6 +77,7 @@ class CoverRows {
   void draw_light_on_black(std::uint8_t* out, const std::uint8_t* src_row) const;
 
   const vcam_core::DecodedFrame* frame_;
+  std::uint32_t width_, height_;  // of the frames the rows are made for
   std::uint8_t opacity_;
   CoverMode mode_;
   CoverMap map_;

@@ -30,7 +30,8 @@ using Opener =
 
 struct Options {
   std::shared_ptr<base::Clock> clock = base::system_clock();
-  base::ThreadKeeper* keeper = nullptr;  // nullptr: base::vision_threads()
+  // The owner's keeper the thread is handed to; it outlives the Video. None: no thread starts.
+  base::ThreadKeeper* keeper = nullptr;
 };
 
 class Video {

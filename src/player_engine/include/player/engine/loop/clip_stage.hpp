@@ -9,6 +9,7 @@
 
 #include "api/no_key.hpp"
 #include "base/clock.hpp"
+#include "player/compose/clip_shares.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "player/engine/state.hpp"
@@ -28,14 +29,7 @@ struct ClipPicture {
   std::uint8_t alpha = 255;
 };
 
-// What the clip gives the composition besides its picture, worked out once a tick.
-struct ClipShares {
-  std::uint8_t power_focus = 0;  // 0 to 128: how strongly the camera is blurred behind a power clip
-  bool cut_out = false;          // the person is cut out of the camera picture
-  std::shared_ptr<const roomfx::Pack> room_pack{};  // the power's room-effect pack while the clip shows
-  std::uint64_t room_ms = 0;                // time since the clip's start
-  bool operator==(const ClipShares&) const = default;
-};
+using compose::ClipShares;
 
 // Writes the player state; the loop tells the state listener of each change.
 using StateWriter = std::function<void(PlayerState)>;

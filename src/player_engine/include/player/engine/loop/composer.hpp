@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "player/compose/settings.hpp"
+#include "player/compose/source.hpp"
+#include "player/compose/studio_settings.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/loop/clip_stage.hpp"
 #include "player/engine/loop/neighbours.hpp"
@@ -25,16 +28,29 @@ namespace player::engine {
 
 class TileDrawer;
 
-struct ComposeInput {
-  const vcam_core::DecodedFrame* camera = nullptr;  // only when the camera takes part
-  const vcam_core::DecodedFrame* clip = nullptr;
-  std::uint8_t clip_alpha = 255;
-  bool want_bgra = false;
-  bool want_preview = false;
-  ClipShares clip_shares{};
-  // The sink whose surfaces a frame made on the processor may be drawn
-  // straight into; none: the frame stays in the composer's buffers.
-  vcam_core::VideoSink* surface_lender = nullptr;
+// The frame maker's own settings records.
+// The live source changed (or the settings did): `scene_key_changed` asks
+// for the transition of a switch between scene and camera or two scenes,
+// `saved` being the default one, which a stinger may replace by its own fade.
+struct LiveSource {
+  const std::optional<std::string>& source_id;
+  bool scene_key_changed;
+  const transition::Transition& saved;
+  const transition::SceneStinger& stinger;
+};
+// A director cut is a hard cut: the running transition ends.
+struct DropTransition {};
+// Shows that scene; nullptr drops the scene show.
+struct ShowScene {
+  SceneRef scene;
+};
+// The editor's show, whose inputs the next scene show takes over; none: it opens its own.
+struct ShareInputs {
+  const scene::SceneShow* donor = nullptr;
+};
+// The cameras the shown scene names with the capture slots that serve them, for the frames to come.
+struct SceneCameras {
+  std::vector<SceneCamera> cameras;
 };
 
 class LoopComposer {
@@ -42,32 +58,15 @@ class LoopComposer {
   virtual ~LoopComposer() = default;
 
   // Makes one 1080 x 1920 frame (camera, clip, the overlay slot's picture, the
-  // shown scene); false when there was nothing to draw.
-  virtual std::expected<bool, std::string> compose(const ComposeInput& in) = 0;
-  // Set before each composition.
-  virtual void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) = 0;
-  // A new clip goes on air; a composer that keys no clips ignores it.
-  virtual void new_clip(bool needs_key, bool power_clip) {
-    (void)needs_key;
-    (void)power_clip;
-  }
-
-  // The live source changed (or the settings did): `scene_key_changed` asks
-  // for the transition of a switch between scene and camera or two scenes,
-  // `saved` being the default one, which a stinger may replace by its own fade.
-  virtual void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                           const transition::Transition& saved, const transition::SceneStinger& stinger) = 0;
-  // Takes the look, follow and green-key settings of the live source.
-  virtual void apply_settings(const setup::CameraSetup& setup) = 0;
-  // A director cut is a hard cut: the running transition ends.
-  virtual void drop_transition() = 0;
+  // shown scene) from the loop's part of the frame record; false when there
+  // was nothing to draw.
+  virtual std::expected<bool, std::string> compose(compose::Frame frame) = 0;
+  // The one door of the settings: the frame maker's own records above and
+  // its sources' (compose/studio.hpp); a record nobody takes is passed over.
+  virtual void update(const compose::Settings& settings) = 0;
   virtual bool scene_shown() const = 0;
-  // Shows that scene; nullptr drops the scene show.
-  virtual void show_scene(const SceneRef& scene) = 0;
   // The scene show on the output, whose inputs the editor's show shares; none without one.
   virtual const scene::SceneShow* live_show() const { return nullptr; }
-  // The editor's show, whose inputs the next scene show takes over; none: it opens its own.
-  virtual void share_inputs_with(const scene::SceneShow* donor) { (void)donor; }
   // The editor's read-back of a GPU picture; false without a GPU compositor.
   virtual bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
     (void)source, (void)size, (void)out;
@@ -75,11 +74,6 @@ class LoopComposer {
   }
   // The camera sources the shown scene names; none without a scene.
   virtual std::vector<std::string> scene_camera_sources() const { return {}; }
-  // Those sources with the capture slots that serve them, for the frames to come.
-  virtual void set_scene_cameras(std::vector<SceneCamera> cameras) { (void)cameras; }
-
-  // The show's stinger player, stepped once per composed frame.
-  virtual void set_stinger_step(compose::StingerStep step) { (void)step; }
 
   // The source tiles' side of the frame maker; none: tiles are never drawn.
   virtual TileDrawer* tile_drawer() { return nullptr; }

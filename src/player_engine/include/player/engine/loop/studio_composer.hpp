@@ -25,23 +25,14 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {},
                           ComposerShares shares = {});
 
-  std::expected<bool, std::string> compose(const ComposeInput& in) override;
-  void set_loop_flags(bool sink_takes_surfaces, bool jpeg_preview_due) override;
-  void new_clip(bool needs_key, bool power_clip) override;
-  void live_source(const std::optional<std::string>& source_id, bool scene_key_changed,
-                   const transition::Transition& saved, const transition::SceneStinger& stinger) override;
-  void apply_settings(const setup::CameraSetup& setup) override;
-  void drop_transition() override;
+  std::expected<bool, std::string> compose(compose::Frame frame) override;
+  void update(const compose::Settings& settings) override;
   bool scene_shown() const override;
-  void show_scene(const SceneRef& scene) override;
   std::vector<std::string> scene_camera_sources() const override;
   const scene::SceneShow* live_show() const override { return show_; }
-  void share_inputs_with(const scene::SceneShow* donor) override { donor_ = donor; }
   bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) override {
     return studio_.probe_editor(source, size, out);
   }
-  void set_scene_cameras(std::vector<SceneCamera> cameras) override { scene_cameras_ = std::move(cameras); }
-  void set_stinger_step(compose::StingerStep step) override { studio_.set_stinger_step(std::move(step)); }
   TileDrawer* tile_drawer() override { return this; }
   bool ensure_gpu() override { return composer_.ensure_gpu(); }
   std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
@@ -68,9 +59,12 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   compose::Studio& studio() { return studio_; }
 
  private:
+  void live_source(const LiveSource& live);
+  void show_scene(const SceneRef& scene);
+
   compose::Composer composer_;
   compose::Studio studio_;
-  compose::LoopFlags flags_{.nv12_on_demand = true};
+  compose::LoopFlags flags_;  // of the latest frame
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
   scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one

@@ -51,7 +51,8 @@ struct ThumbFrame {
 class TileMaker {
  public:
   TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<SourceThumbs> thumbs,
-            vision::follow::FaceWorker::SetUp detection = &vision::face::os::detector_set_up);
+            vision::follow::FaceWorker::SetUp detection = &vision::face::os::detector_set_up,
+            std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
   // True when at least one source had a frame to show. `drawer` null: no GPU.
   bool make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now);

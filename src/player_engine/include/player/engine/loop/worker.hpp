@@ -57,6 +57,8 @@ struct WorkerParts {
   std::shared_ptr<scene::LockedFeed> scene_feed;
   // The clips that play without a key; none: every clip is keyed.
   std::shared_ptr<const api::NoKeys> no_keys;
+  // The keeper of the source tiles' face workers; none: the loop keeps its own.
+  std::shared_ptr<base::ThreadKeeper> vision_threads;
 };
 
 class Worker {

@@ -211,6 +211,9 @@ struct CineScene {
   std::vector<elements::Particles> particle_systems;
   std::vector<elements::PoolPoint> point_pool;  // never empty once built
   std::vector<world::GInst> world_instances;  // worlds, tunnel rings, then the floor plane
+  // Whether the instance buffer holds them: they never change once built, so
+  // they go up with the scene's first frame and again only into a new buffer.
+  bool world_instances_sent = false;
   std::vector<elements::DrawRange> draw_ranges;
   std::optional<std::string> light_warning;
   std::vector<LightAim> light_aims;         // per light of the table
