@@ -49,9 +49,9 @@ endfunction()
 
 # Sets ZZ_DESCRIBED in the caller to the manifest lines of every target made
 # in `dir` and in its folders that are not modules of their own: the module
-# list, each target's sources, include folders and direct links, for the
-# checks and the module map that read them outside CMake
-# (cmake/check_includes.py, cmake/module_map.py).
+# list, each target's sources, include folders and direct links, and each
+# module library's description, for the checks and the module map that read
+# them outside CMake (cmake/check_includes.py, cmake/module_map.py).
 function(_zz_describe_targets dir folder listed)
   set(lines)
   set(line_of_SOURCES "sources")
@@ -71,6 +71,14 @@ function(_zz_describe_targets dir folder listed)
       set(kind module)
     endif()
     list(APPEND lines "target\t${target}\t${folder}\t${kind}\t${type}")
+    if(kind STREQUAL "module")
+      get_target_property(description ${target} ZZ_DESCRIPTION)
+      # A list would split the sentence at its semicolons: they travel as %3B
+      # (and a percent sign as %25), read back by cmake/zz_manifest.py.
+      string(REPLACE "%" "%25" description "${description}")
+      string(REPLACE ";" "%3B" description "${description}")
+      list(APPEND lines "description\t${target}\t${description}")
+    endif()
     get_target_property(source_dir ${target} SOURCE_DIR)
     foreach(property IN ITEMS SOURCES INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES LINK_LIBRARIES
                               INTERFACE_LINK_LIBRARIES)
@@ -223,12 +231,14 @@ function(_zz_check_name name)
   endforeach()
 endfunction()
 
-# zz_library(NAME [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
+# zz_library(NAME [DESCRIPTION "<one sentence>"] [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library with its public headers in include/, aliased as zz::NAME;
 # without SOURCES a header-only library. Its layer is the one zz_modules gives
-# its folder.
+# its folder. The DESCRIPTION of a module's first library says in one sentence
+# what the module is; the module map shows it and refuses a module without one
+# (cmake/module_map.py).
 function(zz_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DESCRIPTION" "SOURCES;DEPS;PRIVATE_DEPS")
   if(ARG_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "zz_library(${name}): unexpected ${ARG_UNPARSED_ARGUMENTS}")
   endif()
@@ -249,7 +259,9 @@ function(zz_library name)
     target_link_libraries(zz_${name} INTERFACE ${ARG_DEPS})
   endif()
   add_library(zz::${name} ALIAS zz_${name})
-  set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER})
+  string(REGEX REPLACE "[ \t\r\n]+" " " description "${ARG_DESCRIPTION}")
+  string(STRIP "${description}" description)
+  set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER} ZZ_DESCRIPTION "${description}")
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
 # zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [PROCESSORS N] [OWN_DISPLAY] [WARMS_DRIVER_CACHE FILTER...])

@@ -19,6 +19,7 @@ class Target:
     includes: list[Path] = field(default_factory=list)
     public_includes: list[Path] = field(default_factory=list)
     links: list[str] = field(default_factory=list)
+    description: str = ""  # the sentence zz_library(... DESCRIPTION ...) gave
 
 
 @dataclass
@@ -53,6 +54,9 @@ def read(path: Path) -> Manifest:
             name, folder, made_by, type_ = words
             targets[name] = Target(name, folder, made_by == "module", type_)
             modules[folder].targets.append(targets[name])
+        elif kind == "description":
+            text = words[1] if len(words) > 1 else ""
+            targets[words[0]].description = text.replace("%3B", ";").replace("%25", "%")
         elif kind in ("sources", "includes", "public_includes", "links"):
             values = getattr(targets[words[0]], kind)
             for word in words[1:]:

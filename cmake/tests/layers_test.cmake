@@ -1,13 +1,16 @@
-# Checks the layer, include and name checks on copies of the fixture tree: a
-# sound tree configures and passes; an upward link, an unlisted module folder,
-# a library or include prefix its folder does not name each fail to configure
-# with their message; an upward, undeclared or private include, a cycle and a
-# namespace its folder does not name each fail the checks with theirs.
+# Checks the layer, include, name and module map checks on copies of the
+# fixture tree: a sound tree configures and passes; an upward link, an unlisted
+# module folder, a library or include prefix its folder does not name each
+# fail to configure with their message; an upward, undeclared or private
+# include, a cycle and a namespace its folder does not name each fail the
+# checks with theirs; a module without a one-sentence description, a module
+# folder inside a module of another layer and a folder holding modules of two
+# layers fail the module map.
 #   cmake -DWORK=<scratch folder> -DPYTHON=<python3> -P layers_test.cmake
 set(fixture ${CMAKE_CURRENT_LIST_DIR}/layers)
 get_filename_component(cmake_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 
-# run_case(<case> <stage that fails: configure, check or none> <message> [<file> <line to add to it>]...)
+# run_case(<case> <stage that fails: configure, check, map or none> <message> [<file> <line to add to it>]...)
 function(run_case case failing expect_text)
   set(tree ${WORK}/${case}/source)
   file(REMOVE_RECURSE ${WORK}/${case})
@@ -29,6 +32,13 @@ function(run_case case failing expect_text)
     if(code EQUAL 0)
       execute_process(
         COMMAND ${PYTHON} -B ${cmake_dir}/check_names.py ${tree} ${WORK}/${case}/build/zz_modules.txt
+        RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    endif()
+    if(code EQUAL 0)
+      set(stage map)
+      execute_process(
+        COMMAND ${PYTHON} -B ${cmake_dir}/module_map.py ${tree} ${WORK}/${case}/build/zz_modules.txt
+          ${WORK}/${case}/modules.md --write
         RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     endif()
   endif()
@@ -72,3 +82,21 @@ run_case(wrong_namespace check
 run_case(pending none ""
   modules/mid/include/mid/mid.hpp "namespace low { enum class Level { one, two } }"
   cmake/module_names_pending.txt "modules/mid  # renamed by another branch")
+run_case(undescribed map
+  "modules/high has no description: give its first library one sentence saying what the module is")
+run_case(two_sentences map
+  "modules/high: its description is not one sentence ending in a full stop: \"The top of the tree. It links the other two.\"")
+run_case(nested map
+  "modules/mid/inner (foundation) sits inside modules/mid (common): a module folder holds only modules of its own layer"
+  modules/mid/inner/CMakeLists.txt "zz_library(mid_inner DESCRIPTION \"A foundation module in a common one's folder.\")")
+# A module's testing/ folder is the testing layer's.
+run_case(nested_testing none ""
+  modules/mid/testing/CMakeLists.txt "zz_library(mid_testing DESCRIPTION \"What the tests of mid share.\")")
+# A folder that is no module holds modules of one layer.
+set(group_folders
+  modules/group/left/CMakeLists.txt "zz_library(group_left DESCRIPTION \"The left one of a group.\")"
+  modules/group/right/CMakeLists.txt "zz_library(group_right DESCRIPTION \"The right one of a group.\")")
+run_case(group none "" ${group_folders})
+run_case(mixed_group map
+  "modules/group holds modules of 2 layers (foundation: modules/group/left; common: modules/group/right): a folder holds modules of one layer"
+  ${group_folders})

@@ -16,13 +16,13 @@
 #include "base/read_capped.hpp"
 #include "base/text.hpp"
 #include "core/gpu_open.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "render/renderer.hpp"
 #include "renderer/bench.hpp"
 #include "renderer/replies.hpp"
 #include "renderer/stage_engine.hpp"
 #include "renderer/stage_message.hpp"
 #include "renderer/stage_pipelines.hpp"
-#include "stage_overlay/png.hpp"
 
 namespace renderer {
 namespace {
@@ -203,7 +203,7 @@ std::expected<void, std::string> write_picture(const gpu::Gpu& gpu, const gpu::T
   auto file = create_file(path);
   if (!file) return std::unexpected(file.error());
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(picture.pixels.data());
-  auto png = stage_overlay::png::encode(picture.width, picture.height, std::span(bytes, picture.pixels.size()));
+  auto png = picture_decode::png::encode(picture.width, picture.height, std::span(bytes, picture.pixels.size()));
   if (!png) return std::unexpected(png.error());
   return write_all(std::move(*file), path,
                    std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));

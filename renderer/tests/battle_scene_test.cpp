@@ -9,8 +9,8 @@
 #include <fstream>
 #include <map>
 
+#include "picture_decode/png_rgba.hpp"
 #include "stage_gpu.hpp"
-#include "stage_overlay/png.hpp"
 #include "test_support/hang_wait.hpp"
 
 namespace renderer::battle3d {
@@ -403,7 +403,7 @@ TEST_F(BattleSceneTest, AWholeBattleDrawnHeadless) {
   std::vector<std::uint8_t> bytes;
   for (std::uint32_t pixel : pixels)
     for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(pixel >> shift));
-  const auto png = stage_overlay::png::encode(kWidth, kHeight, bytes);
+  const auto png = picture_decode::png::encode(kWidth, kHeight, bytes);
   ASSERT_TRUE(png);
   std::ofstream(::testing::TempDir() + "battle_scene.png", std::ios::binary)
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));

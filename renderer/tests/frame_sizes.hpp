@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture_decode/png_rgba.hpp"
 #include "renderer/command_line.hpp"
-#include "stage_overlay/png.hpp"
 
 namespace renderer::testing {
 
@@ -20,7 +20,7 @@ constexpr FrameSize kFullHd{kHeadlessWidth, kHeadlessHeight};
 constexpr FrameSize kSmall{kHeadlessWidth / 6, kHeadlessHeight / 6};
 
 // A count of pixels in a full-HD picture scaled to the size of `picture`, rounded down.
-inline std::size_t scaled_count(std::size_t full_hd, const stage_overlay::png::Rgba& picture) {
+inline std::size_t scaled_count(std::size_t full_hd, const picture_decode::png::Rgba& picture) {
   return full_hd * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);
 }
 

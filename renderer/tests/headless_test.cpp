@@ -22,18 +22,18 @@
 #include "base/log.hpp"
 #include "battle_lines.hpp"
 #include "character/testing/cast_files.hpp"
+#include "frame_sizes.hpp"
 #include "headless_lines.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "model_files.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "render/renderer.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/overlay/repaint.hpp"
-#include "frame_sizes.hpp"
 #include "shared_headless_gpu.hpp"
 #include "stage_gpu.hpp"
 #include "stage_overlay/documents.hpp"
-#include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
 #include "test_support/gltf_ball.hpp"
 #include "test_support/log_lines.hpp"
@@ -53,9 +53,9 @@ std::string read_all(const fs::path& path) {
   return text.str();
 }
 
-std::expected<stage_overlay::png::Rgba, std::string> read_png(const fs::path& path) {
+std::expected<picture_decode::png::Rgba, std::string> read_png(const fs::path& path) {
   const std::string file = read_all(path);
-  return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  return picture_decode::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
 // Most runs draw at `testing::kSmall`; one test of each kind of stage draws
@@ -109,7 +109,7 @@ class HeadlessTest : public ValidationCheckedTest {
   }
 
   // The picture of a frame run of `lines`, which answers `replies`.
-  std::optional<stage_overlay::png::Rgba> frame_picture(const std::string& lines,
+  std::optional<picture_decode::png::Rgba> frame_picture(const std::string& lines,
                                                         const std::vector<std::string>& replies,
                                                         testing::FrameSize size = testing::kSmall) {
     const Outcome outcome = run(frame_run(lines, "out.png", size));
@@ -152,7 +152,7 @@ std::string default_monitor_line() {
 }
 
 // Pixels that are not black inside a box given in fractions of the picture.
-std::size_t lit_pixels(const stage_overlay::png::Rgba& picture, float x, float y, float w, float h) {
+std::size_t lit_pixels(const picture_decode::png::Rgba& picture, float x, float y, float w, float h) {
   std::size_t lit = 0;
   for (auto row = static_cast<std::uint32_t>(y * picture.height); row < (y + h) * picture.height; ++row)
     for (auto column = static_cast<std::uint32_t>(x * picture.width); column < (x + w) * picture.width; ++column) {
@@ -259,7 +259,7 @@ TEST_F(HeadlessTest, ACinematicSceneSetsUpItsFlipbooksAndRefusesAnOversizedAtlas
 }
 
 // Pixels of two pictures of one size that differ by more than `step` in a channel.
-std::size_t differing_pixels(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, int step = 12) {
+std::size_t differing_pixels(const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b, int step = 12) {
   std::size_t count = 0;
   for (std::size_t i = 0; i + 3 < a.bytes.size() && i + 3 < b.bytes.size(); i += 4) {
     for (std::size_t c = 0; c < 3; ++c) {
@@ -367,7 +367,7 @@ TEST_F(HeadlessTest, AMissingWorldAnswersItsErrorAndTheStageKeepsItsLoop) {
 
 // Pixels whose colour differs clearly between two pictures, inside a box
 // given in fractions of the pictures.
-std::size_t changed_pixels(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x, float y,
+std::size_t changed_pixels(const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b, float x, float y,
                            float w, float h) {
   std::size_t changed = 0;
   for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
@@ -600,7 +600,7 @@ const std::string kPinnedScene =
     R"({"type":"emitter","count":5000,"position":[0,2,-4],"color":64,"color2":64}]})";
 
 // Lit pixels whose blue is well above their red.
-std::size_t blue_pixels(const stage_overlay::png::Rgba& picture) {
+std::size_t blue_pixels(const picture_decode::png::Rgba& picture) {
   std::size_t n = 0;
   for (std::size_t at = 0; at + 3 < picture.bytes.size(); at += 4) {
     const int red = picture.bytes[at], blue = picture.bytes[at + 2];
@@ -824,7 +824,7 @@ class FaceWorldHeadless : public HeadlessTest {
   }
 
   // The frame of world `id` at 2.45 s, drawn without a log line.
-  stage_overlay::png::Rgba picture_of(const std::string& id) {
+  picture_decode::png::Rgba picture_of(const std::string& id) {
     const std::string line = headless_settings_line(R"({"kind":"world","id":")" + id + R"("})",
                                                     (dir_ / "assets").string()) + "\n";
     test_support::capture_log();
@@ -836,20 +836,20 @@ class FaceWorldHeadless : public HeadlessTest {
     EXPECT_EQ(test_support::captured_log(), "") << id;
     auto picture = read_png(dir_ / (id + ".png"));
     EXPECT_TRUE(picture) << picture.error();
-    return picture ? std::move(*picture) : stage_overlay::png::Rgba{};
+    return picture ? std::move(*picture) : picture_decode::png::Rgba{};
   }
 };
 
 // Pixels inside a box (fractions of the picture) where `a` differs from `b`:
 // by more than 24 levels in all, or (`cyan`) with green and blue together
 // brighter by more than 24.
-std::size_t changed(const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x, float y, float w,
+std::size_t changed(const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b, float x, float y, float w,
                     float h, bool cyan = false) {
   std::size_t n = 0;
   for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
     for (auto column = static_cast<std::uint32_t>(x * a.width); column < (x + w) * a.width; ++column) {
       const std::size_t at = (std::size_t{row} * a.width + column) * 4;
-      const auto c = [&](const stage_overlay::png::Rgba& p, int k) { return int{p.bytes[at + k]}; };
+      const auto c = [&](const picture_decode::png::Rgba& p, int k) { return int{p.bytes[at + k]}; };
       const int all = std::abs(c(a, 0) - c(b, 0)) + std::abs(c(a, 1) - c(b, 1)) + std::abs(c(a, 2) - c(b, 2));
       const int lift = c(a, 1) + c(a, 2) - c(b, 1) - c(b, 2);
       n += cyan ? lift > 24 : all > 24;
@@ -907,7 +907,7 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
-  const auto brighter = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b) {
+  const auto brighter = [](const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b) {
     std::size_t n = 0;
     for (std::size_t i = 0; i + 3 < a.bytes.size(); i += 4) {
       const int sa = a.bytes[i] + a.bytes[i + 1] + a.bytes[i + 2];

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "renderer/battle3d/picture_decode.hpp"
-#include "stage_overlay/png.hpp"
 
 namespace renderer::battle3d {
 namespace {
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> three_bands(std::uint32_t width, std::uint32_t height)
 }
 
 std::vector<std::uint8_t> png_of(std::uint32_t width, std::uint32_t height, const std::vector<std::uint8_t>& rgba) {
-  auto file = stage_overlay::png::encode(width, height, rgba);
+  auto file = picture_decode::png::encode(width, height, rgba);
   EXPECT_TRUE(file);
   return file.value_or(std::vector<std::uint8_t>{});
 }

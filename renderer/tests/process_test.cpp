@@ -21,8 +21,8 @@
 #include <string>
 
 #include "asset_folder.hpp"
-#include "battle_lines.hpp"
 #include "base/process.hpp"
+#include "battle_lines.hpp"
 #include "core/scene.hpp"
 #include "core/splitmix.hpp"
 #include "core/world_director.hpp"
@@ -31,12 +31,12 @@
 #include "frame_sizes.hpp"
 #include "headless_lines.hpp"
 #include "model_files.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "renderer/command_line.hpp"
 #include "renderer/headless.hpp"
 #include "renderer/stage_pipelines.hpp"
 #include "shared_headless_gpu.hpp"
 #include "skinned_files.hpp"
-#include "stage_overlay/png.hpp"
 #include "stage_video_checks.hpp"
 #include "test_support/gltf_figure.hpp"
 #include "test_support/log_lines.hpp"
@@ -123,10 +123,10 @@ TEST(Scenewright, OverLongLinesGiveTwoReplies) {
 }
 
 // The picture a headless run wrote.
-std::expected<stage_overlay::png::Rgba, std::string> picture_of(const std::filesystem::path& path) {
+std::expected<picture_decode::png::Rgba, std::string> picture_of(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
+  return picture_decode::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()));
 }
 
 using testing::FrameSize;
@@ -277,7 +277,7 @@ TEST_F(HeadlessRun, WorldsThatLeaveTheirPackageOrAskForBillionsOfSamplesAreRefus
 // folder for a look.
 TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
   const std::string lines = world_monitor_line() + "\n" + battle_line() + "\n";
-  std::vector<stage_overlay::png::Rgba> pictures;
+  std::vector<picture_decode::png::Rgba> pictures;
   for (const float seconds : {8.0f, 8.45f}) {
     const auto drawn = draw(lines, seconds);
     EXPECT_TRUE(drawn.result) << seconds << ": " << drawn.result.error();
@@ -291,7 +291,7 @@ TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
   }
   // Bright pixels of a box given in fractions of the picture, and those that
   // differ between the two pictures.
-  auto count = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba* b, float x, float y, float w,
+  auto count = [](const picture_decode::png::Rgba& a, const picture_decode::png::Rgba* b, float x, float y, float w,
                   float h) {
     std::size_t n = 0;
     for (auto row = static_cast<std::uint32_t>(y * a.height); row < (y + h) * a.height; ++row)
@@ -932,7 +932,7 @@ TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
   assets.world("whole", document_world(true, true));
   assets.world("bare", document_world(false, true));
   assets.world("dark", document_world(true, false));
-  std::map<std::string, stage_overlay::png::Rgba> pictures;
+  std::map<std::string, picture_decode::png::Rgba> pictures;
   for (const char* id : {"whole", "bare", "dark"}) {
     expect_drawn(world_line(assets, id), {2.0f}, kDocumentWorldSize);
     auto picture = picture_of(dir_ / "out.png");
@@ -941,7 +941,7 @@ TEST_F(HeadlessRun, ACinematicWorldDrawsItsFloorGeometryAndParticleLight) {
   }
   // Pixels of rows [from, to) (fractions of the height) brighter than
   // `level`, or differing from `other` by more than 24 levels in all.
-  auto count = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba* other, float from, float to,
+  auto count = [](const picture_decode::png::Rgba& a, const picture_decode::png::Rgba* other, float from, float to,
                   int level = 0) {
     std::size_t n = 0;
     for (auto row = static_cast<std::uint32_t>(from * a.height); row < to * a.height; ++row)
@@ -1035,7 +1035,7 @@ TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
                                "]}");
   }
   // The whole package by the program; the others, to hold it against, in this process.
-  std::map<std::string, stage_overlay::png::Rgba> pictures;
+  std::map<std::string, picture_decode::png::Rgba> pictures;
   for (const auto& world : worlds) {
     if (world.more.empty()) expect_drawn(world_line(assets, world.id), {8.0f}, kFullHd);
     else expect_drawn_by_the_program(world_line(assets, world.id), "8");
@@ -1045,7 +1045,7 @@ TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
   }
   // Pixels of the box [x0, x1) x [y0, y1) (fractions of the picture) that
   // differ between `a` and `b` by more than 24 levels in all.
-  const auto changed = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b, float x0, float x1,
+  const auto changed = [](const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b, float x0, float x1,
                           float y0, float y1) {
     std::size_t n = 0;
     for (auto y = static_cast<std::uint32_t>(y0 * a.height); y < y1 * a.height; ++y)
@@ -1081,15 +1081,15 @@ TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
   const auto drawn_picture = [&]() {
     auto picture = picture_of(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    return picture.value_or(stage_overlay::png::Rgba{});
+    return picture.value_or(picture_decode::png::Rgba{});
   };
   expect_drawn_by_the_program(world_line(assets, "swing"), "1.5");
-  const stage_overlay::png::Rgba left = drawn_picture();
+  const picture_decode::png::Rgba left = drawn_picture();
   expect_drawn(world_line(assets, "swing"), {0.5f}, kFullHd);
-  const stage_overlay::png::Rgba right = drawn_picture();
+  const picture_decode::png::Rgba right = drawn_picture();
   ASSERT_EQ(left.bytes.size(), right.bytes.size());
   // Pixels whose colour differs by more than 24 levels in all.
-  const auto changed = [](const stage_overlay::png::Rgba& a, const stage_overlay::png::Rgba& b) {
+  const auto changed = [](const picture_decode::png::Rgba& a, const picture_decode::png::Rgba& b) {
     std::size_t n = 0;
     for (std::size_t at = 0; at + 3 < a.bytes.size(); at += 4) {
       int d = 0;
@@ -1123,7 +1123,7 @@ TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
   // everything else, counted as in a full-HD picture.
   const auto change_between = [&](const std::string& id) {
     expect_drawn(world_line(assets, id), {1.0f});
-    const stage_overlay::png::Rgba first = drawn_picture();
+    const picture_decode::png::Rgba first = drawn_picture();
     expect_drawn(world_line(assets, id), {3.0f});
     return changed(first, drawn_picture()) * scaled_count(1000, left) / std::max<std::size_t>(scaled_count(1000, first), 1);
   };

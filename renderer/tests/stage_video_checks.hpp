@@ -8,8 +8,8 @@
 #include <string>
 
 #include "headless_lines.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "renderer/command_line.hpp"
-#include "stage_overlay/png.hpp"
 #include "test_support/test_data.hpp"
 
 namespace renderer {
@@ -18,7 +18,7 @@ namespace renderer {
 inline std::string fixture_assets() { return test_support::test_data().string(); }
 
 // The pixel at (x, y) is within a few steps of the colour 0xRRGGBB.
-inline ::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& picture, std::uint32_t x,
+inline ::testing::AssertionResult near_colour(const picture_decode::png::Rgba& picture, std::uint32_t x,
                                               std::uint32_t y, std::uint32_t rgb) {
   const std::size_t at = (std::size_t{y} * picture.width + x) * 4;
   for (int c = 0; c < 3; ++c) {
@@ -31,7 +31,7 @@ inline ::testing::AssertionResult near_colour(const stage_overlay::png::Rgba& pi
 }
 
 // The same at the place of full-HD pixel (x, y) in a picture of the stage at any size.
-inline ::testing::AssertionResult near_colour_at_hd(const stage_overlay::png::Rgba& picture, std::uint32_t x,
+inline ::testing::AssertionResult near_colour_at_hd(const picture_decode::png::Rgba& picture, std::uint32_t x,
                                                     std::uint32_t y, std::uint32_t rgb) {
   return near_colour(picture, x * picture.width / kHeadlessWidth, y * picture.height / kHeadlessHeight, rgb);
 }
@@ -49,7 +49,7 @@ inline std::string shielded_loop_line() {
 // columns 1067 to 1778, rows 78 to 256, the shield's top edge at row 108) in
 // `mark`, and the shield at the stage's centre in `shield`, in a picture of
 // the stage drawn at `width` x `height`.
-inline void expect_loop_and_shield(const stage_overlay::png::Rgba& picture, std::uint32_t mark, std::uint32_t shield,
+inline void expect_loop_and_shield(const picture_decode::png::Rgba& picture, std::uint32_t mark, std::uint32_t shield,
                                    const std::string& when, std::uint32_t width = kHeadlessWidth,
                                    std::uint32_t height = kHeadlessHeight) {
   ASSERT_EQ(picture.width, width) << when;

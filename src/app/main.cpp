@@ -14,12 +14,12 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "base/thread.hpp"
+#include "command_table/table.hpp"
 #include "crashlog/crashlog.hpp"
 #include "profile/folders.hpp"
 #include "profile/profile.hpp"
 #include "router/permissions.hpp"
 #include "router/shell_router.hpp"
-#include "router/table/table.hpp"
 #include "support_state/tee.hpp"
 #include "windows/windows.hpp"
 
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   config.identifier = entry;
   config.automation = asks_automation(argc, argv);
 
-  auto router = std::make_shared<router::ShellRouter>(router::table::command_table());
+  auto router = std::make_shared<router::ShellRouter>(command_table::command_table());
   auto permissions = std::make_shared<router::Permissions>(router->router());
   auto slot = std::make_shared<AppSlot>();
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/files.hpp"
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 
 namespace lensport {
 
@@ -22,7 +22,7 @@ std::expected<void, std::string> write_png(const camcore::SharedSurface& frame, 
       out[3] = in[3];
     }
   }
-  auto encoded = stage_overlay::png::encode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), rgba);
+  auto encoded = picture_decode::png::encode(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), rgba);
   if (!encoded) return std::unexpected("png encoding failed for " + file.string());
   return base::write_file_atomic(
       file, std::string_view(reinterpret_cast<const char*>(encoded->data()), encoded->size()));

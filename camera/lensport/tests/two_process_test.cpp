@@ -22,7 +22,7 @@
 #include "base/thread.hpp"
 #include "camcore/client.hpp"
 #include "camcore/pictures.hpp"
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "test_support.hpp"
 
 extern char** environ;
@@ -57,15 +57,15 @@ int wait_exit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool is_colour(const stage_overlay::png::Rgba& png, long x, long y, Colour c) {
+bool is_colour(const picture_decode::png::Rgba& png, long x, long y, Colour c) {
   const auto* p = png.bytes.data() + (y * png.width + x) * 4;
   return p[0] == c.r && p[1] == c.g && p[2] == c.b && p[3] == 255;
 }
 
-std::optional<stage_overlay::png::Rgba> read_png(const std::filesystem::path& file) {
+std::optional<picture_decode::png::Rgba> read_png(const std::filesystem::path& file) {
   auto bytes = base::read_file(file);
   if (!bytes) return std::nullopt;
-  auto png = stage_overlay::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+  auto png = picture_decode::png::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
   if (!png) return std::nullopt;
   return std::move(*png);
 }

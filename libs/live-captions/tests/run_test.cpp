@@ -4,11 +4,16 @@
 
 #include <thread>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include "run_fixture.hpp"
 
 namespace live_captions::testing {
 namespace {
 
+namespace asio = boost::asio;
+using asio::ip::tcp;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 

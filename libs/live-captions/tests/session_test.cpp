@@ -2,6 +2,8 @@
 // client sends and how each kind of ending is told apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_fixture.hpp"
 
 namespace live_captions::testing {

@@ -6,7 +6,6 @@
 #include "draw_fixture.hpp"
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/grain.hpp"
-#include "stage_overlay/png.hpp"
 
 namespace stage_overlay::draw {
 namespace {
@@ -126,23 +125,6 @@ TEST(Image, IdentityIsNewForEveryPictureAndSharedByCopies) {
   Image copy = *a;
   EXPECT_EQ(copy.id(), a->id());
   EXPECT_EQ(copy.pixels().data(), a->pixels().data());
-}
-
-TEST(Png, RoundTripsRgbaAndRefusesGarbage) {
-  std::vector<std::uint8_t> rgba(5 * 3 * 4);
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i * 37);
-  auto file = png::encode(5, 3, rgba);
-  ASSERT_TRUE(file) << file.error();
-  auto back = png::decode(*file);
-  ASSERT_TRUE(back) << back.error();
-  EXPECT_EQ(back->width, 5u);
-  EXPECT_EQ(back->height, 3u);
-  EXPECT_EQ(back->bytes, rgba);
-
-  EXPECT_FALSE(png::encode(5, 3, std::span(rgba).first(rgba.size() - 1)));
-  const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
-  EXPECT_FALSE(png::decode(garbage));
-  EXPECT_FALSE(png::decode(std::span(*file).first(file->size() / 2)));
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "draw_fixture.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "stage_overlay/draw/image.hpp"
 #include "stage_overlay/elements/score.hpp"
 #include "stage_overlay/layer.hpp"
 #include "stage_overlay/motion.hpp"
-#include "stage_overlay/png.hpp"
 #include "test_support/golden.hpp"
 
 namespace stage_overlay::elements {
@@ -216,7 +216,7 @@ TEST_F(Rolling, TheThreeLayersAreBuiltOnceWhileSplitAndNumbersMove) {
     frames.push_back(c.pixels);
     std::vector<std::uint8_t> straight = c.pixels;
     draw::unpremultiply(straight);
-    const auto file = png::encode(c.width, c.height, straight);
+    const auto file = picture_decode::png::encode(c.width, c.height, straight);
     ASSERT_TRUE(file);
     std::ofstream(folder / ("frame-" + std::to_string(t) + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));

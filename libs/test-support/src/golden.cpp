@@ -6,14 +6,14 @@
 #include <iterator>
 #include <vector>
 
+#include "picture_decode/png_rgba.hpp"
 #include "stage_overlay/draw/image.hpp"
-#include "stage_overlay/png.hpp"
 
 namespace test_support {
 namespace {
 
 namespace fs = std::filesystem;
-namespace png = stage_overlay::png;
+namespace png = picture_decode::png;
 
 fs::path env_path(const char* name, const fs::path& fallback) {
   const char* value = std::getenv(name);

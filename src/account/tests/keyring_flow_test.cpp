@@ -6,9 +6,9 @@
 
 #include <cstdlib>
 
-#include "account/token_store/keyring_store.hpp"
-#include "fake_browser.hpp"
 #include "account/testing/fixture.hpp"
+#include "fake_browser.hpp"
+#include "token_store/keyring_store.hpp"
 
 namespace account::testing {
 namespace {

@@ -25,8 +25,8 @@ json::Value ended_body(std::string job_id, std::uint64_t seq, std::string reason
 
 }  // namespace
 
-boost::asio::awaitable<std::expected<stage::remote::Remote, ApiError>> Api::stage_get(std::string token) const {
-  co_return endpoint::record<stage::remote::Remote>(
+boost::asio::awaitable<std::expected<stage_remote::Remote, ApiError>> Api::stage_get(std::string token) const {
+  co_return endpoint::record<stage_remote::Remote>(
       co_await call("GET", studio_path("/stage/settings"), std::move(token), std::nullopt));
 }
 
@@ -42,10 +42,10 @@ boost::asio::awaitable<std::expected<std::optional<json::Value>, ApiError>> Api:
   co_return co_await call("POST", studio_path("/stage/support/undo"), std::move(token), json::Object{});
 }
 
-boost::asio::awaitable<std::expected<remote::records::Listen, ApiError>> Api::remote_listen(std::string token,
+boost::asio::awaitable<std::expected<remote_records::Listen, ApiError>> Api::remote_listen(std::string token,
                                                                                   std::optional<std::uint64_t> after,
                                                                                   std::uint32_t wait) const {
-  co_return endpoint::record<remote::records::Listen>(co_await call("GET", listen_path(after, wait), std::move(token), std::nullopt));
+  co_return endpoint::record<remote_records::Listen>(co_await call("GET", listen_path(after, wait), std::move(token), std::nullopt));
 }
 
 boost::asio::awaitable<std::expected<void, ApiError>> Api::remote_send(std::string token,
@@ -64,8 +64,8 @@ boost::asio::awaitable<std::expected<void, ApiError>> Api::remote_ended(std::str
                                             ended_body(std::move(job_id), seq, std::move(reason), std::move(detail))));
 }
 
-boost::asio::awaitable<std::expected<remote::records::LayerLink, ApiError>> Api::layer_link(std::string token) const {
-  co_return endpoint::record<remote::records::LayerLink>(
+boost::asio::awaitable<std::expected<remote_records::LayerLink, ApiError>> Api::layer_link(std::string token) const {
+  co_return endpoint::record<remote_records::LayerLink>(
       co_await call("GET", studio_path("/remote/layer-link"), std::move(token), std::nullopt));
 }
 

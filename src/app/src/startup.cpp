@@ -9,38 +9,38 @@
 #include "camera_device/host.hpp"
 #include "caption_out/output.hpp"
 #include "crashlog/crashlog.hpp"
+#include "frame_sender.hpp"
 #include "gift_images/prefetch.hpp"
 #include "help_app/help_app.hpp"
 #include "help_keys.hpp"
-#include "live_setup_state.hpp"
 #include "jobs_watch/run.hpp"
 #include "library/library.hpp"
+#include "live_setup_state.hpp"
 #include "livekeys/livekeys.hpp"
 #include "mixer/commands.hpp"
 #include "mixer/run.hpp"
 #include "nowplaying/watcher.hpp"
+#include "phone_lanes.hpp"
 #include "phonecam/sink.hpp"
 #include "pipelines/pipelines.hpp"
-#include "player/overlay/service.hpp"
-#include "player/setup/settings_file.hpp"
 #include "player/engine/start.hpp"
 #include "player/pool/webcams.hpp"
+#include "player/setup/settings_file.hpp"
+#include "player_overlay/service.hpp"
 #include "podcast_guests/registry.hpp"
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/worker.hpp"
+#include "power_links.hpp"
 #include "powers/board.hpp"
 #include "powers/keys.hpp"
 #include "powers/powers.hpp"
-#include "frame_sender.hpp"
-#include "power_links.hpp"
-#include "voice_mixer.hpp"
 #include "profile/profile.hpp"
 #include "remote/app_output.hpp"
 #include "remote/remote.hpp"
 #include "rim/rim.hpp"
 #include "scenes/store.hpp"
-#include "show/feed.hpp"
 #include "show/demo/practice.hpp"
+#include "show/feed.hpp"
 #include "show_out/allowed.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
@@ -51,20 +51,20 @@
 #include "stage_link.hpp"
 #include "stagelink/service.hpp"
 #include "stagelink/sink.hpp"
-#include "phone_lanes.hpp"
-#include "studio_api.hpp"
-#include "studio_webcams.hpp"
-#include "test_captions.hpp"
 #include "stagerules/stagerules.hpp"
 #include "streamdeck/hidapi_backend.hpp"
 #include "streamdeck/service.hpp"
 #include "streamdeck/service/start.hpp"
-#include "support/chat/watch.hpp"
-#include "support_state/run/run.hpp"
+#include "studio_api.hpp"
+#include "studio_webcams.hpp"
+#include "support_chat/watch.hpp"
+#include "support_report/run.hpp"
+#include "test_captions.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
 #include "triggers/triggers.hpp"
 #include "vcam_core/camera_sink.hpp"
+#include "voice_mixer.hpp"
 #include "windows/display_list.hpp"
 #include "windows/windows.hpp"
 #include "x11capture/connection.hpp"
@@ -255,7 +255,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   });
   tell(observe, "stage-output-hook");
 
-  if (auto painter = player::overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
+  if (auto painter = player_overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 
@@ -274,10 +274,10 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(jobs_watch::run(app));
   tell(observe, "jobs-watch");
 
-  app.runtime().spawn(support_state::run::run(app));
+  app.runtime().spawn(support_report::run(app));
   tell(observe, "support-state");
 
-  app.runtime().spawn(support::chat::watch(app));
+  app.runtime().spawn(support_chat::watch(app));
   tell(observe, "support-watch");
 
   install_help_keys(app);
@@ -341,7 +341,7 @@ void exit_teardown(shell::App& app, const Observer& observe) {
   }
   pipelines::stop(app);
   tell(observe, "pipelines");
-  player::overlay::stop(app);
+  player_overlay::stop(app);
   tell(observe, "overlay");
   // The show thread, the stinger loaders and the gift clip waits end before the process does.
   show_out::shutdown(app);

@@ -18,18 +18,18 @@
 
 #include <fmt/format.h>
 
-#include "router/testing/call_helpers.hpp"
 #include "camcore/client.hpp"
+#include "command_table/table.hpp"
 #include "gpu/testing/software_driver.hpp"
-#include "player/gpu_compose/studio_gpu.hpp"
 #include "player/engine/loop/studio_composer.hpp"
+#include "player/engine/start.hpp"
+#include "player/gpu_compose/studio_gpu.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "player/engine/start.hpp"
-#include "tinynet_weights/testing/photo.hpp"
-#include "router/table/table.hpp"
+#include "router/testing/call_helpers.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
+#include "tinynet_weights/testing/photo.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"
@@ -196,7 +196,7 @@ TEST_F(PersonCutout, ThePersonStaysAndTheBackgroundIsReplaced) {
   EXPECT_EQ(wait_for_frame(*reader, [&](const auto& s) { return distance(s, kRoomAbove, camera) < 6; }, describe), "")
       << "the webcam picture never showed";
 
-  const router::Router router{router::table::command_table()};
+  const router::Router router{command_table::command_table()};
   const router::Host host{nullptr, &registry_, runtime_.executor()};
   const std::string green =
       R"({"green":{"on":true,"color":null,"strength":0,"softness":0,"glow":100,"screen":0,"stage":false,"cutout":true},"save":false})";

@@ -24,7 +24,7 @@
 namespace {
 
 using namespace app_test;
-using phonecam::rtc::testing::Offerer;
+using phonecam_rtc::testing::Offerer;
 
 std::optional<std::string> no_private_network;
 
@@ -222,7 +222,7 @@ return false;
 
 int main(int argc, char** argv) {
   // Before any thread exists, so that the studio and the phone share the namespace.
-  no_private_network = phonecam::rtc::testing::enter_private_network();
+  no_private_network = phonecam_rtc::testing::enter_private_network();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -28,11 +28,11 @@
 #include "base/log.hpp"
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
+#include "command_table/table.hpp"
 #include "phone_decode/phone_shared.hpp"
 #include "player/engine/start.hpp"
 #include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
-#include "router/table/table.hpp"
 #include "router/testing/call_helpers.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -204,7 +204,7 @@ class ProcessorFrames : public ::testing::Test {
       if (!built) return built.error();
       app_ = std::move(*built);
     }
-    const router::Router router{router::table::command_table()};
+    const router::Router router{command_table::command_table()};
     const router::Host host{app_.get(), &registry_, runtime_.executor()};
     return router::testing::send(router, host, command, body)->failure();
   }

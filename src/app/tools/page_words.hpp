@@ -15,7 +15,7 @@
 #include "api/admin.hpp"
 #include "player/setup/settings.hpp"
 #include "scenes/clean.hpp"
-#include "show/input/event_in.hpp"
+#include "show_input/event_in.hpp"
 #include "show_switches/show_switches.hpp"
 #include "showmode/showmode.hpp"
 #include "stage/settings.hpp"
@@ -81,7 +81,7 @@ inline constexpr Named<stagerules::Quantize> kCueStarts[] = {{stagerules::Quanti
 
 // ---- live events the show reads (the rehearsal offers each) ----
 
-namespace in = show::input::in;
+namespace in = show_input::in;
 constexpr Kind words(Of<in::Gift>) { return {"Gift"}; }
 constexpr Kind words(Of<in::Like>) { return {"Likes"}; }
 constexpr Kind words(Of<in::Share>) { return {"Share"}; }

@@ -253,7 +253,7 @@ std::string module_text() {
   named_export(out, "CUE_STARTS", "When a stage rule's cue starts.", words::kCueStarts,
                json::shape<stagerules::Quantize>.names);
   out.exported("SHOW_EVENTS", "The live events the show reads, each with its keys.");
-  out.kinds<show::input::ShowEventIn, false>("keys");
+  out.kinds<show_input::ShowEventIn, false>("keys");
   out.raw(";\n");
   named_export(out, "SHOW_MODES", {}, words::kShowModes, json::shape<showmode::Mode>.names);
   named_export(out, "SHOW_SWITCHES", "The show switches, by their keys in the switches file.", words::kShowSwitches,

@@ -27,7 +27,7 @@ constexpr std::array<Known, 7> kKnown{{{"Rose", 5655},
 
 }  // namespace
 
-std::uint64_t id_of(const stage::battle::Gift& gift) {
+std::uint64_t id_of(const stage_battle::Gift& gift) {
   if (gift.gift_id != 0) return gift.gift_id;
   const std::string_view name = base::trim_unicode(gift.gift_name);
   for (const Known& known : kKnown)
@@ -62,14 +62,14 @@ std::optional<std::string> GiftImages::learned(std::uint64_t id) const {
   return found->second;
 }
 
-stage::battle::Gift GiftImages::for_stage(const stage::battle::Gift& gift) const {
-  stage::battle::Gift copy = gift;
+stage_battle::Gift GiftImages::for_stage(const stage_battle::Gift& gift) const {
+  stage_battle::Gift copy = gift;
   const std::uint64_t id = id_of(gift);
   if (id != 0 && stored(id)) copy.icon = base::to_valid_utf8(file_of(id).string());
   return copy;
 }
 
-void GiftImages::ensure(stage::battle::Gift& gift, const Spawn& spawn) {
+void GiftImages::ensure(stage_battle::Gift& gift, const Spawn& spawn) {
   const std::uint64_t id = id_of(gift);
   if (!api::stage_image_url_ok(gift.icon)) gift.icon = learned(id).value_or("");
   bool present = false;
@@ -94,7 +94,7 @@ void GiftImages::done(std::uint64_t id) {
   busy_.erase(id);
 }
 
-void GiftImages::report(std::uint64_t id, const stage::battle::Gift& gift, const std::string& key) {
+void GiftImages::report(std::uint64_t id, const stage_battle::Gift& gift, const std::string& key) {
   std::lock_guard lock(reported_mutex_);
   if (reported_.size() >= kKeptEntries) reported_.clear();
   if (reported_.insert(key).second)

@@ -23,15 +23,15 @@ struct Started {
 
 class Intake : public ::testing::Test {
  protected:
-  stage::battle::Gift gift(std::string name, std::string icon, std::uint64_t id = 0) {
-    stage::battle::Gift g;
+  stage_battle::Gift gift(std::string name, std::string icon, std::uint64_t id = 0) {
+    stage_battle::Gift g;
     g.gift_name = std::move(name);
     g.icon = std::move(icon);
     g.gift_id = id;
     return g;
   }
   // The icon after the intake, with the report lines written meanwhile.
-  std::string ensure(stage::battle::Gift g, std::string* report = nullptr) {
+  std::string ensure(stage_battle::Gift g, std::string* report = nullptr) {
     test_support::capture_log();
     store_.ensure(g, spawn_);
     const std::string written = test_support::captured_log();
@@ -69,7 +69,7 @@ TEST(GiftId, GivenIdElseWellKnownNameElseZero) {
       {0, "", 0},
   };
   for (const Case& c : cases) {
-    stage::battle::Gift gift;
+    stage_battle::Gift gift;
     gift.gift_id = c.given;
     gift.gift_name = c.name;
     EXPECT_EQ(id_of(gift), c.id) << c.name;
@@ -161,7 +161,7 @@ TEST_F(Intake, OneDownloadPerIdAtATimeAndNoneForAStoredPicture) {
   ensure(gift("Finger Heart", ""), &report);
   EXPECT_EQ(report, "");
   EXPECT_EQ(started_.size(), 2u);
-  const stage::battle::Gift shown = store_.for_stage(gift("finger heart", kCdnIcon));
+  const stage_battle::Gift shown = store_.for_stage(gift("finger heart", kCdnIcon));
   EXPECT_EQ(shown.icon, store_.file_of(5487).string());
   EXPECT_EQ(store_.for_stage(gift("Lion", kCdnIcon)).icon, kCdnIcon);
 }

@@ -3,14 +3,14 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/token_store.hpp"
 #include "library/library.hpp"
+#include "token_store/token_store.hpp"
 
 namespace help_app {
 namespace {
 
-boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<account::token_store::TokenStore> store) {
-  auto token = account::token_store::token(*store);
+boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<token_store::TokenStore> store) {
+  auto token = token_store::token(*store);
   if (!token) co_return std::nullopt;
   co_return std::move(*token);
 }

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "account/token_store/token_store.hpp"
 #include "base/log.hpp"
 #include "base/text.hpp"
 #include "camera_device/commands.hpp"
@@ -19,6 +18,7 @@
 #include "tls/os_version.hpp"
 #include "tls/platform.hpp"
 #include "tls/settings_file.hpp"
+#include "token_store/token_store.hpp"
 
 namespace help_fix::real {
 namespace {
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 SetterAnswer unsupported() { return std::unexpected(std::string(kUnsupported)); }
 
-bool signed_in(const account::token_store::TokenStore* store) {
+bool signed_in(const token_store::TokenStore* store) {
   if (!store) return false;
   const auto token = store->get();
   return token && token->has_value();

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "base/process.hpp"
 #include "crashlog/crashlog.hpp"
 #include "help_fix/data.hpp"
@@ -21,6 +20,7 @@
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/os_version.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "vcam_core/camera_host.hpp"
 
 namespace help_fix::real {
@@ -96,7 +96,7 @@ TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
   ui->store(support_state::reduce_ui("library", "live", true));
   Parts signed_in = parts();
   signed_in.ui = ui;
-  signed_in.token_store = std::make_shared<account::token_store::testing::MemoryStore>("zdt_token");
+  signed_in.token_store = std::make_shared<token_store::testing::MemoryStore>("zdt_token");
   const json::Value facts = json::to_value(RealHost(std::move(signed_in)).app());
   const std::string expected_start = R"({"version":"2.3.4","build":"0.1.0 release","os":"linux","osVersion":)" +
                                      text(json::Value(tls::os_version())) + R"(,"arch":")" +
@@ -108,7 +108,7 @@ TEST_F(RealHostTest, TheAppsFactsDescribeThisLinuxMachine) {
 
   EXPECT_FALSE(RealHost(parts()).app().signed_in);
   Parts failing = parts();
-  failing.token_store = std::make_shared<account::token_store::testing::FailingStore>();
+  failing.token_store = std::make_shared<token_store::testing::FailingStore>();
   EXPECT_FALSE(RealHost(std::move(failing)).app().signed_in);
 }
 

@@ -9,11 +9,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/no_key.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "test_support/held_clock.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace jobs_watch {
 namespace {
@@ -83,7 +83,7 @@ class FakeSurroundings final : public Surroundings {
 };
 
 // Counts the token reads, each counted once it has read.
-class CountingStore final : public account::token_store::testing::MemoryStore {
+class CountingStore final : public token_store::testing::MemoryStore {
  public:
   std::expected<std::optional<std::string>, api::ApiError> get() const override {
     auto token = MemoryStore::get();

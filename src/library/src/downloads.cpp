@@ -6,11 +6,11 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/token_store.hpp"
 #include "api/rules.hpp"
 #include "base/text.hpp"
 #include "json/write_record.hpp"
 #include "shell/app.hpp"
+#include "token_store/token_store.hpp"
 
 namespace library {
 namespace {
@@ -18,12 +18,12 @@ namespace {
 namespace asio = boost::asio;
 namespace fs = std::filesystem;
 
-asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<account::token_store::TokenStore> store) {
-  co_return account::token_store::token(*store);
+asio::awaitable<std::expected<std::string, api::ApiError>> read_token(std::shared_ptr<token_store::TokenStore> store) {
+  co_return token_store::token(*store);
 }
 
 asio::awaitable<std::expected<std::optional<std::string>, api::ApiError>> read_stored(
-    std::shared_ptr<account::token_store::TokenStore> store) {
+    std::shared_ptr<token_store::TokenStore> store) {
   co_return store->get();
 }
 

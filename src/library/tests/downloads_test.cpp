@@ -9,12 +9,12 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
 #include "library/downloads.hpp"
 #include "test_support/held_clock.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {
@@ -80,7 +80,7 @@ class Downloads : public api::testing::ServiceTest {
     for (const auto& id : ids) media("/battles-media/ai-studio/sample/" + id + ".mp4", "sample " + id);
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
   fs::path clips = dir.path() / "data" / "clips";
   std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>();
@@ -108,9 +108,9 @@ TEST_F(Downloads, AnUncachedLibraryClipNeedsATokenAValidIdAndAReadyJob) {
   media("/v2.mp4", "library clip");
   EXPECT_EQ(code_of(tasks.run(clip_download(reach(), "v2"))), std::unexpected("signed_out"));
 
-  Zovuzo locked_out{service, std::make_shared<account::token_store::testing::FailingStore>()};
+  Zovuzo locked_out{service, std::make_shared<token_store::testing::FailingStore>()};
   const auto keychain = tasks.run(clip_download(Reach{locked_out, tasks.context().get_executor(), reach().clips_dir}, "v2"));
-  EXPECT_EQ(keychain.error(), account::token_store::keychain_error());
+  EXPECT_EQ(keychain.error(), token_store::keychain_error());
   EXPECT_TRUE(fake.seen().empty());
 
   sign_in();

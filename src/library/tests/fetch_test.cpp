@@ -11,7 +11,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "json/write_record.hpp"
@@ -19,6 +18,7 @@
 #include "library/bounds.hpp"
 #include "library/clip_cache.hpp"
 #include "library/library.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {
@@ -79,7 +79,7 @@ class Fetching : public api::testing::ServiceTest {
     return asio::co_spawn(tasks.context(), std::move(task), asio::use_future);
   }
 
-  Zovuzo studio{service, std::make_shared<account::token_store::testing::MemoryStore>()};
+  Zovuzo studio{service, std::make_shared<token_store::testing::MemoryStore>()};
   fs::path clips = dir.path() / "data" / "clips";
 };
 

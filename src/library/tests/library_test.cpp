@@ -18,8 +18,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "test_support/temp_dir.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {
@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
-Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<account::token_store::testing::MemoryStore>()); }
+Zovuzo make_studio() { return Zovuzo(api::Api("https://api.zarnell.app"), std::make_shared<token_store::testing::MemoryStore>()); }
 
 // Whether a wait on the channel has ended after the context ran what it could.
 class Waiter {

@@ -6,9 +6,9 @@
 
 #include <fstream>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "library/live.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace library {
 namespace {
@@ -33,7 +33,7 @@ class Live : public api::testing::ServiceTest {
   }
   std::vector<std::pair<std::uint64_t, std::string>> learned;
   LearnIcon learn = [this](std::uint64_t id, const std::string& url) { learned.emplace_back(id, url); };
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>();
   Zovuzo studio{service, store};
   fs::path clips = dir.path() / "data" / "clips";
 };

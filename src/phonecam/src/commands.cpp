@@ -47,11 +47,11 @@ boost::asio::awaitable<bool> phone_mic(const Context& context) {
   return boost::asio::co_spawn(context.blocking, ask_inputs(context.inputs), boost::asio::use_awaitable);
 }
 
-Outcome<records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second) {
+Outcome<phonecam_records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second) {
   const auto used_lane = static_cast<std::uint32_t>(std::min(lane.value_or(0), kLastLane));
   const bool used_second = second.value_or(false);
   auto client = co_await token(context);
-  if (!client) co_return failed<records::Session>(std::move(client.error()));
+  if (!client) co_return failed<phonecam_records::Session>(std::move(client.error()));
   auto session = co_await client->api.phonecam_start(std::move(client->token), used_lane, used_second);
   if (!session) co_return session;
   session->native = true;
@@ -68,9 +68,9 @@ Outcome<void> phonecam_stop(Context context, std::string session) {
   co_return co_await client->api.phonecam_stop(std::move(client->token), std::move(session));
 }
 
-Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait) {
+Outcome<phonecam_records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait) {
   auto client = co_await token(context);
-  if (!client) co_return failed<records::Poll>(std::move(client.error()));
+  if (!client) co_return failed<phonecam_records::Poll>(std::move(client.error()));
   auto poll = co_await client->api.phonecam_poll(std::move(client->token), std::move(session), after, wait);
   if (!poll) {
     base::log_info("phonecam poll failed: " + poll.error().code);
@@ -79,7 +79,7 @@ Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::
   {
     LastPoll& last = *context.last_poll;
     std::lock_guard lock(last.mutex);
-    if (auto note = records::poll_note(last.state, *poll)) base::log_info(*note);
+    if (auto note = phonecam_records::poll_note(last.state, *poll)) base::log_info(*note);
     last.state = poll->state;
   }
   co_return poll;
@@ -94,20 +94,20 @@ Outcome<void> phonecam_send(Context context, std::string session, json::Value me
   co_return sent;
 }
 
-Outcome<records::Code> phonecam_code(Context context, std::string session) {
+Outcome<phonecam_records::Code> phonecam_code(Context context, std::string session) {
   auto client = co_await token(context);
-  if (!client) co_return failed<records::Code>(std::move(client.error()));
+  if (!client) co_return failed<phonecam_records::Code>(std::move(client.error()));
   auto code = co_await client->api.phonecam_code(std::move(client->token), std::move(session));
   if (!code) co_return code;
   if (co_await phone_mic(context)) code->joinUrl += kMicParam;
   co_return code;
 }
 
-Outcome<std::vector<records::Pairing>> phonecam_pairings(Context context) {
+Outcome<std::vector<phonecam_records::Pairing>> phonecam_pairings(Context context) {
   auto client = co_await token(context);
-  if (!client) co_return failed<std::vector<records::Pairing>>(std::move(client.error()));
+  if (!client) co_return failed<std::vector<phonecam_records::Pairing>>(std::move(client.error()));
   auto pairings = co_await client->api.phonecam_pairings(std::move(client->token));
-  if (!pairings) co_return failed<std::vector<records::Pairing>>(std::move(pairings.error()));
+  if (!pairings) co_return failed<std::vector<phonecam_records::Pairing>>(std::move(pairings.error()));
   co_return std::move(pairings->pairings);
 }
 

@@ -4,11 +4,11 @@
 #include "library/page_commands.hpp"
 #include "phonecam/commands.hpp"
 #include "phonecam/frame.hpp"
-#include "phonecam/rtc/focus.hpp"
-#include "phonecam/rtc/page_commands.hpp"
-#include "player/pool/phone.hpp"
+#include "phonecam_rtc/focus.hpp"
+#include "phonecam_rtc/page_commands.hpp"
 #include "player/compose/shown.hpp"
 #include "player/engine/page_commands.hpp"
+#include "player/pool/phone.hpp"
 #include "shell/app.hpp"
 
 namespace phonecam {
@@ -40,15 +40,15 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "phonecam_focus", Windows::App,
       [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p,
-         std::shared_ptr<::phonecam::rtc::Stack> stack) -> Task {
+         std::shared_ptr<::phonecam_rtc::Stack> stack) -> Task {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
         if (ctl) camera = ctl->settings().camera;
         const bool sent =
-            co_await phonecam::rtc::phonecam_focus(stack->lanes, std::move(camera), p->shared().shown->get(), x, y, tile);
+            co_await phonecam_rtc::phonecam_focus(stack->lanes, std::move(camera), p->shared().shown->get(), x, y, tile);
         co_return Output{json::Value(sent)};
       },
-      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param, ::phonecam::rtc::stack_param));
+      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param, ::phonecam_rtc::stack_param));
   t.push_back(task_command(
       "phonecam_forget", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
@@ -15,6 +14,7 @@
 #include "phonecam/sink.hpp"
 #include "shell/runtime.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace phonecam {
 namespace {
@@ -71,7 +71,7 @@ class CommandsTest : public api::testing::ServiceTest {
     inputs.list.push_back({"zz-mic", std::string(mic_list::kOwnMicName)});
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   mic_list::Endpoints inputs{{{"usb", "USB Microphone"}}, "usb"};
   std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "phonecam/rtc/lanes.hpp"
+#include "phonecam_rtc/lanes.hpp"
 #include "podcast_voice/people.hpp"
 
 namespace podcast_guests {
@@ -23,16 +23,16 @@ Invite invite_of(const Guest& guest, std::string_view join_url, std::uint64_t ex
 }
 
 // A new session for the guest's lane; every session these commands open is a first camera.
-Outcome<phonecam::records::Session> open_session(const phonecam::Client& client, std::uint32_t lane) {
+Outcome<phonecam_records::Session> open_session(const phonecam::Client& client, std::uint32_t lane) {
   co_return co_await client.api.phonecam_start(client.token, lane, false);
 }
 
 // Moves the guest onto a new session on its lane.
-Outcome<phonecam::records::Session> reopen(Guests& guests, const phonecam::Client& client, const Guest& guest) {
+Outcome<phonecam_records::Session> reopen(Guests& guests, const phonecam::Client& client, const Guest& guest) {
   auto session = co_await open_session(client, guest.lane);
   if (!session) co_return session;
   if (auto moved = guests.hold()->reopened(guest.id, *session, now()); !moved)
-    co_return failed<phonecam::records::Session>(std::move(moved.error()));
+    co_return failed<phonecam_records::Session>(std::move(moved.error()));
   co_return session;
 }
 
@@ -46,14 +46,14 @@ Expected<void> hear_again(Guests& guests, std::string_view guest_id) {
 
 }  // namespace
 
-Lanes phone_lanes(phonecam::rtc::Stack stack, phonecam::rtc::Emitter emit) {
+Lanes phone_lanes(phonecam_rtc::Stack stack, phonecam_rtc::Emitter emit) {
   return Lanes{
       .answer =
           [stack, emit](std::string offer, json::Array ice, std::size_t lane) {
-            return phonecam::rtc::phonecam_rtc_answer(stack, emit, std::move(offer), std::move(ice), lane);
+            return phonecam_rtc::phonecam_rtc_answer(stack, emit, std::move(offer), std::move(ice), lane);
           },
-      .close = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::imp::close(lanes, lane); },
-      .busy = [lanes = stack.lanes](std::size_t lane) { return phonecam::rtc::lane_busy(*lanes, lane); },
+      .close = [lanes = stack.lanes](std::size_t lane) { return phonecam_rtc::imp::close(lanes, lane); },
+      .busy = [lanes = stack.lanes](std::size_t lane) { return phonecam_rtc::lane_busy(*lanes, lane); },
   };
 }
 
@@ -121,17 +121,17 @@ Outcome<void> podcast_send(Context context, std::string guest_id, json::Value me
   co_return co_await client->api.phonecam_send(client->token, guest->session_id, std::move(message));
 }
 
-Outcome<phonecam::records::Poll> podcast_poll(Context context, std::string guest_id, std::uint64_t after, std::uint32_t wait) {
+Outcome<phonecam_records::Poll> podcast_poll(Context context, std::string guest_id, std::uint64_t after, std::uint32_t wait) {
   auto guest = guest_of(*context.guests, guest_id);
-  if (!guest) co_return failed<phonecam::records::Poll>(std::move(guest.error()));
+  if (!guest) co_return failed<phonecam_records::Poll>(std::move(guest.error()));
   if (guest->state == GuestState::Expired) co_return ended(GuestState::Expired);
   auto client = co_await phonecam::token(context.phone);
-  if (!client) co_return failed<phonecam::records::Poll>(std::move(client.error()));
+  if (!client) co_return failed<phonecam_records::Poll>(std::move(client.error()));
   auto poll = co_await client->api.phonecam_poll(client->token, guest->session_id, after, wait);
   if (!poll && poll.error().status != kNotFound) co_return poll;
   if (poll && poll->state != "left") {
     auto outcome = context.guests->hold()->seen(guest->id, poll->phone);
-    if (!outcome) co_return failed<phonecam::records::Poll>(std::move(outcome.error()));
+    if (!outcome) co_return failed<phonecam_records::Poll>(std::move(outcome.error()));
     if (*outcome == SeenOutcome::OtherPhone)
       base::log_info(fmt::format("podcast guest lane={} refused another phone", guest->lane));
     co_return filtered(std::move(*poll), *outcome);
@@ -142,13 +142,13 @@ Outcome<phonecam::records::Poll> podcast_poll(Context context, std::string guest
   {
     auto held = context.guests->hold();
     Guest* current = held->find(guest->id);
-    if (!current) co_return failed<phonecam::records::Poll>(not_found());
+    if (!current) co_return failed<phonecam_records::Poll>(not_found());
     had_phone = current->pairing_id.has_value();
     current->state = had_phone ? GuestState::Away : GuestState::Expired;
   }
   if (!had_phone) co_return ended(GuestState::Expired);
   auto session = co_await reopen(*context.guests, *client, *guest);
-  if (!session) co_return failed<phonecam::records::Poll>(std::move(session.error()));
+  if (!session) co_return failed<phonecam_records::Poll>(std::move(session.error()));
   co_return ended(GuestState::Away);
 }
 

@@ -46,7 +46,7 @@ std::optional<std::uint32_t> Registry::pick_lane(const std::function<bool(std::s
   return std::nullopt;
 }
 
-Expected<Guest> Registry::add(std::string id, std::string name, std::uint32_t lane, const phonecam::records::Session& session,
+Expected<Guest> Registry::add(std::string id, std::string name, std::uint32_t lane, const phonecam_records::Session& session,
                               std::uint64_t now) {
   if (lane < kFirstLane || lane > kLastLane || held(lane)) return std::unexpected(no_room());
   Guest guest{.id = std::move(id),
@@ -65,7 +65,7 @@ Guest* Registry::find(std::string_view id) {
   return found == guests_.end() ? nullptr : &*found;
 }
 
-Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<phonecam::records::PhoneLink>& phone) {
+Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<phonecam_records::PhoneLink>& phone) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   if (!phone) return SeenOutcome::NoPhone;
@@ -82,7 +82,7 @@ Expected<SeenOutcome> Registry::seen(std::string_view id, const std::optional<ph
   return SeenOutcome::NewEpoch;
 }
 
-Expected<void> Registry::relink(std::string_view id, const phonecam::records::Code& code, std::uint64_t now) {
+Expected<void> Registry::relink(std::string_view id, const phonecam_records::Code& code, std::uint64_t now) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   if (guest->pairing_id) return std::unexpected(already_joined());
@@ -93,7 +93,7 @@ Expected<void> Registry::relink(std::string_view id, const phonecam::records::Co
   return {};
 }
 
-Expected<void> Registry::reopened(std::string_view id, const phonecam::records::Session& session, std::uint64_t now) {
+Expected<void> Registry::reopened(std::string_view id, const phonecam_records::Session& session, std::uint64_t now) {
   Guest* guest = find(id);
   if (!guest) return std::unexpected(not_found());
   guest->session_id = session.sessionId;
@@ -153,11 +153,11 @@ void hear(const Guests& guests, const Guest& guest) {
   podcast_voice::set_person(guests.voice(), "guest:" + std::to_string(guest.lane), guest.volume, guest.live);
 }
 
-phonecam::records::Poll ended(GuestState state) {
-  return phonecam::records::Poll{.state = state == GuestState::Expired ? "left" : "waiting"};
+phonecam_records::Poll ended(GuestState state) {
+  return phonecam_records::Poll{.state = state == GuestState::Expired ? "left" : "waiting"};
 }
 
-phonecam::records::Poll filtered(phonecam::records::Poll poll, SeenOutcome outcome) {
+phonecam_records::Poll filtered(phonecam_records::Poll poll, SeenOutcome outcome) {
   if (outcome == SeenOutcome::OtherPhone) {
     poll.msgs.clear();
     poll.phone.reset();

@@ -12,7 +12,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "json/parse.hpp"
@@ -20,6 +19,7 @@
 #include "json/write_record.hpp"
 #include "shell/runtime.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace podcast_guests {
 namespace {
@@ -112,7 +112,7 @@ class GuestCommands : public api::testing::ServiceTest {
     auto held = clean.guests->hold();
     EXPECT_TRUE(held->add(id, "Ann", lane, testing::session_of(id_of(session)), now()));
     if (phone) {
-      EXPECT_TRUE(held->seen(id, phonecam::records::PhoneLink{*phone, "", 1}));
+      EXPECT_TRUE(held->seen(id, phonecam_records::PhoneLink{*phone, "", 1}));
     }
     return id;
   }
@@ -123,7 +123,7 @@ class GuestCommands : public api::testing::ServiceTest {
   std::shared_ptr<testing::GainMixer>& mixer = clean.mixer;
   std::shared_ptr<FakeLanes> lanes = std::make_shared<FakeLanes>();
   Entropy entropy = system_entropy;
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   shell::Runtime runtime{2, 2};
   test_support::LogLines log;

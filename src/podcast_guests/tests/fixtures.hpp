@@ -49,8 +49,8 @@ class WithRegistry : public ::testing::Test {
   std::shared_ptr<GainMixer>& mixer = clean.mixer;
 };
 
-inline phonecam::records::Session session_of(std::string id, std::uint64_t expires_at = 100'000, std::uint64_t server_now = 40'000) {
-  return phonecam::records::Session{.sessionId = std::move(id),
+inline phonecam_records::Session session_of(std::string id, std::uint64_t expires_at = 100'000, std::uint64_t server_now = 40'000) {
+  return phonecam_records::Session{.sessionId = std::move(id),
                            .joinUrl = "https://zarnell.app/studio/cam#t=abc",
                            .expiresAt = expires_at,
                            .serverNow = server_now,

@@ -9,15 +9,15 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "fixtures.hpp"
 #include "heard.hpp"
 #include "json/write.hpp"
 #include "offerer/offerer.hpp"
-#include "phonecam/rtc/webrtcbin_engine.hpp"
+#include "phonecam_rtc/webrtcbin_engine.hpp"
 #include "podcast_guests/commands.hpp"
 #include "shell/runtime.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace podcast_guests {
 namespace {
@@ -48,7 +48,7 @@ class LiveGuest : public api::testing::ServiceTest {
     answer_with(fake, kPrefix + "/signal", "{}");
   }
   void TearDown() override {
-    if (!no_private_network) run(phonecam::rtc::close_all(lanes));
+    if (!no_private_network) run(phonecam_rtc::close_all(lanes));
     runtime.stop();
   }
 
@@ -60,9 +60,9 @@ class LiveGuest : public api::testing::ServiceTest {
   }
 
   Context context() {
-    const phonecam::rtc::Stack stack{
+    const phonecam_rtc::Stack stack{
         [this] {
-          return phonecam::rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
+          return phonecam_rtc::imp::api(runtime.executor(), runtime.blocking_executor(),
                                         {.local_addresses = {"127.0.0.1"}, .peer_ends = peer_ends.intake()});
         },
         runtime.executor(), [](unsigned, std::span<const float>, unsigned) {}, lanes};
@@ -70,17 +70,17 @@ class LiveGuest : public api::testing::ServiceTest {
   }
 
   testing::CleanRegistry clean;
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   // Declared first, so that it outlives the peers and joins their pipelines' ends.
-  phonecam::rtc::PeerEnds peer_ends;
+  phonecam_rtc::PeerEnds peer_ends;
   // Declared before the runtime, so that it outlives the track readers.
   std::shared_ptr<phone_decode::Decoders> decoders = std::make_shared<phone_decode::Decoders>();
   // The test's own lanes, as the studio's state owns its.
-  phonecam::rtc::LanesPtr lanes =
-      std::make_shared<phonecam::rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), decoders);
+  phonecam_rtc::LanesPtr lanes =
+      std::make_shared<phonecam_rtc::Lanes>(std::make_shared<phone_decode::PhoneStores>(), decoders);
   shell::Runtime runtime{2, 2};
-  phonecam::rtc::testing::Heard heard;
+  phonecam_rtc::testing::Heard heard;
 };
 
 TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
@@ -88,7 +88,7 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
   ASSERT_TRUE(invite) << invite.error().debug_text();
   ASSERT_EQ(invite->lane, 1u);
 
-  phonecam::rtc::testing::Offerer phone;
+  phonecam_rtc::testing::Offerer phone;
   const auto answered = run(podcast_answer(context(), invite->guestId, phone.create_offer()));
   ASSERT_TRUE(answered) << answered.error();
   const std::string sdp(answered->if_object()->find("sdp")->if_string()->view());
@@ -96,13 +96,13 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
   ASSERT_TRUE(phone.wait_gathered(20s));
   for (const auto& c : phone.candidates()) {
     const auto added =
-        run(phonecam::rtc::phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
+        run(phonecam_rtc::phonecam_rtc_ice(lanes, c.candidate, std::nullopt, std::uint16_t(c.line_index), 1));
     EXPECT_TRUE(added) << added.error();
   }
-  const phonecam::rtc::testing::Heard::Event connected{"phonecam-rtc-state",
+  const phonecam_rtc::testing::Heard::Event connected{"phonecam-rtc-state",
                                                      R"({"state":"connected","reason":null,"lane":1})"};
   EXPECT_TRUE(heard.wait([&](auto& events) { return std::ranges::find(events, connected) != events.end(); }));
-  EXPECT_TRUE(phonecam::rtc::lane_busy(*lanes, 1));
+  EXPECT_TRUE(phonecam_rtc::lane_busy(*lanes, 1));
 
   json::Object message;
   message.set("type", json::Value(json::String("answer")));
@@ -122,7 +122,7 @@ TEST_F(LiveGuest, TheGuestsPhoneConnectsOnItsLaneAndTheServiceGetsTheAnswer) {
 
 int main(int argc, char** argv) {
   // Before any thread exists, so that every thread of the test is born inside.
-  podcast_guests::no_private_network = phonecam::rtc::testing::enter_private_network();
+  podcast_guests::no_private_network = phonecam_rtc::testing::enter_private_network();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

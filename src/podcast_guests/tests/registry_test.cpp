@@ -94,7 +94,7 @@ TEST(Views, KeyOrderCameraIdAndCountdown) {
   Registry registry;
   ASSERT_TRUE(registry.add(id_of('3'), "Zoë", 3, session_of(id_of('s')), 1'000));
   ASSERT_TRUE(registry.add(id_of('1'), "", 1, session_of(id_of('t')), 1'000));
-  ASSERT_TRUE(registry.seen(id_of('1'), phonecam::records::PhoneLink{id_of('p'), "", 1}));
+  ASSERT_TRUE(registry.seen(id_of('1'), phonecam_records::PhoneLink{id_of('p'), "", 1}));
   EXPECT_EQ(json::to_text(json::to_value(registry.views(21'000))),
             R"([{"guestId":")" + id_of('3') +
                 R"(","name":"Zoë","lane":3,"cameraId":"phone4","state":"invited","live":true,"volume":80,"expiresInMs":40000},)"
@@ -106,9 +106,9 @@ TEST(Views, KeyOrderCameraIdAndCountdown) {
 TEST(Phones, SeenOutcomesAndTheStatesTheyLeave) {
   Registry registry;
   ASSERT_TRUE(registry.add(id_of('1'), "", 1, session_of(id_of('s')), 0));
-  const phonecam::records::PhoneLink first{id_of('p'), "label", 4};
-  const phonecam::records::PhoneLink other{id_of('q'), "label", 4};
-  const phonecam::records::PhoneLink back{id_of('p'), "other label", 5};
+  const phonecam_records::PhoneLink first{id_of('p'), "label", 4};
+  const phonecam_records::PhoneLink other{id_of('q'), "label", 4};
+  const phonecam_records::PhoneLink back{id_of('p'), "other label", 5};
   const auto state = [&] { return registry.guests().at(0).state; };
 
   EXPECT_EQ(registry.seen(id_of('1'), std::nullopt), SeenOutcome::NoPhone);
@@ -129,8 +129,8 @@ TEST(Phones, SeenOutcomesAndTheStatesTheyLeave) {
 }
 
 TEST(Phones, FilteredHidesOnlyAnotherPhonesPoll) {
-  const phonecam::records::Poll poll{.seq = 3, .msgs = {{3, json::Value(1)}}, .state = "paired", .serverNow = 9,
-                            .phone = phonecam::records::PhoneLink{id_of('q'), "", 1}};
+  const phonecam_records::Poll poll{.seq = 3, .msgs = {{3, json::Value(1)}}, .state = "paired", .serverNow = 9,
+                            .phone = phonecam_records::PhoneLink{id_of('q'), "", 1}};
   const auto hidden = filtered(poll, SeenOutcome::OtherPhone);
   EXPECT_TRUE(hidden.msgs.empty());
   EXPECT_FALSE(hidden.phone);
@@ -147,17 +147,17 @@ TEST(Links, RelinkAndReopenedFollowTheRecordedPhone) {
   ASSERT_TRUE(registry.add(id_of('1'), "", 1, session_of(id_of('s')), 0));
   registry.lapse(std::numeric_limits<std::uint64_t>::max());
 
-  const phonecam::records::Code foreign{id_of('t'), "j", 10, 5};
+  const phonecam_records::Code foreign{id_of('t'), "j", 10, 5};
   EXPECT_EQ(registry.relink(id_of('1'), foreign, 0).error().code, "bad_response");
   EXPECT_EQ(registry.guests().at(0).state, GuestState::Expired);
-  ASSERT_TRUE(registry.relink(id_of('1'), phonecam::records::Code{id_of('s'), "j", 10, 5}, 100));
+  ASSERT_TRUE(registry.relink(id_of('1'), phonecam_records::Code{id_of('s'), "j", 10, 5}, 100));
   EXPECT_EQ(registry.guests().at(0).state, GuestState::Invited);
   EXPECT_EQ(registry.guests().at(0).deadline, 105u);
   EXPECT_EQ(registry.guests().at(0).expires_at, 10u);
 
-  ASSERT_TRUE(registry.seen(id_of('1'), phonecam::records::PhoneLink{id_of('p'), "", 1}));
+  ASSERT_TRUE(registry.seen(id_of('1'), phonecam_records::PhoneLink{id_of('p'), "", 1}));
   registry.find(id_of('1'))->state = GuestState::Away;
-  EXPECT_EQ(registry.relink(id_of('1'), phonecam::records::Code{id_of('s'), "j", 10, 5}, 0).error().code, "joined");
+  EXPECT_EQ(registry.relink(id_of('1'), phonecam_records::Code{id_of('s'), "j", 10, 5}, 0).error().code, "joined");
   ASSERT_TRUE(registry.reopened(id_of('1'), session_of(id_of('u'), 70, 50), 1'000));
   const Guest& moved = registry.guests().at(0);
   EXPECT_EQ(moved.state, GuestState::Away);
@@ -235,7 +235,7 @@ TEST_F(Voices, SeatsAreJoinedAndLiveGuestsInRegistryOrder) {
     auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('3'), "", 3, session_of(id_of('s')), 0));
     ASSERT_TRUE(held->add(id_of('1'), "", 1, session_of(id_of('t')), 0));
-    ASSERT_TRUE(held->seen(id_of('1'), phonecam::records::PhoneLink{id_of('p'), "", 1}));
+    ASSERT_TRUE(held->seen(id_of('1'), phonecam_records::PhoneLink{id_of('p'), "", 1}));
   }
   const phone_decode::PhoneStores pictures{};
   const auto got = seats(*clean.guests, pictures);

@@ -21,7 +21,7 @@ TEST(Wiring, TheSwitcherSeesAJoinedLiveGuestWithAFreshPicture) {
   {
     auto held = clean.guests->hold();
     ASSERT_TRUE(held->add(id_of('2'), "", 2, testing::session_of(id_of('a')), now()));
-    ASSERT_TRUE(held->seen(id_of('2'), phonecam::records::PhoneLink{id_of('5'), "", 1}));
+    ASSERT_TRUE(held->seen(id_of('2'), phonecam_records::PhoneLink{id_of('5'), "", 1}));
     ASSERT_TRUE(held->add(id_of('3'), "", 3, testing::session_of(id_of('b')), now()));
   }
   auto surface = camcore::SharedSurface::create(1080, 1920);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/base64.hpp"
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "stage_overlay/power.hpp"
 
 namespace powers {
@@ -32,7 +32,7 @@ std::optional<std::string> power_card(const std::string& design) {
                                         .entry = stage_overlay::power::Entry::None};
   stage_overlay::power::draw(canvas, kSide, kSide, card, 2000);
   unpremultiply(canvas);
-  const auto png = stage_overlay::png::encode(kSide, kSide, canvas);
+  const auto png = picture_decode::png::encode(kSide, kSide, canvas);
   if (!png) return std::nullopt;
   return "data:image/png;base64," + base::base64_encode(*png);
 }

@@ -3,7 +3,7 @@
 #include "json/write_record.hpp"
 #include "library/page_commands.hpp"
 #include "player/engine/page_commands.hpp"
-#include "player/setup_preview/page_commands.hpp"
+#include "player_setup_preview/page_commands.hpp"
 #include "powers/card.hpp"
 #include "powers/commands.hpp"
 #include "powers/powers.hpp"
@@ -46,13 +46,13 @@ std::vector<Command> page_commands() {
   t.push_back(main_command(
       "power_focus_get", Windows::App,
       [](PlayerPtr p) {
-        return ::player::setup_preview::on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
+        return ::player_setup_preview::on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
       },
       ::player::engine::player_param));
   t.push_back(main_command(
       "power_focus_set", Windows::App,
       [](bool on, PlayerPtr p) -> Result {
-        if (!p->shared().ctl) return std::unexpected(::player::setup_preview::no_camera_control());
+        if (!p->shared().ctl) return std::unexpected(::player_setup_preview::no_camera_control());
         if (auto saved = powers::power_focus_set(*p->shared().ctl, on); !saved)
           return std::unexpected(Failure(std::move(saved.error())));
         return null_answer();

@@ -4,7 +4,7 @@
 
 #include "base/base64.hpp"
 #include "json/write_record.hpp"
-#include "stage_overlay/png.hpp"
+#include "picture_decode/png_rgba.hpp"
 
 namespace powers {
 namespace {
@@ -23,7 +23,7 @@ TEST(PowerCard, APictureOfAKnownDesignOnly) {
   ASSERT_TRUE(card->starts_with(prefix));
   const auto png = base::base64_decode(std::string_view(*card).substr(prefix.size()));
   ASSERT_TRUE(png);
-  const auto picture = stage_overlay::png::decode(*png);
+  const auto picture = picture_decode::png::decode(*png);
   ASSERT_TRUE(picture) << picture.error();
   EXPECT_EQ(picture->width, 256u);
   EXPECT_EQ(picture->height, 256u);

@@ -71,7 +71,7 @@ std::shared_ptr<RecentGifters> RecentGifters::open(std::filesystem::path path) {
   return std::shared_ptr<RecentGifters>(new RecentGifters(std::move(path), std::move(list)));
 }
 
-bool RecentGifters::note(const stage::battle::Gift& gift) {
+bool RecentGifters::note(const stage_battle::Gift& gift) {
   auto face = Face::of(gift.user, gift.handle, gift.avatar);
   if (!face) return false;
   std::unique_lock held(list_mutex_);

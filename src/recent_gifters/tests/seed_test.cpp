@@ -56,7 +56,7 @@ TEST_F(Seeding, WithoutRecentGiftersTheGifterClipsAreTried) {
 }
 
 TEST_F(Seeding, AListThatIsNotEmptyIsNotSeeded) {
-  stage::battle::Gift gift;
+  stage_battle::Gift gift;
   gift.user = "Own";
   gift.avatar = kAvatar;
   list->note(gift);

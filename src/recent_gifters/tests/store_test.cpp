@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 std::string avatar(const std::string& key) { return "https://p16-sign.tiktokcdn.com/" + key + ".webp"; }
 
-stage::battle::Gift gift(std::string user, std::string handle, std::string picture) {
-  stage::battle::Gift g;
+stage_battle::Gift gift(std::string user, std::string handle, std::string picture) {
+  stage_battle::Gift g;
   g.user = std::move(user);
   g.handle = std::move(handle);
   g.avatar = std::move(picture);

@@ -154,7 +154,7 @@ asio::awaitable<std::expected<void, api::ApiError>> layer_stop(library::Reach re
   co_return co_await reach.studio.api.remote_send(*token, std::nullopt);
 }
 
-asio::awaitable<std::expected<records::LayerLink, api::ApiError>> setup_layer_link(library::Reach reach) {
+asio::awaitable<std::expected<remote_records::LayerLink, api::ApiError>> setup_layer_link(library::Reach reach) {
   const auto token = co_await library::token(reach.studio, reach.blocking);
   if (!token) co_return std::unexpected(token.error());
   auto link = co_await reach.studio.api.layer_link(*token);
@@ -174,7 +174,7 @@ asio::awaitable<std::expected<void, api::ApiError>> layer_stop(shell::App& app) 
   co_return co_await layer_stop(library::reach(app, *studio));
 }
 
-asio::awaitable<std::expected<records::LayerLink, api::ApiError>> setup_layer_link(shell::App& app) {
+asio::awaitable<std::expected<remote_records::LayerLink, api::ApiError>> setup_layer_link(shell::App& app) {
   const auto studio = app.try_state<library::Zovuzo>();
   co_return co_await setup_layer_link(library::reach(app, *studio));
 }

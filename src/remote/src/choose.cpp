@@ -6,10 +6,10 @@
 
 namespace remote {
 
-Next next_command(std::optional<std::uint64_t> cursor, const records::Listen& answer) {
+Next next_command(std::optional<std::uint64_t> cursor, const remote_records::Listen& answer) {
   if (!cursor || answer.reset) return {answer.seq, std::nullopt};
   Next next{std::max(*cursor, answer.seq), std::nullopt};
-  for (const records::Command& command : answer.commands) {
+  for (const remote_records::Command& command : answer.commands) {
     next.cursor = std::max(next.cursor, command.seq);
     const bool runs = command.type == "play" || command.type == "stop";
     if (runs && command.seq > *cursor && (!next.command || command.seq >= next.command->seq)) next.command = command;
@@ -17,10 +17,10 @@ Next next_command(std::optional<std::uint64_t> cursor, const records::Listen& an
   return next;
 }
 
-std::optional<std::uint64_t> stage_rev(std::optional<std::uint64_t> cursor, const records::Listen& answer) {
+std::optional<std::uint64_t> stage_rev(std::optional<std::uint64_t> cursor, const remote_records::Listen& answer) {
   if (!cursor || answer.reset) return std::nullopt;
   std::optional<std::uint64_t> rev;
-  for (const records::Command& command : answer.commands)
+  for (const remote_records::Command& command : answer.commands)
     if (command.type == "stage" && command.seq > *cursor)
       rev = std::max(rev.value_or(0), command.rev.value_or(std::numeric_limits<std::uint64_t>::max()));
   return rev;

@@ -59,7 +59,7 @@ void forget_playing(PlayingSlot& playing) {
 
 }  // namespace
 
-asio::awaitable<Done> Listener::handle(std::string token, records::Command command) {
+asio::awaitable<Done> Listener::handle(std::string token, remote_records::Command command) {
   forget_playing(*playing);
   if (command.type == "stop") {
     if (output->layer()) output->layer_on_air(std::nullopt);

@@ -15,21 +15,21 @@ namespace {
 using namespace std::chrono_literals;
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-records::Listen answer(std::string_view text) {
-  auto read = json::read<records::Listen>(text);
+remote_records::Listen answer(std::string_view text) {
+  auto read = json::read<remote_records::Listen>(text);
   EXPECT_TRUE(read) << text;
-  return read ? *read : records::Listen{};
+  return read ? *read : remote_records::Listen{};
 }
 
 TEST(Answers, NullsReadAsAbsentAndACommandWithoutSeqOrTypeSpoilsTheAnswer) {
-  const records::Listen read = answer(R"({"seq":4,"commands":[{"seq":4,"type":"play","jobId":null,"rev":null,"x":1}]})");
+  const remote_records::Listen read = answer(R"({"seq":4,"commands":[{"seq":4,"type":"play","jobId":null,"rev":null,"x":1}]})");
   ASSERT_EQ(read.commands.size(), 1u);
   EXPECT_FALSE(read.commands[0].jobId);
   EXPECT_FALSE(read.commands[0].rev);
   EXPECT_TRUE(answer(R"({"seq":1})").commands.empty());
   for (const char* text : {R"({"seq":4,"commands":[{"seq":4}]})", R"({"seq":4,"commands":[{"type":"play"}]})",
                            R"({"commands":[]})", R"({"seq":-1})"})
-    EXPECT_FALSE(json::read<records::Listen>(std::string_view(text))) << text;
+    EXPECT_FALSE(json::read<remote_records::Listen>(std::string_view(text))) << text;
 }
 
 TEST(Answers, TheNewestPlayOrStopAboveTheCursorRunsAndTheCursorTakesTheGreatestSeq) {

@@ -2,9 +2,9 @@
 // service, and the layer link's checks.
 #include <gtest/gtest.h>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/app_output.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace remote {
 namespace {
@@ -29,7 +29,7 @@ class Layer : public api::testing::ServiceTest {
                });
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   library::Zovuzo studio{service, store};
 };
 

@@ -13,10 +13,10 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "remote/listener.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace remote {
 namespace {
@@ -191,7 +191,7 @@ class Listening : public api::testing::ServiceTest {
 
   std::shared_ptr<Script> channel = std::make_shared<Script>();
   std::shared_ptr<Script> media = std::make_shared<Script>();
-  std::shared_ptr<account::token_store::testing::MemoryStore> store = std::make_shared<account::token_store::testing::MemoryStore>("tok");
+  std::shared_ptr<token_store::testing::MemoryStore> store = std::make_shared<token_store::testing::MemoryStore>("tok");
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(service, store);
   std::shared_ptr<RecordingOutput> output = std::make_shared<RecordingOutput>();
   fs::path clips = dir.path() / "clips";

@@ -46,7 +46,7 @@ Strip strip(std::int64_t x, std::int64_t y, std::uint32_t width, std::uint32_t h
   return {to_i32(x), to_i32(y), width, height, light.colour.red, light.colour.green, light.colour.blue, edge};
 }
 
-std::vector<Strip> strips_of(const windows::display::Display& d, const Look& look, double scale) {
+std::vector<Strip> strips_of(const display_record::Display& d, const Look& look, double scale) {
   const double shorter = std::min(d.width, d.height);
   const rim_paint::Rgb base = rim_paint::kelvin_to_rgb(look.kelvin);
   const EdgeLight top = light_of(look, look.top, base, shorter, scale);
@@ -70,7 +70,7 @@ std::vector<Strip> strips_of(const windows::display::Display& d, const Look& loo
 
 // Centred at the top of the display: inside the top strip when that is taller
 // than the panel, else a small margin below the edge; never below the bottom.
-PixelRect panel_rect(const windows::display::Display& d, double scale, std::uint32_t top_inset) {
+PixelRect panel_rect(const display_record::Display& d, double scale, std::uint32_t top_inset) {
   const rim_paint::HudLayout layout = rim_paint::HudLayout::make(scale);
   const std::uint32_t width = std::min(d.width, layout.width);
   const std::uint32_t height = std::min(d.height, layout.height);
@@ -80,7 +80,7 @@ PixelRect panel_rect(const windows::display::Display& d, double scale, std::uint
   return {to_i32(std::int64_t{d.x} + (d.width - width) / 2), to_i32(std::int64_t{d.y} + offset), width, height};
 }
 
-std::optional<ScreenPlan> plan_of(const windows::display::Display& d, const Settings& settings,
+std::optional<ScreenPlan> plan_of(const display_record::Display& d, const Settings& settings,
                                   const std::set<std::string>& keep) {
   const double scale = usable_scale(d.scale);
   const auto entry = settings.screens.find(d.id);
@@ -105,22 +105,22 @@ std::optional<ScreenPlan> plan_of(const windows::display::Display& d, const Sett
   return plan;
 }
 
-double main_height(const std::vector<windows::display::Display>& displays) {
+double main_height(const std::vector<display_record::Display>& displays) {
   if (displays.empty()) return 0.0;
-  const auto primary = std::ranges::find_if(displays, &windows::display::Display::primary);
-  const windows::display::Display& main = primary != displays.end() ? *primary : displays.front();
+  const auto primary = std::ranges::find_if(displays, &display_record::Display::primary);
+  const display_record::Display& main = primary != displays.end() ? *primary : displays.front();
   return main.height / usable_scale(main.scale);
 }
 
 }  // namespace
 
-Plan make_plan(const std::vector<windows::display::Display>& displays, const Settings& settings,
+Plan make_plan(const std::vector<display_record::Display>& displays, const Settings& settings,
                const std::set<std::string>& keep) {
   Plan plan;
   plan.main_height = main_height(displays);
   plan.capture = settings.capture;
   if (!settings.on) return plan;
-  for (const windows::display::Display& d : displays)
+  for (const display_record::Display& d : displays)
     if (auto screen = plan_of(d, settings, keep)) plan.screens.push_back(std::move(*screen));
   return plan;
 }

@@ -18,8 +18,8 @@ namespace {
 
 void log_not_saved(const std::string& error) { base::log_error(fmt::format("rim light settings not saved: {}", error)); }
 
-std::vector<windows::display::Display> fresh_displays(const Rim& rim) {
-  return rim.hooks().displays ? rim.hooks().displays() : std::vector<windows::display::Display>{};
+std::vector<display_record::Display> fresh_displays(const Rim& rim) {
+  return rim.hooks().displays ? rim.hooks().displays() : std::vector<display_record::Display>{};
 }
 
 void post_sync(Rim& rim) {
@@ -31,10 +31,10 @@ void post_sync(Rim& rim) {
 
 // Entries stored under a display's name move to its id, where the name is
 // unique, differs from the id and the id has no entry yet. Gives whether any moved.
-bool move_names_to_ids(Settings& settings, const std::vector<windows::display::Display>& displays) {
+bool move_names_to_ids(Settings& settings, const std::vector<display_record::Display>& displays) {
   bool moved = false;
-  for (const windows::display::Display& d : displays) {
-    const bool name_shared = std::ranges::count(displays, d.name, &windows::display::Display::name) > 1;
+  for (const display_record::Display& d : displays) {
+    const bool name_shared = std::ranges::count(displays, d.name, &display_record::Display::name) > 1;
     if (name_shared || d.id == d.name || settings.screens.contains(d.id)) continue;
     if (auto entry = settings.screens.extract(d.name)) {
       entry.key() = d.id;

@@ -86,7 +86,7 @@ class GtkStrips : public ::testing::Test {
 
   Display* x = nullptr;
   Native native;
-  windows::display::Display screen;
+  display_record::Display screen;
 };
 
 TEST_F(GtkStrips, FourStripsAtTheirRectanglesInTheirColours) {

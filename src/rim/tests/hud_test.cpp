@@ -46,7 +46,7 @@ class Panel : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   rim::Plan plan(double scale = 1) const {
-    const windows::display::Display display{.name = "a", .id = "a", .width = 1920, .height = 1080, .scale = scale, .primary = true};
+    const display_record::Display display{.name = "a", .id = "a", .width = 1920, .height = 1080, .scale = scale, .primary = true};
     return rim::make_plan({display}, settings, {});
   }
   // The calls one sync makes.

@@ -14,7 +14,7 @@ namespace {
 using rim_paint::Edge;
 using rim_paint::Strip;
 
-windows::display::Display display(std::string id, std::int32_t x = 0, std::uint32_t w = 1920, std::uint32_t h = 1080,
+display_record::Display display(std::string id, std::int32_t x = 0, std::uint32_t w = 1920, std::uint32_t h = 1080,
                          double scale = 2, bool primary = false) {
   return {.name = id, .id = id, .x = x, .y = 0, .width = w, .height = h, .scale = scale, .primary = primary};
 }

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-windows::display::Display display(std::string name, std::string id, std::int32_t x = 0) {
+display_record::Display display(std::string name, std::string id, std::int32_t x = 0) {
   return {.name = std::move(name), .id = std::move(id), .x = x, .width = 1920, .height = 1080, .scale = 1};
 }
 
@@ -45,11 +45,11 @@ class FakeShell {
             },
             .draw = [this](const Plan& plan) { plans.push_back(plan); }};
   }
-  std::vector<windows::display::Display> displays() {
+  std::vector<display_record::Display> displays() {
     std::lock_guard lock(mutex_);
     return displays_;
   }
-  void set_displays(std::vector<windows::display::Display> list) {
+  void set_displays(std::vector<display_record::Display> list) {
     std::lock_guard lock(mutex_);
     displays_ = std::move(list);
   }
@@ -78,7 +78,7 @@ class FakeShell {
   std::mutex mutex_;
   std::condition_variable posted_changed_;
   std::deque<std::function<void()>> posted_;
-  std::vector<windows::display::Display> displays_{display("HDMI-1", "HDMI-1")};
+  std::vector<display_record::Display> displays_{display("HDMI-1", "HDMI-1")};
 };
 
 using rim_test::lit;

@@ -9,15 +9,15 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
-#include "base/files.hpp"
 #include "api/testing/fake_service.hpp"
+#include "base/files.hpp"
 #include "gift_lists.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_out/gift_powers.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace show_out::gift_powers {
 namespace {
@@ -48,7 +48,7 @@ class GiftFetch : public api::testing::ServiceTest {
     config.identifier = "zz-gift-powers";
     auto built = shell::Builder()
                      .manage(std::make_shared<library::Zovuzo>(make_api("https://api.zarnell.app"),
-                                                               std::make_shared<account::token_store::testing::MemoryStore>()))
+                                                               std::make_shared<token_store::testing::MemoryStore>()))
                      .build_headless(config);
     ASSERT_TRUE(built) << built.error();
     app = std::move(*built);

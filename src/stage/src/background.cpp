@@ -45,7 +45,7 @@ boost::asio::awaitable<Clip> library_clip(shell::App& app, const Stage& stage, l
   if (auto cached = library::cached(clips, id)) co_return *cached;
   // The store may block on the system keychain. References only: g++ 12
   // destroys a closure handed into a co_await expression twice.
-  const account::token_store::TokenStore& store = *studio.token_store;
+  const token_store::TokenStore& store = *studio.token_store;
   const auto token = co_await app.runtime().blocking([&store] { return store.get(); });
   if (!token) co_return std::unexpected(token.error());
   if (!*token) co_return std::unexpected(api::signed_out());

@@ -11,9 +11,9 @@
 namespace stage {
 namespace {
 
-bool too_large(const stage::battle::BattleState& battle) {
-  return battle.teams.size() > stage::battle::kMaxTeams ||
-         std::ranges::any_of(battle.teams, [](const stage::battle::Team& team) { return team.top.size() > stage::battle::kMaxFans; });
+bool too_large(const stage_battle::BattleState& battle) {
+  return battle.teams.size() > stage_battle::kMaxTeams ||
+         std::ranges::any_of(battle.teams, [](const stage_battle::Team& team) { return team.top.size() > stage_battle::kMaxFans; });
 }
 
 double wall_ms(base::Clock& clock) {
@@ -28,14 +28,14 @@ bool classic_style(const json::Value& settings) {
 }
 
 // A gift after the end of a finished battle, while no show runs.
-bool late_gift(const stage::battle::BattleState& battle, bool test, bool show_running) {
+bool late_gift(const stage_battle::BattleState& battle, bool test, bool show_running) {
   return !test && !battle.active && !show_running && battle.last_gift && battle.last_gift->at_ms &&
          *battle.last_gift->at_ms > battle.ends_at_ms;
 }
 
 }  // namespace
 
-std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::BattleState battle, bool test,
+std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage_battle::BattleState battle, bool test,
                                                 const BattleHooks& hooks) {
   if (too_large(battle)) return std::unexpected(local(kBattleTooLarge));
   const double now = wall_ms(*hooks.clock);
@@ -48,7 +48,7 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::Bat
   }
   if (!stage.hold_for(test, battle, now)) return false;
 
-  stage::battle::BattleState line = battle;
+  stage_battle::BattleState line = battle;
   if (late_gift(battle, test, stage.show_output().running())) {
     if (!classic_style(stage.stored_settings())) line.last_gift.reset();
     battle.last_gift.reset();
@@ -63,13 +63,13 @@ std::expected<bool, api::ApiError> stage_battle(Stage& stage, stage::battle::Bat
   return true;
 }
 
-std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, stage::battle::BattleState battle, bool test) {
+std::expected<bool, api::ApiError> stage_battle(shell::App& app, Stage& stage, stage_battle::BattleState battle, bool test) {
   const BattleHooks hooks{
       .download =
           [&app, &stage](std::uint64_t id, std::optional<std::string> url) {
             gift_images::spawn(app, stage.gifts(), id, std::move(url), [&stage] { stage.touch(); });
           },
-      .note_gifter = [&stage](const stage::battle::Gift& gift) { stage.gifters()->note(gift); },
+      .note_gifter = [&stage](const stage_battle::Gift& gift) { stage.gifters()->note(gift); },
       .show_mode = showmode::current_of(app),
       .put_on = [&app](bool in_battle) { showmode::put_on(app, in_battle ? showmode::Kind::Battle : showmode::Kind::Show); },
   };

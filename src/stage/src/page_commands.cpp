@@ -46,12 +46,12 @@ std::vector<Command> page_commands() {
       [](StagePtr s) { return Result(Output{::stage::now_playing_get(*s)}); }, stage_param));
   t.push_back(main_command(
       "stage_battle", Windows::App,
-      [](::stage::battle::Reported<::stage::battle::BattleState> battle, bool test, shell::App& a, StagePtr s) -> Result {
+      [](::stage_battle::Reported<::stage_battle::BattleState> battle, bool test, shell::App& a, StagePtr s) -> Result {
         auto taken = ::stage::stage_battle(a, *s, std::move(battle), test);
         if (!taken) return std::unexpected(Failure(std::move(taken.error())));
         return Output{json::Value(*taken)};
       },
-      arg<Record<::stage::battle::Reported<::stage::battle::BattleState>>>("battle"), arg<Bool>("test"), app, stage_param));
+      arg<Record<::stage_battle::Reported<::stage_battle::BattleState>>>("battle"), arg<Bool>("test"), app, stage_param));
   t.push_back(task_command(
       "stage_catalog", Windows::App,
       [](shell::App& a) -> Task {

@@ -3,12 +3,12 @@
 
 #include <fmt/core.h>
 
-#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "base/log.hpp"
 #include "library/library.hpp"
 #include "shell/app.hpp"
 #include "stage/sync.hpp"
+#include "token_store/token_store.hpp"
 
 namespace stage {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using Token = std::expected<std::optional<std::string>, api::ApiError>;
 
 // The stored device token, read on the blocking pool (the keychain may block).
-boost::asio::awaitable<Token> stored_token(shell::App& app, const account::token_store::TokenStore& store) {
+boost::asio::awaitable<Token> stored_token(shell::App& app, const token_store::TokenStore& store) {
   // Built before the co_await: g++ 12 destroys a closure inside a co_await expression twice.
   auto reading = app.runtime().blocking([&store] { return store.get(); });
   co_return co_await std::move(reading);

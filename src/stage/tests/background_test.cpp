@@ -9,7 +9,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "base/files.hpp"
 #include "json/parse.hpp"
 #include "library/library.hpp"
@@ -18,9 +17,10 @@
 #include "stage/background.hpp"
 #include "stage/stage.hpp"
 #include "stage_output/media_fetch.hpp"
-#include "stage_world/world.hpp"
 #include "stage_world/testing/zip_writer.hpp"
+#include "stage_world/world.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace stage {
 namespace {
@@ -104,7 +104,7 @@ class Backgrounds : public api::testing::ServiceTest {
     std::ofstream(file, std::ios::binary) << bytes;
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>();
+  std::shared_ptr<token_store::testing::MemoryStore> tokens = std::make_shared<token_store::testing::MemoryStore>();
   fs::path data = dir / "data";
   // The download percentages the output showed; the stage outlives none of them.
   std::mutex seen_mutex;

@@ -21,15 +21,15 @@ class BattleReport : public StageTest {
  protected:
   // A battle of `teams` teams with `fans` fans each, ending at `ends`, with a
   // Rose (id 5655) on a picture host given at `gift_at`.
-  static stage::battle::BattleState battle(bool active, double ends = kNow + 10'000, std::size_t teams = 2, std::size_t fans = 1,
+  static stage_battle::BattleState battle(bool active, double ends = kNow + 10'000, std::size_t teams = 2, std::size_t fans = 1,
                             std::optional<double> gift_at = std::nullopt) {
-    stage::battle::BattleState b;
+    stage_battle::BattleState b;
     b.active = active;
     b.battle_id = "b1";
     b.ends_at_ms = ends;
     b.teams.resize(teams);
-    for (stage::battle::Team& team : b.teams) team.top.resize(fans);
-    stage::battle::Gift gift;
+    for (stage_battle::Team& team : b.teams) team.top.resize(fans);
+    stage_battle::Gift gift;
     gift.user = "ann";
     gift.gift_name = "Rose";
     gift.icon = "https://p16.tiktokcdn.com/rose.png";
@@ -38,7 +38,7 @@ class BattleReport : public StageTest {
     return b;
   }
 
-  std::expected<bool, api::ApiError> report(stage::battle::BattleState b, bool test, double now = kNow) {
+  std::expected<bool, api::ApiError> report(stage_battle::BattleState b, bool test, double now = kNow) {
     const std::chrono::duration<double, std::milli> since_1970(now);
     clock_->set_wall(std::chrono::system_clock::time_point{
         std::chrono::duration_cast<std::chrono::system_clock::duration>(since_1970)});
@@ -46,11 +46,11 @@ class BattleReport : public StageTest {
   }
 
   // The battle line the renderer would get, read back.
-  std::optional<stage::battle::BattleState> line() const {
+  std::optional<stage_battle::BattleState> line() const {
     const auto text = stage_->output().last_battle();
     if (!text) return std::nullopt;
     const auto value = json::parse(*text);
-    return json::read<stage::battle::Reported<stage::battle::BattleState>>(*value->if_object()->find("battle")).value();
+    return json::read<stage_battle::Reported<stage_battle::BattleState>>(*value->if_object()->find("battle")).value();
   }
 
   std::shared_ptr<Stage> stage_ = open();
@@ -61,7 +61,7 @@ class BattleReport : public StageTest {
   std::vector<std::uint64_t> downloads_;
   BattleHooks hooks_{
       .download = [this](std::uint64_t id, std::optional<std::string>) { downloads_.push_back(id); },
-      .note_gifter = [this](const stage::battle::Gift& gift) { noted_.push_back(gift.user); },
+      .note_gifter = [this](const stage_battle::Gift& gift) { noted_.push_back(gift.user); },
       .show_mode = show_mode_,
       .put_on = [this](bool in_battle) { put_on_.push_back(in_battle); },
       .clock = clock_,
@@ -103,7 +103,7 @@ TEST_F(BattleReport, PodcastModeDropsTheGiftOfLiveBattlesOnly) {
 
 TEST_F(BattleReport, ALiveBattleHoldsTheStageAgainstTestBattles) {
   EXPECT_TRUE(report(battle(true, kNow + 10'000), false).value());
-  stage::battle::BattleState test = battle(false);
+  stage_battle::BattleState test = battle(false);
   test.battle_id = "test";
   EXPECT_FALSE(report(test, true, kNow + 59'999).value());
   EXPECT_EQ(stage_->battle()->battle_id, "b1");
@@ -162,7 +162,7 @@ TEST_F(BattleReport, TheLineShowsADownloadedPicture) {
 TEST_F(BattleReport, TheOverlayInputShowsTheLocalPictureAndAClipOnlyWhileAShowRuns) {
   std::filesystem::create_directories(stage_->gifts().dir());
   std::ofstream(stage_->gifts().file_of(5655)) << "png";
-  stage::battle::BattleState b = battle(true);
+  stage_battle::BattleState b = battle(true);
   b.last_gift->clip = true;
   EXPECT_TRUE(report(b, false).value());
   const OverlayInput idle = stage_->overlay_input();

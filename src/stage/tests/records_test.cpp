@@ -52,27 +52,27 @@ TEST(CacheRecord, TheArrayFormReadsInDeclarationOrder) {
 }
 
 TEST(RemoteRecord, Cases) {
-  const auto bare = json::read<remote::Remote>(*json::parse(R"({"rev": 7})"));
+  const auto bare = json::read<stage_remote::Remote>(*json::parse(R"({"rev": 7})"));
   ASSERT_TRUE(bare);
   EXPECT_EQ(bare->rev, 7u);
   EXPECT_FALSE(bare->settings);
   EXPECT_FALSE(bare->support);
 
-  const auto marked = json::read<remote::Remote>(*json::parse(R"({"settings": null, "rev": 7, "support": {"rev": 6}})"));
+  const auto marked = json::read<stage_remote::Remote>(*json::parse(R"({"settings": null, "rev": 7, "support": {"rev": 6}})"));
   ASSERT_TRUE(marked);
   EXPECT_FALSE(marked->settings);
   ASSERT_TRUE(marked->support);
   EXPECT_EQ(marked->support->rev, 6u);
 
-  const auto missing = json::read<remote::Remote>(*json::parse(R"({"settings": {}})"));
+  const auto missing = json::read<stage_remote::Remote>(*json::parse(R"({"settings": {}})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "missing field `rev`");
 }
 
 TEST(SupportMarkRecord, TheRevisionIsACount) {
   for (const char* text : {R"({"rev": -1})", R"({"rev": 2.5})", R"({"rev": null})", "{}"})
-    EXPECT_FALSE(json::read<remote::SupportMark>(*json::parse(text))) << text;
-  EXPECT_TRUE(json::read<remote::SupportMark>(*json::parse(R"({"rev": 0})")));
+    EXPECT_FALSE(json::read<stage_remote::SupportMark>(*json::parse(text))) << text;
+  EXPECT_TRUE(json::read<stage_remote::SupportMark>(*json::parse(R"({"rev": 0})")));
 }
 
 TEST(SnapshotRecord, KeysInOrderAndGiftNumbersAsFloats) {

@@ -7,7 +7,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/library.hpp"
@@ -18,6 +17,7 @@
 #include "stage/themes.hpp"
 #include "sync_service.hpp"
 #include "test_support/log_lines.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace stage {
 namespace {
@@ -64,7 +64,7 @@ class SyncCommands : public api::testing::ServiceTest {
     return {std::move(result), test_support::captured_log()};
   }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> tokens = std::make_shared<account::token_store::testing::MemoryStore>("device-token");
+  std::shared_ptr<token_store::testing::MemoryStore> tokens = std::make_shared<token_store::testing::MemoryStore>("device-token");
   fs::path data = dir / "data";
   SettingsService remote{fake};
   std::unique_ptr<shell::App> app;

@@ -39,7 +39,7 @@ std::string settings_line(const json::Value& monitor, const std::optional<std::s
   return json::to_text(json::Value(std::move(line)));
 }
 
-std::string battle_line(const stage::battle::BattleState& battle) { return one_key_line("battle", json::to_value(battle)); }
+std::string battle_line(const stage_battle::BattleState& battle) { return one_key_line("battle", json::to_value(battle)); }
 
 std::string now_playing_line(const std::optional<stage_overlay::model::NowPlaying>& track) {
   return one_key_line("nowPlaying", stage_overlay::model::now_playing_value(track));

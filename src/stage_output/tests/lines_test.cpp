@@ -36,7 +36,7 @@ TEST(Lines, AssetsFolderBytesThatAreNotUtf8AreReplaced) {
 }
 
 TEST(Lines, BattleAndNowPlaying) {
-  stage::battle::BattleState battle;
+  stage_battle::BattleState battle;
   battle.active = true;
   battle.battle_id = "b";
   battle.ends_at_ms = 2;

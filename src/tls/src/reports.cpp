@@ -6,7 +6,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
 #include "api/http.hpp"
 #include "base/files.hpp"
@@ -16,6 +15,7 @@
 #include "tls/backups.hpp"
 #include "tls/os_version.hpp"
 #include "tls/setup.hpp"
+#include "token_store/token_store.hpp"
 
 namespace tls {
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The stored token; none when signed out or the store fails. Blocks.
-boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<account::token_store::TokenStore> store) {
+boost::asio::awaitable<std::optional<std::string>> stored_token(std::shared_ptr<token_store::TokenStore> store) {
   auto stored = store->get();
   co_return stored ? std::move(*stored) : std::nullopt;
 }
@@ -77,7 +77,7 @@ bool note_ok_version(const fs::path& file, std::string_view version) {
   return true;
 }
 
-boost::asio::awaitable<bool> post(const api::Api& client, std::shared_ptr<account::token_store::TokenStore> store,
+boost::asio::awaitable<bool> post(const api::Api& client, std::shared_ptr<token_store::TokenStore> store,
                                   boost::asio::any_io_executor blocking, std::string path, json::Value body) {
   // Named before the await: g++ 12 may destroy a temporary inside a co_await expression twice.
   auto reading = stored_token(std::move(store));

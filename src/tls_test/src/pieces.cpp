@@ -26,27 +26,27 @@ tls::flow::Step fix_step(Pick pick) {
   return tls::flow::Step::FixCamera;
 }
 
-stage::battle::BattleState sample(TestKind kind, bool active, double now_ms) {
-  stage::battle::BattleState battle;
+stage_battle::BattleState sample(TestKind kind, bool active, double now_ms) {
+  stage_battle::BattleState battle;
   battle.battle_id = "tls-test";
   battle.active = active;
   battle.ends_at_ms = now_ms + 60000;
-  stage::battle::Team left;
-  left.side = stage::battle::Side::Left;
+  stage_battle::Team left;
+  left.side = stage_battle::Side::Left;
   left.host_id = "tls-test-a";
   left.name = "Ava";
   left.score = 1200;
-  stage::battle::Team right;
-  right.side = stage::battle::Side::Right;
+  stage_battle::Team right;
+  right.side = stage_battle::Side::Right;
   right.host_id = "tls-test-b";
   right.name = "Leo";
   right.score = 900;
   if (kind == TestKind::Gift && active) {
-    stage::battle::Gift gift;
+    stage_battle::Gift gift;
     gift.user = left.name;
     gift.gift_name = "Money Gun";
     gift.diamonds = 500;
-    gift.side = stage::battle::Side::Left;
+    gift.side = stage_battle::Side::Left;
     gift.at_ms = now_ms;
     battle.last_gift = std::move(gift);
   }

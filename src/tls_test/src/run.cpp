@@ -35,7 +35,7 @@ Services studio_services(shell::App& app) {
     return samples;
   };
   services.tell_camera = [&app](const tls::flow::Seen& seen) { app.emit("tls-camera", json::write(seen)); };
-  services.show_battle = [&app](const stage::battle::BattleState& battle) -> std::expected<bool, std::string> {
+  services.show_battle = [&app](const stage_battle::BattleState& battle) -> std::expected<bool, std::string> {
     const auto stage = app.try_state<stage::Stage>();
     if (!stage) return std::unexpected(std::string("stage not ready"));
     auto shown = stage::stage_battle(app, *stage, battle, true);

@@ -43,7 +43,7 @@ struct FakeStudio {
       std::lock_guard lock(mutex);
       told.push_back(seen);
     };
-    s.show_battle = [this](const stage::battle::BattleState& battle) {
+    s.show_battle = [this](const stage_battle::BattleState& battle) {
       std::lock_guard lock(mutex);
       calls.push_back(std::string(battle.active ? "show " : "end ") + (battle.last_gift ? "with gift" : "without gift"));
       return stage_answer;

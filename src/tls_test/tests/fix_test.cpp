@@ -7,7 +7,6 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_future.hpp>
 
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "base/files.hpp"
 #include "fake_services.hpp"
@@ -18,6 +17,7 @@
 #include "test_support/eventually.hpp"
 #include "tls/os_version.hpp"
 #include "tls/reports.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace tls_test {
 namespace {
@@ -67,7 +67,7 @@ class FixCheck : public api::testing::ServiceTest {
   json::Value posted_body(std::string_view path) const { return json::parse(posts(path).back().body).value(); }
   fs::path ok_versions() const { return dir.path() / "data/zz-tls-fix/tls-ok-versions.txt"; }
 
-  std::shared_ptr<account::token_store::testing::MemoryStore> store_ = std::make_shared<account::token_store::testing::MemoryStore>("zdt_device");
+  std::shared_ptr<token_store::testing::MemoryStore> store_ = std::make_shared<token_store::testing::MemoryStore>("zdt_device");
   std::shared_ptr<tls::Setup> setup_ = std::make_shared<tls::Setup>();
   std::unique_ptr<shell::App> app_;
   testing::FakeStudio studio_;

@@ -24,12 +24,12 @@ double scale_at(const std::vector<shell::Monitor>& scaled, std::int32_t x, std::
 }  // namespace
 
 namespace os_id {
-std::vector<std::optional<std::string>> lookup(const std::vector<display::Display>& records,
+std::vector<std::optional<std::string>> lookup(const std::vector<display_record::Display>& records,
                                                const std::vector<displays::Output>& outputs) {
   const auto ids = displays::edid_ids(outputs);
   std::vector<std::optional<std::string>> found;
   found.reserve(records.size());
-  for (const display::Display& record : records) {
+  for (const display_record::Display& record : records) {
     std::optional<std::string> id;
     for (std::size_t i = 0; i < outputs.size() && !id; ++i)
       if (ids[i] && outputs[i].x == record.x && outputs[i].y == record.y) id = ids[i];
@@ -39,23 +39,23 @@ std::vector<std::optional<std::string>> lookup(const std::vector<display::Displa
 }
 }  // namespace os_id
 
-std::vector<display::Display> records(const std::vector<displays::Output>& outputs,
+std::vector<display_record::Display> records(const std::vector<displays::Output>& outputs,
                              const std::vector<shell::Monitor>& scaled) {
-  std::vector<display::Display> list;
+  std::vector<display_record::Display> list;
   for (const displays::Display& named : displays::identify(outputs)) {
     const displays::Output& o = named.output;
     list.push_back({named.id, {}, o.x, o.y, o.width, o.height, scale_at(scaled, o.x, o.y), o.primary});
   }
   const auto os_ids = os_id::lookup(list, outputs);
   for (std::size_t i = 0; i < list.size(); ++i) {
-    display::Display& record = list[i];
-    const bool unique = std::ranges::count(list, record.name, &display::Display::name) == 1;
+    display_record::Display& record = list[i];
+    const bool unique = std::ranges::count(list, record.name, &display_record::Display::name) == 1;
     record.id = os_ids[i] ? *os_ids[i] : unique ? record.name : fmt::format("{}@{},{}", record.name, record.x, record.y);
   }
   return list;
 }
 
-std::vector<display::Display> display_list(shell::App& app) {
+std::vector<display_record::Display> display_list(shell::App& app) {
   const std::shared_ptr<DisplayQueries> queries = app.state_or_make<DisplayQueries>();
   std::vector<displays::Output> outputs;
   {

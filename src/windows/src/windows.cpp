@@ -100,7 +100,7 @@ void start(shell::App& app) {
   // A display id saved by earlier versions becomes the id of the display it meant.
   if (const auto stage = app.try_state<stage::Stage>()) {
     std::vector<stage_overlay::display::Connected> connected;
-    for (const display::Display& display : display_list(app)) connected.push_back({display.name, display.primary});
+    for (const display_record::Display& display : display_list(app)) connected.push_back({display.name, display.primary});
     stage->migrate_display(connected);
   }
 
@@ -111,7 +111,7 @@ void start(shell::App& app) {
     const auto display = stage ? stage->snapshot().display : std::nullopt;
     const auto shown = display_list(app);
     const bool missing =
-        display && std::ranges::none_of(shown, [&](const display::Display& d) { return d.name == *display; });
+        display && std::ranges::none_of(shown, [&](const display_record::Display& d) { return d.name == *display; });
     stage::restore_output(app, missing);
   }
 }

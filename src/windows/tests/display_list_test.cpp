@@ -38,7 +38,7 @@ TEST(Records, NamesAndIdsFollowTheSharedNaming) {
 
 TEST(OsId, TheOutputAtTheRecordsOriginGivesItsIdentifier) {
   const std::vector<displays::Output> outputs{output("A", 0, {1}), output("B", 1920), output("C", 3840, {1})};
-  std::vector<display::Display> shown(4);
+  std::vector<display_record::Display> shown(4);
   shown[0].x = 0;
   shown[1].x = 1920;  // an output without an EDID
   shown[2].x = 3840;
@@ -58,7 +58,7 @@ TEST(Records, NamesRepeatedAfterNamingFallBackToNameAtPosition) {
 }
 
 TEST(Display, WrittenInItsMemberOrder) {
-  const display::Display d{"HDMI-1", "HDMI-1", -1920, 0, 1920, 1080, 1.5, true};
+  const display_record::Display d{"HDMI-1", "HDMI-1", -1920, 0, 1920, 1080, 1.5, true};
   EXPECT_EQ(json::write(d), R"({"name":"HDMI-1","id":"HDMI-1","x":-1920,"y":0,"width":1920,"height":1080,"scale":1.5,"primary":true})");
 }
 

@@ -5,7 +5,7 @@
 // and their written order are fixed. Read here, every key may be absent and
 // takes the member's default, and unknown keys are kept in `extra` (the gift
 // show's "recentGifts" and the score motion's time stamps live there); the
-// studio takes the front end's report by stricter rules (stage/battle/).
+// studio takes the front end's report by stricter rules (src/stage_battle).
 #include <cstdint>
 #include <expected>
 #include <optional>

@@ -15,9 +15,9 @@
 #include <map>
 
 #include "battles.hpp"
+#include "picture_decode/png_rgba.hpp"
 #include "pieces.hpp"
 #include "stage_overlay/draw/image.hpp"
-#include "stage_overlay/png.hpp"
 #include "test_support/golden.hpp"
 
 namespace stage_overlay::classic {
@@ -302,7 +302,7 @@ TEST(ClassicWalk, WholeBattle) {
     if (frames % 15 == 0) {
       Bytes straight = frame;
       draw::unpremultiply(straight);
-      const auto file = png::encode(w, h, straight);
+      const auto file = picture_decode::png::encode(w, h, straight);
       ASSERT_TRUE(file);
       std::ofstream(folder / fmt::format("frame-{:05}-{}.png", frames, now - start), std::ios::binary)
           .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));

@@ -14,8 +14,8 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "account/status.hpp"
-#include "account/token_store/token_store.hpp"
 #include "api/api.hpp"
+#include "token_store/token_store.hpp"
 
 namespace account {
 

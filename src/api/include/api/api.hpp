@@ -24,9 +24,9 @@
 #include "api/live.hpp"
 #include "api/no_key.hpp"
 #include "json/value.hpp"
-#include "phonecam/records/records.hpp"
-#include "remote/records/records.hpp"
-#include "stage/remote/remote.hpp"
+#include "phonecam_records/records.hpp"
+#include "remote_records/records.hpp"
+#include "stage_remote/remote.hpp"
 
 namespace api {
 
@@ -169,7 +169,7 @@ class Api {
                                                                             std::vector<std::uint8_t> bytes) const;
 
   // The stage settings the service keeps, and storing new ones over `base_rev`.
-  boost::asio::awaitable<std::expected<stage::remote::Remote, ApiError>> stage_get(std::string token) const;
+  boost::asio::awaitable<std::expected<stage_remote::Remote, ApiError>> stage_get(std::string token) const;
   boost::asio::awaitable<std::expected<Rev, ApiError>> stage_put(std::string token, json::Value settings,
                                                                  std::uint64_t base_rev) const;
   // Undoes the last change made by remote support; the answer as it came.
@@ -179,7 +179,7 @@ class Api {
   // Remote play: one long poll after `after` (the first, without one, waits
   // 0 seconds), a play (with a job) or stop, the end of a remote clip (the
   // detail cut to 200 characters), and the layer page's link.
-  boost::asio::awaitable<std::expected<remote::records::Listen, ApiError>> remote_listen(std::string token,
+  boost::asio::awaitable<std::expected<remote_records::Listen, ApiError>> remote_listen(std::string token,
                                                                                std::optional<std::uint64_t> after,
                                                                                std::uint32_t wait) const;
   boost::asio::awaitable<std::expected<void, ApiError>> remote_send(std::string token,
@@ -187,28 +187,28 @@ class Api {
   boost::asio::awaitable<std::expected<void, ApiError>> remote_ended(std::string token, std::string job_id,
                                                                      std::uint64_t seq, std::string reason,
                                                                      std::optional<std::string> detail) const;
-  boost::asio::awaitable<std::expected<remote::records::LayerLink, ApiError>> layer_link(std::string token) const;
+  boost::asio::awaitable<std::expected<remote_records::LayerLink, ApiError>> layer_link(std::string token) const;
 
   // The phone camera. Session and pairing ids must pass
-  // `phonecam::records::valid_session` ("invalid_request" / "bad session id" or "bad
+  // `phonecam_records::valid_session` ("invalid_request" / "bad session id" or "bad
   // pairing id"); the answers to a start and a code request must name a valid
   // session (the one asked for) and join on the service's phone-camera page.
-  boost::asio::awaitable<std::expected<phonecam::records::Session, ApiError>> phonecam_start(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Session, ApiError>> phonecam_start(std::string token,
                                                                                    std::uint32_t lane,
                                                                                    bool second) const;
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_stop(std::string token, std::string session) const;
-  boost::asio::awaitable<std::expected<phonecam::records::Code, ApiError>> phonecam_code(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Code, ApiError>> phonecam_code(std::string token,
                                                                                std::string session) const;
   // A long poll of the phone's messages; the service waits at most 25 s.
-  boost::asio::awaitable<std::expected<phonecam::records::Poll, ApiError>> phonecam_poll(std::string token,
+  boost::asio::awaitable<std::expected<phonecam_records::Poll, ApiError>> phonecam_poll(std::string token,
                                                                                std::string session,
                                                                                std::uint64_t after,
                                                                                std::uint32_t wait) const;
-  // Sends a signalling message cleaned by `phonecam::records::clean_msg`; a refused
+  // Sends a signalling message cleaned by `phonecam_records::clean_msg`; a refused
   // one is "invalid_request" / "bad signal message".
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_send(std::string token, std::string session,
                                                                       json::Value message) const;
-  boost::asio::awaitable<std::expected<phonecam::records::Pairings, ApiError>> phonecam_pairings(std::string token) const;
+  boost::asio::awaitable<std::expected<phonecam_records::Pairings, ApiError>> phonecam_pairings(std::string token) const;
   boost::asio::awaitable<std::expected<void, ApiError>> phonecam_forget(std::string token,
                                                                         std::string pairing) const;
 

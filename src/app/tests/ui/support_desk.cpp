@@ -30,7 +30,7 @@
 namespace {
 
 using help_app::testing::Supporter;
-using phonecam::rtc::testing::Offerer;
+using phonecam_rtc::testing::Offerer;
 
 constexpr const char* kHost = "api.zarnell.app";
 // The music level the held change sets.

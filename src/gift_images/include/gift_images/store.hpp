@@ -16,7 +16,7 @@
 
 #include "api/api.hpp"
 #include "shell/keyed_lock.hpp"
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 
 namespace gift_images {
 
@@ -28,7 +28,7 @@ inline constexpr std::uint64_t kPictureBytes = 524288;
 
 // The gift's "giftId"; else the id of a well-known gift whose name equals the
 // trimmed "giftName" without regard to ASCII case; else 0.
-std::uint64_t id_of(const stage::battle::Gift& gift);
+std::uint64_t id_of(const stage_battle::Gift& gift);
 
 // The ids of the well-known gifts, in the order of their table.
 std::vector<std::uint64_t> known_ids();
@@ -52,13 +52,13 @@ class GiftImages {
   std::optional<std::string> learned(std::uint64_t id) const;
 
   // A copy of the gift whose icon is the local picture file when one exists.
-  stage::battle::Gift for_stage(const stage::battle::Gift& gift) const;
+  stage_battle::Gift for_stage(const stage_battle::Gift& gift) const;
 
   // The gift intake: an icon off the allowed hosts becomes the link learned
   // for the gift's id (or empty); a gift with neither link nor file is
   // reported once on standard error; a missing picture is downloaded with
   // `spawn`, one download per id at a time.
-  void ensure(stage::battle::Gift& gift, const Spawn& spawn);
+  void ensure(stage_battle::Gift& gift, const Spawn& spawn);
 
   // The download of `id` ended.
   void done(std::uint64_t id);
@@ -74,7 +74,7 @@ class GiftImages {
   boost::asio::awaitable<bool> download(api::Api api, std::string url, std::uint64_t id);
 
  private:
-  void report(std::uint64_t id, const stage::battle::Gift& gift, const std::string& key);
+  void report(std::uint64_t id, const stage_battle::Gift& gift, const std::string& key);
 
   const std::filesystem::path dir_;
   mutable std::mutex urls_mutex_;

@@ -15,7 +15,7 @@
 #include "support_state/ui.hpp"
 #include "tls/locations.hpp"
 
-namespace account::token_store {
+namespace token_store {
 class TokenStore;
 }
 namespace camhost {
@@ -37,7 +37,7 @@ namespace help_fix::real {
 struct Parts {
   std::string version;
   std::function<std::expected<std::filesystem::path, std::string>()> app_data_dir;
-  std::shared_ptr<const account::token_store::TokenStore> token_store;  // none: signed out
+  std::shared_ptr<const token_store::TokenStore> token_store;  // none: signed out
   tls::Locations locations;
   // The inputs; may wait on the sound server up to 1.5 s.
   std::function<mic_list::Listing()> endpoints;

@@ -19,8 +19,6 @@
 
 #include <boost/asio/awaitable.hpp>
 
-#include "account/token_store/keyring_store.hpp"
-#include "account/token_store/token_store.hpp"
 #include "addresses/service.hpp"
 #include "api/api.hpp"
 #include "api/api_error.hpp"
@@ -30,6 +28,8 @@
 #include "library/sign_in.hpp"
 #include "shell/keyed_lock.hpp"
 #include "shell/wake.hpp"
+#include "token_store/keyring_store.hpp"
+#include "token_store/token_store.hpp"
 
 namespace shell {
 class App;
@@ -70,7 +70,7 @@ class Zovuzo {
   // The studio runs with the service's API origin and the keychain store;
   // tests give a client of a fake service and a store of their own.
   explicit Zovuzo(api::Api client = api::Api(addresses::kApiOrigin),
-                  std::shared_ptr<account::token_store::TokenStore> store = std::make_shared<account::token_store::KeyringStore>())
+                  std::shared_ptr<token_store::TokenStore> store = std::make_shared<token_store::KeyringStore>())
       : api(std::move(client)), token_store(std::move(store)) {}
 
   // The one web API client; every user of the web service takes it, or a
@@ -78,7 +78,7 @@ class Zovuzo {
   api::Api api;
   // The device token's store. Its calls may block: make them on the
   // blocking pool, never on the main thread or the task threads.
-  const std::shared_ptr<account::token_store::TokenStore> token_store;
+  const std::shared_ptr<token_store::TokenStore> token_store;
   // The sender that cancels the TikTok sign-in waiting for its browser.
   SignInSlot sign_in;
   // Written by `fresh_samples`, read by `cached_sample`.

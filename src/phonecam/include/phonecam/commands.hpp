@@ -24,8 +24,8 @@
 #include "json/value.hpp"
 #include "library/library.hpp"
 #include "mic_list/endpoint.hpp"
-#include "phonecam/records/records.hpp"
 #include "phonecam/sink.hpp"
+#include "phonecam_records/records.hpp"
 #include "player/pool/phone_slot.hpp"
 
 namespace phonecam {
@@ -67,12 +67,12 @@ Outcome<Client> token(const Context& context);
 boost::asio::awaitable<bool> phone_mic(const Context& context);
 
 // The lane is capped at 3.
-Outcome<records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second);
+Outcome<phonecam_records::Session> phonecam_start(Context context, std::optional<std::size_t> lane, std::optional<bool> second);
 Outcome<void> phonecam_stop(Context context, std::string session);
-Outcome<records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait);
+Outcome<phonecam_records::Poll> phonecam_poll(Context context, std::string session, std::uint64_t after, std::uint32_t wait);
 Outcome<void> phonecam_send(Context context, std::string session, json::Value message);
-Outcome<records::Code> phonecam_code(Context context, std::string session);
-Outcome<std::vector<records::Pairing>> phonecam_pairings(Context context);
+Outcome<phonecam_records::Code> phonecam_code(Context context, std::string session);
+Outcome<std::vector<phonecam_records::Pairing>> phonecam_pairings(Context context);
 Outcome<void> phonecam_forget(Context context, std::string pairing);
 
 }  // namespace phonecam

@@ -17,7 +17,7 @@
 
 #include "json/value.hpp"
 #include "phonecam/commands.hpp"
-#include "phonecam/rtc/answer.hpp"
+#include "phonecam_rtc/answer.hpp"
 #include "podcast_guests/registry.hpp"
 
 namespace podcast_guests {
@@ -36,7 +36,7 @@ struct Lanes {
   std::function<bool(std::size_t lane)> busy;
 };
 // The phone lanes of this process, their peers made by `stack`.
-Lanes phone_lanes(phonecam::rtc::Stack stack, phonecam::rtc::Emitter emit);
+Lanes phone_lanes(phonecam_rtc::Stack stack, phonecam_rtc::Emitter emit);
 
 struct Context {
   phonecam::Context phone;
@@ -49,7 +49,7 @@ Outcome<Invite> podcast_invite(Context context, std::optional<std::string> name)
 Outcome<Invite> podcast_new_link(Context context, std::string guest_id);
 Outcome<void> podcast_remove(Context context, std::string guest_id);
 Outcome<void> podcast_send(Context context, std::string guest_id, json::Value message);
-Outcome<phonecam::records::Poll> podcast_poll(Context context, std::string guest_id, std::uint64_t after, std::uint32_t wait);
+Outcome<phonecam_records::Poll> podcast_poll(Context context, std::string guest_id, std::uint64_t after, std::uint32_t wait);
 // {"sdp", "gen"}; failures are plain texts.
 boost::asio::awaitable<std::expected<json::Value, std::string>> podcast_answer(Context context, std::string guest_id,
                                                                                std::string offer);

@@ -26,7 +26,7 @@
 #include "api/api_error.hpp"
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "phonecam/records/records.hpp"
+#include "phonecam_records/records.hpp"
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/switcher.hpp"
 
@@ -98,14 +98,14 @@ class Registry {
   // Lanes 1, 2 and 3 in order: the first that no guest holds and `busy` (a
   // phone camera peer on it) does not claim.
   std::optional<std::uint32_t> pick_lane(const std::function<bool(std::size_t)>& busy) const;
-  Expected<Guest> add(std::string id, std::string name, std::uint32_t lane, const phonecam::records::Session& session,
+  Expected<Guest> add(std::string id, std::string name, std::uint32_t lane, const phonecam_records::Session& session,
                       std::uint64_t now);
   // Records the phone a poll named.
-  Expected<SeenOutcome> seen(std::string_view id, const std::optional<phonecam::records::PhoneLink>& phone);
+  Expected<SeenOutcome> seen(std::string_view id, const std::optional<phonecam_records::PhoneLink>& phone);
   // A renewed link of the guest's own session.
-  Expected<void> relink(std::string_view id, const phonecam::records::Code& code, std::uint64_t now);
+  Expected<void> relink(std::string_view id, const phonecam_records::Code& code, std::uint64_t now);
   // Moves the guest onto a new session; a guest whose phone joined keeps its state.
-  Expected<void> reopened(std::string_view id, const phonecam::records::Session& session, std::uint64_t now);
+  Expected<void> reopened(std::string_view id, const phonecam_records::Session& session, std::uint64_t now);
   // Every invited guest whose deadline is at or before `now` becomes expired.
   void lapse(std::uint64_t now);
   std::vector<GuestView> views(std::uint64_t now) const;
@@ -165,9 +165,9 @@ std::vector<podcast_voice::Seat> seats(Guests& guests, const phone_decode::Phone
 void hear(const Guests& guests, const Guest& guest);
 
 // An empty poll: "left" for an expired guest, "waiting" otherwise.
-phonecam::records::Poll ended(GuestState state);
+phonecam_records::Poll ended(GuestState state);
 // The poll as the front end may see it: nothing of a phone that is not the guest's.
-phonecam::records::Poll filtered(phonecam::records::Poll poll, SeenOutcome outcome);
+phonecam_records::Poll filtered(phonecam_records::Poll poll, SeenOutcome outcome);
 
 // Control characters removed, trimmed, at most 40 characters, trimmed again.
 std::string clean_name(const std::optional<std::string>& name);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recent_gifters/face.hpp"
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 
 namespace recent_gifters {
 
@@ -34,7 +34,7 @@ class RecentGifters {
   // Notes the gifter of a battle gift: a new one goes to the front, a known
   // one whose face changed is replaced where it stands. Whether the list
   // changed (and a save was tried).
-  bool note(const stage::battle::Gift& gift);
+  bool note(const stage_battle::Gift& gift);
   // Fills an empty list with the acceptable, different faces, in order.
   void seed(const std::vector<Face>& faces);
   // Empties the list and deletes its file.

@@ -17,8 +17,8 @@
 #include "player/engine/player.hpp"
 #include "player/engine/state.hpp"
 #include "remote/output.hpp"
-#include "remote/records/records.hpp"
 #include "remote/remote.hpp"
+#include "remote_records/records.hpp"
 
 namespace shell {
 class App;
@@ -85,7 +85,7 @@ boost::asio::awaitable<std::expected<void, api::ApiError>> layer_play(shell::App
 boost::asio::awaitable<std::expected<void, api::ApiError>> layer_stop(library::Reach reach);
 boost::asio::awaitable<std::expected<void, api::ApiError>> layer_stop(shell::App& app);
 // The layer page's link, its address checked.
-boost::asio::awaitable<std::expected<records::LayerLink, api::ApiError>> setup_layer_link(library::Reach reach);
-boost::asio::awaitable<std::expected<records::LayerLink, api::ApiError>> setup_layer_link(shell::App& app);
+boost::asio::awaitable<std::expected<remote_records::LayerLink, api::ApiError>> setup_layer_link(library::Reach reach);
+boost::asio::awaitable<std::expected<remote_records::LayerLink, api::ApiError>> setup_layer_link(shell::App& app);
 
 }  // namespace remote

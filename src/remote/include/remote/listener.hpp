@@ -20,8 +20,8 @@
 
 #include "library/library.hpp"
 #include "remote/output.hpp"
-#include "remote/records/records.hpp"
 #include "remote/remote.hpp"
+#include "remote_records/records.hpp"
 
 namespace shell {
 class App;
@@ -47,25 +47,25 @@ struct Listener {
   std::function<double()> jitter;
 
   // Runs one command; a failure is the message for the log line.
-  boost::asio::awaitable<Done> handle(std::string token, records::Command command);
+  boost::asio::awaitable<Done> handle(std::string token, remote_records::Command command);
   // Brings the clip of `job_id` into the cache and plays it (camera mode).
   boost::asio::awaitable<Done> play(std::string token, std::string job_id, std::uint64_t seq);
 };
 
 struct Next {
   std::uint64_t cursor = 0;
-  std::optional<records::Command> command;
+  std::optional<remote_records::Command> command;
 };
 
 // The new cursor and the one "play" or "stop" to run: the first answer and a
 // reset only move the cursor; otherwise the command of the greatest "seq"
 // above the cursor (the last of equals) wins and every other is skipped.
-Next next_command(std::optional<std::uint64_t> cursor, const records::Listen& answer);
+Next next_command(std::optional<std::uint64_t> cursor, const remote_records::Listen& answer);
 
 // The greatest revision of the "stage" commands above the cursor (one
 // without "rev" counts as the greatest possible); none on a first answer or
 // a reset.
-std::optional<std::uint64_t> stage_rev(std::optional<std::uint64_t> cursor, const records::Listen& answer);
+std::optional<std::uint64_t> stage_rev(std::optional<std::uint64_t> cursor, const remote_records::Listen& answer);
 
 // The wait before the next listen request after `failures` failures in a
 // row: the service's retry-after (0 taken as 1) in `base` units, else `base`

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "display_record/display.hpp"
 #include "rim/settings.hpp"
 #include "rim_paint/strip.hpp"
-#include "windows/display/display.hpp"
 
 namespace rim {
 
@@ -51,7 +51,7 @@ struct Plan {
 };
 
 // `keep`: displays whose panel stays although their light is off.
-Plan make_plan(const std::vector<windows::display::Display>& displays, const Settings& settings,
+Plan make_plan(const std::vector<display_record::Display>& displays, const Settings& settings,
                const std::set<std::string>& keep);
 
 }  // namespace rim

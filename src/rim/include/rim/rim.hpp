@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "display_record/display.hpp"
 #include "json/record.hpp"
 #include "rim/plan.hpp"
 #include "rim/settings.hpp"
-#include "windows/display/display.hpp"
 
 namespace shell {
 class App;
@@ -28,7 +28,7 @@ class App;
 
 namespace rim {
 
-using DisplayList = std::function<std::vector<windows::display::Display>()>;
+using DisplayList = std::function<std::vector<display_record::Display>()>;
 
 // What the rim light needs of the application shell.
 struct Hooks {
@@ -39,7 +39,7 @@ struct Hooks {
 };
 
 struct Inner {
-  std::vector<windows::display::Display> displays;  // as the last sync saw them
+  std::vector<display_record::Display> displays;  // as the last sync saw them
   std::optional<std::filesystem::path> path;  // "rim.json"; none without a data folder
   Settings settings;                        // always sanitized
   std::set<std::string> keep;               // panels kept on displays switched off from the panel
@@ -102,7 +102,7 @@ struct SettingsChanged {
 
 struct RimState {
   Settings settings;
-  std::vector<windows::display::Display> displays;
+  std::vector<display_record::Display> displays;
 };
 
 inline constexpr std::string_view kSettingsEvent = "rim://settings";

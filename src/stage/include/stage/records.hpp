@@ -1,6 +1,6 @@
 #pragma once
 // The stage's stored and exchanged records: "stage.json", the web service's
-// settings record (stage/remote.hpp), and the snapshot the front end sees.
+// settings record (stage_remote/remote.hpp), and the snapshot the front end sees.
 // Readers skip keys a record does not have, refuse a repeated key and also
 // take the array form.
 #include <cstdint>
@@ -10,9 +10,9 @@
 
 #include "json/record.hpp"
 #include "json/value.hpp"
-#include "stage/remote/remote.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/big_gift.hpp"
+#include "stage_remote/remote.hpp"
 
 namespace stage {
 

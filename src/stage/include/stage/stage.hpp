@@ -26,11 +26,11 @@
 
 #include "api/api_error.hpp"
 #include "gift_images/store.hpp"
-#include "recent_gifters/store.hpp"
 #include "json/value.hpp"
-#include "stage/battle/battle.hpp"
-#include "stage/records.hpp"
+#include "recent_gifters/store.hpp"
 #include "shell/async_lock.hpp"
+#include "stage/records.hpp"
+#include "stage_battle/battle.hpp"
 #include "stage_output/output.hpp"
 #include "stage_overlay/battle.hpp"
 #include "stage_overlay/display.hpp"
@@ -60,7 +60,7 @@ struct ShowOutputView {
 
 // What the player's overlay thread draws over the camera.
 struct OverlayInput {
-  std::optional<stage::battle::BattleState> battle;  // its last gift showing the local picture and whether a clip shows it
+  std::optional<stage_battle::BattleState> battle;  // its last gift showing the local picture and whether a clip shows it
   json::Value camera;                 // the shown "camera" section, null when absent
   std::optional<stage_overlay::model::NowPlaying> now_playing;
 };
@@ -167,15 +167,15 @@ class Stage {
   static constexpr double kHoldMs = 60'000;
 
   // The newest accepted battle.
-  std::optional<stage::battle::BattleState> battle() const;
-  void keep_battle(stage::battle::BattleState battle);
+  std::optional<stage_battle::BattleState> battle() const;
+  void keep_battle(stage_battle::BattleState battle);
   // A live report sets the hold of the stage (until the later of the end and
   // `now_ms` + 60 s while active; none otherwise) and is taken. A test report
   // is taken only when no hold lasts at `now_ms`.
-  bool hold_for(bool test, const stage::battle::BattleState& battle, double now_ms);
+  bool hold_for(bool test, const stage_battle::BattleState& battle, double now_ms);
   // Writes the battle line for `battle`, its last gift showing the local
   // picture when there is one, to the renderer output.
-  void send_battle_line(const stage::battle::BattleState& battle);
+  void send_battle_line(const stage_battle::BattleState& battle);
 
   // The overlay thread's input, read again whenever wait_change returns.
   OverlayInput overlay_input() const;
@@ -223,7 +223,7 @@ class Stage {
   const std::shared_ptr<recent_gifters::RecentGifters> gifters_;
 
   mutable std::mutex battle_mutex_;
-  std::optional<stage::battle::BattleState> battle_;  // guarded by battle_mutex_
+  std::optional<stage_battle::BattleState> battle_;  // guarded by battle_mutex_
   std::mutex hold_mutex_;
   double battle_hold_until_ = 0;  // guarded by hold_mutex_; ms since the epoch, 0: none
 

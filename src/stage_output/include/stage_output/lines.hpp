@@ -6,7 +6,7 @@
 #include <string>
 
 #include "json/value.hpp"
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 #include "stage_overlay/battle.hpp"
 
 namespace stage_output {
@@ -18,7 +18,7 @@ std::string settings_line(const json::Value& monitor, const std::optional<std::s
                           const std::filesystem::path& assets_folder);
 
 // {"battle": record}
-std::string battle_line(const stage::battle::BattleState& battle);
+std::string battle_line(const stage_battle::BattleState& battle);
 
 // {"nowPlaying": {"title","artist"} or null}
 std::string now_playing_line(const std::optional<stage_overlay::model::NowPlaying>& track);

@@ -10,11 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "account/token_store/testing/test_stores.hpp"
+#include "hooks.hpp"
 #include "library/library.hpp"
 #include "player/engine/cmd.hpp"
 #include "player/engine/player.hpp"
-#include "hooks.hpp"
 #include "streamdeck/commands.hpp"
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
@@ -22,6 +21,7 @@
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
+#include "token_store/testing/test_stores.hpp"
 #include "triggers/commands.hpp"
 #include "triggers/testing/event_app.hpp"
 #include "triggers/triggers.hpp"
@@ -117,7 +117,7 @@ class DeckStudio : public ::testing::Test {
   std::shared_ptr<player::engine::CmdChannel> commands = std::make_shared<player::engine::CmdChannel>(player::engine::kCommandCapacity);
   // No token stored and no service listening: nothing can be downloaded.
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
-      api::Api("http://127.0.0.1:9"), std::make_shared<account::token_store::testing::MemoryStore>());
+      api::Api("http://127.0.0.1:9"), std::make_shared<token_store::testing::MemoryStore>());
   streamdeck::testing::FakeBackend fake;
   std::shared_ptr<test_support::HeldClock> clock = std::make_shared<test_support::HeldClock>(
       test_support::HeldClock::Sleeps::move_the_time, base::Clock::Instant{std::chrono::hours(1)});

@@ -14,7 +14,7 @@
 #include "json/value.hpp"
 #include "tls/kind.hpp"
 
-namespace account::token_store {
+namespace token_store {
 class TokenStore;
 }
 namespace api {
@@ -51,7 +51,7 @@ bool note_ok_version(const std::filesystem::path& file, std::string_view version
 // Posts `body` to `path`, with the device token when the store gives one and
 // without authorisation otherwise (signed out, or the store failed). True
 // when the service accepted it; the reply's body is not used.
-boost::asio::awaitable<bool> post(const api::Api& client, std::shared_ptr<account::token_store::TokenStore> store,
+boost::asio::awaitable<bool> post(const api::Api& client, std::shared_ptr<token_store::TokenStore> store,
                                   boost::asio::any_io_executor blocking, std::string path, json::Value body);
 
 // `post` through the running studio's web client; false without one.

@@ -6,14 +6,14 @@
 #include <optional>
 #include <span>
 
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 #include "tls_test/kinds.hpp"
 
 namespace tls_test {
 
 // The sample battle of the "gift" and "battle" tests, ending a minute after
 // `now_ms`; only the active "gift" battle carries the sample gift.
-stage::battle::BattleState sample(TestKind kind, bool active, double now_ms);
+stage_battle::BattleState sample(TestKind kind, bool active, double now_ms);
 
 // The newest ".mp4" (exactly so: "MP4" is no clip) of `folder` by modification
 // time; an unreadable time ranks last, among equal times the one listed later

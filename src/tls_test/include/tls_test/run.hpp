@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "stage/battle/battle.hpp"
+#include "stage_battle/battle.hpp"
 #include "tls/seen.hpp"
 #include "tls_test/kinds.hpp"
 
@@ -31,7 +31,7 @@ struct Services {
   std::function<void(const tls::flow::Seen&)> tell_camera;        // the "tls-camera" event
   // True when shown, false when a real battle holds the stage; an error text
   // when the battle was refused.
-  std::function<std::expected<bool, std::string>(const stage::battle::BattleState&)> show_battle;
+  std::function<std::expected<bool, std::string>(const stage_battle::BattleState&)> show_battle;
   std::function<std::optional<std::filesystem::path>()> clips_folder;
   std::function<bool(const std::string& clip)> play;  // not looping
   std::function<void()> stop_clip;

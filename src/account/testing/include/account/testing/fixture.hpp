@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "account/commands.hpp"
-#include "account/token_store/testing/test_stores.hpp"
 #include "api/testing/fake_service.hpp"
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "library/library.hpp"
 #include "shell/runtime.hpp"
+#include "token_store/testing/test_stores.hpp"
 
 namespace account::testing {
 
