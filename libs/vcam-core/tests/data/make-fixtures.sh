@@ -47,7 +47,10 @@ split 1080 1920 yuv420p 90 30 portrait-3s.mp4
   -pix_fmt yuv420p -movflags +faststart green-3s.mp4
 
 # A clip with sound: the split picture at 540 x 960, 3 s at 10 fps, with a
-# 440 Hz tone in AAC, for the sound the pages play beside the picture.
+# 440 Hz tone in AAC, for the sound the pages play beside the picture. Cut by
+# time, not by a count of video frames: that count ends the file before the
+# sound's packets are written, and a media engine takes a track of 46 ms for
+# a preview and drops it.
 "${ff[@]}" -f lavfi -i "color=c=0x3050C0:s=540x960:r=10,format=yuv420p,drawbox=x=270:y=0:w=540:h=960:color=0xC05030:t=fill" \
-  -f lavfi -i "sine=frequency=440:duration=3:sample_rate=22050" -frames:v 30 -c:v libx264 -preset veryfast -g 30 \
+  -f lavfi -i "sine=frequency=440:duration=3:sample_rate=22050" -t 3 -c:v libx264 -preset veryfast -g 30 \
   -c:a aac -b:a 24k -ac 1 -movflags +faststart split-sound-3s.mp4

@@ -105,9 +105,18 @@ class SoundStillTest(StudioTest):
         studio.click("#player-play")
         studio.wait_text(f"On air: {os.path.basename(clip)}", "#player-on-air")
         # The media engine may answer no position (NaN, read as None) while it starts.
-        sound = studio.wait("the clip's sound to play", lambda: (
-            lambda s: s if s and not s["paused"] and isinstance(s["at"], (int, float)) and s["at"] > 0.2 else None)(
-                self.clip_sound()))
+        seen = []
+
+        def playing():
+            seen[:] = [self.clip_sound()]
+            s = seen[0]
+            return s if s and not s["paused"] and isinstance(s["at"], (int, float)) and s["at"] > 0.2 else None
+
+        try:
+            sound = studio.wait("the clip's sound to play", playing)
+        except AssertionError as failure:
+            # What the sound element last said tells a stalled sound server from a page that never started it.
+            raise AssertionError(f"the sound element last said {seen}\n{failure}") from None
         self.assertEqual(sound["clip"], clip)
         self.assertEqual(sound["plays"], str(studio.invoke("player_state")["plays"]))
         # The page told the studio where the sound is, and the compose loop took it up.
