@@ -103,6 +103,24 @@ class StudioRun {
 
   bool running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
+  // The page driver's two files: the script it runs, the answer it leaves.
+  fs::path page_script() const { return home_ / "page-script.js"; }
+  fs::path page_answer() const { return home_ / "page-answer.json"; }
+
+  // Starts the studio with the page driver (its module's path) watching page_script().
+  bool start_with_page_driver(const char* driver) {
+    return start({std::string("GTK_MODULES=") + driver, "ZZ_PAGE_SCRIPT=" + page_script().string(),
+                  "ZZ_PAGE_ANSWER=" + page_answer().string()});
+  }
+
+  // Hands the page a script whole (written aside, then renamed), the last answer gone.
+  void hand_page_script(const std::string& text) const {
+    std::error_code ignored;
+    fs::remove(page_answer(), ignored);
+    std::ofstream(home_ / "page-script.partial") << text;
+    fs::rename(home_ / "page-script.partial", page_script());
+  }
+
   // The studio's start lines are in its diagnostic log once its pages run.
   bool started() const { return read_text(log()).find("phonecam lan marker present=true") != std::string::npos; }
 

@@ -95,10 +95,8 @@ int main(int argc, char** argv) {
   bench::StudioRun studio(argc > 1 ? argv[1] : ZZ_STUDIO, "clip-start");
   const fs::path clip = studio.clips() / "grain-1s.mp4";
   if (!bench::make_grain_clip(clip, 1)) return fail("ffmpeg could not make the clip");
-  const fs::path script = studio.home() / "page-script.js", answer = studio.home() / "page-answer.json";
-  if (!studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
-                     "ZZ_PAGE_ANSWER=" + answer.string()}))
-    return fail("the studio did not start");
+  const fs::path answer = studio.page_answer();
+  if (!studio.start_with_page_driver(ZZ_PAGE_DRIVER)) return fail("the studio did not start");
 
   const auto deadline = Clock::now() + 120s;
   while (!camhost::device_answers(studio.socket(), 500ms))
@@ -121,10 +119,7 @@ int main(int argc, char** argv) {
     if (const auto ms = open_and_first_frame(clip)) decodes.push_back(*ms);
   if (decodes.empty()) return fail("the clip cannot be decoded here");
 
-  {
-    std::ofstream(studio.home() / "page-script.partial") << page_script(clip);
-    fs::rename(studio.home() / "page-script.partial", script);
-  }
+  studio.hand_page_script(page_script(clip));
   std::vector<double> shown_at;  // when a picture showing the clip came after one that did not
   bool shown = false;
   for (const auto until = Clock::now() + 120s; !fs::exists(answer);) {

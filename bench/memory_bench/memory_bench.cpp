@@ -160,11 +160,8 @@ class Bench {
 
   // Runs one page script and gives its answer.
   std::optional<std::string> page(const std::string& text) {
-    const fs::path script = studio_.home() / "page-script.js", answer = studio_.home() / "page-answer.json";
-    std::error_code ignored;
-    fs::remove(answer, ignored);
-    std::ofstream(studio_.home() / "page-script.partial") << text;
-    fs::rename(studio_.home() / "page-script.partial", script);
+    const fs::path answer = studio_.page_answer();
+    studio_.hand_page_script(text);
     for (const auto until = Clock::now() + 180s; !fs::exists(answer);)
       if (Clock::now() > until || !read_for(100ms)) return std::nullopt;
     return bench::read_text(answer);
@@ -187,10 +184,7 @@ int main(int argc, char** argv) {
   bench::StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO, "memory");
   const fs::path clip = studio.clips() / "grain-10s.mp4";
   if (!bench::make_grain_clip(clip, 10)) return fail("ffmpeg could not make the clip");
-  const fs::path script = studio.home() / "page-script.js", answer = studio.home() / "page-answer.json";
-  if (!studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
-                     "ZZ_PAGE_ANSWER=" + answer.string()}))
-    return fail("the studio did not start");
+  if (!studio.start_with_page_driver(ZZ_PAGE_DRIVER)) return fail("the studio did not start");
   Bench run(studio, seconds);
 
   // Idle: started, its page up, nobody reading the camera.
