@@ -1,5 +1,7 @@
 #include "base/fork_join.hpp"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -30,7 +32,13 @@ void note_failure(ForkJoin::Outcome& outcome, std::size_t index, std::exception_
 
 }  // namespace
 
-std::size_t processors() { return std::max(1u, std::thread::hardware_concurrency()); }
+// A process pinned to some processors (a test runner reserving cores for an
+// entry, a container's cpuset) gets no more time from threads beyond those.
+std::size_t processors() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 ForkJoin::ForkJoin(const std::string& name, std::size_t threads) {
   for (std::size_t i = 1; i < threads; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <atomic>
 #include <barrier>
@@ -162,6 +163,23 @@ TEST_F(ForkJoinTest, AJobInsideAPartRunsOnItsThread) {
 }
 
 TEST(Processors, AtLeastOne) { EXPECT_GE(processors(), 1u); }
+
+TEST(Processors, CountsOnlyThoseTheThreadMayRunOn) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  // Pinned in a thread of its own, so that the other tests keep every processor.
+  std::size_t pinned = 0;
+  std::thread([&] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    pinned = processors();
+  }).join();
+  EXPECT_EQ(pinned, 1u);
+}
 
 }  // namespace
 }  // namespace base

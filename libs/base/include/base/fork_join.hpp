@@ -16,7 +16,8 @@
 
 namespace base {
 
-// The processors this machine offers for splitting work; 1 when it cannot be learned.
+// The processors the calling thread may run on, for splitting work; the
+// machine's count when its affinity cannot be read, 1 when neither can.
 std::size_t processors();
 
 class ForkJoin {

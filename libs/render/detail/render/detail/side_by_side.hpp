@@ -13,7 +13,7 @@
 namespace render::detail {
 
 // `make(i)` for every i below `count`, answered in order of i. The calls run
-// on as many threads as the machine has processors (the caller's among
+// on as many threads as there are processors it may run on (the caller's among
 // them), each taking the next i as it finishes one: more threads than
 // processors would only hold more compiles in memory at once. Where a thread
 // cannot start, the others (and at least the caller) do its share.
