@@ -271,16 +271,18 @@ endfunction()
 # GoogleTest shard, so that the suite runs them side by side and no single
 # entry comes near the per-test time limit. OWN_DISPLAY runs each entry on a
 # private X display, for tests that open windows. PROCESSORS is how many cores
-# one entry keeps busy (a software-GPU test runs the driver's own threads), so
-# that a parallel run starts no more of them than the machine holds: side by
-# side they would otherwise run out of memory and time. Such entries share
-# one driver shader cache in the build folder. WARMS_DRIVER_CACHE adds an
-# entry NAME-driver-cache-N for each FILTER, running the binary's tests it
-# names (a --gtest_filter value of positive patterns: a few that build shared
-# shaders; the entries run side by side), and every such entry defined from
-# there on waits for them, so that on a fresh build the shaders are compiled
-# once, not once by each entry that starts beside it. The binary's own entries
-# leave those tests out: each test runs once.
+# one entry of a software-GPU test keeps busy, so that a parallel run starts no
+# more of them than the machine holds: side by side they would otherwise run
+# out of memory and time. The driver gets as many rasteriser threads, so that
+# an entry fits the cores it reserves: with more, the entries beside each other
+# took twice their time alone. Such entries share one driver shader cache in
+# the build folder. WARMS_DRIVER_CACHE adds an entry NAME-driver-cache-N for
+# each FILTER, running the binary's tests it names (a --gtest_filter value of
+# positive patterns: a few that build shared shaders; the entries run side by
+# side), and every such entry defined from there on waits for them, so that on
+# a fresh build the shaders are compiled once, not once by each entry that
+# starts beside it. The binary's own entries leave those tests out: each test
+# runs once.
 function(zz_test name)
   cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
@@ -290,6 +292,8 @@ function(zz_test name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
+  set(gpu_environment "ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache"
+                      "LP_NUM_THREADS=${ARG_PROCESSORS}")
   set(warmers)
   foreach(filter IN LISTS ARG_WARMS_DRIVER_CACHE)
     list(LENGTH warmers index)
@@ -298,7 +302,7 @@ function(zz_test name)
     add_test(NAME ${warmer} COMMAND ${name}_test --gtest_filter=${filter})
     set_tests_properties(${warmer} PROPERTIES
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROCESSORS ${ARG_PROCESSORS} COST 2000
-      ENVIRONMENT "${environment};ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache")
+      ENVIRONMENT "${environment};${gpu_environment}")
     list(APPEND warmers ${warmer})
   endforeach()
   set(entry_arguments)
@@ -333,8 +337,7 @@ function(zz_test name)
       # The many-core entries are also the longest: started first, they are not
       # the tail of a run that has no timings from an earlier one (a fresh clone).
       set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS} COST 1000)
-      set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT
-                   "ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache")
+      set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT ${gpu_environment})
       get_property(warmers GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS)
       if(warmers)
         # Waits for them to end, passed or not.
