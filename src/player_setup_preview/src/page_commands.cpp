@@ -80,22 +80,23 @@ std::uint64_t send_next_preview(engine::FrameSlot& slot, std::uint64_t after, sh
   return seq;
 }
 
-// The live preview streams being fed, for the log: each page that shows the
-// preview holds one, and one left behind would be a page's feed never ended.
-std::atomic<int> g_preview_streams{0};
+// The live preview streams one command table feeds, for the log: each page
+// that shows the preview holds one, and one left behind would be a page's
+// feed never ended.
+using OpenStreams = std::atomic<int>;
 
 // Sends each new live preview until the page stops reading or the studio ends.
-boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> slot, shell::Runtime* runtime,
-                                           shell::MessageStream* messages) {
+boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> slot, std::shared_ptr<OpenStreams> streams,
+                                           shell::Runtime* runtime, shell::MessageStream* messages) {
   engine::FrameSlot* picture = slot.get();
-  const int open = ++g_preview_streams;
+  const int open = ++*streams;
   base::log_info(fmt::format("preview stream opened; {} open", open));
   std::uint64_t first = 0, after = 0;
   while (!runtime->stopped() && messages->open()) {
     after = co_await runtime->blocking([picture, after, messages] { return send_next_preview(*picture, after, *messages); });
     if (first == 0) first = after;
   }
-  base::log_info(fmt::format("preview stream ended at picture {} (from {}); {} open", after, first, --g_preview_streams));
+  base::log_info(fmt::format("preview stream ended at picture {} (from {}); {} open", after, first, --*streams));
 }
 
 Task answer_with(Output output) { co_return std::move(output); }
@@ -147,14 +148,15 @@ Task clip_preview_stream(shell::App& app, std::shared_ptr<engine::Player> player
       }}});
 }
 
-// The live preview as one streamed answer: each new picture is pushed to the
-// page as it is made, where asking for each one cost the studio more than the
-// picture itself.
-Task preview_stream(shell::App& app, std::shared_ptr<engine::Player> player) {
+// The live preview as one streamed answer, counted in `streams`: each new
+// picture is pushed to the page as it is made, where asking for each one cost
+// the studio more than the picture itself.
+Task preview_stream(shell::App& app, std::shared_ptr<engine::Player> player, std::shared_ptr<OpenStreams> streams) {
   shell::Runtime* runtime = &app.runtime();
-  return answer_with(Output{Stream{[runtime, slot = player->shared().preview_frame](shell::MessageStream& messages) {
-    return feed_previews(slot, runtime, &messages);
-  }}});
+  return answer_with(
+      Output{Stream{[runtime, slot = player->shared().preview_frame, streams](shell::MessageStream& messages) {
+        return feed_previews(slot, streams, runtime, &messages);
+      }}});
 }
 
 }  // namespace
@@ -194,7 +196,11 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "preview_frame", Windows::App,
       preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player::engine::player_param));
-  t.push_back(task_command("preview_stream", Windows::App, preview_stream, app, ::player::engine::player_param));
+  // The table owns the count of the streams it opens.
+  t.push_back(task_command(
+      "preview_stream", Windows::App,
+      [streams = std::make_shared<OpenStreams>(0)](shell::App& a, PlayerPtr p) { return preview_stream(a, p, streams); },
+      app, ::player::engine::player_param));
   t.push_back(
       task_command("clip_preview_stream", Windows::App, clip_preview_stream, app, ::player::engine::player_param));
   t.push_back(main_command(
