@@ -12,7 +12,7 @@
 
 #include "camcore/surface.hpp"
 #include "compose_inputs.hpp"
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 #include "vcam_core/sink.hpp"
 #include "webcam/convert.hpp"
 

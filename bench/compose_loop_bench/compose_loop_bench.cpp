@@ -6,7 +6,7 @@
 #include <chrono>
 #include <stop_token>
 
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/worker.hpp"
 
 namespace {
 

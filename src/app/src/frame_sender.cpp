@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "zqlink/sender.hpp"
 
 namespace app {

@@ -11,7 +11,7 @@
 #include "phone_decode/h264_decoder.hpp"
 #include "phonecam_rtc/peer_ends.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
-#include "player/pool/phone.hpp"
+#include "player_pool/phone.hpp"
 
 namespace app {
 namespace {

@@ -1,9 +1,9 @@
 #include "power_links.hpp"
 
 #include "library/library.hpp"
-#include "player/engine/clips/play.hpp"
-#include "player/engine/player.hpp"
 #include "player/roomfx/load.hpp"
+#include "player_engine/clips/play.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_switches/show_switches.hpp"

@@ -16,7 +16,7 @@
 #include "library/library.hpp"
 #include "mixer/commands.hpp"
 #include "pipelines/pipelines.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "powers/board.hpp"
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"

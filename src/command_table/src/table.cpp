@@ -14,7 +14,7 @@
 #include "mixer/page_commands.hpp"
 #include "phonecam/page_commands.hpp"
 #include "phonecam_rtc/page_commands.hpp"
-#include "player/engine/page_commands.hpp"
+#include "player_engine/page_commands.hpp"
 #include "player_setup_preview/page_commands.hpp"
 #include "podcast_guests/page_commands.hpp"
 #include "podcast_voice/page_commands.hpp"

@@ -5,7 +5,7 @@
 #include "library/library.hpp"
 #include "mixer/service.hpp"
 #include "json/write.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 
 namespace help_app {

@@ -11,7 +11,7 @@
 #include "library/library.hpp"
 #include "mic_list/platform.hpp"
 #include "mixer/service.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "support_state/ui.hpp"
 #include "tls/backups.hpp"

@@ -13,7 +13,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "mixer/service.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace help_fix {

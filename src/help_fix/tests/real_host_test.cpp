@@ -13,7 +13,7 @@
 #include "help_fix/real.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "support_state/ui.hpp"
 #include "test_support/camera_folder.hpp"
 #include "test_support/eventually.hpp"

@@ -5,7 +5,7 @@
 
 #include "base/log.hpp"
 #include "livekeys/livekeys.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
 #include "triggers/live_actions.hpp"

@@ -7,7 +7,7 @@
 #include "json/parse.hpp"
 #include "livekeys/livekeys.hpp"
 #include "livekeys/neighbours.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "stage/stage.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"

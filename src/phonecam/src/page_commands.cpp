@@ -7,8 +7,8 @@
 #include "phonecam_rtc/focus.hpp"
 #include "phonecam_rtc/page_commands.hpp"
 #include "player/compose/shown.hpp"
-#include "player/engine/page_commands.hpp"
-#include "player/pool/phone.hpp"
+#include "player_engine/page_commands.hpp"
+#include "player_pool/phone.hpp"
 #include "shell/app.hpp"
 
 namespace phonecam {

@@ -17,7 +17,7 @@
 
 #include "base/text.hpp"
 #include "decimal.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam::sink {
 namespace {

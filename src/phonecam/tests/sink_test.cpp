@@ -17,7 +17,7 @@
 
 #include "base/owned_fd.hpp"
 #include "phonecam/sink.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 #include "test_support/eventually.hpp"
 
 namespace phonecam::sink {

@@ -1,4 +1,4 @@
-#include "player/engine/clips/ahead.hpp"
+#include "player_engine/clips/ahead.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "player/engine/clips/clip_path.hpp"
+#include "player_engine/clips/clip_path.hpp"
 
 #include <algorithm>
 #include <system_error>

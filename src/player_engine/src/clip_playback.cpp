@@ -1,4 +1,4 @@
-#include "player/engine/clips/clip_playback.hpp"
+#include "player_engine/clips/clip_playback.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "player/engine/clips/clip_preview.hpp"
+#include "player_engine/clips/clip_preview.hpp"
 
 #include <algorithm>
 #include <chrono>

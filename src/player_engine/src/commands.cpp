@@ -1,4 +1,4 @@
-#include "player/engine/commands.hpp"
+#include "player_engine/commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -8,7 +8,7 @@
 #include "base/numeric.hpp"
 #include "base/text.hpp"
 #include "library/downloads.hpp"
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/play.hpp"
 
 namespace player::engine {
 namespace {

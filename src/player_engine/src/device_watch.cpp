@@ -1,10 +1,10 @@
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
 #include <algorithm>
 
 #include "base/stop_wait.hpp"
 #include "base/thread.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 
 namespace player::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/engine/editor/editor.hpp"
+#include "player_engine/editor/editor.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "player/engine/loop/frame_grid.hpp"
+#include "player_engine/loop/frame_grid.hpp"
 
 namespace player::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/engine/latest_camera.hpp"
+#include "player_engine/latest_camera.hpp"
 
 namespace player::engine {
 

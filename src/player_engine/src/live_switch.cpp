@@ -1,4 +1,4 @@
-#include "player/engine/live_switch.hpp"
+#include "player_engine/live_switch.hpp"
 
 #include "json/write.hpp"
 #include "scenes/store.hpp"

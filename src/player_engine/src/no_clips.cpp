@@ -1,4 +1,4 @@
-#include "player/engine/loop/clip_stage.hpp"
+#include "player_engine/loop/clip_stage.hpp"
 
 namespace player::engine {
 

@@ -1,4 +1,4 @@
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/open_clips.hpp"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "player/engine/clips/opener.hpp"
+#include "player_engine/clips/opener.hpp"
 
 #include "vcam_core/av_decoder.hpp"
 

@@ -1,10 +1,10 @@
-#include "player/engine/page_commands.hpp"
+#include "player_engine/page_commands.hpp"
 
 #include "json/write_record.hpp"
 #include "library/page_commands.hpp"
-#include "player/engine/commands.hpp"
-#include "player/engine/editor/scenes_preview.hpp"
-#include "player/engine/still.hpp"
+#include "player_engine/commands.hpp"
+#include "player_engine/editor/scenes_preview.hpp"
+#include "player_engine/still.hpp"
 #include "shell/app.hpp"
 
 namespace player::engine {

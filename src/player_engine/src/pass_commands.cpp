@@ -1,4 +1,4 @@
-#include "player/engine/cmd.hpp"
+#include "player_engine/cmd.hpp"
 
 namespace player::engine {
 

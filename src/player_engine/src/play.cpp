@@ -1,4 +1,4 @@
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/play.hpp"
 
 namespace player::engine {
 

@@ -1,7 +1,7 @@
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 
 #include "base/thread_keeper.hpp"
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
 namespace player::engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/engine/pool.hpp"
+#include "player_engine/pool.hpp"
 
 namespace player::engine {
 

@@ -1,4 +1,4 @@
-#include "player/engine/previews.hpp"
+#include "player_engine/previews.hpp"
 
 #include "player/frame/jpeg.hpp"
 

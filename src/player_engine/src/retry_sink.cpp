@@ -1,4 +1,4 @@
-#include "player/engine/sink/retry_sink.hpp"
+#include "player_engine/sink/retry_sink.hpp"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "player/engine/loop/scene_cams.hpp"
+#include "player_engine/loop/scene_cams.hpp"
 
 #include <algorithm>
 

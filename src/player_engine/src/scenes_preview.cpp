@@ -1,8 +1,8 @@
-#include "player/engine/editor/scenes_preview.hpp"
+#include "player_engine/editor/scenes_preview.hpp"
 
 #include <algorithm>
 
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "scenes/clean.hpp"
 
 namespace player::engine {

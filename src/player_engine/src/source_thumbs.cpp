@@ -1,4 +1,4 @@
-#include "player/engine/source_thumbs.hpp"
+#include "player_engine/source_thumbs.hpp"
 
 namespace player::engine {
 

@@ -1,4 +1,4 @@
-#include "player/engine/start.hpp"
+#include "player_engine/start.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,12 +8,12 @@
 #include "base/log.hpp"
 #include "base/thread.hpp"
 #include "json/write.hpp"
-#include "player/engine/clips/clip_playback.hpp"
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/clip_playback.hpp"
+#include "player_engine/clips/open_clips.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/engine/loop/worker.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/loop/worker.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 #include "show/feed.hpp"
 #include "showcams/showcams.hpp"

@@ -1,4 +1,4 @@
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 
 #include "json/value.hpp"
 #include "json/write.hpp"

@@ -1,4 +1,4 @@
-#include "player/engine/still.hpp"
+#include "player_engine/still.hpp"
 
 #include <fcntl.h>
 #include <glib.h>

@@ -1,4 +1,4 @@
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 
 #include <fmt/core.h>
 

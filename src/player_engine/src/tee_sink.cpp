@@ -1,4 +1,4 @@
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "player/engine/loop/tile_demand.hpp"
+#include "player_engine/loop/tile_demand.hpp"
 
 namespace player::engine {
 

@@ -1,4 +1,4 @@
-#include "player/engine/loop/tile_maker.hpp"
+#include "player_engine/loop/tile_maker.hpp"
 
 #include <fmt/format.h>
 

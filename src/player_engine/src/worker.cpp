@@ -1,4 +1,4 @@
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/worker.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "fake_decoder.hpp"
-#include "player/engine/clips/ahead.hpp"
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/ahead.hpp"
+#include "player_engine/clips/open_clips.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace player::engine {

@@ -7,7 +7,7 @@
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "player/engine/clips/clip_playback.hpp"
+#include "player_engine/clips/clip_playback.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 

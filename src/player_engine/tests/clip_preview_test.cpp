@@ -11,9 +11,9 @@
 
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
-#include "player/engine/clips/clip_preview.hpp"
-#include "player/engine/clips/opener.hpp"
 #include "player/frame/cover.hpp"
+#include "player_engine/clips/clip_preview.hpp"
+#include "player_engine/clips/opener.hpp"
 #include "test_support/guarded_buffer.hpp"
 
 namespace player::engine::clip_preview {

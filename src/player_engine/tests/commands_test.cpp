@@ -13,7 +13,7 @@
 #include "json/write.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "player/engine/commands.hpp"
+#include "player_engine/commands.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/held_clock.hpp"
 

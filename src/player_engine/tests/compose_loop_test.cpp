@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/engine/loop/frame_grid.hpp"
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/frame_grid.hpp"
+#include "player_engine/loop/worker.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 

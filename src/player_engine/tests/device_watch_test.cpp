@@ -1,4 +1,4 @@
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
 #include <gtest/gtest.h>
 

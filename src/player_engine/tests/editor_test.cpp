@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "player/engine/editor/editor.hpp"
-#include "player/engine/editor/scenes_preview.hpp"
-#include "player/engine/player.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
+#include "player_engine/editor/editor.hpp"
+#include "player_engine/editor/scenes_preview.hpp"
+#include "player_engine/player.hpp"
 #include "test_support/held_clock.hpp"
 
 namespace player::engine::editor {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "player/engine/loop/composer.hpp"
-#include "player/engine/previews.hpp"
+#include "player_engine/loop/composer.hpp"
+#include "player_engine/previews.hpp"
 #include "vcam_core/sink.hpp"
 
 namespace player::engine::testing {

@@ -5,8 +5,8 @@
 
 #include "fakes.hpp"
 #include "player/frame/jpeg.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/loop/worker.hpp"
 #include "vcam_core/nv12.hpp"
 #include "test_support/held_clock.hpp"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "fakes.hpp"
-#include "player/engine/clips/clip_path.hpp"
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/clip_path.hpp"
+#include "player_engine/clips/play.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace player::engine {

@@ -5,8 +5,8 @@
 #include <future>
 
 #include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
-#include "player/engine/loop/scene_cams.hpp"
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/scene_cams.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 #include "source_of.hpp"
 #include "test_support/held_clock.hpp"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/engine/sink/retry_sink.hpp"
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/retry_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "player/engine/loop/tile_demand.hpp"
-#include "player/engine/loop/tile_maker.hpp"
 #include "player/setup/sources.hpp"
+#include "player_engine/loop/tile_demand.hpp"
+#include "player_engine/loop/tile_maker.hpp"
 #include "player_setup_preview/preview_commands.hpp"
 #include "source_of.hpp"
 #include "vision/testing/scripted_detector.hpp"

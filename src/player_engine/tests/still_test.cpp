@@ -1,6 +1,6 @@
 // Stills kept as picture files: a new file each time, never over another
 // file or through a link, and only for JPEG bytes.
-#include "player/engine/still.hpp"
+#include "player_engine/still.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 
 namespace player::pool {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/pool/phone.hpp"
+#include "player_pool/phone.hpp"
 
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 #include <charconv>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/thread_keeper.hpp"
-#include "player/pool/pool_loop.hpp"
 #include "player/setup/sources.hpp"
+#include "player_pool/pool_loop.hpp"
 
 namespace player::pool {
 namespace {

@@ -1,9 +1,9 @@
-#include "player/pool/webcams.hpp"
+#include "player_pool/webcams.hpp"
 
 #include "mic_list/mic_list.hpp"
 #include "mic_list/platform.hpp"
-#include "player/pool/phone.hpp"
 #include "player/setup/matching.hpp"
+#include "player_pool/phone.hpp"
 #include "showcams/showcams.hpp"
 
 namespace player::pool::webcams {

@@ -7,7 +7,7 @@
 
 #include "base/panic.hpp"
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 #include "test_support.hpp"
 #include "test_support/held_clock.hpp"
 

@@ -2,8 +2,8 @@
 // turns them into upright BGRA.
 #include <gtest/gtest.h>
 
-#include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace player::pool::phone {
 namespace {

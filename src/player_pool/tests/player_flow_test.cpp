@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "player/pool/pool_loop.hpp"
-#include "player/engine/start.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/pool_loop.hpp"
+#include "player_engine/start.hpp"
+#include "player_pool/webcams.hpp"
 #include "showcams/showcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"

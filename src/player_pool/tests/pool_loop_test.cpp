@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 #include "player/setup/sources.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 #include "test_support/held_clock.hpp"

@@ -3,9 +3,9 @@
 
 #include "camcore/surface.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/phone.hpp"
+#include "player_pool/phone_slot.hpp"
+#include "player_pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 

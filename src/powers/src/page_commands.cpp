@@ -2,7 +2,7 @@
 
 #include "json/write_record.hpp"
 #include "library/page_commands.hpp"
-#include "player/engine/page_commands.hpp"
+#include "player_engine/page_commands.hpp"
 #include "player_setup_preview/page_commands.hpp"
 #include "powers/card.hpp"
 #include "powers/commands.hpp"

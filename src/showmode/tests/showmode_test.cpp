@@ -10,7 +10,7 @@
 
 #include "base/files.hpp"
 #include "json/json.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "test_support/log_lines.hpp"

@@ -2,10 +2,10 @@
 // the rules from the show link, the live keys and the hands gesture.
 #include <boost/asio/steady_timer.hpp>
 
-#include "player/engine/live_switch.hpp"
-#include "player/engine/player.hpp"
 #include "player/scene/feed.hpp"
 #include "player/transition/transition.hpp"
+#include "player_engine/live_switch.hpp"
+#include "player_engine/player.hpp"
 #include "powers/powers.hpp"
 #include "shell/app.hpp"
 #include "show_switches/show_switches.hpp"

@@ -26,7 +26,7 @@
 #include "mic_list/endpoint.hpp"
 #include "phonecam/sink.hpp"
 #include "phonecam_records/records.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 #include "shell/command.hpp"
 
 namespace phonecam {

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "base/owned_fd.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam::sink {
 

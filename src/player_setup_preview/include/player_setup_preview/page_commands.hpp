@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "router/command.hpp"
 
 namespace player_setup_preview {

@@ -10,9 +10,9 @@
 #include "api/api_error.hpp"
 #include "base/notify.hpp"
 #include "json/value.hpp"
-#include "player/engine/player.hpp"
-#include "player/engine/previews.hpp"
-#include "player/engine/source_thumbs.hpp"
+#include "player_engine/player.hpp"
+#include "player_engine/previews.hpp"
+#include "player_engine/source_thumbs.hpp"
 
 namespace player_setup_preview {
 

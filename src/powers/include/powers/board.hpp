@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 #include "powers/links.hpp"
 #include "powers/model.hpp"
 #include "powers/show.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 #include "powers/board.hpp"
 #include "powers/links.hpp"
 #include "powers/model.hpp"

@@ -14,8 +14,8 @@
 
 #include "api/api_error.hpp"
 #include "library/downloads.hpp"
-#include "player/engine/player.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/player.hpp"
+#include "player_engine/state.hpp"
 #include "remote/output.hpp"
 #include "remote/remote.hpp"
 #include "remote_records/records.hpp"

@@ -7,7 +7,7 @@
 #include "json/write_record.hpp"
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/other_app.hpp"
 #include "streamdeck/service/start.hpp"

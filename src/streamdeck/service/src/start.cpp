@@ -3,7 +3,7 @@
 #include "hooks.hpp"
 #include "json/read.hpp"
 #include "library/library.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "remote/app_output.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service/start.hpp"

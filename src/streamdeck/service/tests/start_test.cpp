@@ -12,8 +12,8 @@
 
 #include "hooks.hpp"
 #include "library/library.hpp"
-#include "player/engine/cmd.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/cmd.hpp"
+#include "player_engine/player.hpp"
 #include "streamdeck/commands.hpp"
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
