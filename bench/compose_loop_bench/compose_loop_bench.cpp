@@ -11,7 +11,7 @@
 namespace {
 
 using namespace player;
-using namespace player::engine;
+using namespace player_engine;
 
 // Makes a "frame" without touching any pixels.
 class NoOpComposer final : public LoopComposer {
@@ -59,7 +59,7 @@ class FeedingSink final : public vcam_core::VideoSink {
 void BM_ComposeLoopTick(benchmark::State& state) {
   constexpr std::int64_t kTicks = 10'000;
   auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto pool = std::make_shared<player::engine::Pool>();
+  auto pool = std::make_shared<player_engine::Pool>();
   auto camera = std::make_shared<LatestCamera>();
   camera->active.store(true);
   pool->publish({{std::nullopt, camera}});

@@ -14,7 +14,7 @@ namespace livekeys {
 namespace {
 
 std::shared_ptr<player::setup::CameraCtl> camera_ctl(shell::App& app) {
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   return player ? player->shared().ctl : nullptr;
 }
 

@@ -55,9 +55,9 @@ class LiveKeys : public ::testing::Test {
     return EventApp({"trigger://changed", "live://beat_fx", "setup://sources", "trigger://fired"},
                     [&](shell::Builder& b) {
                       b.manage(registry);
-                      player::engine::PlayerShared shared;
+                      player_engine::PlayerShared shared;
                       shared.ctl = ctl;
-                      b.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
+                      b.manage(std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{}));
                       if (more) more(b);
                     });
   }

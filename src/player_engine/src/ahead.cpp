@@ -4,7 +4,7 @@
 
 #include "base/log.hpp"
 
-namespace player::engine::ahead {
+namespace player_engine::ahead {
 namespace {
 
 void recycle_waiting(vcam_core::VideoDecoder& decoder, Buffers& buffers) {
@@ -73,4 +73,4 @@ void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffe
   }
 }
 
-}  // namespace player::engine::ahead
+}  // namespace player_engine::ahead

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace player::engine {
+namespace player_engine {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::expected<fs::path, std::string> validate_clip_path(const fs::path& folder, 
   return clip;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

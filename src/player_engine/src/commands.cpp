@@ -10,7 +10,7 @@
 #include "library/downloads.hpp"
 #include "player_engine/clips/play.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace asio = boost::asio;
@@ -121,4 +121,4 @@ std::vector<std::uint8_t> clip_preview_frame(const Player& player, std::uint64_t
   return player.shared().clip_preview->frame_after(after).value_or(std::vector<std::uint8_t>{});
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

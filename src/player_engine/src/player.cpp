@@ -3,7 +3,7 @@
 #include "base/thread_keeper.hpp"
 #include "player_engine/device_watch.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 api::ApiError play_failed(std::string message) { return api::ApiError::local("play_failed", std::move(message)); }
@@ -82,4 +82,4 @@ void Player::shutdown() {
   shared_.vision_threads->join_all();
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

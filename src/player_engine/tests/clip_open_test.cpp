@@ -8,7 +8,7 @@
 #include "player_engine/clips/open_clips.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using testing::DecoderLog;
@@ -135,4 +135,4 @@ TEST(DecodeAhead, KeepsTheDecoderUntilEveryLentBufferCameBack) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

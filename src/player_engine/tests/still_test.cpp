@@ -13,7 +13,7 @@
 
 #include "test_support/temp_dir.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST_F(Stills, BytesThatAreNoPictureOrAFolderThatCannotBeMadeAreRefused) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

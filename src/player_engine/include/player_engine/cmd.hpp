@@ -13,7 +13,7 @@
 #include "base/clock.hpp"
 #include "vcam_core/decoder.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // The clip inside a Play: a path not yet opened, an opened decoder, or the
 // error opening gave.
@@ -55,4 +55,4 @@ inline constexpr std::size_t kCommandCapacity = 8;
 // closed and empty or the compose channel is gone, and then closes both.
 void pass_commands(CmdChannel& in, CmdChannel& out);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -17,7 +17,7 @@
 #include "player_engine/clips/clip_path.hpp"
 #include "player_engine/player.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // `player_play`: the clip on the camera; a failure is also "player://error".
 std::expected<void, api::ApiError> player_play(const DataDir& data_dir, Player& player, const std::string& path,
@@ -60,4 +60,4 @@ void clip_preview_stop(Player& player);
 // `clip_preview_frame`: the wire form of a picture newer than `after`; empty when there is none.
 std::vector<std::uint8_t> clip_preview_frame(const Player& player, std::uint64_t after);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -15,9 +15,9 @@
 #include "player/setup/camera_ctl.hpp"
 #include "player/setup/matching.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
-using Webcams = std::vector<setup::CameraInfo>;
+using Webcams = std::vector<player::setup::CameraInfo>;
 
 inline constexpr std::string_view kNoListing = "webcam listing is not part of this build";
 
@@ -38,13 +38,14 @@ struct DeviceWatchDeps {
 
 class DeviceWatcher {
  public:
-  DeviceWatcher(std::shared_ptr<setup::CameraCtl> ctl, DeviceWatchDeps deps, std::function<void()> sources_changed);
+  DeviceWatcher(std::shared_ptr<player::setup::CameraCtl> ctl, DeviceWatchDeps deps,
+                std::function<void()> sources_changed);
 
   // One pass. The first only records the list.
   void pass();
 
  private:
-  std::shared_ptr<setup::CameraCtl> ctl_;
+  std::shared_ptr<player::setup::CameraCtl> ctl_;
   DeviceWatchDeps deps_;
   std::function<void()> sources_changed_;
   std::optional<Webcams> previous_;
@@ -65,4 +66,4 @@ class DeviceWatchThread {
   std::thread thread_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -14,7 +14,7 @@
 #include "base/clock.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 class LatestCamera {
  public:
@@ -51,4 +51,4 @@ class LatestCamera {
   std::atomic<std::uint64_t> pictures_{0};
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

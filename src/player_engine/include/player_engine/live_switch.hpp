@@ -10,10 +10,10 @@ namespace shell {
 class App;
 }
 
-namespace player::engine {
+namespace player_engine {
 
-setup::Emit setup_emit(shell::App& app);
+player::setup::Emit setup_emit(shell::App& app);
 // The scene names come from the app's scene store; the live scene goes to the app's show link.
-setup::LiveLinks live_links(shell::App& app);
+player::setup::LiveLinks live_links(shell::App& app);
 
-}  // namespace player::engine
+}  // namespace player_engine

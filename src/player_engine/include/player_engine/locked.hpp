@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-namespace player::engine {
+namespace player_engine {
 
 template <typename T>
 class Locked {
@@ -37,4 +37,4 @@ class Locked {
   T value_{};
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

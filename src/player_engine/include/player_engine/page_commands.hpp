@@ -6,10 +6,10 @@
 #include "player_engine/player.hpp"
 #include "router/command.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr auto player_param = router::state<Player>("player");
 
 std::vector<router::Command> page_commands();
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,6 +1,6 @@
 #pragma once
 // The handle to the camera-output pipeline. Start-up makes one with
-// `player::engine::start` and registers it as managed state; every player command and
+// `player_engine::start` and registers it as managed state; every player command and
 // every other module's clip player reaches the pipeline only through it; the
 // exit teardown stops it with `shutdown`.
 //
@@ -46,7 +46,7 @@ namespace stagerules {
 struct Hands;
 }
 
-namespace player::engine {
+namespace player_engine {
 
 class DeviceWatchThread;
 
@@ -66,24 +66,25 @@ struct Hooks {
 struct PlayerShared {
   // The camera set-up's control state; null only for a player that never
   // launches, whose set-up commands then fail.
-  std::shared_ptr<setup::CameraCtl> ctl;
+  std::shared_ptr<player::setup::CameraCtl> ctl;
   std::shared_ptr<Locked<PlayerState>> state = std::make_shared<Locked<PlayerState>>();
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text =
       std::make_shared<Locked<std::optional<std::string>>>();
   std::shared_ptr<FrameSlot> preview_frame = std::make_shared<FrameSlot>();
   std::shared_ptr<OverlaySlot> overlay = std::make_shared<OverlaySlot>();
   // The camera layer's geometry in the latest frame, for taps on the output.
-  std::shared_ptr<compose::ShownSlot> shown = std::make_shared<compose::ShownSlot>();
+  std::shared_ptr<player::compose::ShownSlot> shown = std::make_shared<player::compose::ShownSlot>();
   // The one-off transition the next switch of the live source takes.
-  std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
+  std::shared_ptr<player::transition::NextTransition> next_transition =
+      std::make_shared<player::transition::NextTransition>();
   // The live-event tally the scenes' widgets show; `start_with` takes the launch pieces' when they give one.
-  std::shared_ptr<scene::LockedFeed> scene_feed = std::make_shared<scene::LockedFeed>();
+  std::shared_ptr<player::scene::LockedFeed> scene_feed = std::make_shared<player::scene::LockedFeed>();
   // The scene the editor page changes, and its preview pictures.
   std::shared_ptr<editor::DraftCell> draft = std::make_shared<editor::DraftCell>();
   std::shared_ptr<FrameSlot> scene_preview = std::make_shared<FrameSlot>();
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   // The phone lanes' GPU pictures, which the Composer draws; none: no lane holds one.
-  std::shared_ptr<compose::PhoneLanes> phones;
+  std::shared_ptr<player::compose::PhoneLanes> phones;
   // The show the hands of composed frames go to; `start_with` takes it from the launch pieces.
   std::shared_ptr<show::Feed> show_feed;
   // The show cameras the compose loop frames by; from the launch pieces too.
@@ -142,7 +143,7 @@ class Player {
 
   // The attached webcams in system order, as the launch pieces list them (the
   // studio's own camera included); set once, before the player is shared.
-  using WebcamListing = std::function<std::expected<std::vector<setup::CameraInfo>, std::string>()>;
+  using WebcamListing = std::function<std::expected<std::vector<player::setup::CameraInfo>, std::string>()>;
   void keep_webcam_listing(WebcamListing listing) { webcam_listing_ = std::move(listing); }
   const WebcamListing& webcam_listing() const { return webcam_listing_; }
 
@@ -163,4 +164,4 @@ class Player {
 // listing runs.
 std::expected<std::vector<std::string>, std::string> camera_names(const Player& player);
 
-}  // namespace player::engine
+}  // namespace player_engine

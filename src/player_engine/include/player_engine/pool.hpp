@@ -12,7 +12,7 @@
 
 #include "player_engine/latest_camera.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // A camera device id; nothing names the default camera.
 using CameraKey = std::optional<std::string>;
@@ -35,4 +35,4 @@ class Pool {
   std::atomic<std::uint64_t> generation_{0};
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -10,7 +10,7 @@
 #include "player/compose/overlay_slot.hpp"
 #include "player_engine/locked.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr std::uint32_t kPreviewWidth = 270;
 inline constexpr std::uint32_t kPreviewHeight = 480;
@@ -29,7 +29,7 @@ struct FrameSlot : Locked<SeqBytes> {
 
 // The overlay painter's 1080 x 1920 premultiplied RGBA picture, shared with
 // the composer.
-using OverlaySlot = compose::OverlaySlot;
+using OverlaySlot = player::compose::OverlaySlot;
 
 // The preview's wire form (its 8-byte sequence number, then its RGBA pixels)
 // with the pixels as a JPEG file instead: a small part of the bytes for a page
@@ -44,4 +44,4 @@ std::vector<std::uint8_t> jpeg_wire(std::vector<std::uint8_t> wire);
 // Bytes of any other length change nothing and wake nobody.
 void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -16,7 +16,7 @@
 #include "player/setup/live_commands.hpp"
 #include "player_engine/locked.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 enum class TileKind : std::uint8_t { Thumbnails = 0, Wall = 1 };
 using TileList = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
@@ -25,9 +25,9 @@ class SourceThumbs {
  public:
   // The thumbnails when their sequence number is above `after`. Counts no
   // read: the caller counts `front_reads` or `deck_reads` before each call.
-  std::optional<setup::Tiles> newer(std::uint64_t after) const { return newer_in(TileKind::Thumbnails, after); }
+  std::optional<player::setup::Tiles> newer(std::uint64_t after) const { return newer_in(TileKind::Thumbnails, after); }
   // Counts a wall read, then the same for the wall.
-  std::optional<setup::Tiles> read_wall(std::uint64_t after);
+  std::optional<player::setup::Tiles> read_wall(std::uint64_t after);
 
   // Replaces the kind's list, counts its sequence number and wakes the
   // readers waiting on `published`. Compose thread only.
@@ -42,9 +42,9 @@ class SourceThumbs {
   base::Notify published;
 
  private:
-  std::optional<setup::Tiles> newer_in(TileKind kind, std::uint64_t after) const;
+  std::optional<player::setup::Tiles> newer_in(TileKind kind, std::uint64_t after) const;
 
-  std::array<Locked<setup::Tiles>, 2> slots_;
+  std::array<Locked<player::setup::Tiles>, 2> slots_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

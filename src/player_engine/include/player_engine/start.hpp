@@ -1,5 +1,5 @@
 #pragma once
-// Making and launching the player. Start-up calls `player::engine::start` once and
+// Making and launching the player. Start-up calls `player_engine::start` once and
 // registers the result as managed state.
 #include <expected>
 #include <functional>
@@ -19,12 +19,12 @@
 #include "player_engine/sink/retry_sink.hpp"
 #include "player_engine/sink/tee_sink.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // What the camera pool thread runs with.
 struct PoolRun {
   std::shared_ptr<Pool> pool;
-  std::shared_ptr<setup::CameraCtl> ctl;
+  std::shared_ptr<player::setup::CameraCtl> ctl;
   std::stop_token stop;  // the player's
   std::shared_ptr<base::Clock> clock;
 };
@@ -43,7 +43,7 @@ struct LaunchDeps {
   std::function<void(const PoolRun&)> pool_loop;
   Neighbours neighbours;
   // The phone lanes' GPU pictures; none: no lane holds one.
-  std::shared_ptr<compose::PhoneLanes> phones;
+  std::shared_ptr<player::compose::PhoneLanes> phones;
   // The show the hands of composed frames go to while it runs; none: no show.
   std::shared_ptr<show::Feed> show_feed;
   // The show cameras whose framing crops the camera on air; none: no framing.
@@ -51,7 +51,7 @@ struct LaunchDeps {
   // The stage rules' raised-hands trigger the composed frames feed; none: no rule hears hands.
   std::shared_ptr<stagerules::Hands> hands;
   // The live-event tally the scenes' widgets show; none: the player's own.
-  std::shared_ptr<scene::LockedFeed> scene_feed;
+  std::shared_ptr<player::scene::LockedFeed> scene_feed;
   // The clips that play without a key; none: every clip is keyed.
   std::shared_ptr<const api::NoKeys> no_keys;
   // The frame sender the camera sink's tee copies to.
@@ -90,4 +90,4 @@ std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps);
 // The same with given pieces, for tests and for modules that bring their own.
 std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps deps);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -6,7 +6,7 @@
 
 #include "json/value.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 struct PlayerState {
   bool playing = false;               // a clip is on the camera
@@ -21,4 +21,4 @@ struct PlayerState {
   bool operator==(const PlayerState&) const = default;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -9,7 +9,7 @@
 
 #include "api/api_error.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // The largest still taken in: a 1080 x 1920 JPEG is a few hundred kilobytes.
 inline constexpr std::size_t kStillMaxBytes = 16 * 1024 * 1024;
@@ -26,4 +26,4 @@ std::expected<std::filesystem::path, api::ApiError> save_still(const std::filesy
                                                                std::span<const std::uint8_t> jpeg,
                                                                std::chrono::system_clock::time_point taken);
 
-}  // namespace player::engine
+}  // namespace player_engine

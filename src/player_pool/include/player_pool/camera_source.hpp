@@ -12,15 +12,17 @@
 #include "player/setup/status.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::pool {
+namespace player_pool {
 
 // A failure of a camera source. `fault` tells the camera status apart from a
 // plain failure; `text` is the message with its causes, joined by ": ".
 struct CameraError {
-  std::optional<setup::CameraFault> fault;
+  std::optional<player::setup::CameraFault> fault;
   std::string text;
 
-  static CameraError of(setup::CameraFault fault) { return {fault, std::string(setup::fault_text(fault))}; }
+  static CameraError of(player::setup::CameraFault fault) {
+    return {fault, std::string(player::setup::fault_text(fault))};
+  }
   // `context`, then this error as its cause.
   CameraError within(const std::string& context) const { return {fault, context + ": " + text}; }
   bool operator==(const CameraError&) const = default;
@@ -45,4 +47,4 @@ using CameraOpener = std::function<std::expected<SourcePtr, CameraError>(const C
 // The device each wanted key resolves to (same length); nothing where none does.
 using CameraResolver = std::function<std::vector<CameraKey>(const std::vector<CameraKey>&)>;
 
-}  // namespace player::pool
+}  // namespace player_pool

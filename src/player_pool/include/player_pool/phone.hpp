@@ -17,13 +17,13 @@
 #include "player_pool/camera_source.hpp"
 #include "player_pool/phone_slot.hpp"
 
-namespace player::pool::phone {
+namespace player_pool::phone {
 
 inline constexpr std::uint32_t kLanes = phone_decode::kLanes;
 
 // The lane a camera key names; the rule belongs to the camera matching rules,
 // which the set-up's camera naming shares.
-using setup::lane_of;
+using player::setup::lane_of;
 
 // What the phone cameras read: the lanes' decoded pictures and the frames
 // posted for lane 0, with the owner of the threads that decode into the
@@ -40,7 +40,7 @@ struct Phones {
 // The four lanes' stored pictures as the Composer takes them: the surface with
 // the picture's size, and its sequence number as the identity, which changes
 // with every stored picture.
-std::shared_ptr<compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::PhoneStores> pictures);
+std::shared_ptr<player::compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::PhoneStores> pictures);
 
 // Lane 0 reads frames posted in the last 3 s; otherwise a lane with a
 // decoded picture younger than 3 s opens; else the fault NotConnected under
@@ -50,6 +50,7 @@ std::expected<SourcePtr, CameraError> open(const Phones& phones, std::uint32_t l
 // Appends the connected phone cameras: lanes with a picture at most 9 whole
 // seconds old, lane 0 while frames were posted in the last 10 s, and the live
 // camera `current` whatever its age.
-void list_phone(const Phones& phones, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current);
+void list_phone(const Phones& phones, std::vector<player::setup::CameraInfo>& list,
+                const std::optional<std::string>& current);
 
-}  // namespace player::pool::phone
+}  // namespace player_pool::phone

@@ -15,7 +15,7 @@
 
 #include "player_pool/camera_source.hpp"
 
-namespace player::pool::phone {
+namespace player_pool::phone {
 
 enum class PhoneFormat : std::uint8_t { I420 = 0, Nv12 = 1, Rgba = 2, Bgra = 3 };
 
@@ -68,4 +68,4 @@ class PhoneCamera final : public CameraSource {
   std::uint64_t seen_ = 0;
 };
 
-}  // namespace player::pool::phone
+}  // namespace player_pool::phone

@@ -23,7 +23,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "player_engine/start.hpp"
 
-namespace player::pool {
+namespace player_pool {
 
 struct Timing {
   std::chrono::milliseconds tick{20};         // pool pass, session watch and pause step
@@ -42,19 +42,19 @@ struct PoolDeps {
 
 // The pool thread's body; returns once `stop` is requested and every thread it
 // started has ended.
-void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-               std::stop_token stop, std::shared_ptr<base::Clock> clock);
+void pool_loop(const PoolDeps& deps, std::shared_ptr<player::setup::CameraCtl> ctl,
+               std::shared_ptr<player_engine::Pool> pool, std::stop_token stop, std::shared_ptr<base::Clock> clock);
 
 // `pool_loop` as the player's camera pool thread.
-std::function<void(const engine::PoolRun&)> pool_body(PoolDeps deps);
+std::function<void(const player_engine::PoolRun&)> pool_body(PoolDeps deps);
 
 // What one source thread runs with.
 struct SourceRun {
   CameraOpener opener;
-  std::shared_ptr<setup::CameraCtl> ctl;
-  std::shared_ptr<engine::LatestCamera> latest;
+  std::shared_ptr<player::setup::CameraCtl> ctl;
+  std::shared_ptr<player_engine::LatestCamera> latest;
   std::shared_ptr<std::atomic<bool>> shown;  // only a shown slot reports to `ctl`
-  std::shared_ptr<engine::Locked<setup::CameraStatus>> status;
+  std::shared_ptr<player_engine::Locked<player::setup::CameraStatus>> status;
   std::stop_token stop;         // the slot's
   std::stop_token player_stop;  // the player's
   std::shared_ptr<base::Clock> clock;
@@ -70,6 +70,6 @@ void camera_loop(const SourceRun& run);
 bool is_picture(const vcam_core::DecodedFrame& frame);
 
 // The status a failed session leaves.
-setup::CameraStatus status_of(const CameraError& error);
+player::setup::CameraStatus status_of(const CameraError& error);
 
-}  // namespace player::pool
+}  // namespace player_pool

@@ -13,10 +13,10 @@ namespace showcams {
 class Show;
 }
 
-namespace player::pool::webcams {
+namespace player_pool::webcams {
 
 // The attached webcams without the studio's own camera.
-std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Backend& backend);
+std::expected<std::vector<player::setup::CameraInfo>, std::string> listed(::webcam::Backend& backend);
 
 // Opens the webcam that `pick_camera` chooses for the key.
 std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, const CameraKey& key);
@@ -30,33 +30,34 @@ CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend);
 // The pool thread's dependencies over this backend and `phones`, keeping the
 // show cameras' warm cameras open (show cameras and phones of their own
 // without `cams`).
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
-                         phone::Phones phones);
+player_pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend);
+player_pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                                phone::Phones phones);
 
 // The player's launch pieces with the camera pool and the webcam watcher
 // over this backend, wired to the show cameras (`show_cams`; their own
 // without `cams`) and the phones: the watcher's lists go to their registry,
 // the compose loop follows their cuts and draws the phones' pictures.
-// Start-up passes them to `player::engine::start`.
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones = {});
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
-                               const phone::Phones& phones);
+// Start-up passes them to `player_engine::start`.
+player_engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones = {});
+player_engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                                      const phone::Phones& phones);
 
 // The set-up page's device lists, with the connected phones of `phones`; the
 // microphones come from the sound server and may wait on it up to the
 // listing's time limit.
-class BackendDevices final : public setup::Devices {
+class BackendDevices final : public player::setup::Devices {
  public:
   BackendDevices(std::shared_ptr<::webcam::Backend> backend, phone::Phones phones)
       : backend_(std::move(backend)), phones_(std::move(phones)) {}
-  std::expected<std::vector<setup::CameraInfo>, std::string> webcams() override;
-  void append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) override;
-  std::expected<std::vector<setup::Mic>, std::string> mics() override;
+  std::expected<std::vector<player::setup::CameraInfo>, std::string> webcams() override;
+  void append_phones(std::vector<player::setup::CameraInfo>& cameras,
+                     const std::optional<std::string>& current) override;
+  std::expected<std::vector<player::setup::Mic>, std::string> mics() override;
 
  private:
   std::shared_ptr<::webcam::Backend> backend_;
   phone::Phones phones_;
 };
 
-}  // namespace player::pool::webcams
+}  // namespace player_pool::webcams

@@ -64,7 +64,7 @@ struct Board {
   Tick tick(std::uint64_t now);
   // Follows a running clip through the player's states; the stopped state
   // when the clip ended or failed.
-  std::optional<model::PowerState> on_player_state(const player::engine::PlayerState& state);
+  std::optional<model::PowerState> on_player_state(const player_engine::PlayerState& state);
   // The running power with the time it has left.
   std::optional<model::PowerState> live(std::uint64_t now) const;
   std::optional<Stopped> stop();

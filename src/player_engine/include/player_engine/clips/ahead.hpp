@@ -14,7 +14,7 @@
 #include "player_engine/clips/opener.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::engine::ahead {
+namespace player_engine::ahead {
 
 // A decoded frame, the end of the clip (nothing), or a decoding error.
 using Decoded = std::expected<std::optional<vcam_core::DecodedFrame>, std::string>;
@@ -56,4 +56,4 @@ class Ahead {
 // The decode-ahead thread's body.
 void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffers& buffers);
 
-}  // namespace player::engine::ahead
+}  // namespace player_engine::ahead

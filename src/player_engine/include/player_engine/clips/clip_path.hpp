@@ -9,7 +9,7 @@
 
 #include "api/api_error.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // The application data folder, as the application shell's path resolver gives it.
 using DataDir = std::function<std::expected<std::filesystem::path, std::string>()>;
@@ -23,4 +23,4 @@ std::expected<std::filesystem::path, api::ApiError> clips_dir(const DataDir& dat
 std::expected<std::filesystem::path, std::string> validate_clip_path(const std::filesystem::path& folder,
                                                                      const std::string& path);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -13,7 +13,7 @@
 #include "player_engine/clips/ahead.hpp"
 #include "player_engine/loop/clip_stage.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr base::Clock::Duration kFadeTime = std::chrono::milliseconds(300);
 // The time the front end is given to start the clip's sound before the first
@@ -59,7 +59,7 @@ class ClipPlayback final : public ClipStage {
     base::Clock::Duration step{};
     std::uint64_t last_pts = 0;
     std::uint64_t play = 0;
-    std::shared_ptr<const roomfx::Pack> pack;
+    std::shared_ptr<const player::roomfx::Pack> pack;
     bool looping = false;
     bool power = false;
     bool cut_out = false;  // the person is cut out over the clip
@@ -96,4 +96,4 @@ class ClipPlayback final : public ClipStage {
   std::optional<base::Clock::Instant> last_tick_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -20,7 +20,7 @@
 #include "player_engine/clips/opener.hpp"
 #include "player_engine/previews.hpp"
 
-namespace player::engine::clip_preview {
+namespace player_engine::clip_preview {
 
 // The wire form of a picture: its number (8 bytes, little-endian), then the bytes.
 inline constexpr std::size_t kWireBytes = 8 + kPreviewBytes;
@@ -70,4 +70,4 @@ class ClipPreview {
 // every 20 ms). The last picture stays.
 void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_token stop, bool key);
 
-}  // namespace player::engine::clip_preview
+}  // namespace player_engine::clip_preview

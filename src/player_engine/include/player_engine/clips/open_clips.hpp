@@ -10,7 +10,7 @@
 #include "player_engine/clips/opener.hpp"
 #include "player_engine/cmd.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // An opened decoder with the result of its first `next_frame`, which it gives
 // out first and exactly once.
@@ -44,4 +44,4 @@ void open_play(const Opener& opener, Play& play);
 // compose channel is gone, and then closes both.
 void open_clips(const Opener& opener, CmdChannel& in, CmdChannel& out);
 
-}  // namespace player::engine
+}  // namespace player_engine

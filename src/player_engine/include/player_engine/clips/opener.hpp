@@ -8,7 +8,7 @@
 
 #include "vcam_core/decoder.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 using DecoderPtr = std::shared_ptr<vcam_core::VideoDecoder>;
 using Opener = std::function<std::expected<DecoderPtr, std::string>(const std::filesystem::path& clip)>;
@@ -16,4 +16,4 @@ using Opener = std::function<std::expected<DecoderPtr, std::string>(const std::f
 // Opens a clip file with the FFmpeg file decoder.
 std::expected<DecoderPtr, std::string> open_decoder(const std::filesystem::path& clip);
 
-}  // namespace player::engine
+}  // namespace player_engine

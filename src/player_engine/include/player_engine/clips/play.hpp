@@ -11,7 +11,7 @@
 #include "player_engine/clips/clip_path.hpp"
 #include "player_engine/player.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // A test profile must not take over the shared product camera. Allowed
 // without a profile, with ZNQ_PROFILE_VCAM exactly "1", in layer mode, or with
@@ -37,4 +37,4 @@ std::expected<void, api::ApiError> play_from(bool needs_camera, const DataDir& d
 // operation that reports its failures to the front end.
 api::ApiError report_play_error(const Player& player, api::ApiError error);
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -7,7 +7,7 @@
 #include "player_engine/locked.hpp"
 #include "scenes/scene.hpp"
 
-namespace player::engine::editor {
+namespace player_engine::editor {
 
 struct Draft {
   std::uint64_t changes = 0;           // one more on every hand-over
@@ -15,4 +15,4 @@ struct Draft {
 };
 using DraftCell = Locked<Draft>;
 
-}  // namespace player::engine::editor
+}  // namespace player_engine::editor

@@ -24,9 +24,9 @@
 #include "scene_src/gap_stats.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::engine::editor {
+namespace player_engine::editor {
 
-inline constexpr scene::PixelSize kCanvas{360, 640};
+inline constexpr player::scene::PixelSize kCanvas{360, 640};
 inline constexpr base::Clock::Duration kAirStep = std::chrono::milliseconds(30);
 inline constexpr base::Clock::Duration kDrawStep = std::chrono::milliseconds(66);
 // The output frame goes first while less than this is left before it is due…
@@ -51,10 +51,10 @@ struct ThumbFrame {
 
 struct TickInput {
   base::Clock::Instant now;
-  const setup::CameraCtl& control;
+  const player::setup::CameraCtl& control;
   const Pool& pool;
   std::shared_ptr<LatestCamera> current;        // the current camera
-  const scene::SceneShow* live = nullptr;       // shares its inputs with the editor's show
+  const player::scene::SceneShow* live = nullptr;       // shares its inputs with the editor's show
   std::optional<base::Clock::Duration> budget;        // until the next output frame is due
   Probe probe;
 };
@@ -62,7 +62,7 @@ struct TickInput {
 class Editor {
  public:
   Editor(std::shared_ptr<DraftCell> draft_cell, std::shared_ptr<FrameSlot> preview_slot,
-         scene::ShowOptions options = {});
+         player::scene::ShowOptions options = {});
 
   std::uint64_t changes() const;
   // A copy of the draft when it is the scene with this id.
@@ -77,7 +77,7 @@ class Editor {
   // One step of the drawn way.
   void tick(const TickInput& in);
 
-  const scene::SceneShow* show() const { return show_.get(); }
+  const player::scene::SceneShow* show() const { return show_.get(); }
   std::size_t thumbs() const { return thumbs_.size(); }
 
  private:
@@ -97,8 +97,8 @@ class Editor {
 
   const std::shared_ptr<DraftCell> draft_cell_;
   const std::shared_ptr<FrameSlot> preview_slot_;
-  const scene::ShowOptions options_;
-  std::unique_ptr<scene::SceneShow> show_;
+  const player::scene::ShowOptions options_;
+  std::unique_ptr<player::scene::SceneShow> show_;
   std::vector<std::pair<std::optional<std::string>, ThumbFrame>> thumbs_;
   std::vector<Probed> probed_;
   scene_src::GapStats gaps_{"editor"};  // between preview pictures, while scene statistics are on
@@ -112,4 +112,4 @@ class Editor {
 std::vector<std::uint8_t> payload(std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> pixels,
                                   bool swap);
 
-}  // namespace player::engine::editor
+}  // namespace player_engine::editor

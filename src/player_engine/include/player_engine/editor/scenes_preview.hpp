@@ -8,11 +8,11 @@
 #include "api/api_error.hpp"
 #include "scenes/scene.hpp"
 
-namespace player::engine {
+namespace player_engine {
 class Player;
 }
 
-namespace player::engine {
+namespace player_engine {
 
 // The distinct "source" texts of the scene's visible camera items, in
 // first-seen order; a missing or non-text "source" is the empty text.
@@ -23,4 +23,4 @@ std::vector<std::string> preview_camera_sources(const scenes::Scene& scene);
 // scene given, opens the player so that the compose loop draws it.
 std::expected<void, api::ApiError> scenes_preview(Player& player, std::optional<scenes::Scene> scene);
 
-}  // namespace player::engine
+}  // namespace player_engine

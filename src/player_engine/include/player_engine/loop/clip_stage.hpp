@@ -15,7 +15,7 @@
 #include "player_engine/state.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // When the clip's next picture is due.
 struct ClipDue {
@@ -29,7 +29,7 @@ struct ClipPicture {
   std::uint8_t alpha = 255;
 };
 
-using compose::ClipShares;
+using player::compose::ClipShares;
 
 // Writes the player state; the loop tells the state listener of each change.
 using StateWriter = std::function<void(PlayerState)>;
@@ -38,7 +38,7 @@ using StateWriter = std::function<void(PlayerState)>;
 struct ClipStageParts {
   StateWriter write_state;
   std::shared_ptr<base::Clock> clock = base::system_clock();
-  std::shared_ptr<setup::CameraCtl> ctl;
+  std::shared_ptr<player::setup::CameraCtl> ctl;
   // The main camera slot holds a frame (a stopped clip then fades out over it).
   std::function<bool()> camera_has_frame = [] { return false; };
   // A new clip goes on air: the composer keys it unless `needs_key` is false,
@@ -106,4 +106,4 @@ class NoClips final : public ClipStage {
   StateWriter write_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

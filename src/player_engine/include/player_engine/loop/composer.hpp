@@ -24,7 +24,7 @@ namespace player::scene {
 class SceneShow;
 }
 
-namespace player::engine {
+namespace player_engine {
 
 class TileDrawer;
 
@@ -35,8 +35,8 @@ class TileDrawer;
 struct LiveSource {
   const std::optional<std::string>& source_id;
   bool scene_key_changed;
-  const transition::Transition& saved;
-  const transition::SceneStinger& stinger;
+  const player::transition::Transition& saved;
+  const player::transition::SceneStinger& stinger;
 };
 // A director cut is a hard cut: the running transition ends.
 struct DropTransition {};
@@ -46,7 +46,7 @@ struct ShowScene {
 };
 // The editor's show, whose inputs the next scene show takes over; none: it opens its own.
 struct ShareInputs {
-  const scene::SceneShow* donor = nullptr;
+  const player::scene::SceneShow* donor = nullptr;
 };
 // The cameras the shown scene names with the capture slots that serve them, for the frames to come.
 struct SceneCameras {
@@ -60,13 +60,13 @@ class LoopComposer {
   // Makes one 1080 x 1920 frame (camera, clip, the overlay slot's picture, the
   // shown scene) from the loop's part of the frame record; false when there
   // was nothing to draw.
-  virtual std::expected<bool, std::string> compose(compose::Frame frame) = 0;
+  virtual std::expected<bool, std::string> compose(player::compose::Frame frame) = 0;
   // The one door of the settings: the frame maker's own records above and
   // its sources' (compose/studio.hpp); a record nobody takes is passed over.
-  virtual void update(const compose::Settings& settings) = 0;
+  virtual void update(const player::compose::Settings& settings) = 0;
   virtual bool scene_shown() const = 0;
   // The scene show on the output, whose inputs the editor's show shares; none without one.
-  virtual const scene::SceneShow* live_show() const { return nullptr; }
+  virtual const player::scene::SceneShow* live_show() const { return nullptr; }
   // The editor's read-back of a GPU picture; false without a GPU compositor.
   virtual bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) {
     (void)source, (void)size, (void)out;
@@ -104,4 +104,4 @@ class LoopComposer {
   virtual std::span<const std::uint8_t> standby_preview() = 0;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

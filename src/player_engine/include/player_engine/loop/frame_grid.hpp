@@ -4,7 +4,7 @@
 
 #include "base/clock.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 struct FrameGrid {
   std::uint64_t count = 0;
@@ -18,4 +18,4 @@ struct FrameGrid {
   void advance(base::Clock::Instant now);
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -17,7 +17,7 @@ namespace scenes {
 struct Scene;
 }
 
-namespace player::engine {
+namespace player_engine {
 
 using SceneRef = std::shared_ptr<const scenes::Scene>;
 
@@ -32,11 +32,11 @@ struct Neighbours {
   // Where the caption box lies; nullptr: no scene is shown.
   std::function<void(const SceneRef&)> caption_place = [](const SceneRef&) {};
   // The show output's stinger over a scene change; empty: none covers.
-  transition::SceneStinger scene_stinger;
+  player::transition::SceneStinger scene_stinger;
   // One step of the show's stinger player per composed frame; empty: none.
-  compose::StingerStep stinger_step;
+  player::compose::StingerStep stinger_step;
   // A clip goes on air: the clip cache spares it.
   std::function<void(const std::string& path)> clip_on_air = [](const std::string&) {};
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -10,36 +10,37 @@
 #include "player_engine/loop/composer.hpp"
 #include "player_engine/loop/tile_maker.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 // What the composer shares with the rest of the player.
 struct ComposerShares {
   // The one-off transition queued for a switch, taken at the switch.
-  std::shared_ptr<transition::NextTransition> next_transition = std::make_shared<transition::NextTransition>();
+  std::shared_ptr<player::transition::NextTransition> next_transition =
+      std::make_shared<player::transition::NextTransition>();
   // The live-event tally the scene's widgets show.
-  std::shared_ptr<scene::LockedFeed> scene_feed = std::make_shared<scene::LockedFeed>();
+  std::shared_ptr<player::scene::LockedFeed> scene_feed = std::make_shared<player::scene::LockedFeed>();
 };
 
 class StudioComposer final : public LoopComposer, public TileDrawer {
  public:
-  explicit StudioComposer(compose::ComposerOptions options, compose::StudioSources sources = {},
+  explicit StudioComposer(player::compose::ComposerOptions options, player::compose::StudioSources sources = {},
                           ComposerShares shares = {});
 
-  std::expected<bool, std::string> compose(compose::Frame frame) override;
-  void update(const compose::Settings& settings) override;
+  std::expected<bool, std::string> compose(player::compose::Frame frame) override;
+  void update(const player::compose::Settings& settings) override;
   bool scene_shown() const override;
   std::vector<std::string> scene_camera_sources() const override;
-  const scene::SceneShow* live_show() const override { return show_; }
+  const player::scene::SceneShow* live_show() const override { return show_; }
   bool probe_editor(const vcam_core::DecodedFrame& source, std::uint32_t size, vcam_core::DecodedFrame& out) override {
     return studio_.probe_editor(source, size, out);
   }
   TileDrawer* tile_drawer() override { return this; }
   bool ensure_gpu() override { return composer_.ensure_gpu(); }
-  std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
-                                                             std::span<const compose::TileJob> jobs) override;
+  std::expected<player::compose::DrawnTiles, std::string> draw_tiles(
+      TileKind kind, std::span<const player::compose::TileJob> jobs) override;
   void drop_tiles(TileKind kind) override;
   void keep_probes(std::span<const std::uint32_t> ids) override { studio_.keep_probes(ids); }
-  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) override {
+  std::optional<gpu_compositor::Transform> on_air_framing(const player::look::Look& look) override {
     return studio_.on_air_framing(look);
   }
   vision::follow::GpuProbe* gpu_probe() override { return studio_.tile_probe(); }
@@ -55,22 +56,22 @@ class StudioComposer final : public LoopComposer, public TileDrawer {
   ShotResult shot(const vcam_core::DecodedFrame& camera) override;
   std::span<const std::uint8_t> standby_preview() override;
 
-  compose::Composer& composer() { return composer_; }
-  compose::Studio& studio() { return studio_; }
+  player::compose::Composer& composer() { return composer_; }
+  player::compose::Studio& studio() { return studio_; }
 
  private:
   void live_source(const LiveSource& live);
   void show_scene(const SceneRef& scene);
 
-  compose::Composer composer_;
-  compose::Studio studio_;
-  compose::LoopFlags flags_;  // of the latest frame
+  player::compose::Composer composer_;
+  player::compose::Studio studio_;
+  player::compose::LoopFlags flags_;  // of the latest frame
   std::vector<std::uint8_t> read_back_bgra_;  // BGRA made from a GPU frame's NV12 read-back
   bool bgra_from_read_back_ = false;
-  scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
-  const scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
+  player::scene::SceneShow* show_ = nullptr;  // the composer's scene show, while there is one
+  const player::scene::SceneShow* donor_ = nullptr;  // the editor's show, while there is one
   std::vector<SceneCamera> scene_cameras_;
   ComposerShares shares_;  // none null
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

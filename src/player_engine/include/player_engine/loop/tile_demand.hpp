@@ -11,7 +11,7 @@
 #include "base/clock.hpp"
 #include "player_engine/source_thumbs.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr std::chrono::seconds kTileDemandWindow{3};
 inline constexpr std::chrono::milliseconds kFrontEndTileGap{12};
@@ -43,4 +43,4 @@ class TileDemand {
   std::array<std::optional<base::Clock::Instant>, 2> made_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

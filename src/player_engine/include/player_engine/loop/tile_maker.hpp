@@ -20,7 +20,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "player_engine/source_thumbs.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr std::size_t kMaxTiles = 8;
 
@@ -30,13 +30,13 @@ class TileDrawer {
   virtual ~TileDrawer() = default;
   // Makes the GPU compositor when it is still wanted; true when one exists.
   virtual bool ensure_gpu() = 0;
-  virtual std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind kind,
-                                                                     std::span<const compose::TileJob> jobs) = 0;
+  virtual std::expected<player::compose::DrawnTiles, std::string> draw_tiles(
+      TileKind kind, std::span<const player::compose::TileJob> jobs) = 0;
   virtual void drop_tiles(TileKind kind) = 0;
   // The probes still wanted; every other one goes.
   virtual void keep_probes(std::span<const std::uint32_t> ids) = 0;
   // The on-air camera's transform while its auto-follow is on and its look is `look`.
-  virtual std::optional<gpu_compositor::Transform> on_air_framing(const look::Look& look) = 0;
+  virtual std::optional<gpu_compositor::Transform> on_air_framing(const player::look::Look& look) = 0;
   // The read-back of GPU-only pictures for the tiles' auto-follow; none without a compositor.
   virtual vision::follow::GpuProbe* gpu_probe() = 0;
 };
@@ -50,7 +50,8 @@ struct ThumbFrame {
 
 class TileMaker {
  public:
-  TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<SourceThumbs> thumbs,
+  TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<player::setup::CameraCtl> ctl,
+            std::shared_ptr<SourceThumbs> thumbs,
             vision::follow::FaceWorker::SetUp detection = &vision::face::os::detector_set_up,
             std::shared_ptr<base::ThreadKeeper> threads = std::make_shared<base::ThreadKeeper>());
 
@@ -69,7 +70,7 @@ class TileMaker {
  private:
   struct Entry {
     std::string id;
-    look::Look look;
+    player::look::Look look;
     vision::follow::Follow follow;
     bool live = false;
     std::size_t holder = 0;  // index into the making's distinct holders
@@ -84,11 +85,11 @@ class TileMaker {
   void publish_empty_once(TileKind kind);
 
   std::shared_ptr<Pool> pool_;
-  std::shared_ptr<setup::CameraCtl> ctl_;
+  std::shared_ptr<player::setup::CameraCtl> ctl_;
   std::shared_ptr<SourceThumbs> thumbs_;
   vision::follow::TileFollow follow_;
   std::vector<ThumbFrame> snapshots_;
   std::array<std::optional<std::vector<Mark>>, 2> signatures_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

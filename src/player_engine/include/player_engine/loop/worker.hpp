@@ -30,7 +30,7 @@
 #include "player_engine/editor/editor.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 inline constexpr base::Clock::Duration kPresentStep{33'333'333};
 inline constexpr base::Clock::Duration kLateLimit{33'333'332};
@@ -44,7 +44,7 @@ struct WorkerParts {
   std::shared_ptr<Locked<PlayerState>> state;
   std::shared_ptr<Locked<std::optional<std::string>>> preview_text;
   std::stop_token stop;
-  std::shared_ptr<setup::CameraCtl> ctl;
+  std::shared_ptr<player::setup::CameraCtl> ctl;
   std::shared_ptr<FrameSlot> preview;
   std::shared_ptr<OverlaySlot> overlay;
   std::shared_ptr<base::Clock> clock;
@@ -54,7 +54,7 @@ struct WorkerParts {
   std::shared_ptr<editor::DraftCell> draft;
   std::shared_ptr<FrameSlot> scene_preview;
   // The live-event tally the editor's scenes show; none: the loop keeps its own.
-  std::shared_ptr<scene::LockedFeed> scene_feed;
+  std::shared_ptr<player::scene::LockedFeed> scene_feed;
   // The clips that play without a key; none: every clip is keyed.
   std::shared_ptr<const api::NoKeys> no_keys;
   // The keeper of the source tiles' face workers; none: the loop keeps its own.
@@ -166,4 +166,4 @@ class Worker {
   std::optional<SceneCamsStamp> scene_cams_seen_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

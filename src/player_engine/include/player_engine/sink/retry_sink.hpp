@@ -12,7 +12,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 using SinkPtr = std::unique_ptr<vcam_core::VideoSink>;
 // Opens the camera sink again; writes no line of its own.
@@ -23,8 +23,8 @@ class RetrySink final : public vcam_core::VideoSink {
   static constexpr base::Clock::Duration kRetryInterval = std::chrono::seconds(2);
 
   // `inner` may be empty. `since` is when the sink was (not) opened.
-  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<base::Clock> clock,
-            base::Clock::Instant since);
+  RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<player::setup::CameraCtl> ctl,
+            std::shared_ptr<base::Clock> clock, base::Clock::Instant since);
 
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override;
   std::expected<void, std::string> set_idle() override;
@@ -44,9 +44,9 @@ class RetrySink final : public vcam_core::VideoSink {
 
   SinkPtr inner_;
   SinkReopen reopen_;
-  std::shared_ptr<setup::CameraCtl> ctl_;
+  std::shared_ptr<player::setup::CameraCtl> ctl_;
   std::shared_ptr<base::Clock> clock_;
   base::Clock::Instant last_attempt_;
 };
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -14,7 +14,7 @@
 #include "player_engine/sink/retry_sink.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::engine::zqlink_tap {
+namespace player_engine::zqlink_tap {
 
 // The frame sender as the tee sees it; the show link implements it.
 class FrameSender {
@@ -80,4 +80,4 @@ class TeeSink final : public vcam_core::VideoSink {
   base::Clock::Instant start_;
 };
 
-}  // namespace player::engine::zqlink_tap
+}  // namespace player_engine::zqlink_tap
