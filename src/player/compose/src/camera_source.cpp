@@ -173,9 +173,8 @@ std::expected<void, std::string> CameraSource::draw_cpu(CpuLayers& target) {
   end_frame();
   // A lane without a picture, or a phone picture left on the GPU by a failed
   // GPU frame, has no pixels here: the standby card stands in.
-  target.in.camera = pixels_of(camera_);
-  target.in.camera_shown = t_.layer_shown;
-  if (!target.camera_layer) target.camera_layer = &layer_;
+  frame::add_camera(target.layers, pixels_of(camera_), t_.layer_shown,
+                    target.camera_layer ? *target.camera_layer : layer_);
   return {};
 }
 

@@ -46,11 +46,12 @@ std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
 }
 
 std::expected<void, std::string> ClipSource::draw_cpu(CpuLayers& target) {
-  target.in.clip = {clip_, alpha_,
-                    light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
-                    : needs_key_               ? frame::ClipKey::Green
-                                               : frame::ClipKey::None,
-                    number_};
+  if (!clip_) return {};
+  target.add(frame::Layer::cover_of(*clip_, alpha_,
+                                    light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
+                                    : needs_key_               ? frame::ClipKey::Green
+                                                               : frame::ClipKey::None,
+                                    number_));
   return {};
 }
 

@@ -56,10 +56,11 @@ frame::OutRows Composer::processor_target(const Frame& frame, bool covered) {
 
 std::expected<bool, std::string> Composer::compose_cpu(const Frame& frame) {
   gpu_frame_drawn_ = false;
-  CpuLayers target{frame, {}, nullptr};
+  cpu_layers_.clear();
+  CpuLayers target{frame, cpu_layers_};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_cpu(target); !drawn) return std::unexpected(drawn.error());
-  auto ready = frame_layers_.prepare(target.in, target.camera_layer ? *target.camera_layer : plain_layer_);
+  auto ready = frame_layers_.prepare(cpu_layers_);
   if (!ready || !*ready) return ready;
 
   covers_.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The studio's own picture sources, in the order the Composer lists them:
 // the scene, the phone lanes, the camera, the room effects, the clip, the
-// overlay and the stinger. A source that needs another's state of this frame
+// scene's front, the overlay and the stinger. A source that needs another's state of this frame
 // reads it from the frame record's settled part, so it comes after that
 // source in the list; the scene, first, reads the camera's only when
 // drawing, once every source has ticked.
@@ -49,11 +49,30 @@ class SceneSource final : public Source {
   }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
-  void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
+  void end_frame() override {
+    named_cameras_ = {};  // their frames are unlocked after the frame
+    front_ = {};
+  }
+  // This processor frame's picture in front of the camera; empty: none.
+  std::span<const std::uint8_t> front() const { return front_; }
 
  private:
   std::shared_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
+  std::span<const std::uint8_t> front_;
+};
+
+// The front part of the scene the scene source drew on the processor, over
+// the camera and the clip. On the GPU the scene's layers are the compositor's.
+class SceneFrontSource final : public Source {
+ public:
+  explicit SceneFrontSource(const SceneSource& back) : back_(back) {}
+  std::expected<void, std::string> tick(Frame&) override { return {}; }
+  std::expected<void, std::string> draw_gpu(GpuLayers&) override { return {}; }
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+
+ private:
+  const SceneSource& back_;
 };
 
 // The camera layer: the camera frame with its look, or the standby card, or

@@ -338,7 +338,7 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
 // A source added to the list: what it reports and how its failures end a frame.
 struct ScriptedSource final : compose::Source {
   bool alone = false;
-  const vcam_core::DecodedFrame* picture = nullptr;  // drawn in the clip's place on the processor
+  const vcam_core::DecodedFrame* picture = nullptr;  // covering the frame on the processor
   std::optional<std::string> tick_error, draw_error;
   int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
 
@@ -350,7 +350,7 @@ struct ScriptedSource final : compose::Source {
   }
   std::expected<void, std::string> draw_gpu(compose::GpuLayers&) override { return draw(gpu_draws); }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
-    if (picture) target.in.clip = {picture, 255, player::frame::ClipKey::None};
+    if (picture) target.add(player::frame::Layer::cover_of(*picture, 255, player::frame::ClipKey::None));
     return draw(cpu_draws);
   }
   void end_frame() override { ++ends; }

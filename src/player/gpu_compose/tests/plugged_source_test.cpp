@@ -35,7 +35,7 @@ class PlainSource final : public compose::Source {
     return {};
   }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
-    if (picture_) target.in.clip = {&*picture_, 255, frame::ClipKey::None};
+    if (picture_) target.add(frame::Layer::cover_of(*picture_, 255, frame::ClipKey::None));
     return {};
   }
 
@@ -63,7 +63,7 @@ TEST(PluggedSource, DrawsOverTheCameraAndUnderTheOverlayOnBothPaths) {
   for (Path& p : paths) {
     SCOPED_TRACE(p.name);
     auto source = std::make_shared<PlainSource>();
-    p.composer.insert_source(p.composer.sources().size(), source);
+    p.composer.insert_source(compose::Studio::kUnderTheOverlay, source);
     p.composer.update(PlainPicture{plain});
     ASSERT_EQ(p.composer.ensure_gpu(), &p.composer == &on_gpu);
     for (int i = 0; i < p.calls; ++i)

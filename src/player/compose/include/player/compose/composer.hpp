@@ -98,6 +98,13 @@ class Composer {
   void end_frame();
   void advance_transition(bool with_bgra);
 
+  static constexpr std::size_t kReservedLayers = 16;
+  static std::vector<frame::Layer> reserved(std::size_t count) {
+    std::vector<frame::Layer> layers;
+    layers.reserve(count);
+    return layers;
+  }
+
   base::SequenceCheck compose_thread_;  // frames are composed on the compose loop's thread only
   MakeGpuCompositor make_gpu_;
   std::shared_ptr<base::Clock> clock_;
@@ -112,8 +119,10 @@ class Composer {
   // Share the rows of a blended frame; started with the composer, joined with it.
   transition::RowWorkers row_workers_;
 
-  frame::FrameLayers frame_layers_;  // of the latest processor frame
-  frame::CameraLayer plain_layer_;   // the camera's, when no source brings one
+  // The layers of the latest processor frame, reserved for a frame of many,
+  // so that a frame adds its layers without asking for memory.
+  std::vector<frame::Layer> cpu_layers_ = reserved(kReservedLayers);
+  frame::FrameLayers frame_layers_;
   std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
   // The surface holding the latest frame instead of bgra_.
   std::optional<vcam_core::SurfacePixels> lent_;

@@ -126,11 +126,14 @@ struct GpuLayers {
   std::optional<std::string> failed;
 };
 
-// The processor path's target: the layers of one frame, drawn in one pass.
+// The processor path's target: the layers of one frame, added by the sources
+// in list order and drawn bottom to top in one pass.
 struct CpuLayers {
   const Frame& frame;
-  frame::FrameInputs in;
-  frame::CameraLayer* camera_layer = nullptr;  // what the camera is composed with
+  std::vector<frame::Layer>& layers;  // the Composer's, empty at the frame's start
+  // What the camera is composed with: a scene's own layer, set before the camera draws.
+  frame::CameraLayer* camera_layer = nullptr;
+  void add(const frame::Layer& layer) { layers.push_back(layer); }
 };
 
 class Source {
