@@ -144,6 +144,11 @@ class Compositor {
   void scene_hide(std::size_t index);
   void scene_end(std::size_t count);
   void scene_backs(std::span<const std::uint8_t> backs);
+  // Pictures placed by their own transforms, drawn in order over the scene's
+  // front and under the overlay, unkeyed; they last until the next call.
+  // A picture that cannot be drawn fails the call and leaves no picture.
+  std::expected<void, std::string> set_pictures(std::span<const PlacedPicture> pictures);
+  std::size_t picture_count() const { return pictures_shown_; }
 
   // ---- room effects and the person cut-out (each lasts until its next call) ----
   // Invalid or missing texels install the identity cube of edge 2; call
@@ -331,6 +336,12 @@ class Compositor {
   std::optional<Layer> overlay_;
   std::vector<SceneSlot> scenes_;
   std::vector<std::uint8_t> scene_backs_;
+  struct PictureSlot {
+    gpu::Buffer params;  // "picture params"
+    std::optional<Layer> layer;
+  };
+  std::vector<PictureSlot> pictures_;  // the first pictures_shown_ are drawn
+  std::size_t pictures_shown_ = 0;
 
   std::optional<Pending> pending_;
   std::vector<surface::Target> present_cache_;  // at most kPresentCacheSize
