@@ -11,7 +11,8 @@ namespace player::compose {
 
 std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Frame& frame) {
   const LoopFlags& flags = frame.flags;
-  GpuLayers target{frame, *gpu_, {}, {}, {}, {}, {}, {}};
+  gpu_layers_.clear();
+  GpuLayers target{frame, *gpu_, gpu_layers_};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_gpu(target); !drawn) return std::unexpected(drawn.error());
   if (target.failed) {
@@ -21,10 +22,8 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Fram
 
   const bool surface_only = flags.sink_takes_surfaces && !flags.jpeg_preview_due && !frame.want_preview;
   target.settings.surface_only = surface_only;
-  gpu_->set_frame_settings(target.settings);
   std::vector<std::uint8_t>* preview = frame.want_preview ? &preview_ : nullptr;
-  auto composed = target.compose_from ? target.compose_from(target.place, target.clip, nv12_, preview)
-                                      : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
+  auto composed = gpu_frame_.compose(*gpu_, gpu_layers_, target.settings, nv12_, preview);
   if (!composed) {
     gpu_failed("GPU compose failed, using the CPU", composed.error());
     return std::nullopt;

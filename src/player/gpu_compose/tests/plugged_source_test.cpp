@@ -28,10 +28,7 @@ class PlainSource final : public compose::Source {
   }
   std::expected<void, std::string> draw_gpu(compose::GpuLayers& target) override {
     if (!picture_) return {};
-    target.clip = compose::GpuClip{{picture_->data, picture_->width, picture_->height}, 1.0f};
-    target.settings.clip_green = false;
-    target.settings.clip_unchanged = false;
-    target.settings.clip_light_on_black = false;
+    target.add({compose::BgraView{picture_->data, picture_->width, picture_->height}, std::nullopt});
     return {};
   }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {

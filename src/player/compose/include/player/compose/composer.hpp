@@ -20,6 +20,7 @@
 #include "base/clock.hpp"
 #include "base/sequence_check.hpp"
 #include "player/compose/gpu.hpp"
+#include "player/compose/gpu_frame.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/source.hpp"
 #include "player/frame/camera_layer.hpp"
@@ -98,10 +99,10 @@ class Composer {
   void end_frame();
   void advance_transition(bool with_bgra);
 
-  static constexpr std::size_t kReservedLayers = 16;
-  static std::vector<frame::Layer> reserved(std::size_t count) {
-    std::vector<frame::Layer> layers;
-    layers.reserve(count);
+  template <typename Layer>
+  static std::vector<Layer> reserved() {
+    std::vector<Layer> layers;
+    layers.reserve(16);
     return layers;
   }
 
@@ -112,6 +113,9 @@ class Composer {
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
   std::unique_ptr<GpuCompositor> gpu_;
+  // The layers of the latest GPU frame, reserved as the processor's.
+  std::vector<GpuLayer> gpu_layers_ = reserved<GpuLayer>();
+  GpuFrame gpu_frame_;
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
 
@@ -121,7 +125,7 @@ class Composer {
 
   // The layers of the latest processor frame, reserved for a frame of many,
   // so that a frame adds its layers without asking for memory.
-  std::vector<frame::Layer> cpu_layers_ = reserved(kReservedLayers);
+  std::vector<frame::Layer> cpu_layers_ = reserved<frame::Layer>();
   frame::FrameLayers frame_layers_;
   std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
   // The surface holding the latest frame instead of bgra_.
