@@ -1,7 +1,8 @@
 #pragma once
 // The GPU compositor: draws the 1080 x 1920 output from its layers (camera,
-// clip, backdrop, scene pictures, overlay) and hands it out either as NV12
-// bytes read back through a pair of buffers, or drawn into a sink's surface.
+// clip, backdrop, scene pictures, the owner's placed pictures, overlay) in the
+// stages of its frame plan, and hands it out either as NV12 bytes read back
+// through a pair of buffers, or drawn into a sink's surface.
 // Everything runs on the thread that owns it; every failure comes back as an
 // error and leaves it usable.
 #include <array>

@@ -27,7 +27,8 @@ using GpuClip = gpu_compositor::ClipFrame;
 // A picture placed by its transform, with its opacity (0..1).
 using PlacedPicture = gpu_compositor::PlacedPicture;
 
-// Set by the Composer before every frame.
+// Set by the Composer before every frame; the clip's keys from the key of
+// the frame's cover layer.
 struct GpuFrameSettings {
   bool surface_only = false;        // presented straight into a sink surface: no read-back
   bool clip_green = true;           // key the clip with the default green key
