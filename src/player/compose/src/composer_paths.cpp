@@ -1,5 +1,8 @@
 // The two ways the Composer draws a frame once its sources have ticked: on
 // the GPU compositor, or on the processor.
+#include <utility>
+
+#include "base/log.hpp"
 #include "player/compose/composer.hpp"
 #include "player/compose/preview.hpp"
 #include "player/frame/blend.hpp"
@@ -17,6 +20,12 @@ std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Fram
     if (auto drawn = source->draw_gpu(target); !drawn) return std::unexpected(drawn.error());
   if (target.failed) {
     gpu_failed("GPU compose failed, using the CPU", *target.failed);
+    return std::nullopt;
+  }
+  // Layers the frame plan does not draw: this frame is made on the processor, the compositor kept.
+  if (!GpuFrame::fits(gpu_layers_)) {
+    if (!std::exchange(unplanned_logged_, true))
+      base::log_error("the GPU frame plan does not draw this frame's layers, making it on the processor");
     return std::nullopt;
   }
 

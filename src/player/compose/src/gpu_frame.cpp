@@ -12,30 +12,39 @@ const BgraView* bgra_of(const GpuLayer& layer) { return std::get_if<BgraView>(&l
 
 }  // namespace
 
+std::optional<GpuFrame::Shape> GpuFrame::shape_of(std::span<const GpuLayer> layers) {
+  Shape shape;
+  std::size_t next = 0;
+  if (next < layers.size() && layers[next].place) shape.base = &layers[next++];
+  if (next < layers.size() && !layers[next].place) {
+    shape.cover = &layers[next++];
+    if (!bgra_of(*shape.cover)) return std::nullopt;
+  }
+  shape.pictures = layers.subspan(next);
+  for (const GpuLayer& layer : shape.pictures)
+    if (!bgra_of(layer) || !layer.place) return std::nullopt;
+  return shape;
+}
+
+bool GpuFrame::fits(std::span<const GpuLayer> layers) { return shape_of(layers).has_value(); }
+
 std::expected<void, std::string> GpuFrame::compose(GpuCompositor& gpu, std::span<const GpuLayer> layers,
                                                    GpuFrameSettings settings, std::vector<std::uint8_t>& nv12,
                                                    std::vector<std::uint8_t>* preview) {
-  // Without a first placed picture the compositor is asked for an empty camera, which it refuses.
-  const GpuLayer* base = !layers.empty() && layers.front().place ? &layers.front() : nullptr;
-  std::size_t next = base ? 1 : 0;
+  const std::optional<Shape> shape = shape_of(layers);
+  if (!shape) return std::unexpected(std::string("the frame plan does not draw these layers"));
   std::optional<GpuClip> clip;
-  if (next < layers.size() && !layers[next].place) {
-    const GpuLayer& cover = layers[next++];
-    const BgraView* picture = bgra_of(cover);
-    if (!picture) return std::unexpected(std::string("a GPU frame's cover is a BGRA picture"));
-    clip = GpuClip{*picture, cover.opacity};
-    settings.clip_green = cover.key == frame::ClipKey::Green;
-    settings.clip_light_on_black = cover.key == frame::ClipKey::LightOnBlack;
+  if (const GpuLayer* cover = shape->cover) {
+    clip = GpuClip{*bgra_of(*cover), cover->opacity};
+    settings.clip_green = cover->key == frame::ClipKey::Green;
+    settings.clip_light_on_black = cover->key == frame::ClipKey::LightOnBlack;
   }
   pictures_.clear();
-  for (const GpuLayer& layer : layers.subspan(next)) {
-    const BgraView* picture = bgra_of(layer);
-    if (!picture || !layer.place)
-      return std::unexpected(std::string("a GPU frame's pictures over the clip are placed BGRA pictures"));
-    pictures_.push_back({*picture, *layer.place, layer.opacity});
-  }
+  for (const GpuLayer& layer : shape->pictures) pictures_.push_back({*bgra_of(layer), *layer.place, layer.opacity});
   gpu.set_frame_settings(settings);
   if (auto set = gpu.set_pictures(pictures_); !set) return set;
+  // Without a first placed picture the compositor is asked for an empty camera, which it refuses.
+  const GpuLayer* base = shape->base;
   if (base)
     if (const auto* lane = std::get_if<LanePicture>(&base->picture))
       return compose_lane(gpu, *lane, *base->place, clip, nv12, preview);

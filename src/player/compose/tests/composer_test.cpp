@@ -339,6 +339,7 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
 struct ScriptedSource final : compose::Source {
   bool alone = false;
   const vcam_core::DecodedFrame* picture = nullptr;  // covering the frame on the processor
+  bool gpu_cover = false;  // the picture covers the frame on the GPU too
   std::optional<std::string> tick_error, draw_error;
   int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
 
@@ -348,7 +349,10 @@ struct ScriptedSource final : compose::Source {
     if (tick_error) return std::unexpected(*tick_error);
     return {};
   }
-  std::expected<void, std::string> draw_gpu(compose::GpuLayers&) override { return draw(gpu_draws); }
+  std::expected<void, std::string> draw_gpu(compose::GpuLayers& target) override {
+    if (picture && gpu_cover) target.add({compose::BgraView{picture->data, picture->width, picture->height}, {}});
+    return draw(gpu_draws);
+  }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
     if (picture) target.add(player::frame::Layer::cover_of(*picture, 255, player::frame::ClipKey::None));
     return draw(cpu_draws);
@@ -414,6 +418,31 @@ TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
   ASSERT_TRUE(made) << made.error();
   ASSERT_TRUE(*made);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({0, 255, 0}));
+}
+
+TEST_F(ComposerTest, LayersTheGpuFramePlanDoesNotDrawAreMadeOnTheProcessorForThatFrameOnly) {
+  auto& c = make(true);
+  const auto camera = solid(1080, 1920, {0, 0, 255}), clip = solid(1080, 1920, {255, 0, 0}),
+             picture = solid(1080, 1920, {0, 255, 0});
+  auto source = std::make_shared<ScriptedSource>();
+  source->picture = &picture;
+  source->gpu_cover = true;
+  c.insert_source(c.sources().size(), source);
+  // A second cover over the clip's: the plan draws one.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
+    EXPECT_FALSE(c.gpu_frame_drawn());
+    EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 255, 0}));
+  }
+  EXPECT_EQ(gpu->composes, 0);
+  EXPECT_EQ(lines,
+            std::vector<std::string>{"the GPU frame plan does not draw this frame's layers, making it on the processor"});
+  // Its cover alone goes in the clip's place, on the compositor still there.
+  ASSERT_EQ(c.compose({&camera, nullptr, 255, true, false}), true);
+  EXPECT_TRUE(c.gpu_frame_drawn());
+  EXPECT_EQ(gpu->composes, 1);
+  EXPECT_EQ(gpu->clip_alpha, 1.0f);
+  EXPECT_EQ(gpus_made, 1);
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ class Composer {
   // The layers of the latest GPU frame, reserved as the processor's.
   std::vector<GpuLayer> gpu_layers_ = reserved<GpuLayer>();
   GpuFrame gpu_frame_;
+  bool unplanned_logged_ = false;  // a frame's layers did not fit the GPU frame plan
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
 

@@ -2,9 +2,9 @@
 // How the Composer hands a GPU frame's layers to the compositor. Its frame
 // plan draws a list of one shape: first a placed picture in the camera's
 // place (BGRA, or a phone lane's surface), then at most one cover-fitted BGRA
-// picture in the clip's place, then placed BGRA pictures over the scene's
-// front. A list of another shape fails the frame, which then goes to the
-// processor.
+// picture in the clip's place, then placed BGRA pictures, which lie over the
+// scene's front and under the overlay. A frame whose list has another shape
+// is made on the processor.
 #include <expected>
 #include <span>
 #include <string>
@@ -19,8 +19,12 @@ class GpuFrame {
  public:
   GpuFrame() { pictures_.reserve(kReservedPictures); }
 
+  // Whether the frame plan draws `layers`.
+  static bool fits(std::span<const GpuLayer> layers);
+
   // Sets `settings` (with the clip's key) and the placed pictures on `gpu`,
-  // then composes the frame into `nv12` and, when given, `preview`. A phone
+  // then composes the frame into `nv12` and, when given, `preview`; `layers`
+  // fit the frame plan. A phone
   // lane without a picture, or whose picture fails to draw, shows the
   // standby card (that failure is written once in its life).
   std::expected<void, std::string> compose(GpuCompositor& gpu, std::span<const GpuLayer> layers,
@@ -28,6 +32,14 @@ class GpuFrame {
                                            std::vector<std::uint8_t>* preview);
 
  private:
+  // The parts of a list of the frame plan's shape.
+  struct Shape {
+    const GpuLayer* base = nullptr;   // placed, in the camera's place
+    const GpuLayer* cover = nullptr;  // BGRA, in the clip's place
+    std::span<const GpuLayer> pictures;
+  };
+  static std::optional<Shape> shape_of(std::span<const GpuLayer> layers);
+
   std::expected<void, std::string> compose_lane(GpuCompositor& gpu, const LanePicture& picture,
                                                 const gpu_compositor::Transform& place,
                                                 const std::optional<GpuClip>& clip, std::vector<std::uint8_t>& nv12,
