@@ -13,9 +13,9 @@ const BgraView* bgra_of(const GpuLayer& layer) { return std::get_if<BgraView>(&l
 }  // namespace
 
 std::optional<GpuFrame::Shape> GpuFrame::shape_of(std::span<const GpuLayer> layers) {
-  Shape shape;
-  std::size_t next = 0;
-  if (next < layers.size() && layers[next].place) shape.base = &layers[next++];
+  if (layers.empty() || !layers.front().place) return std::nullopt;
+  Shape shape{.base = &layers.front()};
+  std::size_t next = 1;
   if (next < layers.size() && !layers[next].place) {
     shape.cover = &layers[next++];
     if (!bgra_of(*shape.cover)) return std::nullopt;
@@ -43,13 +43,10 @@ std::expected<void, std::string> GpuFrame::compose(GpuCompositor& gpu, std::span
   for (const GpuLayer& layer : shape->pictures) pictures_.push_back({*bgra_of(layer), *layer.place, layer.opacity});
   gpu.set_frame_settings(settings);
   if (auto set = gpu.set_pictures(pictures_); !set) return set;
-  // Without a first placed picture the compositor is asked for an empty camera, which it refuses.
-  const GpuLayer* base = shape->base;
-  if (base)
-    if (const auto* lane = std::get_if<LanePicture>(&base->picture))
-      return compose_lane(gpu, *lane, *base->place, clip, nv12, preview);
-  const BgraView camera = base ? *bgra_of(*base) : BgraView{};
-  return gpu.compose(camera, base ? *base->place : gpu_compositor::Transform{}, clip, nv12, preview);
+  const GpuLayer& base = *shape->base;
+  if (const auto* lane = std::get_if<LanePicture>(&base.picture))
+    return compose_lane(gpu, *lane, *base.place, clip, nv12, preview);
+  return gpu.compose(*bgra_of(base), *base.place, clip, nv12, preview);
 }
 
 std::expected<void, std::string> GpuFrame::compose_lane(GpuCompositor& gpu, const LanePicture& picture,

@@ -421,28 +421,42 @@ TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
 }
 
 TEST_F(ComposerTest, LayersTheGpuFramePlanDoesNotDrawAreMadeOnTheProcessorForThatFrameOnly) {
-  auto& c = make(true);
   const auto camera = solid(1080, 1920, {0, 0, 255}), clip = solid(1080, 1920, {255, 0, 0}),
              picture = solid(1080, 1920, {0, 255, 0});
-  auto source = std::make_shared<ScriptedSource>();
-  source->picture = &picture;
-  source->gpu_cover = true;
-  c.insert_source(c.sources().size(), source);
-  // A second cover over the clip's: the plan draws one.
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(c.compose({&camera, &clip, 255, true, false}), true);
-    EXPECT_FALSE(c.gpu_frame_drawn());
-    EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), opaque({0, 255, 0}));
+  struct Case {
+    const char* name;
+    bool first;  // the source's cover goes under the studio's layers
+    const vcam_core::DecodedFrame* clip;
+    std::array<std::uint8_t, 4> shown;
+    bool drawn_without_clip;  // the cover alone over the camera goes in the clip's place
+  } cases[] = {
+      {"a second cover over the clip's", false, &clip, opaque({0, 255, 0}), true},
+      {"a cover under the camera's place", true, nullptr, opaque({0, 0, 255}), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    lines.clear();
+    *gpu = {};
+    auto& c = make(true);
+    auto source = std::make_shared<ScriptedSource>();
+    source->picture = &picture;
+    source->gpu_cover = true;
+    c.insert_source(k.first ? 0 : c.sources().size(), source);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(c.compose({&camera, k.clip, 255, true, false}), true);
+      EXPECT_FALSE(c.gpu_frame_drawn());
+      EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), k.shown);
+    }
+    EXPECT_EQ(gpu->composes, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "the GPU frame plan does not draw this frame's layers, making it on the processor"});
+    // The compositor is kept for the next frame.
+    ASSERT_EQ(c.compose({&camera, nullptr, 255, true, false}), true);
+    EXPECT_EQ(c.gpu_frame_drawn(), k.drawn_without_clip);
+    EXPECT_EQ(gpu->composes, k.drawn_without_clip ? 1 : 0);
+    EXPECT_EQ(gpu->clip_alpha, k.drawn_without_clip ? std::optional(1.0f) : std::nullopt);
   }
-  EXPECT_EQ(gpu->composes, 0);
-  EXPECT_EQ(lines,
-            std::vector<std::string>{"the GPU frame plan does not draw this frame's layers, making it on the processor"});
-  // Its cover alone goes in the clip's place, on the compositor still there.
-  ASSERT_EQ(c.compose({&camera, nullptr, 255, true, false}), true);
-  EXPECT_TRUE(c.gpu_frame_drawn());
-  EXPECT_EQ(gpu->composes, 1);
-  EXPECT_EQ(gpu->clip_alpha, 1.0f);
-  EXPECT_EQ(gpus_made, 1);
+  EXPECT_EQ(gpus_made, 2);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class GpuFrame {
  private:
   // The parts of a list of the frame plan's shape.
   struct Shape {
-    const GpuLayer* base = nullptr;   // placed, in the camera's place
+    const GpuLayer* base = nullptr;   // placed, in the camera's place; never null
     const GpuLayer* cover = nullptr;  // BGRA, in the clip's place
     std::span<const GpuLayer> pictures;
   };
