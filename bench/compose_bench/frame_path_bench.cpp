@@ -12,7 +12,7 @@
 
 #include "camcore/surface.hpp"
 #include "compose_inputs.hpp"
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 #include "vcam_core/sink.hpp"
 #include "webcam/convert.hpp"
 
@@ -77,7 +77,7 @@ void BM_StudioFramePath(benchmark::State& state) {
   const auto clip = compose_bench::clip_frame();
   vcam_core::DecodedFrame camera{.width = kWebcamWidth, .height = kWebcamHeight};
 
-  player::engine::StudioComposer studio{player::compose::ComposerOptions{}};
+  player_engine::StudioComposer studio{player::compose::ComposerOptions{}};
   compose_bench::set_up(studio.composer(), studio.studio());
   studio.update(player::compose::NewClip{true, false});
   player::compose::Composer alone;

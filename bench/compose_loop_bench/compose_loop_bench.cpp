@@ -6,12 +6,12 @@
 #include <chrono>
 #include <stop_token>
 
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/worker.hpp"
 
 namespace {
 
 using namespace player;
-using namespace player::engine;
+using namespace player_engine;
 
 // Makes a "frame" without touching any pixels.
 class NoOpComposer final : public LoopComposer {
@@ -59,7 +59,7 @@ class FeedingSink final : public vcam_core::VideoSink {
 void BM_ComposeLoopTick(benchmark::State& state) {
   constexpr std::int64_t kTicks = 10'000;
   auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto pool = std::make_shared<player::engine::Pool>();
+  auto pool = std::make_shared<player_engine::Pool>();
   auto camera = std::make_shared<LatestCamera>();
   camera->active.store(true);
   pool->publish({{std::nullopt, camera}});

@@ -206,7 +206,9 @@ int main(int argc, char** argv) {
   if (!reader) return fail(reader.error());
   run.reader().emplace(std::move(*reader));
   double webcam = 0;
+  const auto webcam_deadline = Clock::now() + 60s;
   for (int shown = 0; shown < 30;) {
+    if (Clock::now() > webcam_deadline) return fail("the webcam's picture never showed on the camera");
     auto frame = run.reader()->next(100ms);
     if (!frame) return fail(frame.error());
     if (!*frame || !bench::webcam_shown(*(*frame)->surface)) continue;

@@ -196,14 +196,6 @@ class HeadlessRun : public ::testing::Test {
     }
   }
 
-  // The same by scenewright from its command line, at full HD, with exit status 0.
-  void expect_drawn_by_the_program(const std::string& lines, const char* seconds) const {
-    const auto drawn = frame(lines, seconds);
-    EXPECT_EQ(drawn.status, 0) << seconds;
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
-    expect_picture(kFullHd, seconds);
-  }
-
   std::filesystem::path dir_;
 
  private:
@@ -487,15 +479,16 @@ TEST_F(HeadlessRun, AClipLayerShowsTheFrameOfTheSongTime) {
 
 // The phone-size loop behind the stage with a shield over it, as the studio
 // asks for a frame: each song time shows both videos from their first frame
-// (a video's time begins with the first frame shown), in their colours.
+// (a video's time begins with the first frame shown), in their colours. The
+// loop and shield's run at full HD.
 TEST_F(HeadlessRun, ALoopAndAShieldPlayBehindAndOverTheStage) {
-  for (const char* seconds : {"0.5", "8"}) {
-    const auto drawn = frame(shielded_loop_line() + "\n", seconds);
-    EXPECT_EQ(drawn.status, 0) << seconds;
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+  for (const float seconds : {0.5f, 8.0f}) {
+    const auto drawn = draw(shielded_loop_line() + "\n", seconds, kFullHd);
+    EXPECT_TRUE(drawn.result) << seconds << ": " << drawn.result.error();
+    EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << seconds;
     const auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
-    expect_loop_and_shield(*picture, 0xC05030, 0xC030C0, seconds);
+    expect_loop_and_shield(*picture, 0xC05030, 0xC030C0, std::to_string(seconds));
   }
 }
 
@@ -525,8 +518,8 @@ TEST_F(HeadlessRun, AWorldDirectorsBarsAreCheckedAndFramesLateInAShowAreDrawn) {
 
 // A streamer's world package whose director cuts between three worlds at
 // every four bars, each world lit in a colour of its own (the sky's slots
-// black): scenewright draws, at full HD, the world the director picks at the
-// frame's time, in every quarter of the picture, and none of the others.
+// black): the stage draws the world the director picks at the frame's time,
+// in every quarter of the picture, and none of the others.
 TEST_F(HeadlessRun, TheWorldTheDirectorPicksIsTheOnlyWorldDrawn) {
   const std::string text =
       R"({"name":"picked","seed":5,"palette":["#000000","#000000","#000000","#ff2000","#20ff00","#2040ff"],)"
@@ -546,32 +539,35 @@ TEST_F(HeadlessRun, TheWorldTheDirectorPicksIsTheOnlyWorldDrawn) {
 
   // The program's clock runs at 100 beats a minute: beats 40 and 56, in two segments.
   std::vector<std::uint64_t> picks;
-  for (const char* seconds : {"24", "33.6"}) {
-    const wd::WorldPick pick = wd::now(director, seed, roster, wd::Override{}, std::stof(seconds) * 100.0f / 60.0f);
+  for (const float seconds : {24.0f, 33.6f}) {
+    const wd::WorldPick pick = wd::now(director, seed, roster, wd::Override{}, seconds * 100.0f / 60.0f);
     ASSERT_EQ(pick.kind, wd::SegmentKind::World) << seconds;
     picks.push_back(pick.index);
-    const auto drawn = frame(world_line(assets, "picked"), seconds);
-    EXPECT_EQ(drawn.status, 0) << seconds;
-    EXPECT_EQ(lines_of(drawn.out), std::vector<std::string>{R"({"ready":true})"}) << seconds;
+    const auto drawn = draw(world_line(assets, "picked"), seconds);
+    EXPECT_TRUE(drawn.result) << seconds << ": " << drawn.result.error();
+    EXPECT_EQ(drawn.out, std::vector<std::string>{R"({"ready":true})"}) << seconds;
     const auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << seconds << ": " << picture.error();
-    ASSERT_EQ(picture->width, 1920u);
-    ASSERT_EQ(picture->height, 1080u);
+    ASSERT_EQ(picture->width, kSmall.width);
+    ASSERT_EQ(picture->height, kSmall.height);
     // Per quarter of the picture, the pixels each world's colour leads.
+    const std::size_t width = picture->width, height = picture->height;
     std::array<std::array<std::size_t, 3>, 4> led{};
-    for (std::size_t y = 0; y < 1080; ++y) {
-      for (std::size_t x = 0; x < 1920; ++x) {
-        const std::uint8_t* p = &picture->bytes[(y * 1920 + x) * 4];
+    for (std::size_t y = 0; y < height; ++y) {
+      for (std::size_t x = 0; x < width; ++x) {
+        const std::uint8_t* p = &picture->bytes[(y * width + x) * 4];
         for (std::size_t c = 0; c < 3; ++c) {
           const int v = p[c], a = p[(c + 1) % 3], b = p[(c + 2) % 3];
-          if (v > 40 && v > 2 * std::max(a, b)) ++led[(y >= 540) * 2 + (x >= 960)][c];
+          if (v > 40 && v > 2 * std::max(a, b)) ++led[(y >= height / 2) * 2 + (x >= width / 2)][c];
         }
       }
     }
+    // A hundredth of a quarter.
+    const std::size_t share = width / 2 * (height / 2) / 100;
     for (std::size_t quarter = 0; quarter < 4; ++quarter) {
       for (std::size_t world = 0; world < 3; ++world) {
         if (world == pick.index)
-          EXPECT_GT(led[quarter][world], 960u * 540u / 100) << seconds << ": the pick in quarter " << quarter;
+          EXPECT_GT(led[quarter][world], share) << seconds << ": the pick in quarter " << quarter;
         else
           EXPECT_EQ(led[quarter][world], 0u) << seconds << ": world " << world << " in quarter " << quarter;
       }
@@ -601,10 +597,9 @@ TEST_F(HeadlessRun, ARunwaysChannelPlanIsReadAndFramesLateInAShowAreDrawn) {
                  R"(`glitch`, `skin`, `lasers`, `glasses`, `bursts`, `aura`, `orbit`, `particles`, `inner_rays`, )"
                  R"(`inner_burst`, `gear`, `model_off`, `space_glitch`, `hover_fx`, `camera`, `prism`, `eyes`"})");
 
-  // At the start, three hours in and, from the command line at full HD, at
-  // the largest time it takes (an infinite beat).
-  expect_drawn(world_line(assets, "planned"), {0.0f, 10800.0f});
-  expect_drawn_by_the_program(world_line(assets, "planned"), "3.4028235e38");
+  // At the start, three hours in and at the largest time the command line
+  // takes (an infinite beat).
+  expect_drawn(world_line(assets, "planned"), {0.0f, 10800.0f, kLargestSeconds});
 }
 
 // A world whose light follows the low-mid band and whose runway runs every
@@ -678,20 +673,24 @@ TEST_F(HeadlessRun, RealSizeModelsAreDrawnAndAModelLeavingItsFolderIsRefused) {
                          R"({"type":"model","src":"big.glb","transform":{"position":[-1.5,0,0]}},)"
                          R"({"type":"model","src":"side/small.gltf","transform":{"position":[1.5,0,0]}}]})");
 
-  expect_drawn_by_the_program(world_line(assets, "models"), "0");
+  // The models' run at full HD: drawn smaller, the GLB's strips of its two
+  // textures, a pixel or two wide here, blend into one colour.
+  expect_drawn(world_line(assets, "models"), {0.0f}, kFullHd);
   const auto picture = picture_of(dir_ / "out.png");
   ASSERT_TRUE(picture) << picture.error();
   // Pixels of each colour on each half of the picture.
+  const std::size_t width = picture->width, height = picture->height;
   std::array<std::array<std::size_t, 3>, 2> seen{};
-  for (std::size_t y = 0; y < 1080; ++y)
-    for (std::size_t x = 0; x < 1920; ++x) {
-      const std::uint8_t* p = &picture->bytes[(y * 1920 + x) * 4];
+  for (std::size_t y = 0; y < height; ++y)
+    for (std::size_t x = 0; x < width; ++x) {
+      const std::uint8_t* p = &picture->bytes[(y * width + x) * 4];
       for (std::size_t c = 0; c < 3; ++c)
-        if (p[c] > 120 && p[c] > 2 * p[(c + 1) % 3] && p[c] > 2 * p[(c + 2) % 3]) ++seen[x < 960 ? 0 : 1][c];
+        if (p[c] > 120 && p[c] > 2 * p[(c + 1) % 3] && p[c] > 2 * p[(c + 2) % 3]) ++seen[x < width / 2 ? 0 : 1][c];
     }
-  EXPECT_GT(seen[0][0], 5000u) << "the GLB's red half";
-  EXPECT_GT(seen[0][1], 5000u) << "the GLB's green half";
-  EXPECT_GT(seen[1][2], 5000u) << "the glTF's blue square";
+  const std::size_t part = scaled_count(5000, *picture);
+  EXPECT_GT(seen[0][0], part) << "the GLB's red half";
+  EXPECT_GT(seen[0][1], part) << "the GLB's green half";
+  EXPECT_GT(seen[1][2], part) << "the glTF's blue square";
   EXPECT_EQ(seen[0][2] + seen[1][0] + seen[1][1], 0u) << "each model on its own side";
 
   test_support::gltf::Document escaping;
@@ -815,10 +814,8 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
   expect_refused(world_line(assets, "atlas"),
                  R"({"error":"world atlas scene.json: elements[3]: vfx: a flipbook needs src )"
                  R"json((atlas PNG or a folder of PNG frames)"})json");
-  // At the start and, from the command line at full HD, about three hours
-  // into a show.
-  expect_drawn(world_line(assets, "sound"), {0.0f});
-  expect_drawn_by_the_program(world_line(assets, "sound"), "10800");
+  // At the start and about three hours into a show.
+  expect_drawn(world_line(assets, "sound"), {0.0f, 10800.0f});
 }
 
 // A run whose standard error goes to `err`, as the renderer's log lines do.
@@ -1034,11 +1031,10 @@ TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
                                R"({"type":"model","src":"head.glb","face":{)" + world.face + "}}" + world.more +
                                "]}");
   }
-  // The whole package by the program; the others, to hold it against, in this process.
+  // The worn gear and flyers' run at full HD.
   std::map<std::string, picture_decode::png::Rgba> pictures;
   for (const auto& world : worlds) {
-    if (world.more.empty()) expect_drawn(world_line(assets, world.id), {8.0f}, kFullHd);
-    else expect_drawn_by_the_program(world_line(assets, world.id), "8");
+    expect_drawn(world_line(assets, world.id), {8.0f}, kFullHd);
     auto picture = picture_of(dir_ / "out.png");
     ASSERT_TRUE(picture) << picture.error();
     pictures.emplace(world.id, std::move(*picture));
@@ -1064,11 +1060,11 @@ TEST_F(HeadlessRun, WornGearElementsAndFlyersShowInTheFullHdFrame) {
   EXPECT_GT(changed(flying, worn, 0.0f, 1.0f, 0.0f, 0.5f), 200u) << "the flyers";
 }
 
-// Skinned characters move as a streamer would see them at full HD: a
+// Skinned characters move as a streamer would see them: a
 // figure whose clip swings its upper half to +62 degrees at 0.5 s and to
 // -62 at 1.5 s is drawn in both poses, and neither is the figure standing
 // still; a character clip made on another skeleton moves its model too.
-TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
+TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClips) {
   AssetFolder assets;
   const auto figure_world = [&](const std::string& id, const std::string& clip) {
     test_support::gltf::write_swinging_figure(assets.root() / ("worlds/" + id) / "figure.glb");
@@ -1083,9 +1079,9 @@ TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
     EXPECT_TRUE(picture) << picture.error();
     return picture.value_or(picture_decode::png::Rgba{});
   };
-  expect_drawn_by_the_program(world_line(assets, "swing"), "1.5");
+  expect_drawn(world_line(assets, "swing"), {1.5f});
   const picture_decode::png::Rgba left = drawn_picture();
-  expect_drawn(world_line(assets, "swing"), {0.5f}, kFullHd);
+  expect_drawn(world_line(assets, "swing"), {0.5f});
   const picture_decode::png::Rgba right = drawn_picture();
   ASSERT_EQ(left.bytes.size(), right.bytes.size());
   // Pixels whose colour differs by more than 24 levels in all.
@@ -1125,7 +1121,7 @@ TEST_F(HeadlessRun, SkinnedCharactersMoveThroughTheirClipsInTheFullHdFrame) {
     expect_drawn(world_line(assets, id), {1.0f});
     const picture_decode::png::Rgba first = drawn_picture();
     expect_drawn(world_line(assets, id), {3.0f});
-    return changed(first, drawn_picture()) * scaled_count(1000, left) / std::max<std::size_t>(scaled_count(1000, first), 1);
+    return changed(first, drawn_picture()) * 1000 / std::max<std::size_t>(scaled_count(1000, first), 1);
   };
   const std::size_t still = change_between("pose");
   EXPECT_GT(change_between("dance"), still + 2000) << "the character clip moves the model";

@@ -133,6 +133,7 @@ PlanInputs Compositor::plan_inputs(bool clip) const {
   in.aura = aura_cut_.has_value();
   in.sprite = sprite_ && sprite_placed_;
   in.lines = line_count_ > 0;
+  in.pictures = pictures_shown_;
   in.overlay = overlay_.has_value();
   in.stinger = stinger_showing_ && stinger_[stinger_index_].has_value();
   if (grade_gpu_ && grade_.mode == GradeTarget::PerLayer) in.grade = GradeMode::PerLayer;
@@ -149,6 +150,7 @@ std::expected<gpu::BindGroup, std::string> Compositor::effect_group(const PlanEn
     case PlanLayer::Backdrop: return slots_[kBackdrop]->group;
     case PlanLayer::Clip: return slots_[kClip]->group;
     case PlanLayer::Scene: return scenes_[entry.slot].layer->group;
+    case PlanLayer::Picture: return pictures_[entry.slot].layer->group;
     case PlanLayer::Overlay: return overlay_->group;
     case PlanLayer::Person: return cut_group(slots_[kCamera]->texture, o_->cutout_strength);
     case PlanLayer::Fill: return cut_group(fill_->texture, *fill_cut_);

@@ -65,8 +65,9 @@ FramePlan plan_frame(const PlanInputs& in) {
   if (in.lines) out.push_back({PlanLayer::Lines, Pipeline::Lines});
   effect_clips(true);
 
-  // Stage 4: the front of the scene and the overlay.
+  // Stage 4: the front of the scene, the placed pictures and the overlay.
   scene_layers(false);
+  for (std::size_t i = 0; i < in.pictures; ++i) out.push_back({PlanLayer::Picture, Pipeline::Layer, i});
   if (in.overlay) out.push_back({PlanLayer::Overlay, Pipeline::Overlay});
 
   // The stinger covers the finished frame, outside any grade.

@@ -1,5 +1,6 @@
 // The pictures the frame holds besides the camera and the clip: the live
-// events overlay, the backdrop behind a keyed camera, and the scene's items.
+// events overlay, the backdrop behind a keyed camera, the scene's items and
+// the owner's placed pictures.
 #include <algorithm>
 #include <chrono>
 
@@ -92,6 +93,35 @@ void Compositor::scene_hide(std::size_t index) {
 
 void Compositor::scene_end(std::size_t count) {
   if (scenes_.size() > count) scenes_.resize(count);
+}
+
+std::expected<void, std::string> Compositor::set_pictures(std::span<const PlacedPicture> pictures) {
+  pictures_shown_ = 0;
+  for (const PlacedPicture& picture : pictures) {
+    const BgraFrame& frame = picture.frame;
+    if (auto checked = check_frame(frame); !checked) return checked;
+    if (pictures_.size() <= pictures_shown_) {
+      auto params = device_.create_buffer(
+          {"picture params", sizeof(LayerUniform), gpu::BufferUsageBit::Uniform | gpu::BufferUsageBit::CopyDst, false});
+      if (!params) return std::unexpected(failed("picture params", params.error()));
+      pictures_.push_back({*params, std::nullopt});
+    }
+    PictureSlot& slot = pictures_[pictures_shown_];
+    if (!slot.layer || slot.layer->width != frame.width || slot.layer->height != frame.height) {
+      slot.layer.reset();
+      auto made = layer(frame.width, frame.height, gpu::TextureFormat::Bgra8Unorm, slot.params);
+      if (!made) return std::unexpected(made.error());
+      slot.layer = std::move(*made);
+    }
+    if (auto written = write_pixels(*slot.layer, frame); !written) return written;
+    const Transform& place = picture.place;
+    write_uniform(slot.params,
+                  uniform_key(place.fit(static_cast<float>(frame.width), static_cast<float>(frame.height)),
+                              std::nullopt, place, std::clamp(picture.alpha, 0.0f, 1.0f),
+                              static_cast<float>(KeyMode::None)));
+    ++pictures_shown_;
+  }
+  return {};
 }
 
 void Compositor::scene_backs(std::span<const std::uint8_t> backs) {

@@ -1,5 +1,6 @@
 // The compositor's layers on lavapipe: frame checks, uploads, the overlay,
-// the backdrop and the scene slots, seen through the composed output.
+// the backdrop, the scene slots and the placed pictures, seen through the
+// composed output.
 #include <fmt/format.h>
 
 #include "compositor_fixture.hpp"
@@ -149,6 +150,45 @@ TEST_F(CompositorLayers, BackSceneLayersGoBehindTheKeyedCameraAndFrontOnesOver) 
   const auto black = solid(4, 4, 0, 0, 0);
   compose(black, 4, 4);
   EXPECT_NEAR(compose(black, 4, 4)[kCentre], 235, 1);
+}
+
+TEST_F(CompositorLayers, PlacedPicturesLieInOrderOverTheSceneAndUnderTheOverlay) {
+  const auto white = solid(4, 4, 255, 255, 255), grey = solid(4, 4, 128, 128, 128), black = solid(4, 4, 0, 0, 0);
+  Transform left;
+  left.rect = {0, 0, 0.5f, 1};
+  Transform top_left;
+  top_left.rect = {0, 0, 0.5f, 0.5f};
+  ASSERT_TRUE(gpu().scene_layer(0, {BgraFrame{black, 4, 4}, 1}, false, Transform{}));
+  const PlacedPicture pictures[] = {{{white, 4, 4}, left, 1.0f}, {{grey, 4, 4}, top_left, 1.0f}};
+  ASSERT_TRUE(gpu().set_pictures(pictures));
+  EXPECT_EQ(gpu().picture_count(), 2u);
+  compose(black, 4, 4);
+  auto out = compose(black, 4, 4);
+  EXPECT_NEAR(out[luma_at(0.25f, 0.25f)], luma_of(128, 128, 128), 2);  // the later picture over the earlier
+  EXPECT_NEAR(out[luma_at(0.25f, 0.75f)], 235, 1);                     // the first over the scene's black
+  EXPECT_NEAR(out[luma_at(0.75f, 0.5f)], 16, 1);                       // outside both
+
+  // Half opaque, under a whole overlay.
+  const PlacedPicture faded[] = {{{white, 4, 4}, left, 0.5f}};
+  ASSERT_TRUE(gpu().set_pictures(faded));
+  compose(black, 4, 4);
+  EXPECT_NEAR(compose(black, 4, 4)[luma_at(0.25f, 0.5f)], luma_of(128, 128, 128), 2);
+  std::vector<std::uint8_t> overlay(kOverlayBytes, 0);
+  for (std::size_t i = 3; i < overlay.size(); i += 4) overlay[i] = 255;  // opaque black
+  gpu().set_overlay(overlay);
+  compose(black, 4, 4);
+  EXPECT_NEAR(compose(black, 4, 4)[luma_at(0.25f, 0.5f)], 16, 1);
+  gpu().set_overlay({});
+
+  // None, or one that cannot be drawn, leaves no picture.
+  ASSERT_TRUE(gpu().set_pictures({}));
+  compose(black, 4, 4);
+  EXPECT_NEAR(compose(black, 4, 4)[luma_at(0.25f, 0.5f)], 16, 1);
+  const PlacedPicture short_one[] = {{{std::span(white).first(3), 4, 4}, left, 1.0f}};
+  auto refused = gpu().set_pictures(short_one);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "short BGRA frame");
+  EXPECT_EQ(gpu().picture_count(), 0u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ std::string describe(const FramePlan& plan) {
       case PlanLayer::EffectClip: out += (e.pipeline == Pipeline::LayerScreen ? "screen" : "effect") + std::to_string(e.slot); break;
       case PlanLayer::Sprite: out += "sprite"; break;
       case PlanLayer::Lines: out += "lines"; break;
+      case PlanLayer::Picture: out += "picture" + std::to_string(e.slot); break;
       case PlanLayer::Overlay: out += "overlay"; break;
       case PlanLayer::Stinger: out += "stinger"; break;
     }
@@ -73,6 +74,9 @@ TEST(FramePlan, DrawsEachLayerInItsStage) {
       {"scene layers: the camera goes first, back layers before the front",
        with([](auto& in) { in.scene_slots = {0, 1, 2}; in.scene_backs = {0, 1, 0}; in.overlay = true; }),
        "camera scene1 scene0 scene2 overlay"},
+      {"placed pictures in order over the scene's front, under the overlay",
+       with([](auto& in) { in.clip = in.overlay = in.stinger = true; in.scene_slots = {0}; in.pictures = 2; }),
+       "camera clip scene0 picture0 picture1 overlay stinger"},
       {"a back list shorter than the slots leaves the rest in front",
        with([](auto& in) { in.scene_slots = {0, 1, 3}; in.scene_backs = {1}; }), "camera scene0 scene1 scene3"},
       {"hidden slots are not drawn",

@@ -43,7 +43,9 @@ std::expected<std::vector<std::byte>, Error> download(const Device& device, cons
   auto waited = device.wait(std::nullopt, kOfflineWait);  // its own result is not what decides; the mapping is
   auto mapped = staging->get_const_mapped_range(0, staging->size());
   if (mapped.empty()) {
-    if (mapping_failed) *mapping_failed = true;
+    // A wait that timed out or lost the device says so; only a finished wait
+    // whose buffer is still unmapped is a failed mapping.
+    if (mapping_failed) *mapping_failed = waited.has_value();
     return std::unexpected(waited ? Error{ErrorType::Internal, "readback mapped"} : waited.error());
   }
   std::vector<std::byte> pixels;

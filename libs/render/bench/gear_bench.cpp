@@ -54,7 +54,8 @@ void BM_SplitShards(benchmark::State& state) {
   PartMeta part;
   part.node_name = "bench shards";
   part.surface.shards = true;
-  for (auto _ : state) benchmark::DoNotOptimize(split_islands(part, positions, indices));
+  const render::OnceLog once_log;  // the cap's warning prints once, not once a round
+  for (auto _ : state) benchmark::DoNotOptimize(split_islands(part, positions, indices, once_log));
 }
 BENCHMARK(BM_SplitShards)->Unit(benchmark::kMillisecond);
 

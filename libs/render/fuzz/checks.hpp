@@ -36,14 +36,14 @@ inline std::string check_mesh(const render::models::MeshData& mesh) {
 }
 
 inline std::string check_piece(const std::filesystem::path& file) {
-  const auto mesh = render::gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  const auto mesh = render::gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f}, render::OnceLog::quiet());
   if (!mesh) return mesh.error().starts_with(file.string() + ": ") ? "" : "a piece refused without its path";
   return check_mesh(*mesh);
 }
 
 // A skinned model also poses every clip at its middle into joint matrices.
 inline std::string check_scene_model(const std::filesystem::path& file) {
-  const auto mesh = render::models::load_model_meshes(file);
+  const auto mesh = render::models::load_model_meshes(file, render::OnceLog::quiet());
   if (!mesh) return mesh.error().starts_with(file.string() + ": ") ? "" : "a scene model refused without its path";
   if (auto failure = check_mesh(*mesh); !failure.empty()) return failure;
   if (!mesh->skin) return mesh->pieces && mesh->pieces->parts.size() == mesh->parts.size() ? "" : "pieces not per part";
@@ -59,7 +59,7 @@ inline std::string check_scene_model(const std::filesystem::path& file) {
 }
 
 inline std::string check_model(const std::filesystem::path& file) {
-  const auto model = render::gear::load_gear_model(file, {});
+  const auto model = render::gear::load_gear_model(file, {}, render::OnceLog::quiet());
   if (!model) return model.error().starts_with(file.string() + ": ") ? "" : "a model refused without its path";
   for (const auto& part : model->parts)
     if (std::uint64_t{part.first_index} + part.index_count > model->indices.size()) return "a part past the indices";

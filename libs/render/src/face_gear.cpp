@@ -51,7 +51,7 @@ std::expected<std::size_t, std::string> piece_slot(RendererCore& renderer, const
     mesh = std::move(taken->result);
   } else {
     stamp = models::file_stamp(models::model_key_path(key));
-    mesh = gear::load_gear_piece_mesh(piece.file, set.placement);
+    mesh = gear::load_gear_piece_mesh(piece.file, set.placement, renderer.once_log());
   }
   if (!mesh) return std::unexpected(mesh.error());
   caps.push_back(cap_entry(piece.name, mesh->pieces.get()));
@@ -130,7 +130,7 @@ std::expected<std::vector<LoadedGearPiece>, std::string> load_gear_set(RendererC
     if (*slot >= table.size() || !table[*slot]) return std::unexpected("gear mesh left the cache");
     const models::MeshGpu& mesh = *table[*slot];
     if (mesh.pieces == nullptr) return std::unexpected("gear mesh without part data");
-    auto meta = gear::apply_piece_behaviours(mesh.pieces, piece.behaviours, piece.name);
+    auto meta = gear::apply_piece_behaviours(mesh.pieces, piece.behaviours, piece.name, renderer.once_log());
     caps.push_back(cap_entry(piece.name, meta.get()));
     if (auto fits = gear::check_gear_caps(set.label, set.max_tris, set.max_tex, caps); !fits) {
       return std::unexpected(fits.error());

@@ -56,9 +56,9 @@ void prebuild_mip_chains(models::MeshData& mesh) {
   }
 }
 
-PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices& services) {
+PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices& services, const OnceLog& once_log) {
   PreloadResult out{job.key, models::file_stamp(models::model_key_path(job.key)), std::unexpected(std::string())};
-  out.result = job.piece ? gear::load_gear_piece_mesh(*job.piece, job.placement)
+  out.result = job.piece ? gear::load_gear_piece_mesh(*job.piece, job.placement, once_log)
                          : models::load_model(job.key, services);
   if (out.result) prebuild_mip_chains(*out.result);
   return out;

@@ -80,8 +80,9 @@ bool RendererCore::scene_ready(const scene::Scene& scene, const std::filesystem:
     if (preload_.ready.contains(form) || !preload_.in_flight.insert(form).second) continue;
     // Kept, not detached: the renderer joins its loaders when it is dropped.
     loader_threads_.spawn_or_panic(
-        "scene loader", [channel = preload_.channel, job = std::move(job), services = services_.models] {
-          channel->send(run_preload_job(job, services));
+        "scene loader",
+        [channel = preload_.channel, job = std::move(job), services = services_.models, once_log = once_log_] {
+          channel->send(run_preload_job(job, services, once_log));
         });
   }
   return std::ranges::all_of(wanted, [&](const std::string& key) { return preload_.ready.contains(key); });

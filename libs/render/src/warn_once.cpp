@@ -2,7 +2,6 @@
 
 #include <fmt/core.h>
 
-#include <cstdio>
 #include <mutex>
 #include <set>
 #include <string>
@@ -11,16 +10,26 @@
 
 namespace render {
 
-void log_once(std::string_view line) {
-  static std::mutex lock;
-  static std::set<std::string, std::less<>> seen;
+struct OnceLog::Seen {
+  std::mutex lock;
+  std::set<std::string, std::less<>> lines;
+};
+
+OnceLog::OnceLog() : seen_(std::make_shared<Seen>()) {}
+
+OnceLog::OnceLog(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+
+OnceLog OnceLog::quiet() { return OnceLog(nullptr); }
+
+void OnceLog::log(std::string_view line) const {
+  if (!seen_) return;
   {
-    const std::scoped_lock guard(lock);
-    if (!seen.emplace(line).second) return;
+    const std::scoped_lock guard(seen_->lock);
+    if (!seen_->lines.emplace(line).second) return;
   }
   base::log_info(line);
 }
 
-void warn_once(std::string_view message) { log_once(fmt::format("behaviour: {}; using none", message)); }
+void OnceLog::warn(std::string_view message) const { log(fmt::format("behaviour: {}; using none", message)); }
 
 }  // namespace render

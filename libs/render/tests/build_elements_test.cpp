@@ -47,7 +47,7 @@ class BuildElements : public testing::Test {
 
   std::expected<prep::CineScene, std::string> build(std::string_view elements, float scale = 1.0f,
                                                     std::uint64_t seed = 7) {
-    return render::cine::elements::build_elements(scene_of(elements, seed), assets.path(), {}, scale, surfaces);
+    return render::cine::elements::build_elements(scene_of(elements, seed), assets.path(), {}, scale, surfaces, {});
   }
   prep::CineScene built(std::string_view elements, float scale = 1.0f, std::uint64_t seed = 7) {
     auto scene = build(elements, scale, seed);

@@ -244,8 +244,8 @@ TEST_F(CineLightingFrameTest, TheTiltedNormalMapMatchesItsGolden) {
 
 // Thirteen lights where the frame has room for twelve: setting the scene
 // names the one left out on the log, and setting it again (as a prewarmed
-// scene is) repeats nothing.
-TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOutOnce) {
+// scene is) repeats nothing. A second renderer in the process names it too.
+TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOutOncePerRenderer) {
   std::string lights;
   for (int i = 0; i < 13; ++i) {
     lights += R"({"type":"light","kind":"point","position":[0,2,0],"intensity":0.1)";
@@ -261,8 +261,13 @@ TEST_F(CineLightingFrameTest, SettingASceneOverTheLightBudgetLogsTheLightLeftOut
   ASSERT_TRUE(stage) << stage.error().message;
   must(renderer_->set_scene(gpu(), *stage, assets_.path(), 0.0f));
   must(renderer_->set_scene(gpu(), *stage, assets_.path(), 0.0f));
+  const std::string line = "lights over budget 13/12, dropped: rim (follow)";
+  EXPECT_EQ(lines, std::vector<std::string>{line});
+  auto other = must(render::RendererCore::create(gpu(), kW, kH, {.clock = clock_, .cine_share = cine_share()}));
+  must(other.set_scene(gpu(), *stage, assets_.path(), 0.0f));
+  must(other.set_scene(gpu(), *stage, assets_.path(), 0.0f));
   base::remove_log_sink(sink);
-  EXPECT_EQ(lines, std::vector<std::string>{"lights over budget 13/12, dropped: rim (follow)"});
+  EXPECT_EQ(lines, (std::vector<std::string>{line, line}));
 }
 
 }  // namespace

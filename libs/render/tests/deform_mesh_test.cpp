@@ -189,7 +189,7 @@ TEST(DeformMesh, MeshesItCannotCutStayAsTheyWere) {
 }
 
 TEST(DeformMesh, APiecesKeyLoadsAFacePreparedForTheDeformers) {
-  render::models::ModelServices services = render::models::default_model_services();
+  render::models::ModelServices services = render::models::default_model_services({});
   services.load_meshes = [](const std::filesystem::path&) -> std::expected<MeshData, std::string> {
     return one_triangle();
   };

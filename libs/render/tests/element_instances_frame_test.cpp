@@ -69,7 +69,7 @@ class ElementInstancesFrameTest : public CineFrameTest {
   };
   View view_with(const sc::Scene& stage, bool items) {
     test_support::TempDir assets;
-    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_, {}))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     if (items) add_items(view.scene, cube_);
     return view;

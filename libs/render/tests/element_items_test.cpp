@@ -76,7 +76,7 @@ class ElementItems : public testing::Test {
   }
 
   std::expected<prep::CineScene, std::string> build(std::string_view elements, render::CineModelEntries entries) {
-    return render::cine::elements::build_elements(scene_of(elements, 7), assets.path(), entries, 1.0f, surfaces);
+    return render::cine::elements::build_elements(scene_of(elements, 7), assets.path(), entries, 1.0f, surfaces, {});
   }
   prep::CineScene built(std::string_view elements, render::CineModelEntries entries) {
     auto scene = build(elements, std::move(entries));
@@ -272,7 +272,7 @@ TEST_F(ElementItems, FieldsDrawTheirScaledCountOfSeededCopies) {
     SCOPED_TRACE(c.field);
     auto scene = render::cine::elements::build_elements(
         scene_of(std::string(R"({"type": "field", "mesh": "a.glb", "layout": "ring", "radius": 1, "size": 1, )") + c.field + "}", 7), assets.path(), {head()},
-        c.scale, surfaces);
+        c.scale, surfaces, {});
     ASSERT_TRUE(scene) << scene.error();
     ASSERT_EQ(scene->model_items.size(), 1u);
     const auto& field = std::get<prep::FieldSource>(scene->model_items[0].source);

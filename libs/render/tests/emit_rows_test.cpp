@@ -152,7 +152,7 @@ TEST(EmitRows, CloudsUnderAFlyCameraTravelWithIt) {
       element_scenes::scene_of(R"({"type": "world_director", "travel_bars": 1, "change_bars": [1, 1], "face_every": [1, 1],)"
                                R"( "face_hold": [1, 1]}, {"type": "fractal_tunnel"},)"
                                R"( {"type": "particles", "count": 10, "spread": 1, "speed": 1, "size": 1})"),
-      ".", {}, 1.0f, surfaces);
+      ".", {}, 1.0f, surfaces, {});
   ASSERT_TRUE(built) << built.error();
   built->camera_rig = camera;
   const auto late = music_at(100.0f, 40.0f);

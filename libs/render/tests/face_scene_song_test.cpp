@@ -65,7 +65,7 @@ class FaceSceneSong : public CineFrameTest {
     CineGpuTest::SetUp();
     const sc::Scene stage = song_stage();
     resources_ = must(vis::CineResources::create(device_));
-    scene_ = must(render::cine::elements::build_elements(stage, dir_.path(), {}, 1.0f, surfaces_));
+    scene_ = must(render::cine::elements::build_elements(stage, dir_.path(), {}, 1.0f, surfaces_, {}));
     // The face of the stage, resting after a beat of silence over a second.
     sc::FaceLook face;
     face.quiet = core::face_quiet::FaceQuiet{.enabled = true, .hold_beats = 1.0f, .fade_s = 1.0f};

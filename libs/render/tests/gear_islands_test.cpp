@@ -84,7 +84,7 @@ TEST(SplitIslands, SplitsOnlyShardsAndGlowingMovingSurfaces) {
     part.emissive_group = c.group;
     part.surface.tiles = c.tiles;
     part.surface.behaviour = c.behaviour;
-    const Islands islands = split_islands(part, soup.positions, soup.indices);
+    const Islands islands = split_islands(part, soup.positions, soup.indices, {});
     if (c.splits) {
       EXPECT_EQ(islands, (Islands{{0, 1, 2}, {3, 4, 5}})) << c.name;
     } else {
@@ -101,7 +101,7 @@ TEST(SplitIslands, SeparateQuadsApartAndACubeOfLooseFacesWhole) {
     positions.insert(positions.end(), {Vec3{x, 0, 0}, Vec3{x + 1, 0, 0}, Vec3{x + 1, 1, 0}, Vec3{x, 1, 0}});
     indices.insert(indices.end(), {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3});
   }
-  EXPECT_EQ(split_islands(shards(), positions, indices).size(), 6u);
+  EXPECT_EQ(split_islands(shards(), positions, indices, {}).size(), 6u);
 
   // Each face of the unit cube with its own four corner vertices.
   const int faces[6][4][3] = {
@@ -113,7 +113,7 @@ TEST(SplitIslands, SeparateQuadsApartAndACubeOfLooseFacesWhole) {
     for (const auto& corner : face)
       positions.push_back(
           {static_cast<float>(corner[0]), static_cast<float>(corner[1]), static_cast<float>(corner[2])});
-  const Islands cube = split_islands(shards(), positions, indices);
+  const Islands cube = split_islands(shards(), positions, indices, {});
   ASSERT_EQ(cube.size(), 1u);
   EXPECT_EQ(cube[0], indices);
 }
@@ -139,7 +139,7 @@ TEST(SplitIslands, PositionsWeldWhenTheyRoundToTheSameStep) {
     // Two triangles far apart but for the corners at x = a and x = b.
     const std::vector<Vec3> positions{{c.a, 0, 0}, {50, 1, 0}, {50, 0, 1}, {c.b, 0, 0}, {-50, 1, 0}, {-50, 0, 1}};
     const std::vector<std::uint32_t> indices{0, 1, 2, 3, 4, 5};
-    EXPECT_EQ(split_islands(shards(), positions, indices).size(), c.islands) << c.name;
+    EXPECT_EQ(split_islands(shards(), positions, indices, {}).size(), c.islands) << c.name;
   }
 }
 
@@ -148,25 +148,26 @@ TEST(SplitIslands, IslandsFollowTheirFirstTrianglesAndIgnoreATrailingGroup) {
   const std::vector<Vec3> positions{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {9, 0, 0}, {10, 0, 0},
                                     {9, 1, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}};
   const std::vector<std::uint32_t> indices{2, 1, 0, 3, 4, 5, 8, 7, 6, 3};
-  EXPECT_EQ(split_islands(shards(), positions, indices), (Islands{{2, 1, 0, 8, 7, 6}, {3, 4, 5}}));
+  EXPECT_EQ(split_islands(shards(), positions, indices, {}), (Islands{{2, 1, 0, 8, 7, 6}, {3, 4, 5}}));
 
   const Soup two = separate_triangles(3);
   const std::vector<std::uint32_t> seven(two.indices.begin(), two.indices.begin() + 7);
-  EXPECT_EQ(split_islands(shards(), two.positions, seven), (Islands{{0, 1, 2}, {3, 4, 5}}));
+  EXPECT_EQ(split_islands(shards(), two.positions, seven, {}), (Islands{{0, 1, 2}, {3, 4, 5}}));
 }
 
 TEST(SplitIslands, AnIndexPastThePositionsLeavesThePrimitiveWhole) {
   const Soup soup = separate_triangles(2);
   std::vector<std::uint32_t> indices = soup.indices;
   indices[4] = static_cast<std::uint32_t>(soup.positions.size());
-  EXPECT_EQ(split_islands(shards(), soup.positions, indices), Islands{indices});
+  EXPECT_EQ(split_islands(shards(), soup.positions, indices, {}), Islands{indices});
 }
 
 TEST(SplitIslands, SevenHundredIslandsAreCappedWithOneWarning) {
   const Soup soup = separate_triangles(700);
+  const render::OnceLog once_log;
   test_support::capture_log();
-  const Islands islands = split_islands(shards("Shards"), soup.positions, soup.indices);
-  const Islands again = split_islands(shards("Shards"), soup.positions, soup.indices);
+  const Islands islands = split_islands(shards("Shards"), soup.positions, soup.indices, once_log);
+  const Islands again = split_islands(shards("Shards"), soup.positions, soup.indices, once_log);
   EXPECT_EQ(test_support::captured_log(), warning("node Shards: 700 islands, capped at 512"));
   EXPECT_EQ(again, islands);
   ASSERT_EQ(islands.size(), kIslandCap);
@@ -177,30 +178,34 @@ TEST(SplitIslands, SevenHundredIslandsAreCappedWithOneWarning) {
 
 TEST(CapIslands, KeepsUpTo512AndJoinsTheRestInOrder) {
   test_support::capture_log();
-  EXPECT_EQ(cap_islands("node Exact", single_triangle_islands(512)), single_triangle_islands(512));
+  EXPECT_EQ(cap_islands("node Exact", single_triangle_islands(512), {}), single_triangle_islands(512));
   EXPECT_EQ(test_support::captured_log(), "");
 
   test_support::capture_log();
-  const Islands capped = cap_islands("node OneOver", single_triangle_islands(513));
+  const Islands capped = cap_islands("node OneOver", single_triangle_islands(513), {});
   EXPECT_EQ(test_support::captured_log(), warning("node OneOver: 513 islands, capped at 512"));
   Islands expected = single_triangle_islands(511);
   expected.push_back({1533, 1534, 1535, 1536, 1537, 1538});
   EXPECT_EQ(capped, expected);
 }
 
-TEST(CapIslands, OneTextPrintsOnceAcrossPartsScenesAndThreads) {
+// One renderer's log: two parts of one name and count, in a scene built
+// twice, and two loader threads. A second renderer's log tells it again.
+TEST(CapIslands, OneTextPrintsOncePerRendererAcrossPartsScenesAndThreads) {
+  const render::OnceLog renderer;
   test_support::capture_log();
-  // Two parts of one name and count, in a scene built twice.
   for (int build = 0; build < 2; ++build)
-    for (int part = 0; part < 2; ++part) cap_islands("node Twin", single_triangle_islands(600));
+    for (int part = 0; part < 2; ++part) cap_islands("node Twin", single_triangle_islands(600), renderer);
+  {
+    std::jthread first([renderer] { cap_islands("node Twin", single_triangle_islands(600), renderer); });
+    std::jthread second([renderer] { cap_islands("node Twin", single_triangle_islands(600), renderer); });
+  }
   EXPECT_EQ(test_support::captured_log(), warning("node Twin: 600 islands, capped at 512"));
 
+  const render::OnceLog other;
   test_support::capture_log();
-  {
-    std::jthread first([] { cap_islands("node Racing", single_triangle_islands(530)); });
-    std::jthread second([] { cap_islands("node Racing", single_triangle_islands(530)); });
-  }
-  EXPECT_EQ(test_support::captured_log(), warning("node Racing: 530 islands, capped at 512"));
+  for (int build = 0; build < 2; ++build) cap_islands("node Twin", single_triangle_islands(600), other);
+  EXPECT_EQ(test_support::captured_log(), warning("node Twin: 600 islands, capped at 512"));
 }
 
 // A gear document of one node, "Lens shards" (surface key sv_shards), holding
@@ -251,9 +256,10 @@ tinygltf::Model shard_document(std::size_t count) {
 
 TEST(SplitIslands, AGearDocumentSplitsAndCapsItsShardNodeOnce) {
   const tinygltf::Model document = shard_document(700);
+  const render::OnceLog once_log;
   test_support::capture_log();
-  const GearMesh mesh = read_gear_document(document, {});
-  const GearMesh rebuilt = read_gear_document(document, {});
+  const GearMesh mesh = read_gear_document(document, {}, once_log);
+  const GearMesh rebuilt = read_gear_document(document, {}, once_log);
   EXPECT_EQ(test_support::captured_log(), warning("node Lens shards: 700 islands, capped at 512"));
   ASSERT_EQ(mesh.parts.size(), kIslandCap);
   ASSERT_EQ(mesh.metas.size(), kIslandCap);

@@ -82,7 +82,7 @@ class GearModel : public testing::Test {
     const auto mesh =
         load_gear_model(write("model/gear.gltf",
                               gltf(R"([{"name": "n", "mesh": 0, "extras": )" + extras + node_fields + "}]", kQuadMesh)),
-                        {});
+                        {}, {});
     if (!mesh) ADD_FAILURE() << mesh.error();
     return mesh ? mesh->metas : std::vector<PartMeta>{};
   }
@@ -195,7 +195,7 @@ TEST_F(GearModel, ScaleAndOriginNormaliseLengthsAndPoints) {
       write(
           "model/gear.gltf",
           gltf(R"([{"mesh": 0, "translation": [4, 0, 0], "extras": {"kick_pump": true, "hover_amp": 1}}])", kQuadMesh)),
-      Normalisation{{2, 0, 0}, 2.0f});
+      Normalisation{{2, 0, 0}, 2.0f}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   const PartMeta& p = mesh->metas.at(0);
   EXPECT_EQ(p.position, (Vec3{1, 0, 0}));
@@ -217,7 +217,7 @@ TEST_F(GearModel, SurfacesAndEmissiveGroupsFromMaterialMeshAndNode) {
       write("model/gear.gltf",
             gltf(R"([{"name": "n", "mesh": 0, "extras": {"sv_behaviour": "flicker", "emissive_group": 1}}])", meshes,
                  materials)),
-      {});
+      {}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->metas.size(), 3u);
   EXPECT_EQ(mesh->metas[0].surface.behaviour, render::gear::Behaviour::Flicker);  // node over material
@@ -233,7 +233,7 @@ TEST_F(GearModel, SurfacesAndEmissiveGroupsFromMaterialMeshAndNode) {
               gltf(R"([{"mesh": 0}])",
                    R"([{"primitives": [{"attributes": {"POSITION": 0}, "indices": 3, "material": 0}]}])",
                    "[" + material + "]")),
-        {});
+        {}, {});
     EXPECT_TRUE(m) << m.error();
     return m ? m->metas.at(0).emissive_group : -99;
   };
@@ -250,7 +250,7 @@ TEST_F(GearModel, MaterialLanesAreClamped) {
       write("model/gear.gltf",
             gltf(R"([{"mesh": 0}])",
                  R"([{"primitives": [{"attributes": {"POSITION": 0}, "indices": 3, "material": 0}]}])", material)),
-      {});
+      {}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   const PartMeta& p = mesh->metas.at(0);
   EXPECT_EQ(p.transmission, 1.0f);
@@ -266,7 +266,7 @@ TEST_F(GearModel, APrimitiveThatCannotBeReadIsSkippedAndTheNextLoads) {
       R"( {"attributes": {"POSITION": 0}, "indices": 3, "mode": 1},)"       // lines
       R"( {"attributes": {"NORMAL": 0}, "indices": 3},)"                    // no positions
       R"( {"attributes": {"POSITION": 0}, "indices": 3}]}])";
-  const auto mesh = load_gear_model(write("model/gear.gltf", gltf(R"([{"mesh": 0}])", meshes)), {});
+  const auto mesh = load_gear_model(write("model/gear.gltf", gltf(R"([{"mesh": 0}])", meshes)), {}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->parts.size(), 1u);
   EXPECT_EQ(mesh->parts[0].index_count, 6u);
@@ -278,7 +278,7 @@ TEST_F(GearModel, IslandSeedsDependOnlyOnTheNodeIndexAndIslandPosition) {
   const std::string shards =
       R"([{"extras": {"sv_shards": true}, "primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}])";
   const auto seeds = [&](const std::string& nodes, std::size_t node) {
-    const auto mesh = load_gear_model(write("model/gear.gltf", gltf(nodes, shards)), {});
+    const auto mesh = load_gear_model(write("model/gear.gltf", gltf(nodes, shards)), {}, {});
     std::vector<std::uint64_t> out;
     if (!mesh) {
       ADD_FAILURE() << mesh.error();
@@ -301,7 +301,7 @@ TEST_F(GearModel, IslandSeedsDependOnlyOnTheNodeIndexAndIslandPosition) {
 TEST_F(GearModel, ANodeGraphThatLoopsLoadsEachNodeOnce) {
   for (const std::string nodes : {R"([{"mesh": 0, "children": [1]}, {"mesh": 0, "children": [0]}])",
                                   R"([{"mesh": 0, "children": [0, 1]}, {"mesh": 0, "children": [1]}])"}) {
-    const auto mesh = load_gear_model(write("model/gear.gltf", gltf(nodes, kQuadMesh)), {});
+    const auto mesh = load_gear_model(write("model/gear.gltf", gltf(nodes, kQuadMesh)), {}, {});
     ASSERT_TRUE(mesh) << mesh.error();
     ASSERT_EQ(mesh->metas.size(), 2u) << nodes;
     EXPECT_EQ(mesh->metas[0].node_index, 0u);
@@ -315,14 +315,14 @@ TEST_F(GearModel, BuffersLoadOnlyFromInsideTheModelsFolder) {
   write("outside.bin", raw);
   write("model/inside.bin", raw);
   fs::create_directory_symlink(dir_, dir_ / "model" / "up");
-  EXPECT_TRUE(load_gear_model(write("model/ok.gltf", gltf(R"([{"mesh": 0}])", kQuadMesh, "[]", "inside.bin")), {}));
+  EXPECT_TRUE(load_gear_model(write("model/ok.gltf", gltf(R"([{"mesh": 0}])", kQuadMesh, "[]", "inside.bin")), {}, {}));
   // An absolute name is looked for below the model's folder, where it is not.
   for (const auto& [uri, why] : std::vector<std::pair<std::string, std::string>>{
            {"../outside.bin", "refused a file outside the model's folder"},
            {"up/outside.bin", "refused a file outside the model's folder"},
            {(dir_ / "outside.bin").string(), "File not found"}}) {
     const fs::path path = write("model/bad.gltf", gltf(R"([{"mesh": 0}])", kQuadMesh, "[]", uri));
-    const auto mesh = load_gear_model(path, {});
+    const auto mesh = load_gear_model(path, {}, {});
     ASSERT_FALSE(mesh) << uri;
     EXPECT_EQ(mesh.error().rfind(path.string() + ": ", 0), 0u) << mesh.error();
     EXPECT_NE(mesh.error().find(why), std::string::npos) << mesh.error();
@@ -331,9 +331,9 @@ TEST_F(GearModel, BuffersLoadOnlyFromInsideTheModelsFolder) {
 
 TEST_F(GearModel, AModelWithoutTrianglesFails) {
   const fs::path path = write("model/empty.gltf", gltf(R"([{"name": "empty"}])", "[]"));
-  EXPECT_EQ(load_gear_model(path, {}).error(), path.string() + ": no triangle meshes");
+  EXPECT_EQ(load_gear_model(path, {}, {}).error(), path.string() + ": no triangle meshes");
   const fs::path missing = dir_ / "model" / "missing.gltf";
-  EXPECT_EQ(load_gear_model(missing, {}).error().rfind(missing.string() + ": ", 0), 0u);
+  EXPECT_EQ(load_gear_model(missing, {}, {}).error().rfind(missing.string() + ": ", 0), 0u);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ class GearPieceFiles : public testing::Test {
 
 TEST_F(GearPieceFiles, APieceReadsItsTrianglesMaterialsImagesAndPlacement) {
   const fs::path file = write("visor.gltf", piece_files::gltf({{"left"}, {"right"}}, piece_files::grey_png(8, 3)));
-  auto mesh = gear::load_gear_piece_mesh(file, {{1, 0, 0}, 2.0f});
+  auto mesh = gear::load_gear_piece_mesh(file, {{1, 0, 0}, 2.0f}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->parts.size(), 2u);
   EXPECT_EQ(mesh->parts[1].base_vertex, 3);
@@ -79,11 +79,11 @@ TEST_F(GearPieceFiles, APieceReadsItsTrianglesMaterialsImagesAndPlacement) {
 
 TEST_F(GearPieceFiles, APieceWithoutTrianglesOrFileIsRefusedWithItsPath) {
   const fs::path empty = write("empty.gltf", piece_files::gltf({{"bare", "{}", false}}));
-  auto mesh = gear::load_gear_piece_mesh(empty, {{0, 0, 0}, 1.0f});
+  auto mesh = gear::load_gear_piece_mesh(empty, {{0, 0, 0}, 1.0f}, {});
   ASSERT_FALSE(mesh);
   EXPECT_EQ(mesh.error(), empty.string() + ": no triangle meshes");
   const fs::path missing = dir.path() / "missing.glb";
-  mesh = gear::load_gear_piece_mesh(missing, {{0, 0, 0}, 1.0f});
+  mesh = gear::load_gear_piece_mesh(missing, {{0, 0, 0}, 1.0f}, {});
   ASSERT_FALSE(mesh);
   EXPECT_TRUE(mesh.error().starts_with(missing.string() + ": ")) << mesh.error();
 }
@@ -117,7 +117,7 @@ TEST_F(GearPieceFiles, AssemblyStepsRankTheOrderAndNodePairs) {
   // Through a file: the node extras give the order.
   const fs::path file = write(
       "steps.gltf", piece_files::gltf({{"a", R"({"assemble_order": 4})"}, {"b", R"({"assemble_order": 1})"}}));
-  auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   EXPECT_EQ(mesh->pieces->steps, 2u);
   EXPECT_EQ(mesh->pieces->parts[0].assemble_step, 1u);
@@ -126,12 +126,12 @@ TEST_F(GearPieceFiles, AssemblyStepsRankTheOrderAndNodePairs) {
 
 TEST_F(GearPieceFiles, BehaviourOverridesCopyTheRecordsTheyName) {
   const fs::path file = write("lamp.gltf", piece_files::gltf({{"bulb"}, {""}}));
-  auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   const auto meta = mesh->pieces;
-  EXPECT_EQ(gear::apply_piece_behaviours(meta, {}, "lamp"), meta) << "an empty map keeps the shared records";
+  EXPECT_EQ(gear::apply_piece_behaviours(meta, {}, "lamp", {}), meta) << "an empty map keeps the shared records";
 
-  const auto unmatched = gear::apply_piece_behaviours(meta, {{"nothing", *json::parse(R"({"sv_behaviour": "scan"})")}}, "lamp");
+  const auto unmatched = gear::apply_piece_behaviours(meta, {{"nothing", *json::parse(R"({"sv_behaviour": "scan"})")}}, "lamp", {});
   EXPECT_NE(unmatched, meta) << "a map still yields a copy";
   EXPECT_EQ(unmatched->parts[0].surface, meta->parts[0].surface);
   EXPECT_EQ(unmatched->triangles, meta->triangles);
@@ -140,7 +140,7 @@ TEST_F(GearPieceFiles, BehaviourOverridesCopyTheRecordsTheyName) {
   const auto changed = gear::apply_piece_behaviours(
       meta,
       {{"bulb", *json::parse(R"({"sv_behaviour": "flicker"})")}, {"shell", *json::parse(R"({"sv_behaviour": "scan"})")}},
-      "lamp");
+      "lamp", {});
   EXPECT_EQ(changed->parts[0].surface.behaviour, render::gear::Behaviour::Flicker);
   EXPECT_EQ(changed->parts[1].surface.behaviour, render::gear::Behaviour::Scan);
   EXPECT_EQ(meta->parts[0].surface.behaviour, render::gear::Behaviour::None) << "the shared records stay";

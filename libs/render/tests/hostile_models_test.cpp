@@ -60,14 +60,14 @@ class HostileModels : public testing::Test {
 
 TEST_F(HostileModels, AValidGlbWithAPictureLoads) {
   const fs::path file = write("ok.glb", glb_with_pictures(piece_files::grey_png(1080, 1921)));
-  const auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+  const auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f}, {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->images.size(), 1u);
   EXPECT_EQ(mesh->images[0].width, 1080u);
   EXPECT_EQ(mesh->images[0].height, 1921u);
   EXPECT_EQ(mesh->images[0].rgba[4 * 1080 * 1921 - 1], 255) << "grey widened to RGBA";
-  EXPECT_TRUE(gear::load_gear_model(file, {}));
-  EXPECT_TRUE(render::models::load_model_meshes(file));
+  EXPECT_TRUE(gear::load_gear_model(file, {}, {}));
+  EXPECT_TRUE(render::models::load_model_meshes(file, {}));
 }
 
 TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
@@ -98,15 +98,15 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
     const fs::path file = write(c.name, c.bytes);
     for (const auto& load : std::vector<std::function<std::string()>>{
              [&] {
-               const auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f});
+               const auto mesh = gear::load_gear_piece_mesh(file, {{0, 0, 0}, 1.0f}, {});
                return mesh ? std::string("loaded") : mesh.error();
              },
              [&] {
-               const auto model = gear::load_gear_model(file, {});
+               const auto model = gear::load_gear_model(file, {}, {});
                return model ? std::string("loaded") : model.error();
              },
              [&] {
-               const auto mesh = render::models::load_model_meshes(file);
+               const auto mesh = render::models::load_model_meshes(file, {});
                return mesh ? std::string("loaded") : mesh.error();
              }}) {
       std::string error;
@@ -124,9 +124,9 @@ TEST_F(HostileModels, EachIsRefusedWithItsReasonAndAtBoundedCost) {
 TEST_F(HostileModels, AModelsTexturesTogetherHaveOneBudget) {
   // Four largest textures fit; a fifth of them is one too many.
   const Bytes largest = piece_files::grey_png(4096, 4096);
-  EXPECT_TRUE(gear::load_gear_model(write("four.glb", glb_with_pictures(largest, 4)), {}));
+  EXPECT_TRUE(gear::load_gear_model(write("four.glb", glb_with_pictures(largest, 4)), {}, {}));
   const fs::path five = write("five.glb", glb_with_pictures(largest, 5));
-  const auto model = gear::load_gear_model(five, {});
+  const auto model = gear::load_gear_model(five, {}, {});
   ASSERT_FALSE(model);
   EXPECT_EQ(model.error(), five.string() + ": image 4: the model's textures hold more than 67108864 pixels");
 }

@@ -68,7 +68,7 @@ class InnerGridFrameTest : public CineFrameTest {
     render::CineModelEntries entries(scene.elements.size());
     entries[0].emplace();
     entries[0]->parts = sphere->second.parts;
-    must(vis::build_scene_visuals(resources, prepared, device_, queue_, scene, dir.path(), entries, 1.0f, 4096, surfaces_));
+    must(vis::build_scene_visuals(resources, prepared, device_, queue_, scene, dir.path(), entries, 1.0f, 4096, surfaces_, {}));
     vis::start_cine_scene(*resources.state, *prepared, scene);
     std::vector<std::optional<render::models::MeshGpu>> models(1);
     models[0].emplace();

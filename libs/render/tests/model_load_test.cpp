@@ -122,7 +122,7 @@ TEST(LoadModel, ReductionDecision) {
 
 TEST(LoadModel, LargeMeshIsReducedWithOneLodLine) {
   // 548 x 548 cells: 600,608 triangles, just over the 600,000 floor.
-  models::ModelServices services = models::default_model_services();
+  models::ModelServices services = models::default_model_services({});
   services.load_meshes = [](const std::filesystem::path&) -> std::expected<models::MeshData, std::string> {
     return grid(548);
   };

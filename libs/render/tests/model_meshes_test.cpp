@@ -54,7 +54,7 @@ class ModelMeshes : public testing::Test {
   }
   // The mesh of a JSON document, which must load.
   MeshData load(const Document& doc, const std::string& members) {
-    auto mesh = models::load_model_meshes(write("model.gltf", doc.gltf(members)));
+    auto mesh = models::load_model_meshes(write("model.gltf", doc.gltf(members)), {});
     EXPECT_TRUE(mesh) << mesh.error();
     return mesh ? std::move(*mesh) : MeshData{};
   }
@@ -82,7 +82,7 @@ TEST_F(ModelMeshes, ABinaryChunkASideFileAndADataUriGiveTheSameTriangle) {
       {"binary chunk named .gltf", write("chunk.gltf", doc.glb(kOneTriangle))},
   };
   for (const auto& c : cases) {
-    const auto mesh = models::load_model_meshes(c.file);
+    const auto mesh = models::load_model_meshes(c.file, {});
     ASSERT_TRUE(mesh) << c.name << ": " << mesh.error();
     EXPECT_EQ(positions_of(*mesh), (std::vector<std::array<float, 3>>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}})) << c.name;
     EXPECT_EQ(mesh->indices, (std::vector<std::uint32_t>{0, 1, 2})) << c.name;
@@ -198,7 +198,7 @@ TEST_F(ModelMeshes, AFileWithoutTrianglesFailsAndOneVertexHasTheSmallestRadius) 
                             R"( "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "mode": 1},)"
                             R"( {"attributes": {"POSITION": 0}, "mode": 0}]}])";
   const fs::path file = write("lines.gltf", doc.gltf(lines));
-  const auto refused = models::load_model_meshes(file);
+  const auto refused = models::load_model_meshes(file, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), file.string() + ": no triangle meshes");
 
@@ -394,7 +394,7 @@ TEST(ModelServices, TheDefaultReaderLoadsModelFiles) {
   Document doc;
   doc.floats(kTriangle, "VEC3");
   test_support::gltf::write(dir.path() / "m.glb", doc.glb(kOneTriangle));
-  const auto mesh = models::default_model_services().load_meshes(dir.path() / "m.glb");
+  const auto mesh = models::default_model_services({}).load_meshes(dir.path() / "m.glb");
   ASSERT_TRUE(mesh) << mesh.error();
   EXPECT_EQ(mesh->vertices.size(), 3u);
 }

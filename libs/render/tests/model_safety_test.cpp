@@ -56,7 +56,7 @@ TEST_F(ModelSafety, LoopingNodeGraphsLoadTheirOtherNodes) {
       {"loop without a scene", R"("nodes": [{"mesh": 0, "children": [1]}, {"mesh": 0, "children": [0]}])", 4},
   };
   for (const auto& c : cases) {
-    const auto mesh = models::load_model_meshes(write(c.name + ".gltf", triangle().gltf(c.nodes + ", " + kMeshes)));
+    const auto mesh = models::load_model_meshes(write(c.name + ".gltf", triangle().gltf(c.nodes + ", " + kMeshes)), {});
     ASSERT_TRUE(mesh) << c.name << ": " << mesh.error();
     EXPECT_EQ(mesh->indices.size() / 3, c.triangles) << c.name;
   }
@@ -71,7 +71,7 @@ TEST_F(ModelSafety, AHundredThousandNestedNodesLoad) {
                          i + 1 < kDepth ? fmt::format(R"(, "children": [{}])", i + 1) : "");
   }
   const auto mesh = models::load_model_meshes(
-      write("deep.gltf", triangle().gltf(R"("scenes": [{"nodes": [0]}], "nodes": [)" + nodes + "], " + kMeshes)));
+      write("deep.gltf", triangle().gltf(R"("scenes": [{"nodes": [0]}], "nodes": [)" + nodes + "], " + kMeshes)), {});
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_EQ(mesh->vertices.size(), 6u);
   EXPECT_NEAR(mesh->vertices[3].position[1], 100.0f, 0.05f) << "every level's translation applied";
@@ -101,7 +101,7 @@ TEST_F(ModelSafety, IndicesOutOfRangeAndAccessorsPastTheirBufferAreRefused) {
   };
   for (const auto& c : cases) {
     const fs::path file = write(c.name + ".gltf", triangle().gltf(c.members));
-    const auto mesh = models::load_model_meshes(file);
+    const auto mesh = models::load_model_meshes(file, {});
     ASSERT_FALSE(mesh) << c.name;
     EXPECT_EQ(mesh.error(), file.string() + ": " + c.reason) << c.name;
   }
@@ -113,7 +113,7 @@ TEST_F(ModelSafety, IndicesOutOfRangeAndAccessorsPastTheirBufferAreRefused) {
                        "data:application/octet-stream;base64," + base::base64_encode(triangle().buffer()) +
                        R"("}], "bufferViews": [{"buffer": 0, "byteOffset": 24, "byteLength": 36}],)"
                        R"( "accessors": [{"bufferView": 0, "componentType": 5126, "count": 1, "type": "VEC3"}]})");
-  const auto refused = models::load_model_meshes(view_past);
+  const auto refused = models::load_model_meshes(view_past, {});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), view_past.string() + ": buffer view 0: 36 bytes at 24 lie outside buffer 0 (36 bytes)");
 
@@ -122,7 +122,7 @@ TEST_F(ModelSafety, IndicesOutOfRangeAndAccessorsPastTheirBufferAreRefused) {
   past.raw_accessor(R"({"bufferView": 0, "componentType": 5126, "count": 4, "type": "VEC3"})");
   const fs::path file = write(
       "past.gltf", past.gltf(scene + R"("nodes": [{"mesh": 0}], "meshes": [{"primitives": [{"attributes": {"POSITION": 1}}]}])"));
-  const auto mesh = models::load_model_meshes(file);
+  const auto mesh = models::load_model_meshes(file, {});
   ASSERT_FALSE(mesh);
   EXPECT_EQ(mesh.error(),
             file.string() + ": accessor 1: 4 elements of 12 bytes at 0 lie outside buffer view 0 (36 bytes)");
@@ -144,7 +144,7 @@ TEST_F(ModelSafety, BuffersNamedOutsideTheModelsFolderAreRefused) {
   };
   for (const auto& c : cases) {
     const fs::path file = write("model/m.gltf", doc.json(members, &c.uri));
-    const auto mesh = models::load_model_meshes(file);
+    const auto mesh = models::load_model_meshes(file, {});
     ASSERT_FALSE(mesh) << c.uri;
     EXPECT_TRUE(mesh.error().starts_with(file.string() + ": ")) << mesh.error();
     EXPECT_NE(mesh.error().find(c.reason), std::string::npos) << mesh.error();
@@ -158,7 +158,7 @@ TEST_F(ModelSafety, APictureClaimingTenBillionPixelsIsRefusedBeforeDecoding) {
   test_support::gltf::write(file, doc.glb(R"("scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}], )" + kMeshes));
   std::string error;
   const auto cost = test_support::cost_of([&] {
-    const auto mesh = models::load_model_meshes(file);
+    const auto mesh = models::load_model_meshes(file, {});
     error = mesh ? "loaded" : mesh.error();
   });
   EXPECT_EQ(error, file.string() + ": image 0: texture 100000 x 100000 is larger than 4096 x 4096");

@@ -152,7 +152,7 @@ class Retargeting : public testing::Test {
   render::models::MeshData model(const std::vector<std::string>& dropped_joints = {},
                                  std::vector<ModelNode> nodes = model_nodes()) {
     test_support::gltf::write(dir.path() / "model.gltf", model_gltf(nodes, dropped_joints));
-    auto mesh = render::models::load_model_meshes(dir.path() / "model.gltf");
+    auto mesh = render::models::load_model_meshes(dir.path() / "model.gltf", {});
     EXPECT_TRUE(mesh) << mesh.error();
     EXPECT_TRUE(mesh && mesh->skin);
     return mesh ? std::move(*mesh) : render::models::MeshData{};
@@ -391,7 +391,7 @@ TEST_F(Retargeting, AMotionKeyOnTheModelPathAttachesTheClipThroughTheLoader) {
   const fs::path dance = clip(clip_of(18, 10));
   const std::string key = fmt::format("{}#motion={}|{}|stamp|stamp#moves={}|stamp", (dir.path() / "model.gltf").string(),
                                       dance.string(), hero.string(), dance.string());
-  const auto mesh = render::models::load_model(key, render::models::default_model_services());
+  const auto mesh = render::models::load_model(key, render::models::default_model_services({}));
   ASSERT_TRUE(mesh) << mesh.error();
   ASSERT_TRUE(mesh->skin);
   std::vector<std::string> names;
@@ -400,7 +400,7 @@ TEST_F(Retargeting, AMotionKeyOnTheModelPathAttachesTheClipThroughTheLoader) {
 
   const std::string wrong = fmt::format("{}#motion={}|{}|stamp|stamp", (dir.path() / "model.gltf").string(),
                                         clip(clip_of(5, 10), "five.gkan").string(), hero.string());
-  const auto refused = render::models::load_model(wrong, render::models::default_model_services());
+  const auto refused = render::models::load_model(wrong, render::models::default_model_services({}));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), (dir.path() / "five.gkan").string() + ": clip has 5 bones, skeleton 18");
 }

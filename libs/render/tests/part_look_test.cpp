@@ -5,6 +5,7 @@
 #include "core/gear.hpp"
 #include "json/parse.hpp"
 #include "render/detail/cine/materials/part_look.hpp"
+#include "test_support/log_lines.hpp"
 
 namespace {
 
@@ -192,6 +193,22 @@ TEST(PartSettings, AMeshNameOverrideWinsAndEmptyNamesTakeNone) {
   look.behaviours.clear();
   m.mesh_name = "visor";
   EXPECT_EQ(render::gear::resolve_part_settings(m, look).behaviour, Behaviour::BandPulse);
+}
+
+// Frames resolve a part's settings again and again and say nothing; the
+// scene's build tells its renderer of the override's refusals, once.
+TEST(PartSettings, AnOverridesRefusalIsToldByTheBuildNotByTheFrames) {
+  core::gear::Gear look = core::gear::default_gear();
+  look.behaviours = {{"visor", *json::parse(R"({"sv_behaviour": "scan", "sv_rate": -1})")}};
+  PartMeta m;
+  m.mesh_name = "visor";
+  test_support::capture_log();
+  for (int frame = 0; frame < 2; ++frame) EXPECT_EQ(render::gear::resolve_part_settings(m, look).rate, 1.0f);
+  EXPECT_EQ(test_support::captured_log(), "");
+  const render::OnceLog renderer;
+  test_support::capture_log();
+  for (int build = 0; build < 2; ++build) render::gear::report_scene_overrides(m, look, renderer);
+  EXPECT_EQ(test_support::captured_log(), "behaviour: override visor: bad sv_rate -1; using none\n");
 }
 
 TEST(PartLookRow, AlphaCodesAndMaterialCodes) {

@@ -178,7 +178,7 @@ TEST_F(SceneSwitchTest, CinematicEffectsFailureLeavesTheSlotSwitched) {
   EXPECT_FALSE(slot.source) << "steps after the effects build ran";
   EXPECT_FALSE(renderer.text_layer()) << "steps after the effects build ran";
 
-  renderer.services().build_scene_vfx = render::default_scene_services().build_scene_vfx;
+  renderer.services().build_scene_vfx = render::default_scene_services(renderer.once_log()).build_scene_vfx;
   ASSERT_TRUE(renderer.set_scene(gpu(), cinematic, dir.path(), 0.0f));
   EXPECT_TRUE(renderer.slot(renderer.shown()).source);
   EXPECT_TRUE(renderer.text_layer());

@@ -85,7 +85,7 @@ class SceneVisualsTest : public RenderGpuTest {
   }
   std::expected<void, std::string> visuals(const sc::Scene& scene) {
     if (!cine_) cine_ = std::move(*vis::CineResources::create(device_));
-    return vis::build_scene_visuals(*cine_, elements_, device_, queue_, scene, dir_.path(), {}, 1.0f, 8192, surfaces_);
+    return vis::build_scene_visuals(*cine_, elements_, device_, queue_, scene, dir_.path(), {}, 1.0f, 8192, surfaces_, {});
   }
   const gpu::Texture& atlas(std::size_t item) const { return state_->books[state_->items[item].book].atlas.texture; }
 

@@ -69,7 +69,7 @@ class SkinnedModels : public testing::Test {
     const std::string members = document(rig, doc);
     path = dir.path() / name;
     test_support::gltf::write(path, doc.gltf(members));
-    return models::load_model_meshes(path);
+    return models::load_model_meshes(path, {});
   }
   MeshData must_load(const Rig& rig) {
     auto mesh = load(rig);
@@ -214,7 +214,7 @@ TEST_F(SkinnedModels, ClipsAreReadByChannelAndNamedAfterTheirIndex) {
       sampler(times, moves, R"(, "interpolation": "CUBICSPLINE")"));
   const std::string members = document(rig, doc);
   test_support::gltf::write(dir.path() / "clips.gltf", doc.gltf(members));
-  const auto mesh = models::load_model_meshes(dir.path() / "clips.gltf");
+  const auto mesh = models::load_model_meshes(dir.path() / "clips.gltf", {});
   ASSERT_TRUE(mesh) << mesh.error();
   const auto& clips = mesh->skin->skeleton.clips;
   ASSERT_EQ(clips.size(), 3u);
@@ -249,7 +249,7 @@ TEST_F(SkinnedModels, JointMatricesFollowAClip) {
                          times, lifts);
   const std::string members = document(rig, doc);
   test_support::gltf::write(dir.path() / "lift.gltf", doc.gltf(members));
-  const auto mesh = models::load_model_meshes(dir.path() / "lift.gltf");
+  const auto mesh = models::load_model_meshes(dir.path() / "lift.gltf", {});
   ASSERT_TRUE(mesh) << mesh.error();
   const anim::Skeleton& skeleton = mesh->skin->skeleton;
   anim::Pose pose;

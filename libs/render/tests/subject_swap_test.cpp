@@ -178,7 +178,7 @@ TEST_F(SubjectSwapTest, ASwapCrossesOnTheBarWithTheNewSubjectInstalled) {
 // renderer whose morph sparks the frame fills and draws while the swap
 // runs, starting from the tracked face the last frame saw at the crossing.
 TEST_F(SubjectSwapTest, TheFrameDrawsTheMorphFromTheTrackedFace) {
-  renderer.services().build_scene_vfx = render::default_scene_services().build_scene_vfx;
+  renderer.services().build_scene_vfx = render::default_scene_services(renderer.once_log()).build_scene_vfx;
   ASSERT_TRUE(renderer.set_scene(gpu(), scene, dir.path(), 0.0f));
   ASSERT_TRUE(on_screen().shows_cinematic());
   on_screen().cine_scene->sparks_face = true;

@@ -16,20 +16,28 @@ using namespace render::gear;
 
 json::Value tree(std::string_view text) { return *json::parse(text); }
 
-// The reading of `extras` and what it printed on standard error.
-std::pair<SurfaceReading, std::string> read_printing(std::string_view extras, std::string_view label) {
+// The reading of `extras` and what it printed on standard error, told in
+// `once_log` (a log of its own when none is given).
+std::pair<SurfaceReading, std::string> read_printing(std::string_view extras, std::string_view label,
+                                                     const render::OnceLog& once_log = {}) {
   test_support::capture_log();
-  SurfaceReading r = read_sv_node_extras(tree(extras), label);
+  SurfaceReading r = read_sv_node_extras(tree(extras), label, once_log);
   return {r, test_support::captured_log()};
 }
 
-TEST(SurfaceKeys, AnUnknownBehaviourIsReportedOnceAndReadsNone) {
-  const auto [first, printed] = read_printing(R"({"sv_behaviour": "Disco"})", "material Gold");
+// Each renderer hears of a fault once, however often its scenes read it.
+TEST(SurfaceKeys, AnUnknownBehaviourIsReportedOncePerLogAndReadsNone) {
+  const std::string line = "behaviour: material Gold: unknown sv_behaviour \"Disco\"; using none\n";
+  const render::OnceLog renderer;
+  const auto [first, printed] = read_printing(R"({"sv_behaviour": "Disco"})", "material Gold", renderer);
   EXPECT_EQ(first.behaviour, Behaviour::None);
-  EXPECT_EQ(printed, "behaviour: material Gold: unknown sv_behaviour \"Disco\"; using none\n");
-  const auto [again, silent] = read_printing(R"({"sv_behaviour": "Disco"})", "material Gold");
+  EXPECT_EQ(printed, line);
+  const auto [again, silent] = read_printing(R"({"sv_behaviour": "Disco"})", "material Gold", renderer);
   EXPECT_EQ(again.behaviour, Behaviour::None);
   EXPECT_EQ(silent, "");
+  const render::OnceLog other;
+  EXPECT_EQ(read_printing(R"({"sv_behaviour": "Disco"})", "material Gold", other).second, line);
+  EXPECT_EQ(read_printing(R"({"sv_behaviour": "Disco"})", "material Gold", render::OnceLog::quiet()).second, "");
 }
 
 TEST(SurfaceKeys, RefusedValuesAreReportedAndLeftUnset) {
@@ -85,21 +93,21 @@ TEST(SurfaceKeys, AcceptedValuesAreSet) {
 }
 
 TEST(SurfaceKeys, GearKindGivesDiscoUntilABehaviourIsNamed) {
-  const SurfaceReading kind = read_sv_node_extras(tree(R"({"gear_kind": "disco"})"), "node k");
+  const SurfaceReading kind = read_sv_node_extras(tree(R"({"gear_kind": "disco"})"), "node k", {});
   EXPECT_EQ(kind.behaviour, Behaviour::Disco);
   EXPECT_TRUE(kind.from_gear_kind);
-  const SurfaceReading named = read_sv_node_extras(tree(R"({"gear_kind": "disco", "sv_behaviour": "scan"})"), "n");
+  const SurfaceReading named = read_sv_node_extras(tree(R"({"gear_kind": "disco", "sv_behaviour": "scan"})"), "n", {});
   EXPECT_EQ(named.behaviour, Behaviour::Scan);
   EXPECT_FALSE(named.from_gear_kind);
-  EXPECT_EQ(read_sv_node_extras(tree(R"({"gear_kind": "Disco"})"), "n"), SurfaceReading{});
+  EXPECT_EQ(read_sv_node_extras(tree(R"({"gear_kind": "Disco"})"), "n", {}), SurfaceReading{});
 }
 
 TEST(SurfaceKeys, LaterReadingsWinAndResolveFillsTheRest) {
   const std::vector<SurfaceReading> readings{
-      surface_from_extras(R"({"sv_behaviour": "scan", "sv_tiles": true, "sv_colors": [1, 2]})", "material m"),
-      surface_from_extras(std::nullopt, "mesh m"),
-      surface_from_extras("not json", "mesh m"),
-      surface_from_extras(R"({"sv_behaviour": "flicker", "sv_colors": [3]})", "node n"),
+      surface_from_extras(R"({"sv_behaviour": "scan", "sv_tiles": true, "sv_colors": [1, 2]})", "material m", {}),
+      surface_from_extras(std::nullopt, "mesh m", {}),
+      surface_from_extras("not json", "mesh m", {}),
+      surface_from_extras(R"({"sv_behaviour": "flicker", "sv_colors": [3]})", "node n", {}),
   };
   const Surface s = resolve_surface(merge_surfaces(readings));
   EXPECT_EQ(s, (Surface{.behaviour = Behaviour::Flicker,

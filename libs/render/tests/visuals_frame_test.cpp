@@ -84,7 +84,7 @@ class VisualsFrameTest : public CineFrameTest {
   };
   View view_of_stage(const sc::Scene& stage) {
     test_support::TempDir assets;
-    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_))};
+    View view{must(vis::CineResources::create(device_)), must(render::cine::elements::build_elements(stage, assets.path(), {}, 1.0f, surfaces_, {}))};
     vis::start_cine_scene(*view.resources.state, view.scene, stage);
     return view;
   }

@@ -139,16 +139,17 @@ TEST(WireCageFile, GltfAndGlbCagesReadByTheModelLoaderGiveTheRecordsOfTheSameObj
   test_support::gltf::write(dir / "cage.gltf", doc.gltf(members));
   test_support::gltf::write(dir / "cage.glb", doc.glb(members));
 
+  const auto read = [](const fs::path& path) { return render::models::load_model_meshes(path, {}); };
   const auto records = [&](const char* name) {
     const wire::WireMeshRequest request{dir / name, {{0, 0.5f, 0}, 2.0f}, 3, std::nullopt, 1.0f, 0.0f};
-    auto mesh = wire::build_wire_mesh(request, render::models::load_model_meshes);
+    auto mesh = wire::build_wire_mesh(request, read);
     EXPECT_TRUE(mesh) << name << ": " << mesh.error();
     return mesh ? mesh->instances : std::vector<render::wire::WireInst>{};
   };
   const auto from_obj = records("cage.obj");
   ASSERT_FALSE(from_obj.empty());
   for (const char* name : {"cage.gltf", "cage.glb"}) {
-    const auto cage = wire::load_wire_cage(dir / name, render::models::load_model_meshes);
+    const auto cage = wire::load_wire_cage(dir / name, read);
     ASSERT_TRUE(cage) << cage.error();
     EXPECT_EQ(cage->vertices.size(), 6u) << name;
     EXPECT_EQ(cage->polygons.size(), 8u) << name;

@@ -74,7 +74,7 @@ Outcome<json::Value> library_jobs(StudioContext context, std::optional<std::stri
   auto folder = context.clips_dir();
   if (!folder) co_return std::unexpected(std::move(folder.error()));
   library::ClipPage answer;
-  answer.items = co_await library::clips(context.studio.api, std::move(*folder), std::move(shown));
+  answer.items = co_await library::clips(context.studio.api, std::move(*folder), std::move(shown), context.studio.poster_parts);
   answer.nextCursor = std::move(page->nextCursor);
   co_return json::to_value(answer);
 }

@@ -2,14 +2,14 @@
 
 #include <mutex>
 
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "zqlink/sender.hpp"
 
 namespace app {
 namespace {
 
 // The tee's view of the sender: its BGRA flag is the pixel format code.
-class TeeSender final : public player::engine::zqlink_tap::FrameSender {
+class TeeSender final : public player_engine::zqlink_tap::FrameSender {
  public:
   explicit TeeSender(std::shared_ptr<zqlink::sender::ZqlinkSender> sender) : sender_(std::move(sender)) {}
 
@@ -34,9 +34,9 @@ struct StartedSender {
 void install_frame_sender(shell::App& app) {
   auto started = std::make_shared<StartedSender>();
   app.manage(started);
-  app.state_or_make<player::engine::zqlink_tap::SharedSender>()->set_start(
+  app.state_or_make<player_engine::zqlink_tap::SharedSender>()->set_start(
       [started](const std::string& instance_name)
-          -> std::expected<std::shared_ptr<player::engine::zqlink_tap::FrameSender>, std::string> {
+          -> std::expected<std::shared_ptr<player_engine::zqlink_tap::FrameSender>, std::string> {
         auto sender = zqlink::sender::ZqlinkSender::start(instance_name);
         if (!sender) return std::unexpected(sender.error());
         std::lock_guard lock(started->mutex);

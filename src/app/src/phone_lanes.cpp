@@ -11,7 +11,7 @@
 #include "phone_decode/h264_decoder.hpp"
 #include "phonecam_rtc/peer_ends.hpp"
 #include "phonecam_rtc/webrtcbin_engine.hpp"
-#include "player/pool/phone.hpp"
+#include "player_pool/phone.hpp"
 
 namespace app {
 namespace {
@@ -39,7 +39,7 @@ phonecam_rtc::EngineOptions engine_options() { return {}; }
 std::shared_ptr<phonecam_rtc::Stack> phone_stack(shell::App& app) {
   auto& runtime = app.runtime();
   phonecam_rtc::EngineOptions options = engine_options();
-  const auto phones = app.state_or_make<player::pool::phone::Phones>();
+  const auto phones = app.state_or_make<player_pool::phone::Phones>();
   // The threads that end the peers' pipelines belong to the stack, registered
   // until the studio's state goes: it joins them when it goes, after its
   // lanes and their peers. The peers only start them, so a peer let go on one
@@ -65,7 +65,7 @@ void close_phone_lanes(shell::App& app) {
                                       boost::asio::use_future);
   (void)closed.wait_for(std::chrono::seconds(10));
   // The closed lanes' tracks ended, and with them their decoders' queues.
-  app.state_or_make<player::pool::phone::Phones>()->decoders->join_retired();
+  app.state_or_make<player_pool::phone::Phones>()->decoders->join_retired();
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
 #include "power_links.hpp"
 
 #include "library/library.hpp"
-#include "player/engine/clips/play.hpp"
-#include "player/engine/player.hpp"
 #include "player/roomfx/load.hpp"
+#include "player_engine/clips/play.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "show_out/gift_choice.hpp"
 #include "show_switches/show_switches.hpp"
@@ -72,7 +72,7 @@ class StudioLinks final : public powers::Links {
   std::expected<void, api::ApiError> play(const std::string& path, bool needs_camera) override {
     const auto player = this->player();
     if (!player) return Links::play(path, needs_camera);
-    return player::engine::play_from(
+    return player_engine::play_from(
         needs_camera, [this] { return app_.app_data_dir(); }, *player, path, false);
   }
   std::expected<void, api::ApiError> stop_clip() override {
@@ -82,7 +82,7 @@ class StudioLinks final : public powers::Links {
 
  private:
   std::shared_ptr<stage::Stage> stage() const { return app_.try_state<stage::Stage>(); }
-  std::shared_ptr<player::engine::Player> player() const { return app_.try_state<player::engine::Player>(); }
+  std::shared_ptr<player_engine::Player> player() const { return app_.try_state<player_engine::Player>(); }
 
   static std::expected<void, std::string> message_of(std::expected<void, api::ApiError> done) {
     if (!done) return std::unexpected(std::move(done.error().message));

@@ -23,10 +23,10 @@
 #include "phone_lanes.hpp"
 #include "phonecam/sink.hpp"
 #include "pipelines/pipelines.hpp"
-#include "player/engine/start.hpp"
-#include "player/pool/webcams.hpp"
 #include "player/setup/settings_file.hpp"
+#include "player_engine/start.hpp"
 #include "player_overlay/service.hpp"
+#include "player_pool/webcams.hpp"
 #include "podcast_guests/registry.hpp"
 #include "podcast_voice/people.hpp"
 #include "podcast_voice/worker.hpp"
@@ -78,29 +78,29 @@ void tell(const Observer& observe, std::string_view name) {
 
 // The player's pieces on this machine: its webcams, the camera pool, and
 // composed frames into the camera device.
-player::engine::LaunchDeps player_launch_deps(shell::App& app) {
-  auto deps = player::pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app),
-                                                 *app.state_or_make<player::pool::phone::Phones>());
+player_engine::LaunchDeps player_launch_deps(shell::App& app) {
+  auto deps = player_pool::webcams::launch_deps(studio_webcams(), show_out::cams_of(app),
+                                                *app.state_or_make<player_pool::phone::Phones>());
   deps.open_device_sink =
-      [host = camera_device::host_of(app)]() -> std::expected<player::engine::SinkPtr, std::string> {
+      [host = camera_device::host_of(app)]() -> std::expected<player_engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, host);
     if (!sink) return std::unexpected(std::move(sink.error().message));
-    return player::engine::SinkPtr(std::move(*sink));
+    return player_engine::SinkPtr(std::move(*sink));
   };
   deps.neighbours.scene_changes = [store = scenes::store_of(app)] { return store->generation(); };
-  deps.neighbours.find_scene = [store = scenes::store_of(app)](const std::string& scene_id) -> player::engine::SceneRef {
+  deps.neighbours.find_scene = [store = scenes::store_of(app)](const std::string& scene_id) -> player_engine::SceneRef {
     auto scene = store->shown(scene_id);
     if (!scene) return nullptr;
     return std::make_shared<const scenes::Scene>(std::move(*scene));
   };
-  deps.neighbours.caption_place = [captions = caption_out::output_of(app)](const player::engine::SceneRef& scene) {
+  deps.neighbours.caption_place = [captions = caption_out::output_of(app)](const player_engine::SceneRef& scene) {
     captions->place(scene.get());
   };
   deps.show_feed = show::feed_of(app);
   deps.hands = app.state_or_make<stagerules::Hands>();
   deps.scene_feed = app.state_or_make<player::scene::LockedFeed>();
   deps.no_keys = app.state<library::Zovuzo>().api.no_keys();
-  deps.frame_sender = app.state_or_make<player::engine::zqlink_tap::SharedSender>();
+  deps.frame_sender = app.state_or_make<player_engine::zqlink_tap::SharedSender>();
   deps.neighbours.clip_on_air = [clip = app.state<library::Zovuzo>().camera_clip](const std::string& path) {
     clip->mark(path);
   };
@@ -174,11 +174,11 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
                                .sync = [&app] { show_out::sync(app); }});
   tell(observe, "power-links");
 
-  player::engine::Hooks hooks;
+  player_engine::Hooks hooks;
   hooks.emit = [&app](std::string_view event, const std::string& payload) { app.emit(event, payload); };
   // A remote clip that ended is reported to the web service; a power clip
   // that ended leaves the camera and is announced.
-  hooks.on_state = [&app](const player::engine::PlayerState& state) {
+  hooks.on_state = [&app](const player_engine::PlayerState& state) {
     remote::on_player_state(app, state);
     powers::follow_player(app.state<powers::board::State>(), state);
   };
@@ -187,7 +187,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   // them, but a file may not be saved again for a long time.
   if (hooks.settings_path) base::remove_stale_temporaries(*hooks.settings_path);
   install_frame_sender(app);
-  app.manage(player::engine::start(std::move(hooks), player_launch_deps(app)));
+  app.manage(player_engine::start(std::move(hooks), player_launch_deps(app)));
   tell(observe, "player");
 
   const auto mode = showmode::current_of(app);
@@ -199,7 +199,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   voice->use_mixer(voice_mixer(mixer::run::runner_of(app)));
   // Weak: the guests hold the voices, which must not hold them back.
   voice->use_seats([guests = std::weak_ptr(podcast_guests::guests_of(app)),
-                    pictures = app.state_or_make<player::pool::phone::Phones>()->pictures] {
+                    pictures = app.state_or_make<player_pool::phone::Phones>()->pictures] {
     const auto held = guests.lock();
     return held ? podcast_guests::seats(*held, *pictures) : std::vector<podcast_voice::Seat>{};
   });
@@ -255,7 +255,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   });
   tell(observe, "stage-output-hook");
 
-  if (auto painter = player_overlay::start(app, app.state<player::engine::Player>().shared().overlay); !painter)
+  if (auto painter = player_overlay::start(app, app.state<player_engine::Player>().shared().overlay); !painter)
     return std::unexpected(std::move(painter.error()));
   tell(observe, "overlay");
 

@@ -21,11 +21,11 @@
 #include "camcore/client.hpp"
 #include "command_table/table.hpp"
 #include "gpu/testing/software_driver.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/start.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/start.hpp"
+#include "player_pool/webcams.hpp"
 #include "router/testing/call_helpers.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
@@ -124,17 +124,17 @@ class PersonCutout : public ::testing::Test {
   }
 
   // The studio's player over the stand-in webcam, writing into the camera daemon.
-  std::shared_ptr<player::engine::Player> start_player(std::shared_ptr<webcam::FakeBackend> webcam) {
-    player::engine::PlayerShared shared;
+  std::shared_ptr<player_engine::Player> start_player(std::shared_ptr<webcam::FakeBackend> webcam) {
+    player_engine::PlayerShared shared;
     shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam));
+    player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(std::move(webcam));
     deps.profile.reset();
-    deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
+    deps.open_device_sink = [this]() -> std::expected<player_engine::SinkPtr, std::string> {
       auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, host_);
       if (!sink) return std::unexpected(sink.error().message);
-      return player::engine::SinkPtr(std::move(*sink));
+      return player_engine::SinkPtr(std::move(*sink));
     };
-    deps.make_composer = [](const player::engine::PlayerShared& shared) -> std::unique_ptr<player::engine::LoopComposer> {
+    deps.make_composer = [](const player_engine::PlayerShared& shared) -> std::unique_ptr<player_engine::LoopComposer> {
       player::compose::ComposerOptions options;
       player::compose::StudioSources sources;
       sources.overlay = shared.overlay;
@@ -142,9 +142,9 @@ class PersonCutout : public ::testing::Test {
       options.clock = shared.compose_clock;
       options.make_gpu = player::gpu_compose::make_compositor({}, gpu_compositor::SoftwareRenderer::allowed);
       sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
-      return std::make_unique<player::engine::StudioComposer>(std::move(options), std::move(sources));
+      return std::make_unique<player_engine::StudioComposer>(std::move(options), std::move(sources));
     };
-    return player::engine::start_with({}, shared, deps);
+    return player_engine::start_with({}, shared, deps);
   }
 
   // Reads the camera until `shows` holds for a frame, at most a minute; the

@@ -30,9 +30,9 @@
 #include "camcore/surface.hpp"
 #include "command_table/table.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "player/engine/start.hpp"
-#include "player/pool/webcams.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player_engine/start.hpp"
+#include "player_pool/webcams.hpp"
 #include "router/testing/call_helpers.hpp"
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
@@ -160,16 +160,16 @@ class ProcessorFrames : public ::testing::Test {
   void start(std::shared_ptr<webcam::FakeBackend> webcam) {
     ASSERT_EQ(vcam_core::camera_activate(kTimeout, *host_), vcam_core::CamState::active)
         << vcam_core::camera_last_error(*host_);
-    player::engine::PlayerShared shared;
+    player_engine::PlayerShared shared;
     shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::engine::LaunchDeps deps = player::pool::webcams::launch_deps(std::move(webcam), *phones_);
+    player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(std::move(webcam), *phones_);
     deps.profile.reset();
-    deps.open_device_sink = [this]() -> std::expected<player::engine::SinkPtr, std::string> {
+    deps.open_device_sink = [this]() -> std::expected<player_engine::SinkPtr, std::string> {
       auto sink = vcam_core::DaemonSink::start(kWidth, kHeight, host_);
       if (!sink) return std::unexpected(sink.error().message);
-      return player::engine::SinkPtr(std::move(*sink));
+      return player_engine::SinkPtr(std::move(*sink));
     };
-    player_ = player::engine::start_with({}, shared, deps);
+    player_ = player_engine::start_with({}, shared, deps);
     registry_.manage(player_);
     // The page's device lists read the phones the player draws.
     registry_.manage(phones_);
@@ -216,13 +216,13 @@ class ProcessorFrames : public ::testing::Test {
   }
 
   // The phones' picture stores, shared by the player, the page's commands and the test's phone.
-  const std::shared_ptr<player::pool::phone::Phones> phones_ = std::make_shared<player::pool::phone::Phones>();
+  const std::shared_ptr<player_pool::phone::Phones> phones_ = std::make_shared<player_pool::phone::Phones>();
   fs::path folder_;
   std::shared_ptr<camhost::Host> host_;
   shell::StateRegistry registry_;
   shell::Runtime runtime_{1, 1};
   std::unique_ptr<shell::App> app_;
-  std::shared_ptr<player::engine::Player> player_;
+  std::shared_ptr<player_engine::Player> player_;
   std::optional<camcore::SourceReader> reader_;
   std::mutex lines_mutex_;
   std::vector<std::string> lines_;

@@ -16,7 +16,7 @@
 #include "library/library.hpp"
 #include "mixer/commands.hpp"
 #include "pipelines/pipelines.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "powers/board.hpp"
 #include "profile/profile.hpp"
 #include "remote/remote.hpp"
@@ -100,7 +100,7 @@ TEST_F(StartupTest, StateIsRegisteredAndModulesStartInTheirFixedOrder) {
   EXPECT_TRUE(app->try_state<tls::Setup>());
   EXPECT_TRUE(app->try_state<mixer::commands::Mixer>());
   EXPECT_TRUE(app->try_state<triggers::Triggers>());
-  EXPECT_TRUE(app->try_state<player::engine::Player>());
+  EXPECT_TRUE(app->try_state<player_engine::Player>());
   EXPECT_TRUE(app->try_state<stage::Stage>());
   EXPECT_TRUE(app->try_state<streamdeck::DeckService>());
   EXPECT_TRUE(app->try_state<windows::Windows>());

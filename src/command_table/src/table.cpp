@@ -14,7 +14,7 @@
 #include "mixer/page_commands.hpp"
 #include "phonecam/page_commands.hpp"
 #include "phonecam_rtc/page_commands.hpp"
-#include "player/engine/page_commands.hpp"
+#include "player_engine/page_commands.hpp"
 #include "player_setup_preview/page_commands.hpp"
 #include "podcast_guests/page_commands.hpp"
 #include "podcast_voice/page_commands.hpp"
@@ -49,7 +49,7 @@ std::span<const router::Command> command_table() {
          {&app_log_command, &account::page_commands, &battles::page_commands, &camera_device::page_commands,
           &caption_out::page_commands, &help_app::page_commands, &library_admin::page_commands,
           &library::page_commands, &livekeys::page_commands, &mixer::page_commands, &phonecam::page_commands,
-          &phonecam_rtc::page_commands, &player::engine::page_commands, &player_setup_preview::page_commands,
+          &phonecam_rtc::page_commands, &player_engine::page_commands, &player_setup_preview::page_commands,
           &podcast_guests::page_commands, &podcast_voice::page_commands, &powers::page_commands,
           &remote::page_commands, &rim::page_commands, &scene_src::page_commands, &scenes::page_commands,
           &show_input::page_commands, &show::page_commands, &show_switches::page_commands,

@@ -15,8 +15,8 @@
 #include "json/parse.hpp"
 #include "json/write.hpp"
 #include "mixer/commands.hpp"
-#include "player/engine/player.hpp"
-#include "player/pool/phone.hpp"
+#include "player_engine/player.hpp"
+#include "player_pool/phone.hpp"
 #include "player/setup/camera_ctl.hpp"
 #include "powers/board.hpp"
 #include "remote/remote.hpp"
@@ -46,7 +46,7 @@ class TableTest : public ::testing::Test {
   void SetUp() override {
     support_state::install_ring();
     // The studio's phones: the set-up page's device lists name them, the frame command posts to them.
-    registry.manage(std::make_shared<player::pool::phone::Phones>());
+    registry.manage(std::make_shared<player_pool::phone::Phones>());
   }
   void TearDown() override { runtime.stop(); }
 
@@ -66,9 +66,9 @@ class TableTest : public ::testing::Test {
   // A player over an in-memory camera control (none: a player started without one).
   std::shared_ptr<player::setup::CameraCtl> register_player(bool with_camera_ctl = true) {
     auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::engine::PlayerShared shared;
+    player_engine::PlayerShared shared;
     if (with_camera_ctl) shared.ctl = ctl;
-    registry.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
+    registry.manage(std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{}));
     return ctl;
   }
 

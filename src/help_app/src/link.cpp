@@ -5,7 +5,7 @@
 #include "library/library.hpp"
 #include "mixer/service.hpp"
 #include "json/write.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 
 namespace help_app {
@@ -31,7 +31,7 @@ class StudioOwners final : public Owners {
     return ctl && ctl->mode() == player::setup::Mode::Layer;
   }
   void stop_clip() override {
-    if (const auto player = app_.try_state<player::engine::Player>()) (void)player->stop_clip();
+    if (const auto player = app_.try_state<player_engine::Player>()) (void)player->stop_clip();
   }
   void camera_changed() override {
     if (const auto ctl = camera_ctl()) app_.emit("setup://camera", json::to_text(ctl->status().to_value()));
@@ -39,7 +39,7 @@ class StudioOwners final : public Owners {
 
  private:
   std::shared_ptr<player::setup::CameraCtl> camera_ctl() const {
-    const auto player = app_.try_state<player::engine::Player>();
+    const auto player = app_.try_state<player_engine::Player>();
     return player ? player->shared().ctl : nullptr;
   }
 

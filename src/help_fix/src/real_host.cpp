@@ -11,7 +11,7 @@
 #include "library/library.hpp"
 #include "mic_list/platform.hpp"
 #include "mixer/service.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "support_state/ui.hpp"
 #include "tls/backups.hpp"
@@ -67,7 +67,7 @@ Parts parts_of(shell::App& app) {
       .locations = tls::Locations::from_environment(),
       .endpoints = mic_list::platform::endpoints,
       .camera_state = [host = camera_device::host_of(app)] { return camera_state_of(*host); },
-      .player = [&app] { return app.try_state<player::engine::Player>(); },
+      .player = [&app] { return app.try_state<player_engine::Player>(); },
       .mixer = [&app] { return app.try_state<mixer::commands::Mixer>(); },
       .ui = app.state_or_make<support_state::UiState>(),
       .file_locks = app.state_or_make<FileLocks>(),
@@ -125,9 +125,9 @@ std::optional<fs::path> RealHost::log_file() {
 }
 
 std::expected<std::vector<std::string>, std::string> RealHost::camera_names() {
-  const std::shared_ptr<player::engine::Player> player = parts_.player();
+  const std::shared_ptr<player_engine::Player> player = parts_.player();
   if (!player) return std::unexpected(std::string(kUnavailable));
-  return player::engine::camera_names(*player);
+  return player_engine::camera_names(*player);
 }
 
 SetterAnswer RealHost::tls_mic_set(const std::string&) { return unsupported(); }

@@ -13,7 +13,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "mixer/service.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace help_fix {
@@ -45,9 +45,9 @@ TEST_P(FileLockTest, TheOwnersWritesAndTheExecutorsNeverInterleave) {
   const fs::path path = dir.path() / (std::string(c.file) + ".json");
   std::ofstream(path) << R"({"x": -1})";
 
-  player::engine::PlayerShared shared;
+  player_engine::PlayerShared shared;
   shared.ctl = std::make_shared<player::setup::CameraCtl>(dir.path() / "setup.json");
-  auto player = std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{});
+  auto player = std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{});
   auto mixer = std::make_shared<mixer::commands::Mixer>(mixer::commands::EngineLinks{});
   real::Parts parts{.app_data_dir = [&] { return std::expected<fs::path, std::string>(dir.path()); }};
   parts.player = [player] { return player; };

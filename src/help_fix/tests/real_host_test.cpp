@@ -13,7 +13,7 @@
 #include "help_fix/real.hpp"
 #include "json/json.hpp"
 #include "json/path.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "support_state/ui.hpp"
 #include "test_support/camera_folder.hpp"
 #include "test_support/eventually.hpp"
@@ -136,8 +136,8 @@ TEST_F(RealHostTest, WebcamNamesComeFromTheRegisteredPlayer) {
   Executor without(std::make_unique<RealHost>(std::move(none)));
   EXPECT_EQ(text(*json::find(without.execute(1, "camera.list", json::Value())->value, {"cameras"})), R"("unavailable")");
 
-  player::engine::PlayerShared shared;
-  auto player = std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{});
+  player_engine::PlayerShared shared;
+  auto player = std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{});
   player->keep_webcam_listing([]() -> std::expected<std::vector<player::setup::CameraInfo>, std::string> {
     return std::vector<player::setup::CameraInfo>{{"own", "Zarnell Zovuzo"}, {"a", "Desk Cam"}};
   });

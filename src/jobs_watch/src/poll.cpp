@@ -31,7 +31,7 @@ boost::asio::awaitable<JobsEvent> take_page(library::Zovuzo& studio, api::JobPag
   std::vector<api::Job> to_fetch;
   to_fetch.reserve(step.fetch.size());
   for (const std::size_t i : step.fetch) to_fetch.push_back(jobs[i]);
-  const auto posters = co_await library::posters(studio.api, folder, to_fetch);
+  const auto posters = co_await library::posters(studio.api, folder, to_fetch, studio.poster_parts);
   for (std::size_t i = 0; i < to_fetch.size(); ++i) watch.set_poster(to_fetch[i].id, posters[i]);
 
   JobsEvent event{{}, std::move(page.nextCursor), std::move(step.finished), std::move(step.ready)};

@@ -1,6 +1,5 @@
 #include "library/clip_cache.hpp"
 
-#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -20,9 +19,6 @@ using Found = std::optional<fs::path>;
 constexpr std::uint64_t kPosterBytes = 4ull << 20;
 constexpr std::uint64_t kSoundBytes = 10ull << 20;
 constexpr std::uint64_t kIconBytes = 512ull << 10;
-
-// Poster downloads never share a part file, not even two of one job.
-std::atomic<std::uint64_t> poster_part_seq{0};
 
 bool made(const fs::path& folder) { return base::create_private_dirs(folder).has_value(); }
 
@@ -52,12 +48,12 @@ boost::asio::awaitable<Found> fetch_side_file(const api::Api& api, const fs::pat
 
 }  // namespace
 
-boost::asio::awaitable<Found> fetch_poster(api::Api api, fs::path folder, api::Job job) {
+boost::asio::awaitable<Found> fetch_poster(api::Api api, fs::path folder, api::Job job, PosterParts& parts) {
   if (!api::valid_id(job.id)) co_return std::nullopt;
   const fs::path poster = folder / (job.id + ".still.webp");
   if (base::regular_file(poster)) co_return poster;
   if (!job.stillUrl || !made(folder)) co_return std::nullopt;
-  const fs::path part = folder / (job.id + ".still." + std::to_string(poster_part_seq++) + ".part");
+  const fs::path part = parts.next(folder, job.id);
   const auto downloaded = co_await api.download_to(*job.stillUrl, part, kPosterBytes);
   std::error_code ignored;
   if (downloaded) fs::rename(part, poster, ignored);
@@ -95,9 +91,9 @@ boost::asio::awaitable<Found> fetch_gift_icon(api::Api api, fs::path folder, api
 }
 
 boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(api::Api api, fs::path folder,
-                                                                        std::vector<api::Job> jobs,
+                                                                        std::vector<api::Job> jobs, PosterParts& parts,
                                                                         std::chrono::milliseconds poster_limit) {
-  const auto found = co_await batch::run<api::Job>(&fetch_poster, api, folder, std::move(jobs), poster_limit);
+  const auto found = co_await batch::run<api::Job>(&fetch_poster, api, folder, std::move(jobs), poster_limit, parts);
   evict(folder, kKeptPosters, "webp");
   sweep_poster_parts(folder, kPosterPartAge);
   std::vector<std::optional<std::string>> texts;
@@ -107,8 +103,8 @@ boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(api::Api
 }
 
 boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, fs::path folder, std::vector<api::Job> jobs,
-                                                std::chrono::milliseconds poster_limit) {
-  const auto found = co_await posters(api, folder, jobs, poster_limit);
+                                                PosterParts& parts, std::chrono::milliseconds poster_limit) {
+  const auto found = co_await posters(api, folder, jobs, parts, poster_limit);
   std::vector<Clip> listed;
   listed.reserve(jobs.size());
   for (std::size_t i = 0; i < jobs.size(); ++i) {

@@ -111,7 +111,7 @@ Outcome<ClipPage> library_samples(Reach reach) {
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());
   // Named before use: g++ 12 destroys a temporary around co_await twice.
-  auto items = co_await clips(reach.studio.api, *folder, std::move(*jobs));
+  auto items = co_await clips(reach.studio.api, *folder, std::move(*jobs), reach.studio.poster_parts);
   co_return ClipPage{std::move(items), std::nullopt};
 }
 
@@ -136,7 +136,7 @@ Outcome<BattlesClips> battles_videos(Reach reach) {
   if (!listed) co_return std::unexpected(std::move(listed.error()));
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());
-  auto videos = co_await clips(reach.studio.api, *folder, std::move(listed->videos));
+  auto videos = co_await clips(reach.studio.api, *folder, std::move(listed->videos), reach.studio.poster_parts);
   co_return BattlesClips{std::move(videos), listed->reconnect};
 }
 

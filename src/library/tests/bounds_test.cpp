@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "library/library.hpp"
+#include "library/poster_parts.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace library {
@@ -121,6 +123,23 @@ TEST_F(Bounds, PosterPartsGoOnlyWhenOlderThanTheirAge) {
   sweep_poster_parts(dir.path(), 600s, base);
   for (const Case& c : cases) EXPECT_EQ(has(c.name), c.stays) << c.name;
   sweep_poster_parts(dir.path() / "missing", 600s, base);
+}
+
+// Two studio states on one clips folder fetch the same job's poster side by
+// side: each download needs a part file of its own, and a cut-off one is
+// still swept.
+TEST_F(Bounds, TwoCachesOnOneFolderNeverNameOnePosterPart) {
+  PosterParts first;
+  PosterParts second;
+  std::set<fs::path> names;
+  for (int i = 0; i < 3; ++i) {
+    names.insert(first.next(dir.path(), "j"));
+    names.insert(second.next(dir.path(), "j"));
+  }
+  EXPECT_EQ(names.size(), 6u);
+  for (const fs::path& name : names) file(name.filename().string(), 1, 601s);
+  sweep_poster_parts(dir.path(), 600s, base);
+  EXPECT_EQ(count(".part"), 0u);
 }
 
 }  // namespace

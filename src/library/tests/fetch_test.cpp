@@ -193,7 +193,7 @@ TEST_F(Fetching, APosterSlowerThanItsLimitStaysEmptyAndOldPosterPartsAreSwept) {
   const std::vector<api::Job> jobs{{.id = "slow", .stillUrl = kMedia + "/slow.webp"},
                                    {.id = "cached", .stillUrl = kMedia + "/fast.webp"},
                                    {.id = "bare"}};
-  const auto listed = tasks.run(library::clips(service, clips, jobs, 300ms));
+  const auto listed = tasks.run(library::clips(service, clips, jobs, studio.poster_parts, 300ms));
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0].posterPath, std::nullopt);
   EXPECT_EQ(listed[1].posterPath, (clips / "cached.still.webp").string());

@@ -55,7 +55,7 @@ Outcome<AdminClipPage> admin_videos(Reach reach, std::optional<std::string> q, s
   const auto folder = reach.clips_dir();
   if (!folder) co_return std::unexpected(folder.error());
   // Named before use: g++ 12 destroys a temporary around co_await twice.
-  auto clips_of_page = co_await clips(reach.studio.api, *folder / "admin", std::move(jobs));
+  auto clips_of_page = co_await clips(reach.studio.api, *folder / "admin", std::move(jobs), reach.studio.poster_parts);
   items.resize(std::min(items.size(), clips_of_page.size()));
   for (std::size_t i = 0; i < items.size(); ++i) items[i].clip = std::move(clips_of_page[i]);
   co_return AdminClipPage{std::move(items), std::move(page->nextCursor), page->truncated};

@@ -5,7 +5,7 @@
 
 #include "base/log.hpp"
 #include "livekeys/livekeys.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
 #include "triggers/live_actions.hpp"
@@ -16,7 +16,7 @@ namespace {
 
 // The camera sources offered on keys; none without a running player.
 std::vector<player::setup::DeckSource> deck_sources(shell::App& app) {
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   if (!player || !player->shared().ctl) return {};
   return player->shared().ctl->deck_sources();
 }

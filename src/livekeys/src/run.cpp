@@ -3,8 +3,8 @@
 #include "json/write.hpp"
 #include "livekeys/livekeys.hpp"
 #include "livekeys/neighbours.hpp"
-#include "player/engine/player.hpp"
 #include "player/setup/commands.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "show/feed.hpp"
 #include "showdirector/types.hpp"
@@ -14,7 +14,7 @@ namespace livekeys {
 namespace {
 
 std::shared_ptr<player::setup::CameraCtl> camera_ctl(shell::App& app) {
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   return player ? player->shared().ctl : nullptr;
 }
 

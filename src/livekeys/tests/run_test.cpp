@@ -7,7 +7,7 @@
 #include "json/parse.hpp"
 #include "livekeys/livekeys.hpp"
 #include "livekeys/neighbours.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "stage/stage.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
@@ -55,9 +55,9 @@ class LiveKeys : public ::testing::Test {
     return EventApp({"trigger://changed", "live://beat_fx", "setup://sources", "trigger://fired"},
                     [&](shell::Builder& b) {
                       b.manage(registry);
-                      player::engine::PlayerShared shared;
+                      player_engine::PlayerShared shared;
                       shared.ctl = ctl;
-                      b.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
+                      b.manage(std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{}));
                       if (more) more(b);
                     });
   }

@@ -10,7 +10,7 @@
 namespace phonecam {
 namespace {
 
-namespace phone = player::pool::phone;
+namespace phone = player_pool::phone;
 
 // The header's value when it is there and made of visible ASCII.
 std::optional<std::string_view> visible(const std::vector<shell::Header>& headers, std::string_view name) {

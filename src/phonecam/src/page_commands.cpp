@@ -7,8 +7,8 @@
 #include "phonecam_rtc/focus.hpp"
 #include "phonecam_rtc/page_commands.hpp"
 #include "player/compose/shown.hpp"
-#include "player/engine/page_commands.hpp"
-#include "player/pool/phone.hpp"
+#include "player_engine/page_commands.hpp"
+#include "player_pool/phone.hpp"
 #include "shell/app.hpp"
 
 namespace phonecam {
@@ -24,7 +24,7 @@ using StudioPtr = std::shared_ptr<library::Zovuzo>;
 template <auto Body, typename... Args>
 Task phone_task(shell::App& a, StudioPtr s, Args... args) {
   const Context context{*s, a.runtime().blocking_executor(), {}, a.state_or_make<LastPoll>(),
-                        a.state_or_make<sink::Service>(), a.state_or_make<player::pool::phone::Phones>()->posted};
+                        a.state_or_make<sink::Service>(), a.state_or_make<player_pool::phone::Phones>()->posted};
   co_return phone_answer(co_await Body(context, std::move(args)...));
 }
 
@@ -39,7 +39,7 @@ std::vector<Command> page_commands() {
       arg<Text>("sessionId"), app, ::library::studio_param));
   t.push_back(task_command(
       "phonecam_focus", Windows::App,
-      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player::engine::Player> p,
+      [](double x, double y, std::optional<bool> tile, std::shared_ptr<::player_engine::Player> p,
          std::shared_ptr<::phonecam_rtc::Stack> stack) -> Task {
         const auto& ctl = p->shared().ctl;
         std::optional<std::string> camera;
@@ -48,7 +48,7 @@ std::vector<Command> page_commands() {
             co_await phonecam_rtc::phonecam_focus(stack->lanes, std::move(camera), p->shared().shown->get(), x, y, tile);
         co_return Output{json::Value(sent)};
       },
-      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player::engine::player_param, ::phonecam_rtc::stack_param));
+      arg<F64>("x"), arg<F64>("y"), opt<Bool>("tile"), ::player_engine::player_param, ::phonecam_rtc::stack_param));
   t.push_back(task_command(
       "phonecam_forget", Windows::Main,
       [](std::string id, shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_forget>(a, s, std::move(id)); },
@@ -56,12 +56,12 @@ std::vector<Command> page_commands() {
   // No page calls it (the tests do): phone pictures reach the studio over WebRTC on this system, not through a page.
   t.push_back(task_command(
       "phonecam_frame", Windows::Main,
-      [](RawRequest request, std::shared_ptr<player::pool::phone::Phones> phones) -> Task {
+      [](RawRequest request, std::shared_ptr<player_pool::phone::Phones> phones) -> Task {
         auto stored = phonecam::phonecam_frame(*phones->posted, request.body);
         if (!stored) co_return std::unexpected(Failure(std::move(stored.error())));
         co_return null_answer();
       },
-      raw, state<player::pool::phone::Phones>("phones")));
+      raw, state<player_pool::phone::Phones>("phones")));
   t.push_back(task_command(
       "phonecam_pairings", Windows::Main,
       [](shell::App& a, StudioPtr s) { return phone_task<&phonecam::phonecam_pairings>(a, s); }, app,

@@ -17,13 +17,13 @@
 
 #include "base/text.hpp"
 #include "decimal.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam::sink {
 namespace {
 
 
-using player::pool::phone::PhoneFormat;
+using player_pool::phone::PhoneFormat;
 
 constexpr std::size_t kReadBuffer = 1024 * 1024;
 constexpr std::size_t kLongestHead = 8191;
@@ -163,17 +163,17 @@ std::expected<Upload, Reply> upload(std::string_view query, std::string_view hea
   up.width = *width;
   up.height = *height;
   const auto fmt = param(query, "fmt");
-  const auto format = fmt ? player::pool::phone::parse_format(*fmt) : std::nullopt;
+  const auto format = fmt ? player_pool::phone::parse_format(*fmt) : std::nullopt;
   if (!format) return std::unexpected(bad);
   up.format = *format;
-  const auto rotation = player::pool::phone::parse_rot(param(query, "rot").value_or("0"));
+  const auto rotation = player_pool::phone::parse_rot(param(query, "rot").value_or("0"));
   if (!rotation) return std::unexpected(bad);
   up.rotation = *rotation;
   const auto length = content_length(head);
   if (!length) return std::unexpected(Reply{"411 Length Required"});
   // Checked before a byte of the body is read, so no request makes the receiver hold more than one frame.
   up.length = static_cast<std::size_t>(*length);
-  if (!player::pool::phone::check_frame(up.width, up.height, up.format, up.length)) return std::unexpected(bad);
+  if (!player_pool::phone::check_frame(up.width, up.height, up.format, up.length)) return std::unexpected(bad);
   return up;
 }
 
@@ -185,7 +185,7 @@ bool limit_time(int fd, int option, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-void serve(int fd, std::string_view token, const Limits& limits, player::pool::phone::PhoneSlot& slot) {
+void serve(int fd, std::string_view token, const Limits& limits, player_pool::phone::PhoneSlot& slot) {
   const int on = 1;
   (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (!limit_time(fd, SO_RCVTIMEO, limits.read) || !limit_time(fd, SO_SNDTIMEO, limits.write)) return;

@@ -8,6 +8,6 @@
 
 namespace phonecam::sink {
 
-void serve(int fd, std::string_view token, const Limits& limits, player::pool::phone::PhoneSlot& slot);
+void serve(int fd, std::string_view token, const Limits& limits, player_pool::phone::PhoneSlot& slot);
 
 }  // namespace phonecam::sink

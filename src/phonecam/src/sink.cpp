@@ -55,7 +55,7 @@ std::optional<std::pair<base::OwnedFd, std::uint16_t>> listen_on_loopback() {
 
 }  // namespace
 
-std::unique_ptr<Receiver> Receiver::start(std::shared_ptr<player::pool::phone::PhoneSlot> slot, Limits limits) {
+std::unique_ptr<Receiver> Receiver::start(std::shared_ptr<player_pool::phone::PhoneSlot> slot, Limits limits) {
   auto token = fresh_token();
   if (!token) return nullptr;
   auto listener = listen_on_loopback();
@@ -70,7 +70,7 @@ std::unique_ptr<Receiver> Receiver::start(std::shared_ptr<player::pool::phone::P
 }
 
 Receiver::Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits,
-                   std::shared_ptr<player::pool::phone::PhoneSlot> slot)
+                   std::shared_ptr<player_pool::phone::PhoneSlot> slot)
     : listener_(std::move(listener)), token_(std::move(token)), url_(std::move(url)), limits_(limits),
       slot_(std::move(slot)) {}
 
@@ -141,7 +141,7 @@ void Receiver::reap(bool all) {
   for (const auto& connection : ended) connection->thread.join();
 }
 
-std::optional<std::string> Service::url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot) {
+std::optional<std::string> Service::url(const std::shared_ptr<player_pool::phone::PhoneSlot>& slot) {
   std::lock_guard lock(mutex_);
   if (!tried_) {
     tried_ = true;

@@ -77,7 +77,7 @@ class CommandsTest : public api::testing::ServiceTest {
   std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
   // The test's own receiver and the slot it posts into, as a studio's state keeps its.
   std::shared_ptr<sink::Service> frames = std::make_shared<sink::Service>();
-  std::shared_ptr<player::pool::phone::PhoneSlot> posted = std::make_shared<player::pool::phone::PhoneSlot>();
+  std::shared_ptr<player_pool::phone::PhoneSlot> posted = std::make_shared<player_pool::phone::PhoneSlot>();
   shell::Runtime runtime{2, 2};
   test_support::LogLines log;
 };

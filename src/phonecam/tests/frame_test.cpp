@@ -6,7 +6,7 @@
 namespace phonecam {
 namespace {
 
-namespace phone = player::pool::phone;
+namespace phone = player_pool::phone;
 
 shell::Body raw(std::vector<shell::Header> headers, std::size_t bytes) {
   return shell::RawBody{std::vector<std::uint8_t>(bytes, 0x80), std::move(headers)};

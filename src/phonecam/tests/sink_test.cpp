@@ -17,7 +17,7 @@
 
 #include "base/owned_fd.hpp"
 #include "phonecam/sink.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 #include "test_support/eventually.hpp"
 
 namespace phonecam::sink {
@@ -97,7 +97,7 @@ class SinkTest : public ::testing::Test {
 
   Limits limits;
   // The test's own slot, as a studio's phones keep theirs.
-  const std::shared_ptr<player::pool::phone::PhoneSlot> slot = std::make_shared<player::pool::phone::PhoneSlot>();
+  const std::shared_ptr<player_pool::phone::PhoneSlot> slot = std::make_shared<player_pool::phone::PhoneSlot>();
   std::unique_ptr<Receiver> receiver;
   std::uint16_t port = 0;
   std::string token;
@@ -150,14 +150,14 @@ TEST_F(SinkTest, RequestsAreAnsweredAndClosedAsTheirStatusSays) {
 
 // The size of the newest frame the slot holds as its camera reads it
 // (upright), or none when nothing new was stored.
-std::optional<std::pair<std::uint32_t, std::uint32_t>> newest(player::pool::phone::PhoneCamera& camera) {
+std::optional<std::pair<std::uint32_t, std::uint32_t>> newest(player_pool::phone::PhoneCamera& camera) {
   auto frame = camera.next_frame();
   if (!frame || !*frame) return std::nullopt;
   return std::pair{(*frame)->width, (*frame)->height};
 }
 
 TEST_F(SinkTest, UploadsOnOneConnectionEachReachTheSlot) {
-  player::pool::phone::PhoneCamera camera(slot);
+  player_pool::phone::PhoneCamera camera(slot);
   Client client(port);
   const struct {
     std::string params;
@@ -198,7 +198,7 @@ TEST_F(SinkTest, AnOverlongHeadEndsTheConnectionSilently) {
 }
 
 TEST(SinkLimits, AnIdleConnectionIsClosedAfterTheReadLimit) {
-  const auto receiver = Receiver::start(std::make_shared<player::pool::phone::PhoneSlot>(), Limits{200ms, 200ms});
+  const auto receiver = Receiver::start(std::make_shared<player_pool::phone::PhoneSlot>(), Limits{200ms, 200ms});
   ASSERT_TRUE(receiver);
   const std::string& url = receiver->url();
   Client idle(static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));
@@ -209,7 +209,7 @@ TEST(SinkLimits, AnIdleConnectionIsClosedAfterTheReadLimit) {
 }
 
 TEST(SinkLimits, StoppingEndsOpenConnections) {
-  auto receiver = Receiver::start(std::make_shared<player::pool::phone::PhoneSlot>());
+  auto receiver = Receiver::start(std::make_shared<player_pool::phone::PhoneSlot>());
   ASSERT_TRUE(receiver);
   const std::string& url = receiver->url();
   Client open(static_cast<std::uint16_t>(std::stoi(url.substr(url.rfind(':') + 1))));

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
 
@@ -17,7 +17,7 @@ void stop(shell::App& app) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   };
   base::log_info("pipeline stop begin");
-  if (const auto player = app.try_state<player::engine::Player>()) player->shutdown();
+  if (const auto player = app.try_state<player_engine::Player>()) player->shutdown();
   base::log_info(fmt::format("pipeline player stopped ms={}", ms()));
   if (const auto stage = app.try_state<stage::Stage>()) stage->output().stop();
   base::log_info(fmt::format("pipeline stopped ms={}", ms()));

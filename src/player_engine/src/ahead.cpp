@@ -1,10 +1,10 @@
-#include "player/engine/clips/ahead.hpp"
+#include "player_engine/clips/ahead.hpp"
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 
-namespace player::engine::ahead {
+namespace player_engine::ahead {
 namespace {
 
 void recycle_waiting(vcam_core::VideoDecoder& decoder, Buffers& buffers) {
@@ -73,4 +73,4 @@ void run(vcam_core::VideoDecoder& decoder, bool looping, Results& results, Buffe
   }
 }
 
-}  // namespace player::engine::ahead
+}  // namespace player_engine::ahead

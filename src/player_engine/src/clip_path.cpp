@@ -1,9 +1,9 @@
-#include "player/engine/clips/clip_path.hpp"
+#include "player_engine/clips/clip_path.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-namespace player::engine {
+namespace player_engine {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::expected<fs::path, std::string> validate_clip_path(const fs::path& folder, 
   return clip;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,4 +1,4 @@
-#include "player/engine/clips/clip_playback.hpp"
+#include "player_engine/clips/clip_playback.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -60,8 +60,8 @@ void ClipPlayback::play(Play cmd, Instant now) {
     clip_.reset();
   }
   const Instant start = now + kClipStartLead;
-  const std::shared_ptr<const setup::CameraSetup> camera_setup = parts_.ctl->setup();
-  const setup::PowerClip* power = camera_setup->power_clip_for(cmd.path);
+  const std::shared_ptr<const player::setup::CameraSetup> camera_setup = parts_.ctl->setup();
+  const player::setup::PowerClip* power = camera_setup->power_clip_for(cmd.path);
   parts_.new_clip(!parts_.no_keys->contains(cmd.path), power != nullptr);
   parts_.on_air(cmd.path);
   const std::uint64_t duration = decoder->duration_100ns();
@@ -310,4 +310,4 @@ ClipShares ClipPlayback::shares(Instant now) {
   return out;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,4 +1,4 @@
-#include "player/engine/clips/clip_preview.hpp"
+#include "player_engine/clips/clip_preview.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include "base/thread.hpp"
 #include "player/frame/cover.hpp"
 
-namespace player::engine::clip_preview {
+namespace player_engine::clip_preview {
 namespace {
 
 using namespace std::chrono_literals;
@@ -122,7 +122,7 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_to
       if (now >= due) break;
       std::this_thread::sleep_for(std::min<SteadyClock::duration>(due - now, kStopLook));
     }
-    if (frame::key_cover_rgba(picture, kPreviewWidth, kPreviewHeight, frame, key)) {
+    if (player::frame::key_cover_rgba(picture, kPreviewWidth, kPreviewHeight, frame, key)) {
       slot.with([&](SeqBytes& s) {
         ++s.seq;
         s.bytes.assign(picture.begin(), picture.end());
@@ -134,4 +134,4 @@ void play_frames(vcam_core::VideoDecoder& decoder, FrameSlot& slot, std::stop_to
   }
 }
 
-}  // namespace player::engine::clip_preview
+}  // namespace player_engine::clip_preview

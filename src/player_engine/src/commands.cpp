@@ -1,4 +1,4 @@
-#include "player/engine/commands.hpp"
+#include "player_engine/commands.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -8,9 +8,9 @@
 #include "base/numeric.hpp"
 #include "base/text.hpp"
 #include "library/downloads.hpp"
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/play.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace asio = boost::asio;
@@ -121,4 +121,4 @@ std::vector<std::uint8_t> clip_preview_frame(const Player& player, std::uint64_t
   return player.shared().clip_preview->frame_after(after).value_or(std::vector<std::uint8_t>{});
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

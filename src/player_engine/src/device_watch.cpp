@@ -1,23 +1,23 @@
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
 #include <algorithm>
 
 #include "base/stop_wait.hpp"
 #include "base/thread.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
-using State = setup::CameraStatus::State;
+using State = player::setup::CameraStatus::State;
 
 bool working(State state) { return state == State::Off || state == State::Opening || state == State::Live; }
 
 // A camera that was not listed before and is not virtual; with no list
 // before, the first camera that is not virtual.
-std::optional<setup::CameraInfo> replacement(const Webcams& now, const Webcams& before) {
+std::optional<player::setup::CameraInfo> replacement(const Webcams& now, const Webcams& before) {
   for (const auto& camera : now) {
-    if (setup::is_virtual_camera(camera.name)) continue;
+    if (player::setup::is_virtual_camera(camera.name)) continue;
     const bool known = std::any_of(before.begin(), before.end(), [&](const auto& b) { return b.id == camera.id; });
     if (before.empty() || !known) return camera;
   }
@@ -29,11 +29,11 @@ std::optional<setup::CameraInfo> replacement(const Webcams& now, const Webcams& 
 std::expected<Webcams, std::string> other_webcams(const std::function<std::expected<Webcams, std::string>()>& list) {
   if (!list) return std::unexpected(std::string(kNoListing));
   auto listed = list();
-  if (listed) std::erase_if(*listed, [](const auto& c) { return setup::is_own_camera(c.name); });
+  if (listed) std::erase_if(*listed, [](const auto& c) { return player::setup::is_own_camera(c.name); });
   return listed;
 }
 
-DeviceWatcher::DeviceWatcher(std::shared_ptr<setup::CameraCtl> ctl, DeviceWatchDeps deps,
+DeviceWatcher::DeviceWatcher(std::shared_ptr<player::setup::CameraCtl> ctl, DeviceWatchDeps deps,
                              std::function<void()> sources_changed)
     : ctl_(std::move(ctl)), deps_(std::move(deps)), sources_changed_(std::move(sources_changed)) {}
 
@@ -47,9 +47,9 @@ void DeviceWatcher::pass() {
   std::optional<Webcams> before = std::exchange(previous_, cameras);
   if (!before || *before == cameras) return;
 
-  const setup::Settings settings = ctl_->settings();
+  const player::setup::Settings settings = ctl_->settings();
   if (settings.camera && !working(ctl_->status().state) && !cameras.empty() &&
-      !setup::pick_camera(cameras, settings.camera)) {
+      !player::setup::pick_camera(cameras, settings.camera)) {
     if (auto chosen = replacement(cameras, *before)) (void)ctl_->select_for(std::nullopt, chosen->id, chosen->name);
   }
   ctl_->devices_changed();
@@ -81,4 +81,4 @@ std::expected<std::vector<std::string>, std::string> camera_names(const Player& 
   return names;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,8 +1,8 @@
-#include "player/engine/editor/editor.hpp"
+#include "player_engine/editor/editor.hpp"
 
 #include <algorithm>
 
-namespace player::engine::editor {
+namespace player_engine::editor {
 namespace {
 
 bool has_pixels(const vcam_core::DecodedFrame& frame) { return !frame.data.empty(); }
@@ -12,9 +12,9 @@ vcam_core::DecodedFrame descriptor_of(const vcam_core::DecodedFrame& frame) {
           .format = frame.format};
 }
 
-bool shows_camera(const scene::SceneShow& show) {
-  return std::ranges::any_of(show.parts(), [](const scene::Part& part) {
-    return !part.hidden && std::holds_alternative<scene::CameraSrc>(part.src);
+bool shows_camera(const player::scene::SceneShow& show) {
+  return std::ranges::any_of(show.parts(), [](const player::scene::Part& part) {
+    return !part.hidden && std::holds_alternative<player::scene::CameraSrc>(part.src);
   });
 }
 
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> payload(std::uint32_t width, std::uint32_t height, std
   return out;
 }
 
-Editor::Editor(std::shared_ptr<DraftCell> draft_cell, std::shared_ptr<FrameSlot> preview_slot, scene::ShowOptions options)
+Editor::Editor(std::shared_ptr<DraftCell> draft_cell, std::shared_ptr<FrameSlot> preview_slot, player::scene::ShowOptions options)
     : draft_cell_(std::move(draft_cell)), preview_slot_(std::move(preview_slot)), options_(std::move(options)) {}
 
 std::uint64_t Editor::changes() const {
@@ -107,10 +107,10 @@ bool Editor::follow_draft(const TickInput& in) {
   }
   const scenes::Scene& scene = **changed;
   if (!show_) {
-    show_ = scene::SceneShow::make(scene, nullptr, in.live, options_);
+    show_ = player::scene::SceneShow::make(scene, nullptr, in.live, options_);
     show_->set_size(kCanvas);
   } else if (!show_->update(scene)) {
-    show_ = scene::SceneShow::make(scene, show_.get(), in.live, options_);  // keeps the old show's size
+    show_ = player::scene::SceneShow::make(scene, show_.get(), in.live, options_);  // keeps the old show's size
   }
   return true;
 }
@@ -133,14 +133,14 @@ bool Editor::take_cameras(const TickInput& in) {
   auto old = std::move(thumbs_);
   thumbs_.clear();
   if (!shows_camera(*show_)) return dirty;
-  const setup::Settings settings = in.control.settings();
+  const player::setup::Settings settings = in.control.settings();
   std::vector<std::optional<std::string>> keys{std::nullopt};
   for (auto& source : show_->camera_sources()) keys.emplace_back(std::move(source));
 
   for (auto& key : keys) {
     std::shared_ptr<LatestCamera> camera = in.current;
     if (key) {
-      const auto source = std::ranges::find(settings.sources, *key, &setup::sources::Source::id);
+      const auto source = std::ranges::find(settings.sources, *key, &player::setup::sources::Source::id);
       if (source != settings.sources.end())
         if (auto pooled = in.pool.get(source->camera)) camera = std::move(pooled);
     }
@@ -194,7 +194,7 @@ bool Editor::take_surfaces(const TickInput& in) {
   bool dirty = false;
   auto old = std::move(probed_);
   probed_.clear();
-  for (const scene::ScreenMarker& marker : show_->screen_markers(in.now)) {
+  for (const player::scene::ScreenMarker& marker : show_->screen_markers(in.now)) {
     std::optional<Probed> entry;
     if (const auto found = std::ranges::find(old, marker.number, &Probed::surface); found != old.end()) {
       entry = std::move(*found);
@@ -217,16 +217,16 @@ bool Editor::take_surfaces(const TickInput& in) {
 }
 
 void Editor::draw(base::Clock::Instant now) {
-  std::vector<scene::CameraView> views;
+  std::vector<player::scene::CameraView> views;
   views.reserve(thumbs_.size());
   for (const auto& [key, thumb] : thumbs_) views.push_back({key, thumb.frame});
-  std::vector<scene::SurfaceReadBack> read_backs;
+  std::vector<player::scene::SurfaceReadBack> read_backs;
   read_backs.reserve(probed_.size());
   for (const Probed& entry : probed_)
     if (has_pixels(entry.frame)) read_backs.push_back({entry.surface, entry.frame});
   const std::span<const std::uint8_t> canvas = show_->draw_cpu_by(views, read_backs);
-  const scene::PixelSize size = show_->size();
+  const player::scene::PixelSize size = show_->size();
   publish(now, payload(size.w, size.h, canvas, true));
 }
 
-}  // namespace player::engine::editor
+}  // namespace player_engine::editor

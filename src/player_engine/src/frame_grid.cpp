@@ -1,6 +1,6 @@
-#include "player/engine/loop/frame_grid.hpp"
+#include "player_engine/loop/frame_grid.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 constexpr std::uint64_t kSecondNs = 1'000'000'000;
@@ -24,4 +24,4 @@ void FrameGrid::advance(base::Clock::Instant now) {
   }
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,6 +1,6 @@
-#include "player/engine/latest_camera.hpp"
+#include "player_engine/latest_camera.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 std::optional<vcam_core::DecodedFrame> LatestCamera::store(vcam_core::DecodedFrame frame, bool picture) {
   std::optional<vcam_core::DecodedFrame> replaced;
@@ -25,4 +25,4 @@ bool LatestCamera::wait(base::Clock& clock, base::Clock::Instant until, std::sto
   return clock.wait_until(lock, changed_, until, std::move(stop), woken);
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

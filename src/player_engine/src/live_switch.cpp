@@ -1,18 +1,18 @@
-#include "player/engine/live_switch.hpp"
+#include "player_engine/live_switch.hpp"
 
 #include "json/write.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "stagelink/send.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
-setup::Emit setup_emit(shell::App& app) {
+player::setup::Emit setup_emit(shell::App& app) {
   return [app = &app](std::string_view event, const json::Value& payload) { app->emit(event, json::to_text(payload)); };
 }
 
-setup::LiveLinks live_links(shell::App& app) {
-  setup::LiveLinks links;
+player::setup::LiveLinks live_links(shell::App& app) {
+  player::setup::LiveLinks links;
   links.scene_name = [scenes = scenes::store_of(app)](std::string_view scene_id) -> std::optional<std::string> {
     auto scene = scenes->shown(scene_id);
     if (!scene) return std::nullopt;
@@ -24,4 +24,4 @@ setup::LiveLinks live_links(shell::App& app) {
   return links;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,6 +1,6 @@
-#include "player/engine/loop/clip_stage.hpp"
+#include "player_engine/loop/clip_stage.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 void NoClips::play(Play cmd, base::Clock::Instant) {
   write_(PlayerState{.playing = false, .path = std::nullopt,
@@ -8,4 +8,4 @@ void NoClips::play(Play cmd, base::Clock::Instant) {
   (void)cmd;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

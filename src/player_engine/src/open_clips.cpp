@@ -1,4 +1,4 @@
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/open_clips.hpp"
 
 #include <chrono>
 
@@ -6,7 +6,7 @@
 
 #include "base/log.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 Primed::Result Primed::next_frame() {
   if (first_) {
@@ -47,4 +47,4 @@ void open_clips(const Opener& opener, CmdChannel& in, CmdChannel& out) {
   in.close();
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,8 +1,8 @@
-#include "player/engine/clips/opener.hpp"
+#include "player_engine/clips/opener.hpp"
 
 #include "vcam_core/av_decoder.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 std::expected<DecoderPtr, std::string> open_decoder(const std::filesystem::path& clip) {
   auto opened = vcam_core::AvDecoder::open(clip);
@@ -10,4 +10,4 @@ std::expected<DecoderPtr, std::string> open_decoder(const std::filesystem::path&
   return DecoderPtr(std::move(*opened));
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,6 +1,6 @@
-#include "player/engine/cmd.hpp"
+#include "player_engine/cmd.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 void pass_commands(CmdChannel& in, CmdChannel& out) {
   while (std::optional<Cmd> cmd = in.recv()) {
@@ -10,4 +10,4 @@ void pass_commands(CmdChannel& in, CmdChannel& out) {
   in.close();
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,11 +1,11 @@
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/play.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 std::expected<void, api::ApiError> may_play(bool needs_camera, Player& player) {
   const PlayerShared& shared = player.shared();
-  const setup::Settings& settings = shared.ctl->setup()->settings;
-  const bool allowed = !shared.profile || shared.profile_vcam == "1" || settings.mode == setup::Mode::Layer ||
+  const player::setup::Settings& settings = shared.ctl->setup()->settings;
+  const bool allowed = !shared.profile || shared.profile_vcam == "1" || settings.mode == player::setup::Mode::Layer ||
                        (!settings.output && !needs_camera && shared.ctl->preview_shown.load());
   if (allowed) return {};
   return std::unexpected(
@@ -46,4 +46,4 @@ api::ApiError report_play_error(const Player& player, api::ApiError error) {
   return error;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,9 +1,9 @@
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 
 #include "base/thread_keeper.hpp"
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 api::ApiError play_failed(std::string message) { return api::ApiError::local("play_failed", std::move(message)); }
@@ -82,4 +82,4 @@ void Player::shutdown() {
   shared_.vision_threads->join_all();
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

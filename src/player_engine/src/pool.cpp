@@ -1,6 +1,6 @@
-#include "player/engine/pool.hpp"
+#include "player_engine/pool.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 std::shared_ptr<LatestCamera> Pool::get(const CameraKey& key) const {
   std::lock_guard lock(mutex_);
@@ -22,4 +22,4 @@ void Pool::publish(std::vector<Entry> entries) {
   generation_.fetch_add(1);
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,8 +1,8 @@
-#include "player/engine/previews.hpp"
+#include "player_engine/previews.hpp"
 
 #include "player/frame/jpeg.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kPreviewBytes) return;
@@ -15,11 +15,11 @@ void publish_rgba(FrameSlot& slot, std::uint64_t seq, std::span<const std::uint8
 
 std::vector<std::uint8_t> jpeg_wire(std::vector<std::uint8_t> wire) {
   if (wire.size() != 8 + kPreviewBytes) return wire;
-  auto jpeg = frame::rgba_jpeg(std::span(wire).subspan(8), kPreviewWidth, kPreviewHeight, kPreviewJpegQuality);
+  auto jpeg = player::frame::rgba_jpeg(std::span(wire).subspan(8), kPreviewWidth, kPreviewHeight, kPreviewJpegQuality);
   if (!jpeg) return wire;
   wire.resize(8);
   wire.insert(wire.end(), jpeg->begin(), jpeg->end());
   return wire;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

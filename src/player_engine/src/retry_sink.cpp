@@ -1,12 +1,12 @@
-#include "player/engine/sink/retry_sink.hpp"
+#include "player_engine/sink/retry_sink.hpp"
 
 #include <fmt/format.h>
 
 #include "base/log.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
-RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<base::Clock> clock,
+RetrySink::RetrySink(SinkPtr inner, SinkReopen reopen, std::shared_ptr<player::setup::CameraCtl> ctl, std::shared_ptr<base::Clock> clock,
                      base::Clock::Instant since)
     : inner_(std::move(inner)), reopen_(std::move(reopen)), ctl_(std::move(ctl)), clock_(std::move(clock)),
       last_attempt_(since) {}
@@ -56,4 +56,4 @@ std::optional<vcam_core::SurfacePixels> RetrySink::acquire_pixels() {
   return inner_ ? inner_->acquire_pixels() : std::nullopt;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

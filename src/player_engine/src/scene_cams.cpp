@@ -1,8 +1,8 @@
-#include "player/engine/loop/scene_cams.hpp"
+#include "player_engine/loop/scene_cams.hpp"
 
 #include <algorithm>
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using Slots = std::vector<const LatestCamera*>;
@@ -19,9 +19,10 @@ void lock_from(const Slots& slots, std::size_t i, std::vector<const vcam_core::D
 
 }  // namespace
 
-std::optional<SceneCamera> scene_cams(const std::string& id, std::span<const setup::sources::Source> sources,
+std::optional<SceneCamera> scene_cams(const std::string& id, std::span<const player::setup::sources::Source> sources,
                                       std::span<const Entry> slots, const std::shared_ptr<LatestCamera>& main) {
-  const auto source = std::ranges::find_if(sources, [&](const setup::sources::Source& s) { return s.id == id; });
+  const auto source =
+      std::ranges::find_if(sources, [&](const player::setup::sources::Source& s) { return s.id == id; });
   if (source == sources.end()) return std::nullopt;
   const auto slot = std::ranges::find_if(slots, [&](const Entry& e) { return e.first == source->camera; });
   if (slot == slots.end()) return SceneCamera{id, nullptr};
@@ -30,16 +31,16 @@ std::optional<SceneCamera> scene_cams(const std::string& id, std::span<const set
 }
 
 void with_scene_frames(std::span<const SceneCamera> cameras,
-                       const std::function<void(std::vector<compose::NamedCamera>)>& fn) {
+                       const std::function<void(std::vector<player::compose::NamedCamera>)>& fn) {
   Slots distinct;
   for (const SceneCamera& camera : cameras)
     if (camera.slot && std::ranges::find(distinct, camera.slot.get()) == distinct.end())
       distinct.push_back(camera.slot.get());
   std::vector<const vcam_core::DecodedFrame*> frames(distinct.size());
   lock_from(distinct, 0, frames, [&] {
-    std::vector<compose::NamedCamera> named;
+    std::vector<player::compose::NamedCamera> named;
     for (const SceneCamera& camera : cameras) {
-      compose::NamedCamera n{camera.source};
+      player::compose::NamedCamera n{camera.source};
       if (camera.slot) {
         const auto at = static_cast<std::size_t>(std::ranges::find(distinct, camera.slot.get()) - distinct.begin());
         n.frame = frames[at];
@@ -51,4 +52,4 @@ void with_scene_frames(std::span<const SceneCamera> cameras,
   });
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

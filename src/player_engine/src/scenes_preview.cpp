@@ -1,11 +1,11 @@
-#include "player/engine/editor/scenes_preview.hpp"
+#include "player_engine/editor/scenes_preview.hpp"
 
 #include <algorithm>
 
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "scenes/clean.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 std::vector<std::string> preview_camera_sources(const scenes::Scene& scene) {
   std::vector<std::string> sources;
@@ -45,4 +45,4 @@ std::expected<void, api::ApiError> scenes_preview(Player& player, std::optional<
   return {};
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

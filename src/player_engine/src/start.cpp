@@ -1,4 +1,4 @@
-#include "player/engine/start.hpp"
+#include "player_engine/start.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,18 +8,18 @@
 #include "base/log.hpp"
 #include "base/thread.hpp"
 #include "json/write.hpp"
-#include "player/engine/clips/clip_playback.hpp"
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/clip_playback.hpp"
+#include "player_engine/clips/open_clips.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/engine/loop/worker.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/loop/worker.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "profile/profile.hpp"
 #include "show/feed.hpp"
 #include "showcams/showcams.hpp"
 #include "stagerules/stagerules.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 std::optional<std::string> env(const char* name) {
@@ -38,15 +38,15 @@ void idle_pool(const PoolRun& run) {
 namespace {
 
 // The framing of the show cameras' camera on air.
-compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
-  compose::ShowFraming show;
+player::compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
+  player::compose::ShowFraming show;
   show.mode = [cams]() -> std::optional<std::uint8_t> {
     const std::uint8_t mode = cams->on_air_framing();
     if (mode == showcams::kNoFraming) return std::nullopt;
     return mode;
   };
   show.step = [cams](std::uint32_t width, std::uint32_t height,
-                     const compose::Sight& seen) -> std::optional<look::Window> {
+                     const player::compose::Sight& seen) -> std::optional<player::look::Window> {
     showcams::framing::Sighting sighting;
     if (seen.face) {
       sighting.has_box = true;
@@ -55,18 +55,18 @@ compose::ShowFraming show_framing(std::shared_ptr<showcams::Show> cams) {
     for (const auto& [x, y] : seen.points) sighting.points.push_back({x, y});
     const auto crop = cams->step(width, height, sighting);
     if (!crop) return std::nullopt;
-    return look::Window{crop->x, crop->y, crop->w, crop->h};
+    return player::look::Window{crop->x, crop->y, crop->w, crop->h};
   };
   return show;
 }
 
 // Hand gestures for the stage rules, and the show's hands while it runs.
-compose::BodyLink body_link(std::shared_ptr<show::Feed> show, std::shared_ptr<stagerules::Hands> trigger) {
-  compose::BodyLink body;
+player::compose::BodyLink body_link(std::shared_ptr<show::Feed> show, std::shared_ptr<stagerules::Hands> trigger) {
+  player::compose::BodyLink body;
   body.wanted = [show, trigger] {
     return (trigger && stagerules::hands(*trigger)) || (show && show->on.load());
   };
-  body.feed = [show, trigger](const compose::Hands& hands) {
+  body.feed = [show, trigger](const player::compose::Hands& hands) {
     stagerules::ShowHands to_show = [](float, float, stagerules::HandsDetector::Clock::time_point) {};
     if (show)
       to_show = [&show](float a, float b, stagerules::HandsDetector::Clock::time_point time) {
@@ -88,17 +88,17 @@ LaunchDeps LaunchDeps::standard() {
     return std::unexpected(std::string("the camera device output is not part of this build"));
   };
   deps.make_composer = [](const PlayerShared& shared) -> std::unique_ptr<LoopComposer> {
-    compose::ComposerOptions options;
-    compose::StudioSources sources;
+    player::compose::ComposerOptions options;
+    player::compose::StudioSources sources;
     sources.overlay = shared.overlay;
     sources.shown = shared.shown;
     sources.phones = shared.phones;
     sources.vision.threads = shared.vision_threads;
     options.clock = shared.compose_clock;
-    options.make_gpu = gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
+    options.make_gpu = player::gpu_compose::make_compositor({}, env("ZZ_GPU_SOFTWARE") == "1"
                                                             ? gpu_compositor::SoftwareRenderer::allowed
                                                             : gpu_compositor::SoftwareRenderer::refused);
-    sources.start_screen = compose::display_feeds();
+    sources.start_screen = player::compose::display_feeds();
     if (shared.show_cams) sources.show = show_framing(shared.show_cams);
     sources.body = body_link(shared.show_feed, shared.hands);
     return std::make_unique<StudioComposer>(
@@ -106,7 +106,7 @@ LaunchDeps LaunchDeps::standard() {
         ComposerShares{.next_transition = shared.next_transition, .scene_feed = shared.scene_feed});
   };
   deps.make_clips = [](ClipStageParts parts) { return std::make_unique<ClipPlayback>(std::move(parts)); };
-  deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player::engine::open_clips(open_decoder, in, out); };
+  deps.open_clips = [](CmdChannel& in, CmdChannel& out) { player_engine::open_clips(open_decoder, in, out); };
   deps.pool_loop = idle_pool;
   deps.profile = profile::profile();
   deps.profile_vcam = env("ZNQ_PROFILE_VCAM");
@@ -185,10 +185,10 @@ std::shared_ptr<Player> start_with(Hooks hooks, PlayerShared shared, LaunchDeps 
   shared.hands = deps.hands;
   if (deps.scene_feed) shared.scene_feed = deps.scene_feed;
   shared.profile_vcam = deps.profile_vcam;
-  shared.ctl->on_status([emit = hooks.emit](const setup::CameraStatus& status) {
+  shared.ctl->on_status([emit = hooks.emit](const player::setup::CameraStatus& status) {
     if (emit) emit("setup://camera", json::to_text(status.to_value()));
   });
-  std::shared_ptr<setup::CameraCtl> ctl = shared.ctl;
+  std::shared_ptr<player::setup::CameraCtl> ctl = shared.ctl;
   DeviceWatchDeps watch_deps = deps.device_watch;
   auto emit = hooks.emit;
   auto player = std::make_shared<Player>(std::move(hooks), std::move(shared),
@@ -206,7 +206,7 @@ std::shared_ptr<Player> start(Hooks hooks) { return start(std::move(hooks), Laun
 
 std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   PlayerShared shared;
-  shared.ctl = std::make_shared<setup::CameraCtl>(hooks.settings_path);
+  shared.ctl = std::make_shared<player::setup::CameraCtl>(hooks.settings_path);
   if (deps.no_keys) {
     shared.no_keys = deps.no_keys;
     shared.clip_preview = std::make_shared<clip_preview::ClipPreview>(open_decoder, shared.no_keys);
@@ -214,4 +214,4 @@ std::shared_ptr<Player> start(Hooks hooks, LaunchDeps deps) {
   return start_with(std::move(hooks), std::move(shared), std::move(deps));
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,9 +1,9 @@
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 
 #include "json/value.hpp"
 #include "json/write.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 json::Value PlayerState::to_value() const {
   const auto text = [](const std::optional<std::string>& t) { return t ? json::Value(*t) : json::Value(nullptr); };
@@ -17,4 +17,4 @@ json::Value PlayerState::to_value() const {
 
 std::string PlayerState::to_json() const { return json::to_text(to_value()); }
 
-}  // namespace player::engine
+}  // namespace player_engine

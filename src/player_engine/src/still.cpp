@@ -1,4 +1,4 @@
-#include "player/engine/still.hpp"
+#include "player_engine/still.hpp"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -14,7 +14,7 @@
 #include "base/owned_fd.hpp"
 #include "base/user_dirs.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,4 +83,4 @@ std::expected<fs::path, api::ApiError> save_still(const fs::path& folder, std::s
   return std::unexpected(still_failed("too many stills in one second"));
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,4 +1,4 @@
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 
 #include <fmt/core.h>
 
@@ -9,7 +9,7 @@
 #include "player/frame/yuv.hpp"
 #include "player/transition/transition.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 constexpr std::uint32_t kJpegPreviewStep = 4;
@@ -17,11 +17,11 @@ constexpr int kShotQuality = 90;
 
 }  // namespace
 
-StudioComposer::StudioComposer(compose::ComposerOptions options, compose::StudioSources sources,
+StudioComposer::StudioComposer(player::compose::ComposerOptions options, player::compose::StudioSources sources,
                                ComposerShares shares)
     : composer_(std::move(options)), studio_(composer_, std::move(sources)), shares_(std::move(shares)) {}
 
-std::expected<bool, std::string> StudioComposer::compose(compose::Frame frame) {
+std::expected<bool, std::string> StudioComposer::compose(player::compose::Frame frame) {
   bgra_from_read_back_ = false;
   // The byte buffers are filled on demand (`prepare_bytes`).
   frame.flags.nv12_on_demand = true;
@@ -29,14 +29,14 @@ std::expected<bool, std::string> StudioComposer::compose(compose::Frame frame) {
   if (!show_ || scene_cameras_.empty()) return composer_.compose(std::move(frame));
   // The named cameras' frames are locked for this frame only.
   std::expected<bool, std::string> made = false;
-  with_scene_frames(scene_cameras_, [&](std::vector<compose::NamedCamera> cameras) {
+  with_scene_frames(scene_cameras_, [&](std::vector<player::compose::NamedCamera> cameras) {
     frame.named_cameras = cameras;
     made = composer_.compose(std::move(frame));
   });
   return made;
 }
 
-void StudioComposer::update(const compose::Settings& settings) {
+void StudioComposer::update(const player::compose::Settings& settings) {
   if (const auto* live = settings.as<LiveSource>()) return live_source(*live);
   if (settings.as<DropTransition>()) return composer_.set_transition(std::nullopt);
   if (const auto* shown = settings.as<ShowScene>()) return show_scene(shown->scene);
@@ -58,8 +58,9 @@ void StudioComposer::live_source(const LiveSource& live) {
   // The transition starts from the frame last shown, wherever it was drawn.
   composer_.ensure_nv12();
   composer_.ensure_bgra();
-  composer_.set_transition(transition::start_switch(*shares_.next_transition, key, live.saved, live.stinger,
-                                                    composer_.nv12(), composer_.bgra(), composer_.clock()->now()));
+  composer_.set_transition(player::transition::start_switch(*shares_.next_transition, key, live.saved, live.stinger,
+                                                            composer_.nv12(), composer_.bgra(),
+                                                            composer_.clock()->now()));
 }
 
 namespace {
@@ -70,8 +71,8 @@ gpu_compositor::ThumbSize size_of(TileKind kind) {
 
 }  // namespace
 
-std::expected<compose::DrawnTiles, std::string> StudioComposer::draw_tiles(TileKind kind,
-                                                                           std::span<const compose::TileJob> jobs) {
+std::expected<player::compose::DrawnTiles, std::string> StudioComposer::draw_tiles(
+    TileKind kind, std::span<const player::compose::TileJob> jobs) {
   return studio_.thumbnail_pass(size_of(kind), jobs);
 }
 
@@ -82,13 +83,13 @@ bool StudioComposer::scene_shown() const { return show_ != nullptr; }
 void StudioComposer::show_scene(const SceneRef& scene) {
   if (!scene) {
     show_ = nullptr;
-    composer_.update(compose::ShownScene{});
+    composer_.update(player::compose::ShownScene{});
     return;
   }
   if (show_ && show_->update(*scene)) return;
-  auto next = scene::SceneShow::make(*scene, show_, donor_, scene::ShowOptions{.clock = composer_.clock(), .feed = shares_.scene_feed});
+  auto next = player::scene::SceneShow::make(*scene, show_, donor_, player::scene::ShowOptions{.clock = composer_.clock(), .feed = shares_.scene_feed});
   show_ = next.get();
-  composer_.update(compose::ShownScene{std::move(next)});
+  composer_.update(player::compose::ShownScene{std::move(next)});
 }
 
 std::vector<std::string> StudioComposer::scene_camera_sources() const {
@@ -98,7 +99,7 @@ std::vector<std::string> StudioComposer::scene_camera_sources() const {
 bool StudioComposer::gpu_frame_drawn() const { return composer_.gpu_frame_drawn(); }
 
 std::expected<void, std::string> StudioComposer::present_surface(vcam_core::SurfaceHandle surface) {
-  compose::GpuCompositor* gpu = composer_.gpu();
+  player::compose::GpuCompositor* gpu = composer_.gpu();
   if (!gpu || !composer_.gpu_frame_drawn())
     return std::unexpected(
         fmt::format("no GPU frame to draw into camera surface {:#x}", reinterpret_cast<std::uintptr_t>(surface)));
@@ -113,13 +114,13 @@ std::expected<void, std::string> StudioComposer::prepare_bytes(bool surface_case
   }
   // A GPU frame drawn for a surface only is read back now, when the surface path failed.
   if (surface_case && flags_.sink_takes_surfaces) {
-    compose::GpuCompositor* gpu = composer_.gpu();
+    player::compose::GpuCompositor* gpu = composer_.gpu();
     if (!gpu) return std::unexpected(std::string("no GPU frame to read back"));
     if (auto read = gpu->read_back_last(composer_.nv12_buffer()); !read) return read;
   }
   if (format != vcam_core::PixelFormat::Bgra) return {};
-  auto converted = frame::nv12_to_bgra(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
-                                       read_back_bgra_);
+  auto converted = player::frame::nv12_to_bgra(composer_.nv12(), vcam_core::kOutputSize.width,
+                                               vcam_core::kOutputSize.height, read_back_bgra_);
   bgra_from_read_back_ = converted.has_value();
   return converted;
 }
@@ -134,16 +135,16 @@ std::span<const std::uint8_t> StudioComposer::preview() const { return composer_
 
 std::expected<std::string, std::string> StudioComposer::preview_jpeg_base64() {
   composer_.ensure_nv12();
-  return frame::preview_jpeg_base64(composer_.nv12(), vcam_core::kOutputSize.width, vcam_core::kOutputSize.height,
-                                    kJpegPreviewStep);
+  return player::frame::preview_jpeg_base64(composer_.nv12(), vcam_core::kOutputSize.width,
+                                            vcam_core::kOutputSize.height, kJpegPreviewStep);
 }
 
 ShotResult StudioComposer::shot(const vcam_core::DecodedFrame& camera) {
   auto bgra = studio_.camera_alone(camera);
   if (!bgra) return std::unexpected(bgra.error());
-  return frame::bgra_jpeg(*bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
+  return player::frame::bgra_jpeg(*bgra, vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, 1, kShotQuality);
 }
 
-std::span<const std::uint8_t> StudioComposer::standby_preview() { return compose::standby_preview(); }
+std::span<const std::uint8_t> StudioComposer::standby_preview() { return player::compose::standby_preview(); }
 
-}  // namespace player::engine
+}  // namespace player_engine

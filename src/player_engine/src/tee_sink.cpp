@@ -1,4 +1,4 @@
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include "base/text.hpp"
 #include "profile/profile.hpp"
 
-namespace player::engine::zqlink_tap {
+namespace player_engine::zqlink_tap {
 namespace {
 
 bool valid(const char* value) { return value != nullptr && base::is_valid_utf8(value); }
@@ -62,4 +62,4 @@ std::expected<void, std::string> TeeSink::push(const vcam_core::SinkFrame& frame
   return inner_->push(frame);
 }
 
-}  // namespace player::engine::zqlink_tap
+}  // namespace player_engine::zqlink_tap

@@ -1,6 +1,6 @@
-#include "player/engine/loop/tile_demand.hpp"
+#include "player_engine/loop/tile_demand.hpp"
 
-namespace player::engine {
+namespace player_engine {
 
 TileDemandStep TileDemand::tick(base::Clock::Instant now, const SourceThumbs& thumbs) {
   const std::array<std::uint64_t, 3> counts{thumbs.front_reads.load(), thumbs.deck_reads.load(),
@@ -29,4 +29,4 @@ TileDemandStep TileDemand::tick(base::Clock::Instant now, const SourceThumbs& th
   return step;
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

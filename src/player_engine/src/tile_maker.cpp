@@ -1,4 +1,4 @@
-#include "player/engine/loop/tile_maker.hpp"
+#include "player_engine/loop/tile_maker.hpp"
 
 #include <fmt/format.h>
 
@@ -7,11 +7,11 @@
 #include "base/log.hpp"
 #include "player/setup/sources.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 // The look's placement with the crop window replaced by `window`.
-gpu_compositor::Transform with_window(const look::Look& look, const look::Window& window) {
+gpu_compositor::Transform with_window(const player::look::Look& look, const player::look::Window& window) {
   gpu_compositor::Transform place = look.transform();
   place.crop = {static_cast<float>(window.x), static_cast<float>(window.y), static_cast<float>(window.w),
                 static_cast<float>(window.h)};
@@ -20,7 +20,7 @@ gpu_compositor::Transform with_window(const look::Look& look, const look::Window
 
 }  // namespace
 
-TileMaker::TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<setup::CameraCtl> ctl,
+TileMaker::TileMaker(std::shared_ptr<Pool> pool, std::shared_ptr<player::setup::CameraCtl> ctl,
                      std::shared_ptr<SourceThumbs> thumbs, vision::follow::FaceWorker::SetUp detection,
                      std::shared_ptr<base::ThreadKeeper> threads)
     : pool_(std::move(pool)),
@@ -60,21 +60,22 @@ void TileMaker::publish_empty_once(TileKind kind) {
 }
 
 bool TileMaker::make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now) {
-  const std::vector<player::engine::Entry> slots = pool_->slots();
-  setup::Settings settings = ctl_->settings();
-  setup::sources::migrate(settings);
+  const std::vector<player_engine::Entry> slots = pool_->slots();
+  player::setup::Settings settings = ctl_->settings();
+  player::setup::sources::migrate(settings);
   const auto& sources = settings.sources;
 
   std::size_t live = 0;
   if (settings.live)
-    if (auto found = std::ranges::find(sources, *settings.live, &setup::sources::Source::id); found != sources.end())
+    if (auto found = std::ranges::find(sources, *settings.live, &player::setup::sources::Source::id);
+        found != sources.end())
       live = static_cast<std::size_t>(found - sources.begin());
 
   std::vector<std::shared_ptr<LatestCamera>> holders;
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < sources.size() && entries.size() < kMaxTiles; ++i) {
     const auto& source = sources[i];
-    const auto slot = std::ranges::find(slots, source.camera, &player::engine::Entry::first);
+    const auto slot = std::ranges::find(slots, source.camera, &player_engine::Entry::first);
     if (slot == slots.end()) continue;
     auto holder = std::ranges::find(holders, slot->second);
     if (holder == holders.end()) holder = holders.insert(holders.end(), slot->second);
@@ -85,13 +86,13 @@ bool TileMaker::make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now
 
   std::vector<std::string> keep_follow;
   std::vector<std::uint32_t> keep_probes;
-  std::vector<compose::TileJob> jobs;
+  std::vector<player::compose::TileJob> jobs;
   std::vector<const Entry*> job_entries;
   for (const Entry& entry : entries) {
     const ThumbFrame& snapshot = snapshots_[entry.holder];
     if (!snapshot.frame) continue;
     const vcam_core::DecodedFrame& frame = *snapshot.frame;
-    const look::Look look = entry.look.sanitized();
+    const player::look::Look look = entry.look.sanitized();
     gpu_compositor::Transform place = look.transform();
     if (entry.follow.on) keep_follow.push_back(entry.id);
     if (entry.follow.on && !entry.live) {
@@ -115,7 +116,7 @@ bool TileMaker::make(TileKind kind, TileDrawer* drawer, base::Clock::Instant now
     return false;
   }
   std::vector<Mark> marks;
-  const std::shared_ptr<const setup::CameraSetup> setup = ctl_->setup();
+  const std::shared_ptr<const player::setup::CameraSetup> setup = ctl_->setup();
   for (const Entry* entry : job_entries)
     marks.push_back({entry->id, snapshots_[entry->holder].seq, setup->rev, setup->look_rev});
   if (signature == marks) return true;  // no new frame and no settings change
@@ -143,4 +144,4 @@ void TileMaker::stop(TileKind kind, TileDrawer* drawer) {
   thumbs_->publish(kind, {});
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,4 +1,4 @@
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/worker.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -7,7 +7,7 @@
 
 #include "base/log.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,7 +40,7 @@ std::shared_ptr<T> or_own(std::shared_ptr<T>& shared) {
 
 Worker::Worker(WorkerParts parts)
     : p_(std::move(parts)),
-      editor_(or_own(p_.draft), or_own(p_.scene_preview), scene::ShowOptions{.clock = p_.clock, .feed = or_own(p_.scene_feed)}) {
+      editor_(or_own(p_.draft), or_own(p_.scene_preview), player::scene::ShowOptions{.clock = p_.clock, .feed = or_own(p_.scene_feed)}) {
   ClipStageParts clip_parts{
       .write_state = [this](PlayerState s) { set_state(std::move(s)); },
       .clock = p_.clock,
@@ -48,14 +48,14 @@ Worker::Worker(WorkerParts parts)
       .camera_has_frame =
           [this] { return main_slot_->with_frame([](const vcam_core::DecodedFrame* f) { return f != nullptr; }); },
       .new_clip = [this](bool needs_key, bool power_clip) {
-        p_.composer->update(compose::NewClip{.needs_key = needs_key, .may_be_light = power_clip});
+        p_.composer->update(player::compose::NewClip{.needs_key = needs_key, .may_be_light = power_clip});
       },
       .on_air = p_.neighbours.clip_on_air,
   };
   if (p_.no_keys) clip_parts.no_keys = p_.no_keys;
   clips_ = p_.make_clips ? p_.make_clips(std::move(clip_parts)) : std::make_unique<NoClips>(std::move(clip_parts));
   main_slot_ = p_.pool->get(std::nullopt);  // the default camera until the first refresh
-  p_.composer->update(compose::StingerPlayer{p_.neighbours.stinger_step});
+  p_.composer->update(player::compose::StingerPlayer{p_.neighbours.stinger_step});
   if (!p_.thumbs) p_.thumbs = std::make_shared<SourceThumbs>();
   tiles_.emplace(p_.pool, p_.ctl, p_.thumbs, &vision::face::os::detector_set_up, or_own(p_.vision_threads));
 }
@@ -132,8 +132,8 @@ Worker::TickEnd Worker::tick(CmdChannel& commands) {
     camera_change_ = t.now;
   }
 
-  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
-  if (camera_setup->settings.mode == setup::Mode::Layer && (clips_->on_air() || clips_->outro())) {
+  const std::shared_ptr<const player::setup::CameraSetup> camera_setup = p_.ctl->setup();
+  if (camera_setup->settings.mode == player::setup::Mode::Layer && (clips_->on_air() || clips_->outro())) {
     clips_->drop_now();
     set_state(PlayerState{});
   }
@@ -230,7 +230,7 @@ void Worker::refresh(Instant now) {
     }
   }
 
-  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
+  const std::shared_ptr<const player::setup::CameraSetup> camera_setup = p_.ctl->setup();
   const std::uint64_t generation = camera_setup->generation();
   const std::uint64_t pool_generation = p_.pool->generation();
   settings_changed = settings_changed || generation != seen_generation_;
@@ -253,8 +253,8 @@ void Worker::refresh(Instant now) {
     const bool key_changed = key != scene_key_;
     scene_key_ = std::move(key);
     p_.composer->update(LiveSource{live, key_changed, camera_setup->settings.transition, p_.neighbours.scene_stinger});
-    p_.composer->update(compose::CameraLook{camera_setup->look()});
-    p_.composer->update(compose::CameraFollow{camera_setup->follow()});
+    p_.composer->update(player::compose::CameraLook{camera_setup->look()});
+    p_.composer->update(player::compose::CameraFollow{camera_setup->follow()});
     power_focus_ = camera_setup->settings.power_focus;
     last_composed_ = std::monostate{};
   }
@@ -299,7 +299,7 @@ void Worker::refresh_scene() {
 void Worker::refresh_scene_cameras(const SceneCamsStamp& stamp) {
   if (stamp == scene_cams_seen_) return;
   scene_cams_seen_ = stamp;
-  const std::shared_ptr<const setup::CameraSetup> camera_setup = p_.ctl->setup();
+  const std::shared_ptr<const player::setup::CameraSetup> camera_setup = p_.ctl->setup();
   const std::vector<Entry> slots = p_.pool->slots();
   std::vector<SceneCamera> cameras;
   for (const std::string& id : p_.composer->scene_camera_sources())
@@ -315,7 +315,7 @@ bool Worker::camera_live(Instant now) const {
 Worker::Composed Worker::compose_now(const Tick& t, bool with_camera, const ClipPicture* clip) {
   last_made_camera_ = false;
   auto result = main_slot_->with_frame([&](const vcam_core::DecodedFrame* frame) {
-    compose::Frame in;
+    player::compose::Frame in;
     in.camera = with_camera && t.camera_takes_part ? frame : nullptr;
     if (clip) {
       in.clip = clip->frame;
@@ -458,12 +458,12 @@ void Worker::present(const Tick& t, bool repeat) {
 
 // The editor adopts the output's thumbnail only while the live scene is drawn on it.
 bool Worker::editor_air(const Tick& t) const {
-  return t.camera_takes_part && p_.ctl->mode() == setup::Mode::Camera && p_.ctl->output() &&
+  return t.camera_takes_part && p_.ctl->mode() == player::setup::Mode::Camera && p_.ctl->output() &&
          p_.composer->scene_shown();
 }
 
 void Worker::step_editor(Instant now) {
-  const scene::SceneShow* live = p_.composer->live_show();
+  const player::scene::SceneShow* live = p_.composer->live_show();
   std::optional<Duration> budget;
   if (live) budget = std::max(present_deadline_ - now, Duration::zero());
   editor_.tick({.now = now,
@@ -510,4 +510,4 @@ void Worker::apply_idle(Tick& t, bool presented) {
   }
 }
 
-}  // namespace player::engine
+}  // namespace player_engine

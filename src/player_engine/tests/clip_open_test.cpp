@@ -4,11 +4,11 @@
 #include <thread>
 
 #include "fake_decoder.hpp"
-#include "player/engine/clips/ahead.hpp"
-#include "player/engine/clips/open_clips.hpp"
+#include "player_engine/clips/ahead.hpp"
+#include "player_engine/clips/open_clips.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using testing::DecoderLog;
@@ -135,4 +135,4 @@ TEST(DecodeAhead, KeepsTheDecoderUntilEveryLentBufferCameBack) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

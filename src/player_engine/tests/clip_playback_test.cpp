@@ -7,11 +7,11 @@
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "player/engine/clips/clip_playback.hpp"
+#include "player_engine/clips/clip_playback.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -31,7 +31,7 @@ const Instant kBase = kT0 + kClipStartLead;
 // by hand as the compose loop would drive it.
 struct Playback : ::testing::Test {
   std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::vector<PlayerState> states;
   std::vector<std::pair<bool, bool>> new_clips;
   std::vector<std::string> on_air;
@@ -257,10 +257,10 @@ TEST_F(Playback, ASoundBeforeTheFirstFrameMovesTheBaseAndStartsTheFade) {
 }
 
 TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheClip) {
-  const auto pack = std::make_shared<const roomfx::Pack>(roomfx::Pack{.id = "glow"});
-  ctl->update([&](setup::CameraSetup& s) {
+  const auto pack = std::make_shared<const player::roomfx::Pack>(player::roomfx::Pack{.id = "glow"});
+  ctl->update([&](player::setup::CameraSetup& s) {
     s.settings.power_focus = true;
-    s.power_clip = setup::PowerClip{.clip = "/clips/gift.mp4", .behind = true, .pack = pack};
+    s.power_clip = player::setup::PowerClip{.clip = "/clips/gift.mp4", .behind = true, .pack = pack};
   });
   // Two seconds at 25 frames a second, its duration known.
   play(Script{.pts = every(k40ms, 50).pts, .duration = 20'000'000}, false, "/clips/gift.mp4");
@@ -299,8 +299,10 @@ TEST_F(Playback, APowerClipBringsItsCutOutPackAndAPowerFocusThatEndsBeforeTheCli
 // come later than due (decoding slower than the clip), the clip runs past its
 // length, and a pack timed by the clock alone would end while it still shows.
 TEST_F(Playback, APowerClipsPackKeepsTheTimeOfThePictureOnShow) {
-  const auto pack = std::make_shared<const roomfx::Pack>(roomfx::Pack{.id = "glow"});
-  ctl->update([&](setup::CameraSetup& s) { s.power_clip = setup::PowerClip{.clip = "/clips/gift.mp4", .pack = pack}; });
+  const auto pack = std::make_shared<const player::roomfx::Pack>(player::roomfx::Pack{.id = "glow"});
+  ctl->update([&](player::setup::CameraSetup& s) {
+    s.power_clip = player::setup::PowerClip{.clip = "/clips/gift.mp4", .pack = pack};
+  });
   struct Case {
     const char* name;
     Duration taken_every;  // clock time between two frames taken; the clip has one every 40 ms
@@ -341,4 +343,4 @@ TEST_F(Playback, AClipMarkedForNoKeyingIsNotKeyed) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

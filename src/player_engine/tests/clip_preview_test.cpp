@@ -11,19 +11,19 @@
 
 #include "api/no_key.hpp"
 #include "fake_decoder.hpp"
-#include "player/engine/clips/clip_preview.hpp"
-#include "player/engine/clips/opener.hpp"
 #include "player/frame/cover.hpp"
+#include "player_engine/clips/clip_preview.hpp"
+#include "player_engine/clips/opener.hpp"
 #include "test_support/guarded_buffer.hpp"
 
-namespace player::engine::clip_preview {
+namespace player_engine::clip_preview {
 namespace {
 
 using namespace std::chrono_literals;
-using player::engine::testing::DecoderLog;
-using player::engine::testing::every;
-using player::engine::testing::FakeDecoder;
-using player::engine::testing::Script;
+using player_engine::testing::DecoderLog;
+using player_engine::testing::every;
+using player_engine::testing::FakeDecoder;
+using player_engine::testing::Script;
 using SteadyClock = std::chrono::steady_clock;
 
 constexpr std::uint64_t k40ms = 400'000;
@@ -205,7 +205,7 @@ TEST_P(RealClipPreview, EveryWidthIsDrawnInsideThePicture) {
     if (!*next) break;
     ++frames;
     ASSERT_EQ((*next)->data.size(), std::size_t{width} * height * 4);
-    ASSERT_TRUE(frame::key_cover_rgba(picture.span(), kPreviewWidth, kPreviewHeight, **next, true));
+    ASSERT_TRUE(player::frame::key_cover_rgba(picture.span(), kPreviewWidth, kPreviewHeight, **next, true));
     for (std::uint32_t y : {0u, kPreviewHeight - 1}) {
       const std::uint8_t* row = picture.data() + std::size_t{y} * kPreviewWidth * 4;
       if (width > 1) expect_rgba(row, 0x30, 0xC0, "left");
@@ -231,4 +231,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RealClipPreview,
                          });
 
 }  // namespace
-}  // namespace player::engine::clip_preview
+}  // namespace player_engine::clip_preview

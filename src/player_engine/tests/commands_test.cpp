@@ -13,11 +13,11 @@
 #include "json/write.hpp"
 #include "fake_decoder.hpp"
 #include "fakes.hpp"
-#include "player/engine/commands.hpp"
+#include "player_engine/commands.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 struct Commands : ::testing::Test {
   test_support::TempDir data;
   fs::path clips = data / "clips";
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   std::unique_ptr<Player> player;
@@ -178,4 +178,4 @@ TEST_F(Commands, TheClipPreviewPlaysOnlyClipsOfTheClipsFolderAndAFailureLeavesIt
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/engine/loop/frame_grid.hpp"
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/frame_grid.hpp"
+#include "player_engine/loop/worker.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -32,7 +32,7 @@ vcam_core::DecodedFrame camera_frame(std::uint8_t value = 200) {
 // requests the stop.
 struct LoopFixture : ::testing::Test {
   std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
   std::shared_ptr<Pool> pool = std::make_shared<Pool>();
@@ -353,4 +353,4 @@ TEST_F(LoopFixture, SourceTilesAreMadeWhileReadAndStopThreeSecondsLater) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,18 +1,18 @@
-#include "player/engine/device_watch.hpp"
+#include "player_engine/device_watch.hpp"
 
 #include <gtest/gtest.h>
 
 #include "showcams/showcams.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
-using setup::CameraInfo;
-using State = setup::CameraStatus::State;
+using player::setup::CameraInfo;
+using State = player::setup::CameraStatus::State;
 
 // A watcher over an in-memory camera control whose webcam list the test sets.
 struct WatchFixture : ::testing::Test {
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::expected<Webcams, std::string> listed = Webcams{};
   std::vector<Webcams> synced;
   int sources_events = 0;
@@ -23,7 +23,7 @@ struct WatchFixture : ::testing::Test {
 
   void choose(const std::string& id, State state) {
     ASSERT_TRUE(ctl->select_for(std::nullopt, id, id + " name"));
-    ctl->set_status(setup::CameraStatus{state, state == State::Failed ? "gone" : ""});
+    ctl->set_status(player::setup::CameraStatus{state, state == State::Failed ? "gone" : ""});
   }
 };
 
@@ -74,7 +74,7 @@ TEST_F(WatchFixture, AMissingChosenCameraIsReplacedByANewRealOne) {
            Case{State::Failed, {{"a", "Cam A"}, {"n", "New Cam"}}, "a"},               // still listed: kept
            Case{State::NotConnected, {{"v", "OBS Virtual Camera"}}, "a"},             // nothing real to take
        }) {
-    ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+    ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
     watcher = DeviceWatcher(ctl, DeviceWatchDeps{.list_webcams = [this] { return listed; }, .sync_devices = {}},
                             [this] { ++sources_events; });
     choose("a", c.status);
@@ -92,7 +92,7 @@ TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
   namespace event = showdirector::types::event;
   const std::vector<showcams::Framing> all{showcams::Framing::Wide, showcams::Framing::Face, showcams::Framing::Hands};
   showcams::Show show;
-  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::vector<CameraInfo> attached;
   int sources_events = 0;
   DeviceWatcher watcher(
@@ -124,4 +124,4 @@ TEST(ShowWatcher, AListerDrivesTheRegistryWithStableIds) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

@@ -4,19 +4,19 @@
 
 #include <cstring>
 
-#include "player/engine/editor/editor.hpp"
-#include "player/engine/editor/scenes_preview.hpp"
-#include "player/engine/player.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "player/scene/testing/scene_fakes.hpp"
+#include "player_engine/editor/editor.hpp"
+#include "player_engine/editor/scenes_preview.hpp"
+#include "player_engine/player.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::engine::editor {
+namespace player_engine::editor {
 namespace {
 
 using namespace std::chrono_literals;
 using player::frame::testing::solid;
-using scene::testing::item;
+using player::scene::testing::item;
 
 constexpr std::size_t kDrawnBytes = 8 + std::size_t{360} * 640 * 4;  // 921,608
 constexpr std::size_t kAirBytes = 8 + kPreviewBytes;               // 518,408
@@ -25,8 +25,8 @@ class EditorPreview : public ::testing::Test {
  protected:
   EditorPreview() {
     pool_.publish({{std::nullopt, current_}, {std::string("cam-b"), other_}});
-    EXPECT_TRUE(ctl_.change(false, {.rev = true, .apply_live = false, .save = false}, [](setup::Settings& s) {
-      setup::sources::Source source;
+    EXPECT_TRUE(ctl_.change(false, {.rev = true, .apply_live = false, .save = false}, [](player::setup::Settings& s) {
+      player::setup::sources::Source source;
       source.id = "b";
       source.camera = "cam-b";
       s.sources.push_back(source);
@@ -66,8 +66,8 @@ class EditorPreview : public ::testing::Test {
   base::Clock::Instant t0_ = base::Clock::Instant{} + 100s;
   std::shared_ptr<DraftCell> draft_ = std::make_shared<DraftCell>();
   std::shared_ptr<FrameSlot> slot_ = std::make_shared<FrameSlot>();
-  Editor editor_{draft_, slot_, scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_)}};
-  setup::CameraCtl ctl_{std::nullopt};
+  Editor editor_{draft_, slot_, player::scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_)}};
+  player::setup::CameraCtl ctl_{std::nullopt};
   Pool pool_;
   std::shared_ptr<LatestCamera> current_ = std::make_shared<LatestCamera>();
   std::shared_ptr<LatestCamera> other_ = std::make_shared<LatestCamera>();
@@ -194,8 +194,8 @@ class GpuOnlyInput : public scene_src::SceneInput {
 TEST_F(EditorPreview, AGpuOnlyPictureIsReadBackThreeTimesThenKeptUntilItChanges) {
   std::uint64_t input_seq = 1;
   Editor editor(draft_, slot_,
-                scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_),
-                                   .open = [&](std::string_view, const json::Value&)
+                player::scene::ShowOptions{.clock = test_support::HeldClock::moving(t0_),
+                                           .open = [&](std::string_view, const json::Value&)
                                        -> std::expected<std::unique_ptr<scene_src::SceneInput>, std::string> {
                                      return std::make_unique<GpuOnlyInput>(input_seq);
                                    }});
@@ -224,12 +224,12 @@ TEST(ScenesPreview, WantsEachVisibleCameraSourceOnce) {
   s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "camera", {0, 0, 1, 1}, R"({"source":"x"})"),
              item("c", "camera", {0, 0, 1, 1}, R"({"source":"y"})", 0, true), item("d", "camera", {0, 0, 1, 1}, R"({"source":5})"),
              item("e", "image", {0, 0, 1, 1}, R"({"source":"z"})")};
-  EXPECT_EQ(engine::preview_camera_sources(s), (std::vector<std::string>{"x", ""}));
+  EXPECT_EQ(player_engine::preview_camera_sources(s), (std::vector<std::string>{"x", ""}));
 }
 
 TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
   PlayerShared shared;
-  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   int launches = 0;
   Player player(Hooks{}, shared, [&](Player&) {
     ++launches;
@@ -240,7 +240,7 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
   s.id = "s1";
   s.items = {item("a", "camera", {0, 0, 1, 1}, R"({"source":"x"})"), item("b", "image")};
 
-  const auto first = engine::scenes_preview(player, s);
+  const auto first = player_engine::scenes_preview(player, s);
   ASSERT_FALSE(first);  // the open's error, after the draft was stored
   EXPECT_EQ(first.error().code, "play_failed");
   EXPECT_EQ(shared.ctl->editor_sources(), (std::vector<std::string>{"x"}));
@@ -249,12 +249,12 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
   ASSERT_TRUE(shared.draft->get().scene);
   EXPECT_EQ(shared.draft->get().scene->id, "s1");
 
-  (void)engine::scenes_preview(player, s);  // the same sources: the pool is not asked again
+  (void)player_engine::scenes_preview(player, s);  // the same sources: the pool is not asked again
   EXPECT_EQ(shared.ctl->rev(), rev + 1);
   EXPECT_EQ(shared.draft->get().changes, 2u);
 
   shared.scene_preview->set({.seq = 4, .bytes = {1, 2, 3}});
-  EXPECT_TRUE(engine::scenes_preview(player, std::nullopt));
+  EXPECT_TRUE(player_engine::scenes_preview(player, std::nullopt));
   EXPECT_TRUE(shared.ctl->editor_sources().empty());
   EXPECT_EQ(shared.scene_preview->get().seq, 0u);
   EXPECT_TRUE(shared.scene_preview->get().bytes.empty());
@@ -264,4 +264,4 @@ TEST(ScenesPreview, StoresTheDraftWantsItsSourcesAndOpensThePlayer) {
 }
 
 }  // namespace
-}  // namespace player::engine::editor
+}  // namespace player_engine::editor

@@ -11,7 +11,7 @@
 
 #include "vcam_core/decoder.hpp"
 
-namespace player::engine::testing {
+namespace player_engine::testing {
 
 struct DecoderLog {
   std::atomic<int> decoded{0};
@@ -72,4 +72,4 @@ class FakeDecoder final : public vcam_core::VideoDecoder {
   std::size_t calls_ = 0;
 };
 
-}  // namespace player::engine::testing
+}  // namespace player_engine::testing

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/clock.hpp"
-#include "player/engine/loop/composer.hpp"
-#include "player/engine/previews.hpp"
+#include "player_engine/loop/composer.hpp"
+#include "player_engine/previews.hpp"
 #include "vcam_core/sink.hpp"
 
-namespace player::engine::testing {
+namespace player_engine::testing {
 
 // The clock's reading when a test starts, well after its epoch.
 inline const base::Clock::Instant kT0 = base::Clock::Instant{} + std::chrono::seconds(100);
@@ -153,7 +153,7 @@ class FakeComposer final : public LoopComposer {
     card_.assign(kPreviewBytes, 9);
   }
 
-  std::expected<bool, std::string> compose(compose::Frame in) override {
+  std::expected<bool, std::string> compose(player::compose::Frame in) override {
     const bool painted = [&] {
       std::lock_guard lock(overlay_->mutex);
       return !overlay_->rgba.empty();
@@ -170,8 +170,8 @@ class FakeComposer final : public LoopComposer {
     }
     return true;
   }
-  void update(const compose::Settings& settings) override {
-    if (const auto* clip = settings.as<compose::NewClip>()) {
+  void update(const player::compose::Settings& settings) override {
+    if (const auto* clip = settings.as<player::compose::NewClip>()) {
       std::lock_guard lock(log_->clips_mutex);
       log_->new_clips.emplace_back(clip->needs_key, clip->may_be_light);
     }
@@ -202,4 +202,4 @@ class FakeComposer final : public LoopComposer {
   std::vector<std::uint8_t> bgra_, nv12_, preview_, card_;
 };
 
-}  // namespace player::engine::testing
+}  // namespace player_engine::testing

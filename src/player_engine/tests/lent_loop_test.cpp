@@ -5,12 +5,12 @@
 
 #include "fakes.hpp"
 #include "player/frame/jpeg.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/loop/worker.hpp"
 #include "vcam_core/nv12.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,7 +42,7 @@ struct Seen {
 
 Seen run_loop(bool lends) {
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(kT0);
-  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   ctl->preview_shown.store(true);
   auto pool = std::make_shared<Pool>();
   auto camera = std::make_shared<LatestCamera>();
@@ -50,7 +50,7 @@ Seen run_loop(bool lends) {
   camera->active.store(true);
   camera->store(camera_picture(0), true);
 
-  compose::ComposerOptions options;
+  player::compose::ComposerOptions options;
   options.clock = clock;
   auto log = std::make_shared<SinkLog>();
   auto preview = std::make_shared<FrameSlot>();
@@ -121,11 +121,11 @@ TEST(LentLoop, ProcessorFramesInLentSurfacesReachTheSinkAndThePageAsBytesFramesD
     made.push_back(i);
     std::vector<std::uint8_t> nv12;
     ASSERT_TRUE(vcam_core::bgra_to_nv12(lent.frames[i - 1], 1080, 1920, nv12));
-    EXPECT_EQ(lent.jpegs[i], frame::preview_jpeg_base64(nv12, 1080, 1920, 4).value()) << "JPEG preview " << i;
+    EXPECT_EQ(lent.jpegs[i], player::frame::preview_jpeg_base64(nv12, 1080, 1920, 4).value()) << "JPEG preview " << i;
   }
   ASSERT_GE(made.size(), 2u);
   for (std::size_t k = 1; k < made.size(); ++k) EXPECT_EQ(made[k] - made[k - 1], 16u) << k;
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

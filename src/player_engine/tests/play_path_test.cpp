@@ -5,11 +5,11 @@
 #include <fstream>
 
 #include "fakes.hpp"
-#include "player/engine/clips/clip_path.hpp"
-#include "player/engine/clips/play.hpp"
+#include "player_engine/clips/clip_path.hpp"
+#include "player_engine/clips/play.hpp"
 #include "test_support/temp_dir.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,7 +93,7 @@ TEST(ClipsDir, IsMadeWhenMissingAndReportsResolverAndFileSystemErrors) {
 
 // A player whose launcher only hands out a channel the test reads.
 struct PlayPath : ClipsFolder {
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<CmdChannel> commands = std::make_shared<CmdChannel>(kCommandCapacity);
   std::vector<std::pair<std::string, std::string>> events;
   int launches = 0;
@@ -122,24 +122,24 @@ TEST_F(PlayPath, ATestProfileKeepsOffTheSharedCameraUnlessARuleLetsItPlay) {
     const char* name;
     std::optional<std::string> profile, vcam;
     bool output;
-    setup::Mode mode;
+    player::setup::Mode mode;
     bool preview;
     bool needs_camera;
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"no profile", std::nullopt, std::nullopt, true, setup::Mode::Camera, false, true, true},
-      {"profile", "test", std::nullopt, true, setup::Mode::Camera, false, false, false},
-      {"exact switch", "test", "1", true, setup::Mode::Camera, false, true, true},
-      {"switch with a blank", "test", "1 ", true, setup::Mode::Camera, false, false, false},
-      {"layer mode", "test", std::nullopt, true, setup::Mode::Layer, false, true, true},
-      {"output off, preview shown", "test", std::nullopt, false, setup::Mode::Camera, true, false, true},
-      {"... but the camera is needed", "test", std::nullopt, false, setup::Mode::Camera, true, true, false},
-      {"output off, no preview", "test", std::nullopt, false, setup::Mode::Camera, false, false, false},
+      {"no profile", std::nullopt, std::nullopt, true, player::setup::Mode::Camera, false, true, true},
+      {"profile", "test", std::nullopt, true, player::setup::Mode::Camera, false, false, false},
+      {"exact switch", "test", "1", true, player::setup::Mode::Camera, false, true, true},
+      {"switch with a blank", "test", "1 ", true, player::setup::Mode::Camera, false, false, false},
+      {"layer mode", "test", std::nullopt, true, player::setup::Mode::Layer, false, true, true},
+      {"output off, preview shown", "test", std::nullopt, false, player::setup::Mode::Camera, true, false, true},
+      {"... but the camera is needed", "test", std::nullopt, false, player::setup::Mode::Camera, true, true, false},
+      {"output off, no preview", "test", std::nullopt, false, player::setup::Mode::Camera, false, false, false},
   };
   for (const Case& c : cases) {
     make_player(c.profile, c.vcam);
-    ctl->update([&](setup::CameraSetup& s) {
+    ctl->update([&](player::setup::CameraSetup& s) {
       s.settings.output = c.output;
       s.settings.mode = c.mode;
     });
@@ -213,4 +213,4 @@ TEST_F(PlayPath, TheCameraIsTakenOnlyWhenNeededAndAfterShutdownThePlayerIsStoppe
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

@@ -6,16 +6,16 @@
 
 #include "base/thread_keeper.hpp"
 #include "fakes.hpp"
-#include "player/engine/clips/play.hpp"
-#include "player/engine/device_watch.hpp"
-#include "player/engine/player.hpp"
-#include "player/engine/start.hpp"
+#include "player_engine/clips/play.hpp"
+#include "player_engine/device_watch.hpp"
+#include "player_engine/player.hpp"
+#include "player_engine/start.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/test_data.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -57,7 +57,7 @@ struct PlayerFixture : ::testing::Test {
   Events events;
   std::shared_ptr<SinkLog> sink_log = std::make_shared<SinkLog>();
   std::shared_ptr<FakeComposer::Log> composer_log = std::make_shared<FakeComposer::Log>();
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   PlayerShared shared;
   FakeSinkOptions sink_options;
   std::atomic<bool> clip_open_ended{false};
@@ -260,7 +260,7 @@ TEST_F(PlayerFixture, StateChangesAndCameraStatusesBecomeEvents) {
   auto player = start_with(hooks, shared, deps());
   ASSERT_TRUE(player->send(Play{.path = "/clips/a.mp4", .media = Unopened{"/clips/a.mp4"}, .looping = false}));
   ASSERT_TRUE(eventually([&] { return !events.copy().empty(); }));
-  ctl->set_status(setup::CameraStatus{setup::CameraStatus::State::Live, ""});
+  ctl->set_status(player::setup::CameraStatus{player::setup::CameraStatus::State::Live, ""});
   player->shutdown();
 
   const auto list = events.copy();
@@ -395,4 +395,4 @@ TEST(PlayerState, WritesItsFourKeysInOrderWithNullsAndEscapes) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

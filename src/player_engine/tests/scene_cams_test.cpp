@@ -5,18 +5,18 @@
 #include <future>
 
 #include "player/scene/testing/scene_fakes.hpp"  // the scene tests' recording compositor
-#include "player/engine/loop/scene_cams.hpp"
-#include "player/engine/loop/studio_composer.hpp"
+#include "player_engine/loop/scene_cams.hpp"
+#include "player_engine/loop/studio_composer.hpp"
 #include "source_of.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
-using scene::testing::Call;
-using scene::testing::item;
-using scene::testing::RecordingGpu;
+using player::scene::testing::Call;
+using player::scene::testing::item;
+using player::scene::testing::RecordingGpu;
 
 vcam_core::DecodedFrame solid_frame(std::uint8_t blue, std::uint64_t pts) {
   vcam_core::DecodedFrame f;
@@ -30,8 +30,8 @@ using testing::source;
 TEST(SceneCams, SourcesMatchTheSlotOfTheirCamera) {
   const auto desk = std::make_shared<LatestCamera>(), main = std::make_shared<LatestCamera>();
   const std::vector<Entry> slots = {{"usb-desk", desk}, {"video-desk", desk}, {std::nullopt, main}};
-  const std::vector<setup::sources::Source> sources = {source("a", "usb-desk"), source("b", "video-desk"),
-                                                       source("c", std::nullopt), source("d", "unplugged")};
+  const std::vector<player::setup::sources::Source> sources = {source("a", "usb-desk"), source("b", "video-desk"),
+                                                               source("c", std::nullopt), source("d", "unplugged")};
   struct Case {
     const char* id;
     bool listed;
@@ -59,9 +59,9 @@ const Call* last_layer(const std::vector<Call>& calls, std::string_view op, std:
 TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
   const auto clock = test_support::HeldClock::moving();
   auto gpu = std::make_shared<RecordingGpu*>(nullptr);
-  compose::ComposerOptions options;
+  player::compose::ComposerOptions options;
   options.clock = clock;
-  options.make_gpu = [gpu]() -> std::expected<std::unique_ptr<compose::GpuCompositor>, std::string> {
+  options.make_gpu = [gpu]() -> std::expected<std::unique_ptr<player::compose::GpuCompositor>, std::string> {
     auto made = std::make_unique<RecordingGpu>();
     *gpu = made.get();
     return made;
@@ -72,9 +72,9 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
   desk->store(solid_frame(10, 100), true);
   main->store(solid_frame(200, 100), true);
   const std::vector<Entry> slots = {{"usb-desk", desk}, {"video-desk", desk}, {"front", main}};
-  const std::vector<setup::sources::Source> sources = {source("a", "usb-desk"), source("b", "video-desk"),
-                                                       source("c", "front"), source("d", "unplugged")};
-  const auto scene = std::make_shared<scenes::Scene>(scene::testing::scene_of({
+  const std::vector<player::setup::sources::Source> sources = {source("a", "usb-desk"), source("b", "video-desk"),
+                                                               source("c", "front"), source("d", "unplugged")};
+  const auto scene = std::make_shared<scenes::Scene>(player::scene::testing::scene_of({
       item("1", "camera", {0, 0, 0.5, 0.5}, R"({"source":"a"})"),
       item("2", "camera", {0.5, 0, 0.5, 0.5}, R"({"source":"b"})"),
       item("3", "camera", {0, 0.5, 0.5, 0.5}, R"({"source":"c"})"),
@@ -92,7 +92,7 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
   const auto compose_frame = [&] {
     return std::async(std::launch::async, [&] {
       return main->with_frame([&](const vcam_core::DecodedFrame* live) {
-        return composer.compose(compose::Frame{.camera = live}).value_or(false);
+        return composer.compose(player::compose::Frame{.camera = live}).value_or(false);
       });
     });
   };
@@ -124,4 +124,4 @@ TEST(SceneCams, OneCameraUnderTwoSourcesIsLockedOnceAndSharedByBoth) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

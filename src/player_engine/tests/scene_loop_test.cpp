@@ -14,22 +14,22 @@
 #include "player/scene/testing/scene_fakes.hpp"
 #include "gpu/testing/software_driver.hpp"
 #include "player/gpu_compose/studio_gpu.hpp"
-#include "player/engine/loop/studio_composer.hpp"
-#include "player/engine/loop/worker.hpp"
+#include "player_engine/loop/studio_composer.hpp"
+#include "player_engine/loop/worker.hpp"
 #include "player/scene/feed.hpp"
 #include "scenes/scene.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::FakeSink;
 using testing::FakeSinkOptions;
 using testing::SinkLog;
-using scene::testing::item;
+using player::scene::testing::item;
 
 constexpr std::uint32_t kW = 1080;
 
@@ -77,8 +77,8 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   const bool on_gpu = GetParam();
   if (on_gpu) gpu::testing::use_software_driver();
   test_support::TempDir dir;
-  const auto scene_feed = std::make_shared<scene::LockedFeed>();
-  scene::feed(*scene_feed, stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
+  const auto scene_feed = std::make_shared<player::scene::LockedFeed>();
+  player::scene::feed(*scene_feed, stagerules::event::Like{.count = 500}, dir.path());  // the goal counts likes against its 1000
 
   std::mutex scene_mutex;
   auto saved = std::make_shared<scenes::Scene>();
@@ -92,9 +92,9 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   std::atomic<std::uint64_t> scene_changes{1};
 
   const std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving(base::Clock::Instant{} + 100s);
-  auto ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  ASSERT_TRUE(ctl->change(true, {.rev = true, .apply_live = true, .save = false}, [](setup::Settings& s) {
-    setup::sources::Source source;
+  auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
+  ASSERT_TRUE(ctl->change(true, {.rev = true, .apply_live = true, .save = false}, [](player::setup::Settings& s) {
+    player::setup::sources::Source source;
     source.id = "scene:s1";
     s.sources.push_back(source);
     s.live = "scene:s1";
@@ -108,10 +108,10 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   for (std::uint32_t i = 0; i < frame.width * frame.height; ++i) frame.data.insert(frame.data.end(), {200, 60, 30, 255});
   camera->store(frame, true);
 
-  compose::ComposerOptions options;
+  player::compose::ComposerOptions options;
   options.clock = clock;
-  if (on_gpu) options.make_gpu = gpu_compose::make_compositor(gpu::testing::validating_instance());
-  auto studio_composer = std::make_unique<StudioComposer>(std::move(options), compose::StudioSources{},
+  if (on_gpu) options.make_gpu = player::gpu_compose::make_compositor(gpu::testing::validating_instance());
+  auto studio_composer = std::make_unique<StudioComposer>(std::move(options), player::compose::StudioSources{},
                                                           ComposerShares{.scene_feed = scene_feed});
   StudioComposer& composer = *studio_composer;
 
@@ -125,8 +125,8 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   auto log = std::make_shared<SinkLog>();
   std::stop_source stopping;
   std::vector<std::uint8_t> before, after;
-  const compose::SceneShow* first_show = nullptr;
-  const compose::SceneShow* last_show = nullptr;
+  const player::compose::SceneShow* first_show = nullptr;
+  const player::compose::SceneShow* last_show = nullptr;
   bool drawn_on_gpu = false;
   FakeSinkOptions sink;
   sink.on_push = [&](std::size_t count) {
@@ -187,4 +187,4 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, SceneLoop, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Gpu" : "Processor"; });
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

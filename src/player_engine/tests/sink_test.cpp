@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fakes.hpp"
-#include "player/engine/sink/retry_sink.hpp"
-#include "player/engine/sink/tee_sink.hpp"
+#include "player_engine/sink/retry_sink.hpp"
+#include "player_engine/sink/tee_sink.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
@@ -20,7 +20,7 @@ const vcam_core::SinkFrame kFrame{kBytes, 2, 2, vcam_core::PixelFormat::Bgra};
 // A retry sink on a held clock whose reopen calls are counted and answered by `reopen_ok`.
 struct RetryFixture : ::testing::Test {
   std::shared_ptr<base::Clock> clock = test_support::HeldClock::moving();
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SinkLog> log = std::make_shared<SinkLog>();
   int reopens = 0;
   bool reopen_ok = true;
@@ -172,4 +172,4 @@ TEST(TeeSink, TheSinkComesBackUnwrappedWhenOffOrWithoutASender) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

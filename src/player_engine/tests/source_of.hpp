@@ -5,13 +5,13 @@
 
 #include "player/setup/sources.hpp"
 
-namespace player::engine::testing {
+namespace player_engine::testing {
 
-inline setup::sources::Source source(std::string id, std::optional<std::string> camera) {
-  setup::sources::Source s;
+inline player::setup::sources::Source source(std::string id, std::optional<std::string> camera) {
+  player::setup::sources::Source s;
   s.id = std::move(id);
   s.camera = std::move(camera);
   return s;
 }
 
-}  // namespace player::engine::testing
+}  // namespace player_engine::testing

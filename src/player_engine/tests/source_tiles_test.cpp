@@ -6,18 +6,18 @@
 #include <chrono>
 #include <thread>
 
-#include "player/engine/loop/tile_demand.hpp"
-#include "player/engine/loop/tile_maker.hpp"
 #include "player/setup/sources.hpp"
+#include "player_engine/loop/tile_demand.hpp"
+#include "player_engine/loop/tile_maker.hpp"
 #include "player_setup_preview/preview_commands.hpp"
 #include "source_of.hpp"
 #include "vision/testing/scripted_detector.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 using namespace std::chrono_literals;
-using setup::sources::Source;
+using player::setup::sources::Source;
 
 base::Clock::Instant at(std::chrono::milliseconds ms) { return base::Clock::Instant{} + ms; }
 
@@ -26,7 +26,7 @@ TEST(SourceThumbs, PublicationsCountAndReadersSeeOnlyNewerLists) {
   EXPECT_FALSE(thumbs.newer(0));
   thumbs.publish(TileKind::Thumbnails, {{"s1", {1, 2}}});
   ASSERT_TRUE(thumbs.newer(0));
-  EXPECT_EQ(*thumbs.newer(0), (setup::Tiles{1, {{"s1", {1, 2}}}}));
+  EXPECT_EQ(*thumbs.newer(0), (player::setup::Tiles{1, {{"s1", {1, 2}}}}));
   EXPECT_FALSE(thumbs.newer(1));
   EXPECT_TRUE(thumbs.holds_tiles(TileKind::Thumbnails));
   EXPECT_FALSE(thumbs.holds_tiles(TileKind::Wall));
@@ -45,7 +45,7 @@ TEST(SourceThumbs, TheCommandsWaitForAPublicationAndCountEveryLook) {
     thumbs.publish(TileKind::Wall, {{"w", std::vector<std::uint8_t>(3, 7)}});
   });
   const auto body = player_setup_preview::wall_tiles(thumbs, 0, 10s);
-  EXPECT_EQ(body, setup::thumbs_body(setup::Tiles{1, {{"w", std::vector<std::uint8_t>(3, 7)}}}));
+  EXPECT_EQ(body, player::setup::thumbs_body(player::setup::Tiles{1, {{"w", std::vector<std::uint8_t>(3, 7)}}}));
 }
 
 // One tick of the demand rule: the reads counted since the tick before.
@@ -103,22 +103,22 @@ struct FakeDrawer : TileDrawer {
   bool gpu = true;
   std::optional<std::string> fail;
   std::optional<gpu_compositor::Transform> on_air;
-  std::vector<std::vector<compose::TileJob>> passes;
+  std::vector<std::vector<player::compose::TileJob>> passes;
   std::vector<TileKind> dropped;
   std::vector<std::uint32_t> kept_probes;
 
   bool ensure_gpu() override { return gpu; }
-  std::expected<compose::DrawnTiles, std::string> draw_tiles(TileKind,
-                                                             std::span<const compose::TileJob> jobs) override {
+  std::expected<player::compose::DrawnTiles, std::string> draw_tiles(
+      TileKind, std::span<const player::compose::TileJob> jobs) override {
     passes.emplace_back(jobs.begin(), jobs.end());
     if (fail) return std::unexpected(*fail);
-    compose::DrawnTiles tiles;
+    player::compose::DrawnTiles tiles;
     for (std::size_t i = 0; i < jobs.size(); ++i) tiles.emplace_back(i, std::vector<std::uint8_t>{jobs[i].frame->data[0]});
     return tiles;
   }
   void drop_tiles(TileKind kind) override { dropped.push_back(kind); }
   void keep_probes(std::span<const std::uint32_t> ids) override { kept_probes.assign(ids.begin(), ids.end()); }
-  std::optional<gpu_compositor::Transform> on_air_framing(const look::Look&) override { return on_air; }
+  std::optional<gpu_compositor::Transform> on_air_framing(const player::look::Look&) override { return on_air; }
   vision::follow::GpuProbe* gpu_probe() override { return nullptr; }
 };
 
@@ -142,7 +142,7 @@ class TileMaking : public ::testing::Test {
     return holder;
   }
   void set_sources(std::vector<Source> sources, std::optional<std::string> live = std::nullopt) {
-    ctl->update([&](setup::CameraSetup& s) {
+    ctl->update([&](player::setup::CameraSetup& s) {
       s.settings.sources = std::move(sources);
       s.settings.live = std::move(live);
     });
@@ -158,7 +158,7 @@ class TileMaking : public ::testing::Test {
 
   std::vector<Entry> entries;
   std::shared_ptr<Pool> pool = std::make_shared<Pool>();
-  std::shared_ptr<setup::CameraCtl> ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   std::shared_ptr<SourceThumbs> thumbs = std::make_shared<SourceThumbs>();
   vision::testing::ScriptedDetector detector;
   TileMaker maker{pool, ctl, thumbs, detector.set_up()};
@@ -227,7 +227,7 @@ TEST_F(TileMaking, OnlyANewFrameOrASettingsChangeDrawsAgain) {
   EXPECT_TRUE(make());
   EXPECT_EQ(drawer.passes.size(), 2u);
   // A look edit of the source (as `setup_look` makes it) moves the revision.
-  ASSERT_TRUE(ctl->change(false, {.look_rev = true}, [](setup::Settings& s) {
+  ASSERT_TRUE(ctl->change(false, {.look_rev = true}, [](player::setup::Settings& s) {
     s.sources[0].look.brightness = 10;
     return true;
   }));
@@ -250,7 +250,7 @@ TEST_F(TileMaking, WithoutAGpuOrOnAGpuFailureOnlyEmptyLists) {
   EXPECT_TRUE(ids().empty());
   EXPECT_TRUE(drawer.passes.empty());
   EXPECT_TRUE(maker.make(TileKind::Wall, nullptr, at(0ms)));
-  EXPECT_EQ(thumbs->read_wall(0), (setup::Tiles{1, {}}));
+  EXPECT_EQ(thumbs->read_wall(0), (player::setup::Tiles{1, {}}));
 
   drawer.gpu = true;
   drawer.fail = "device lost";
@@ -271,12 +271,12 @@ TEST_F(TileMaking, TheLiveSourceShowsTheOnAirFramingOnlyWhileTheLayerHoldsItsLoo
   ASSERT_TRUE(make());
   const auto& jobs = drawer.passes.at(0);
   EXPECT_EQ(jobs[0].place, framing);
-  EXPECT_EQ(jobs[1].place, look::Look{}.sanitized().transform());  // not live: its own look
+  EXPECT_EQ(jobs[1].place, player::look::Look{}.sanitized().transform());  // not live: its own look
   drawer.on_air.reset();
-  ASSERT_TRUE(ctl->change(false, {.look_rev = true}, [](setup::Settings&) { return true; }));
+  ASSERT_TRUE(ctl->change(false, {.look_rev = true}, [](player::setup::Settings&) { return true; }));
   ASSERT_TRUE(make());
   EXPECT_EQ(drawer.passes.at(1)[0].place, live.look.sanitized().transform());
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

@@ -1,6 +1,6 @@
 // Stills kept as picture files: a new file each time, never over another
 // file or through a link, and only for JPEG bytes.
-#include "player/engine/still.hpp"
+#include "player_engine/still.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "test_support/temp_dir.hpp"
 
-namespace player::engine {
+namespace player_engine {
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,4 +86,4 @@ TEST_F(Stills, BytesThatAreNoPictureOrAFolderThatCannotBeMadeAreRefused) {
 }
 
 }  // namespace
-}  // namespace player::engine
+}  // namespace player_engine

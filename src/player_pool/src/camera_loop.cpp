@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
-using setup::CameraStatus;
+using player::setup::CameraStatus;
 using State = CameraStatus::State;
 using RealClock = std::chrono::steady_clock;
 constexpr std::size_t kSampleStep = 97;
@@ -137,7 +137,7 @@ bool is_picture(const vcam_core::DecodedFrame& frame) {
 }
 
 CameraStatus status_of(const CameraError& error) {
-  if (error.fault) return setup::fault_status(*error.fault);
+  if (error.fault) return player::setup::fault_status(*error.fault);
   return CameraStatus::failed(error.text);
 }
 
@@ -213,4 +213,4 @@ void camera_loop(const SourceRun& run) {
   }
 }
 
-}  // namespace player::pool
+}  // namespace player_pool

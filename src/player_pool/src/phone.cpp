@@ -1,10 +1,10 @@
-#include "player/pool/phone.hpp"
+#include "player_pool/phone.hpp"
 
 
 #include <functional>
 #include <memory>
 
-namespace player::pool::phone {
+namespace player_pool::phone {
 namespace {
 
 using Steady = std::chrono::steady_clock;
@@ -39,8 +39,8 @@ std::string lane_key(std::uint32_t lane) { return lane == 0 ? "phone" : "phone" 
 
 }  // namespace
 
-std::shared_ptr<compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) {
-  class Lanes final : public compose::PhoneLanes {
+std::shared_ptr<player::compose::PhoneLanes> phone_lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) {
+  class Lanes final : public player::compose::PhoneLanes {
    public:
     explicit Lanes(std::shared_ptr<phone_decode::PhoneStores> pictures) : pictures_(std::move(pictures)) {}
     void with_lane(std::uint32_t lane, const std::function<void(const gpu_compositor::PhoneFrame*)>& use) override {
@@ -65,10 +65,11 @@ std::expected<SourcePtr, CameraError> open(const Phones& phones, std::uint32_t l
   if (lane == 0 && phones.posted->fresh(kOpenSeconds)) return std::make_unique<PhoneCamera>(phones.posted);
   const auto at = phones.pictures->lane(lane).last_frame();
   if (at && Steady::now() - *at < kOpenWindow) return std::make_unique<GpuPhone>(phones.pictures, lane);
-  return std::unexpected(CameraError::of(setup::CameraFault::NotConnected).within("Phone not connected"));
+  return std::unexpected(CameraError::of(player::setup::CameraFault::NotConnected).within("Phone not connected"));
 }
 
-void list_phone(const Phones& phones, std::vector<setup::CameraInfo>& list, const std::optional<std::string>& current) {
+void list_phone(const Phones& phones, std::vector<player::setup::CameraInfo>& list,
+                const std::optional<std::string>& current) {
   for (std::uint32_t lane = 0; lane < kLanes; ++lane) {
     const std::string key = lane_key(lane);
     const auto at = phones.pictures->lane(lane).last_frame();
@@ -76,8 +77,8 @@ void list_phone(const Phones& phones, std::vector<setup::CameraInfo>& list, cons
         at && std::chrono::duration_cast<std::chrono::seconds>(Steady::now() - *at).count() <= kListedSeconds;
     const bool posted = lane == 0 && phones.posted->fresh(kListedPostSeconds);
     if (fresh || posted || current == key)
-      list.push_back({key, setup::lane_name(lane)});
+      list.push_back({key, player::setup::lane_name(lane)});
   }
 }
 
-}  // namespace player::pool::phone
+}  // namespace player_pool::phone

@@ -1,4 +1,4 @@
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "player/frame/yuv.hpp"
 
-namespace player::pool::phone {
+namespace player_pool::phone {
 namespace {
 
 constexpr std::uint32_t kLargestSide = 1920;
@@ -32,8 +32,8 @@ std::size_t frame_bytes(std::uint32_t width, std::uint32_t height, PhoneFormat f
 std::expected<void, std::string> to_bgra(const std::vector<std::uint8_t>& in, std::uint32_t w, std::uint32_t h,
                                          PhoneFormat format, std::vector<std::uint8_t>& out) {
   switch (format) {
-    case PhoneFormat::I420: return frame::i420_to_bgra(in, w, h, out);
-    case PhoneFormat::Nv12: return frame::nv12_to_bgra(in, w, h, out);
+    case PhoneFormat::I420: return player::frame::i420_to_bgra(in, w, h, out);
+    case PhoneFormat::Nv12: return player::frame::nv12_to_bgra(in, w, h, out);
     case PhoneFormat::Rgba:
       out.assign(in.begin(), in.end());
       for (std::size_t i = 0; i + 3 < out.size(); i += 4) std::swap(out[i], out[i + 2]);
@@ -149,4 +149,4 @@ std::expected<std::optional<vcam_core::DecodedFrame>, CameraError> PhoneCamera::
   return std::optional(std::move(frame));
 }
 
-}  // namespace player::pool::phone
+}  // namespace player_pool::phone

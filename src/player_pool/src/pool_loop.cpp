@@ -3,24 +3,24 @@
 #include <algorithm>
 
 #include "base/thread_keeper.hpp"
-#include "player/pool/pool_loop.hpp"
 #include "player/setup/sources.hpp"
+#include "player_pool/pool_loop.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
-using setup::CameraStatus;
-using setup::Settings;
+using player::setup::CameraStatus;
+using player::setup::Settings;
 
 struct Slot {
-  std::shared_ptr<engine::LatestCamera> latest;
+  std::shared_ptr<player_engine::LatestCamera> latest;
   std::stop_source stop;
   std::shared_ptr<std::atomic<bool>> shown;
-  std::shared_ptr<engine::Locked<CameraStatus>> status;
+  std::shared_ptr<player_engine::Locked<CameraStatus>> status;
   CameraKey key;
   std::vector<CameraKey> aliases;
   CameraKey primary;
-  std::optional<setup::CameraMode> mode;
+  std::optional<player::setup::CameraMode> mode;
 };
 
 struct Snapshot {
@@ -37,7 +37,7 @@ struct Group {
 };
 
 // The capture mode of the first source on `camera` that has one.
-std::optional<setup::CameraMode> mode_of(const Settings& settings, const CameraKey& camera) {
+std::optional<player::setup::CameraMode> mode_of(const Settings& settings, const CameraKey& camera) {
   for (const auto& source : settings.sources)
     if (source.camera == camera && source.camera_mode) return source.camera_mode;
   return std::nullopt;
@@ -47,16 +47,16 @@ void append_new(std::vector<CameraKey>& keys, const CameraKey& key) {
   if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
 }
 
-std::vector<CameraKey> wanted_keys(const Snapshot& snap, const setup::CameraSetup& setup) {
+std::vector<CameraKey> wanted_keys(const Snapshot& snap, const player::setup::CameraSetup& setup) {
   const Settings& settings = setup.settings;
   std::vector<CameraKey> keys;
   if (snap.wanted) {
-    keys = setup::sources::warm_set(settings, snap.preview ? setup.viewing : std::nullopt);
+    keys = player::setup::sources::warm_set(settings, snap.preview ? setup.viewing : std::nullopt);
     for (const auto& key : snap.warm) append_new(keys, key);
   }
   for (const auto& id : setup.editor_sources) {
     const auto source = std::find_if(settings.sources.begin(), settings.sources.end(),
-                                     [&](const setup::sources::Source& s) { return s.id == id; });
+                                     [&](const player::setup::sources::Source& s) { return s.id == id; });
     append_new(keys, source != settings.sources.end() ? source->camera : settings.camera);
   }
   return keys;
@@ -77,14 +77,14 @@ std::vector<Group> group(const std::vector<CameraKey>& keys, const CameraResolve
 
 class PoolThread {
  public:
-  PoolThread(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-             std::stop_token stop, std::shared_ptr<base::Clock> clock)
+  PoolThread(const PoolDeps& deps, std::shared_ptr<player::setup::CameraCtl> ctl,
+             std::shared_ptr<player_engine::Pool> pool, std::stop_token stop, std::shared_ptr<base::Clock> clock)
       : deps_(deps), ctl_(std::move(ctl)), pool_(std::move(pool)), stop_(std::move(stop)), clock_(std::move(clock)) {}
 
   void run() {
     std::optional<Snapshot> last;
     while (!stop_.stop_requested()) {
-      const std::shared_ptr<const setup::CameraSetup> setup = ctl_->setup();
+      const std::shared_ptr<const player::setup::CameraSetup> setup = ctl_->setup();
       Snapshot snap{setup->rev, setup->wanted(), ctl_->preview_shown.load(), deps_.warm()};
       if (snap != last) {
         recompute(snap, *setup);
@@ -98,7 +98,7 @@ class PoolThread {
   }
 
  private:
-  void recompute(const Snapshot& snap, const setup::CameraSetup& setup) {
+  void recompute(const Snapshot& snap, const player::setup::CameraSetup& setup) {
     const Settings& settings = setup.settings;
     const auto groups = group(wanted_keys(snap, setup), deps_.resolver);
 
@@ -126,7 +126,7 @@ class PoolThread {
     }
     if (!snap.wanted) ctl_->set_status({});
 
-    std::vector<engine::Entry> entries;
+    std::vector<player_engine::Entry> entries;
     for (const auto& slot : slots_)
       for (const auto& alias : slot.aliases) entries.emplace_back(alias, slot.latest);
     pool_->publish(std::move(entries));
@@ -138,10 +138,10 @@ class PoolThread {
     slot.aliases = g.aliases;
     slot.primary = g.aliases.front();
     slot.mode = mode_of(settings, slot.primary);
-    slot.latest = std::make_shared<engine::LatestCamera>();
+    slot.latest = std::make_shared<player_engine::LatestCamera>();
     slot.latest->active.store(true);
     slot.shown = std::make_shared<std::atomic<bool>>(false);
-    slot.status = std::make_shared<engine::Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
+    slot.status = std::make_shared<player_engine::Locked<CameraStatus>>(CameraStatus{CameraStatus::State::Opening, {}});
     SourceRun run{deps_.opener, ctl_, slot.latest, slot.shown, slot.status, slot.stop.get_token(), stop_, clock_,
                   slot.primary, deps_.timing};
     threads_.spawn_or_panic("camera-source", [run = std::move(run)] { camera_loop(run); });
@@ -149,8 +149,8 @@ class PoolThread {
   }
 
   const PoolDeps& deps_;
-  std::shared_ptr<setup::CameraCtl> ctl_;
-  std::shared_ptr<engine::Pool> pool_;
+  std::shared_ptr<player::setup::CameraCtl> ctl_;
+  std::shared_ptr<player_engine::Pool> pool_;
   std::stop_token stop_;
   std::shared_ptr<base::Clock> clock_;
   std::vector<Slot> slots_;
@@ -159,13 +159,13 @@ class PoolThread {
 
 }  // namespace
 
-void pool_loop(const PoolDeps& deps, std::shared_ptr<setup::CameraCtl> ctl, std::shared_ptr<engine::Pool> pool,
-               std::stop_token stop, std::shared_ptr<base::Clock> clock) {
+void pool_loop(const PoolDeps& deps, std::shared_ptr<player::setup::CameraCtl> ctl,
+               std::shared_ptr<player_engine::Pool> pool, std::stop_token stop, std::shared_ptr<base::Clock> clock) {
   PoolThread(deps, std::move(ctl), std::move(pool), std::move(stop), std::move(clock)).run();
 }
 
-std::function<void(const engine::PoolRun&)> pool_body(PoolDeps deps) {
-  return [deps = std::move(deps)](const engine::PoolRun& run) { pool_loop(deps, run.ctl, run.pool, run.stop, run.clock); };
+std::function<void(const player_engine::PoolRun&)> pool_body(PoolDeps deps) {
+  return [deps = std::move(deps)](const player_engine::PoolRun& run) { pool_loop(deps, run.ctl, run.pool, run.stop, run.clock); };
 }
 
-}  // namespace player::pool
+}  // namespace player_pool

@@ -1,15 +1,15 @@
-#include "player/pool/webcams.hpp"
+#include "player_pool/webcams.hpp"
 
 #include "mic_list/mic_list.hpp"
 #include "mic_list/platform.hpp"
-#include "player/pool/phone.hpp"
 #include "player/setup/matching.hpp"
+#include "player_pool/phone.hpp"
 #include "showcams/showcams.hpp"
 
-namespace player::pool::webcams {
+namespace player_pool::webcams {
 namespace {
 
-using setup::CameraFault;
+using player::setup::CameraFault;
 constexpr auto kFrameWait = std::chrono::milliseconds(100);
 
 class WebcamSource final : public CameraSource {
@@ -31,7 +31,7 @@ class WebcamSource final : public CameraSource {
 CameraError open_failure(const ::webcam::OpenError& error) {
   switch (error.fault) {
     case ::webcam::Fault::Blocked:
-      return {CameraFault::Blocked, std::string(setup::fault_text(CameraFault::Blocked)) + ": " + error.text};
+      return {CameraFault::Blocked, std::string(player::setup::fault_text(CameraFault::Blocked)) + ": " + error.text};
     case ::webcam::Fault::Busy: return {CameraFault::Busy, error.text};
     case ::webcam::Fault::NotConnected: return {CameraFault::NotConnected, error.text};
     case ::webcam::Fault::None: break;
@@ -41,19 +41,19 @@ CameraError open_failure(const ::webcam::OpenError& error) {
 
 }  // namespace
 
-std::expected<std::vector<setup::CameraInfo>, std::string> listed(::webcam::Backend& backend) {
+std::expected<std::vector<player::setup::CameraInfo>, std::string> listed(::webcam::Backend& backend) {
   auto devices = backend.devices();
   if (!devices) return std::unexpected(devices.error());
-  std::vector<setup::CameraInfo> cameras;
+  std::vector<player::setup::CameraInfo> cameras;
   for (auto& device : *devices)
-    if (!setup::is_own_camera(device.name)) cameras.push_back({std::move(device.id), std::move(device.name)});
+    if (!player::setup::is_own_camera(device.name)) cameras.push_back({std::move(device.id), std::move(device.name)});
   return cameras;
 }
 
 std::expected<SourcePtr, CameraError> open_camera(::webcam::Backend& backend, const CameraKey& key) {
   auto cameras = listed(backend);
   if (!cameras) return std::unexpected(CameraError{std::nullopt, cameras.error()});
-  const auto picked = setup::pick_camera(*cameras, key);
+  const auto picked = player::setup::pick_camera(*cameras, key);
   if (!picked) return std::unexpected(CameraError::of(CameraFault::NotConnected));
   auto capture = backend.open((*cameras)[*picked].id);
   if (!capture) return std::unexpected(open_failure(capture.error()));
@@ -80,38 +80,38 @@ CameraResolver camera_resolver(std::shared_ptr<::webcam::Backend> backend) {
         resolved.push_back(key);
         continue;
       }
-      const auto picked = cameras ? setup::pick_camera(*cameras, key) : std::nullopt;
+      const auto picked = cameras ? player::setup::pick_camera(*cameras, key) : std::nullopt;
       resolved.push_back(picked ? CameraKey((*cameras)[*picked].id) : std::nullopt);
     }
     return resolved;
   };
 }
 
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
+player_pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend) {
   return pool_deps(std::move(backend), std::make_shared<showcams::Show>(), {});
 }
 
-pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
-                         phone::Phones phones) {
-  pool::PoolDeps deps;
+player_pool::PoolDeps pool_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                                phone::Phones phones) {
+  player_pool::PoolDeps deps;
   deps.opener = camera_opener(backend, std::move(phones));
   deps.resolver = camera_resolver(backend);
   deps.warm = [cams] { return cams->warm(); };
   return deps;
 }
 
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones) {
+player_engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, const phone::Phones& phones) {
   return launch_deps(std::move(backend), std::make_shared<showcams::Show>(), phones);
 }
 
-engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
-                               const phone::Phones& phones) {
-  engine::LaunchDeps deps = engine::LaunchDeps::standard();
-  deps.pool_loop = pool::pool_body(pool_deps(backend, cams, phones));
+player_engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::shared_ptr<showcams::Show> cams,
+                                      const phone::Phones& phones) {
+  player_engine::LaunchDeps deps = player_engine::LaunchDeps::standard();
+  deps.pool_loop = player_pool::pool_body(pool_deps(backend, cams, phones));
   deps.device_watch.list_webcams = [devices = std::make_shared<BackendDevices>(backend, phones)] {
     return devices->webcams();
   };
-  deps.device_watch.sync_devices = [cams](const engine::Webcams& cameras) { cams->sync_devices(cameras); };
+  deps.device_watch.sync_devices = [cams](const player_engine::Webcams& cameras) { cams->sync_devices(cameras); };
   deps.neighbours.director_seq = [cams] { return cams->seq(); };
   deps.neighbours.director_on_air = [cams] { return cams->on_air_device(); };
   deps.show_cams = std::move(cams);
@@ -119,25 +119,26 @@ engine::LaunchDeps launch_deps(std::shared_ptr<::webcam::Backend> backend, std::
   return deps;
 }
 
-std::expected<std::vector<setup::CameraInfo>, std::string> BackendDevices::webcams() {
+std::expected<std::vector<player::setup::CameraInfo>, std::string> BackendDevices::webcams() {
   auto devices = backend_->devices();
   if (!devices) return std::unexpected(devices.error());
-  std::vector<setup::CameraInfo> cameras;
+  std::vector<player::setup::CameraInfo> cameras;
   for (auto& device : *devices) cameras.push_back({std::move(device.id), std::move(device.name)});
   return cameras;
 }
 
-void BackendDevices::append_phones(std::vector<setup::CameraInfo>& cameras, const std::optional<std::string>& current) {
+void BackendDevices::append_phones(std::vector<player::setup::CameraInfo>& cameras,
+                                   const std::optional<std::string>& current) {
   phone::list_phone(phones_, cameras, current);
 }
 
-std::expected<std::vector<setup::Mic>, std::string> BackendDevices::mics() {
+std::expected<std::vector<player::setup::Mic>, std::string> BackendDevices::mics() {
   const auto listed = mic_list::platform::endpoints();
   if (!listed) return std::unexpected(listed.error());
-  std::vector<setup::Mic> mics;
+  std::vector<player::setup::Mic> mics;
   for (auto& mic : mic_list::classify(*listed).mics)
     mics.push_back({std::move(mic.id), std::move(mic.name), mic.is_default});
   return mics;
 }
 
-}  // namespace player::pool::webcams
+}  // namespace player_pool::webcams

@@ -7,18 +7,18 @@
 
 #include "base/panic.hpp"
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 #include "test_support.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::pool::testing::eventually;
-using player::pool::testing::solid_frame;
-using player::pool::testing::StatusLog;
-using setup::CameraFault;
+using player_pool::testing::eventually;
+using player_pool::testing::solid_frame;
+using player_pool::testing::StatusLog;
+using player::setup::CameraFault;
 using FrameResult = std::expected<std::optional<vcam_core::DecodedFrame>, CameraError>;
 
 // A source whose frames come from a function; counts recycled buffers.
@@ -81,14 +81,14 @@ class CameraLoop : public ::testing::Test {
 
   std::shared_ptr<base::Clock> clock_ = test_support::HeldClock::moving();
   std::stop_source stop_;
-  std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl_ = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
   SourceRun run_{
       .opener = {},
       .ctl = ctl_,
-      .latest = std::make_shared<engine::LatestCamera>(),
+      .latest = std::make_shared<player_engine::LatestCamera>(),
       .shown = std::make_shared<std::atomic<bool>>(true),
-      .status = std::make_shared<engine::Locked<setup::CameraStatus>>(),
+      .status = std::make_shared<player_engine::Locked<player::setup::CameraStatus>>(),
       .stop = stop_.get_token(),
       .player_stop = {},
       .clock = clock_,
@@ -246,4 +246,4 @@ TEST(PictureTest, SamplesEveryNinetySeventhPixel) {
 }
 
 }  // namespace
-}  // namespace player::pool
+}  // namespace player_pool

@@ -16,14 +16,14 @@
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
 #include "gpu/testing/software_driver.hpp"
-#include "player/pool/webcams.hpp"
-#include "player/engine/start.hpp"
+#include "player_pool/webcams.hpp"
+#include "player_engine/start.hpp"
 #include "player/frame/testing/test_frames.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"
 
-namespace player::pool::testing {
+namespace player_pool::testing {
 namespace {
 
 using namespace std::chrono_literals;
@@ -99,12 +99,12 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
   fake->attach({"usb-desk", "Desk Cam"});
   fake->feed("usb-desk", player::frame::testing::solid(640, 360, colour), true);
 
-  engine::PlayerShared shared;
-  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
+  player_engine::PlayerShared shared;
+  shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   auto counts = std::make_shared<CountingSink::Counts>();
-  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
+  player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [this, counts]() -> std::expected<engine::SinkPtr, std::string> {
+  deps.open_device_sink = [this, counts]() -> std::expected<player_engine::SinkPtr, std::string> {
     auto sink = vcam_core::DaemonSink::start(vcam_core::kOutputSize.width, vcam_core::kOutputSize.height, host_);
     if (!sink) return std::unexpected(sink.error().message);
     return std::make_unique<CountingSink>(std::move(*sink), counts);
@@ -124,4 +124,4 @@ TEST_F(CameraOut, ComposedFramesReachAReader) {
 }
 
 }  // namespace
-}  // namespace player::pool::testing
+}  // namespace player_pool::testing

@@ -2,10 +2,10 @@
 // turns them into upright BGRA.
 #include <gtest/gtest.h>
 
-#include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone.hpp"
+#include "player_pool/phone_slot.hpp"
 
-namespace player::pool::phone {
+namespace player_pool::phone {
 namespace {
 
 std::string error_of(const std::expected<void, std::string>& result) { return result ? "" : result.error(); }
@@ -119,15 +119,15 @@ TEST(PhoneCamera, LaneZeroOpensOnRecentPosts) {
   PhoneSlot& slot = *phones.posted;
   auto closed = open(phones, 0);
   ASSERT_FALSE(closed);
-  EXPECT_EQ(closed.error().fault, setup::CameraFault::NotConnected);
+  EXPECT_EQ(closed.error().fault, player::setup::CameraFault::NotConnected);
   EXPECT_FALSE(slot.fresh(10));
   ASSERT_TRUE(slot.put(4, 2, PhoneFormat::Bgra, 0, numbered()));
   EXPECT_TRUE(slot.fresh(3));
   EXPECT_TRUE(open(phones, 0));
-  std::vector<setup::CameraInfo> listed;
+  std::vector<player::setup::CameraInfo> listed;
   list_phone(phones, listed, std::nullopt);
-  EXPECT_EQ(listed.front(), (setup::CameraInfo{"phone", "Phone camera"}));
+  EXPECT_EQ(listed.front(), (player::setup::CameraInfo{"phone", "Phone camera"}));
 }
 
 }  // namespace
-}  // namespace player::pool::phone
+}  // namespace player_pool::phone

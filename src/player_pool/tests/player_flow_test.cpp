@@ -5,20 +5,21 @@
 
 #include <cstdlib>
 
-#include "player/pool/pool_loop.hpp"
-#include "player/engine/start.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/pool_loop.hpp"
+#include "player_engine/start.hpp"
+#include "player_pool/webcams.hpp"
 #include "showcams/showcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
 // Keeps the newest pushed frame.
 class KeepingSink final : public vcam_core::VideoSink {
  public:
-  explicit KeepingSink(std::shared_ptr<engine::Locked<std::vector<std::uint8_t>>> last) : last_(std::move(last)) {}
+  explicit KeepingSink(std::shared_ptr<player_engine::Locked<std::vector<std::uint8_t>>> last)
+      : last_(std::move(last)) {}
   std::expected<void, std::string> push(const vcam_core::SinkFrame& frame) override {
     last_->set(std::vector<std::uint8_t>(frame.data.begin(), frame.data.end()));
     return {};
@@ -32,7 +33,7 @@ class KeepingSink final : public vcam_core::VideoSink {
   std::expected<void, std::string> push_surface(vcam_core::SurfaceHandle) override { return {}; }
 
  private:
-  std::shared_ptr<engine::Locked<std::vector<std::uint8_t>>> last_;
+  std::shared_ptr<player_engine::Locked<std::vector<std::uint8_t>>> last_;
 };
 
 TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
@@ -40,12 +41,12 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   fake->attach({"usb-desk", "Desk Cam"});
   fake->feed("usb-desk", testing::solid_frame(30, 140, 220, 640, 360), true);
 
-  engine::PlayerShared shared;
-  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto last = std::make_shared<engine::Locked<std::vector<std::uint8_t>>>();
-  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
+  player_engine::PlayerShared shared;
+  shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
+  auto last = std::make_shared<player_engine::Locked<std::vector<std::uint8_t>>>();
+  player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [last]() -> std::expected<engine::SinkPtr, std::string> {
+  deps.open_device_sink = [last]() -> std::expected<player_engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
 
@@ -62,7 +63,7 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   const auto bytes = last->get();
   ASSERT_TRUE(shown) << "output " << bytes.size() << " bytes, middle "
                      << (bytes.size() > middle + 2 ? fmt::format("{} {} {}", bytes[middle], bytes[middle + 1], bytes[middle + 2]) : "-");
-  EXPECT_EQ(shared.ctl->status().state, setup::CameraStatus::State::Live);
+  EXPECT_EQ(shared.ctl->status().state, player::setup::CameraStatus::State::Live);
   player->shutdown();
   EXPECT_EQ(fake->open_now("usb-desk"), 0) << "the shutdown closed the webcam";
 }
@@ -77,17 +78,17 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
   fake->feed("usb-left", testing::solid_frame(200, 20, 20, 640, 360), true);
   fake->feed("usb-right", testing::solid_frame(20, 20, 200, 640, 360), true);
 
-  engine::PlayerShared shared;
-  shared.ctl = std::make_shared<setup::CameraCtl>(std::nullopt);
-  auto last = std::make_shared<engine::Locked<std::vector<std::uint8_t>>>();
+  player_engine::PlayerShared shared;
+  shared.ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
+  auto last = std::make_shared<player_engine::Locked<std::vector<std::uint8_t>>>();
   auto sources_events = std::make_shared<std::atomic<int>>(0);
-  engine::Hooks hooks;
+  player_engine::Hooks hooks;
   hooks.emit = [sources_events](std::string_view name, const std::string&) {
     if (name == "setup://sources") ++*sources_events;
   };
-  engine::LaunchDeps deps = pool::webcams::launch_deps(fake);
+  player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(fake);
   deps.profile.reset();
-  deps.open_device_sink = [last]() -> std::expected<engine::SinkPtr, std::string> {
+  deps.open_device_sink = [last]() -> std::expected<player_engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
 
@@ -146,4 +147,4 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
 }
 
 }  // namespace
-}  // namespace player::pool
+}  // namespace player_pool

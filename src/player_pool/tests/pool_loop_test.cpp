@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "base/thread.hpp"
-#include "player/pool/pool_loop.hpp"
+#include "player_pool/pool_loop.hpp"
 #include "player/setup/sources.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 #include "test_support/held_clock.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
 using namespace std::chrono_literals;
-using player::pool::testing::eventually;
-using player::pool::testing::solid_frame;
-using player::pool::testing::StatusLog;
+using player_pool::testing::eventually;
+using player_pool::testing::solid_frame;
+using player_pool::testing::StatusLog;
 
 class PoolLoop : public ::testing::Test {
  protected:
@@ -27,7 +27,7 @@ class PoolLoop : public ::testing::Test {
     fake_->feed("usb-cam-b", solid_frame(200, 10, 10), true);
   }
   void start() {
-    deps_ = pool::webcams::pool_deps(fake_);
+    deps_ = player_pool::webcams::pool_deps(fake_);
     deps_.timing.silence = 200ms;
     auto thread = base::spawn_thread("camera-pool", [this] { pool_loop(deps_, ctl_, pool_, stop_.get_token(), clock_); });
     ASSERT_TRUE(thread);
@@ -43,15 +43,15 @@ class PoolLoop : public ::testing::Test {
   // Adds a source on `camera` and gives its id.
   std::string add_source(const std::optional<std::string>& camera) {
     std::string id;
-    EXPECT_TRUE(ctl_->change(true, {.rev = true}, [&](setup::Settings& s) {
-      id = *setup::sources::add(s.sources, camera, std::nullopt);
+    EXPECT_TRUE(ctl_->change(true, {.rev = true}, [&](player::setup::Settings& s) {
+      id = *player::setup::sources::add(s.sources, camera, std::nullopt);
       return true;
     }));
     return id;
   }
   void go_live(const std::string& id) {
-    EXPECT_TRUE(ctl_->change(true, {.rev = true, .look_rev = true, .apply_live = true}, [&](setup::Settings& s) {
-      return setup::sources::set_live(s, id).has_value();
+    EXPECT_TRUE(ctl_->change(true, {.rev = true, .look_rev = true, .apply_live = true}, [&](player::setup::Settings& s) {
+      return player::setup::sources::set_live(s, id).has_value();
     }));
   }
   std::vector<CameraKey> keys() {
@@ -62,9 +62,9 @@ class PoolLoop : public ::testing::Test {
   bool has_pictures(const CameraKey& key) { return pool_->get(key)->pictures() > 0; }
 
   std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
-  std::shared_ptr<setup::CameraCtl> ctl_ = std::make_shared<setup::CameraCtl>(std::nullopt);
+  std::shared_ptr<player::setup::CameraCtl> ctl_ = std::make_shared<player::setup::CameraCtl>(std::nullopt);
   StatusLog log_{*ctl_};
-  std::shared_ptr<engine::Pool> pool_ = std::make_shared<engine::Pool>();
+  std::shared_ptr<player_engine::Pool> pool_ = std::make_shared<player_engine::Pool>();
   std::stop_source stop_;
   std::shared_ptr<base::Clock> clock_ = test_support::HeldClock::moving();
   PoolDeps deps_;
@@ -104,7 +104,7 @@ TEST_F(PoolLoop, OutputOffStopsEveryCameraAndShowsOff) {
   EXPECT_EQ(log_.last(), testing::kOff);
   ASSERT_TRUE(eventually([&] { return fake_->open_now("usb-cam-b") == 0; }));
 
-  ASSERT_TRUE(ctl_->set_mode(setup::Mode::Layer));
+  ASSERT_TRUE(ctl_->set_mode(player::setup::Mode::Layer));
   ASSERT_TRUE(ctl_->set_output(true));
   std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(keys().empty()) << "the layer mode needs no camera picture";
@@ -117,7 +117,7 @@ TEST_F(PoolLoop, TheSceneEditorKeepsItsSourceCapturedWithTheOutputOff) {
   start();
   ASSERT_TRUE(eventually([&] { return has_pictures(std::string("usb-cam-b")); }));
   EXPECT_EQ(keys(), std::vector<CameraKey>{std::string("usb-cam-b")});
-  EXPECT_EQ(ctl_->status(), setup::CameraStatus{}) << "no slot is shown: off";
+  EXPECT_EQ(ctl_->status(), player::setup::CameraStatus{}) << "no slot is shown: off";
 }
 
 TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
@@ -127,7 +127,7 @@ TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
   ASSERT_TRUE(eventually([&] { return has_pictures(std::string("usb-cam-a")); }));
   const auto first = pool_->get(std::string("usb-cam-a"));
 
-  ASSERT_TRUE(ctl_->change(false, {.rev = true, .look_rev = true}, [](setup::Settings& s) {
+  ASSERT_TRUE(ctl_->change(false, {.rev = true, .look_rev = true}, [](player::setup::Settings& s) {
     s.later = true;
     return true;
   }));
@@ -135,9 +135,9 @@ TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
   EXPECT_EQ(pool_->get(std::string("usb-cam-a")), first);
   EXPECT_EQ(fake_->opens("usb-cam-a"), 1);
 
-  ASSERT_TRUE(ctl_->change(false, {.rev = true}, [&](setup::Settings& s) {
+  ASSERT_TRUE(ctl_->change(false, {.rev = true}, [&](player::setup::Settings& s) {
     for (auto& source : s.sources)
-      if (source.id == a) source.camera_mode = setup::CameraMode{1920, 1080, 30};
+      if (source.id == a) source.camera_mode = player::setup::CameraMode{1920, 1080, 30};
     return true;
   }));
   ASSERT_TRUE(eventually([&] { return fake_->opens("usb-cam-a") == 2; }));
@@ -148,9 +148,9 @@ TEST_F(PoolLoop, ACaptureModeChangeRestartsTheSlotOtherChangesDoNot) {
 TEST_F(PoolLoop, AViewedSourceIsCapturedOnlyWhileThePreviewShows) {
   // Five cameras: the warm set holds four, so the fifth runs only when viewed.
   std::vector<std::string> ids;
-  ASSERT_TRUE(ctl_->change(true, {}, [&](setup::Settings& s) {
+  ASSERT_TRUE(ctl_->change(true, {}, [&](player::setup::Settings& s) {
     s.sources.clear();
-    for (int i = 1; i <= 5; ++i) ids.push_back(*setup::sources::add(s.sources, "cam-" + std::to_string(i), std::nullopt));
+    for (int i = 1; i <= 5; ++i) ids.push_back(*player::setup::sources::add(s.sources, "cam-" + std::to_string(i), std::nullopt));
     return true;
   }));
   go_live(ids[0]);
@@ -181,4 +181,4 @@ TEST_F(PoolLoop, SwitchingTheLiveCameraMovesTheStatusToTheNewSlot) {
 }
 
 }  // namespace
-}  // namespace player::pool
+}  // namespace player_pool

@@ -3,29 +3,29 @@
 
 #include "camcore/surface.hpp"
 #include "phone_decode/phone_shared.hpp"
-#include "player/pool/phone.hpp"
-#include "player/pool/phone_slot.hpp"
-#include "player/pool/webcams.hpp"
+#include "player_pool/phone.hpp"
+#include "player_pool/phone_slot.hpp"
+#include "player_pool/webcams.hpp"
 #include "test_support.hpp"
 #include "webcam/fake.hpp"
 
-namespace player::pool {
+namespace player_pool {
 namespace {
 
-using setup::CameraFault;
+using player::setup::CameraFault;
 
 class Webcams : public ::testing::Test {
  protected:
   std::shared_ptr<::webcam::FakeBackend> fake_ = std::make_shared<::webcam::FakeBackend>();
-  pool::phone::Phones phones_;
+  player_pool::phone::Phones phones_;
 };
 
 TEST_F(Webcams, TheStudiosOwnCameraIsNeverOpened) {
   fake_->attach({"own", "Zarnell Zovuzo"});
-  auto opened = pool::webcams::open_camera(*fake_, std::nullopt);
+  auto opened = player_pool::webcams::open_camera(*fake_, std::nullopt);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.error(), CameraError::of(CameraFault::NotConnected));
-  EXPECT_FALSE(pool::webcams::open_camera(*fake_, std::string("own")));
+  EXPECT_FALSE(player_pool::webcams::open_camera(*fake_, std::string("own")));
   EXPECT_EQ(fake_->opens("own"), 0);
 }
 
@@ -44,7 +44,7 @@ TEST_F(Webcams, OpenFailuresKeepTheirFault) {
   };
   for (const auto& c : cases) {
     fake_->refuse("cam", ::webcam::OpenError{c.fault, "cannot open the webcam: denied"});
-    auto opened = pool::webcams::open_camera(*fake_, std::string("cam"));
+    auto opened = player_pool::webcams::open_camera(*fake_, std::string("cam"));
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.error(), (CameraError{c.expected, c.text}));
   }
@@ -53,7 +53,7 @@ TEST_F(Webcams, OpenFailuresKeepTheirFault) {
 TEST_F(Webcams, FramesComeThroughAndBuffersGoBack) {
   fake_->attach({"cam", "Desk Cam"});
   fake_->feed("cam", testing::solid_frame(1, 2, 3));
-  auto source = pool::webcams::open_camera(*fake_, std::string("CAM"));
+  auto source = player_pool::webcams::open_camera(*fake_, std::string("CAM"));
   ASSERT_TRUE(source);
   auto frame = (*source)->next_frame();
   ASSERT_TRUE(frame && *frame);
@@ -72,7 +72,7 @@ TEST_F(Webcams, FramesComeThroughAndBuffersGoBack) {
 TEST_F(Webcams, TheResolverNamesDevicesAndKeepsPhoneKeys) {
   fake_->attach({"own", "Zarnell Zovuzo"});
   fake_->attach({"usb-a", "Desk Cam"});
-  const auto resolve = pool::webcams::camera_resolver(fake_);
+  const auto resolve = player_pool::webcams::camera_resolver(fake_);
   const std::vector<CameraKey> keys{std::nullopt, std::string("USB-A"), std::string("phone3"), std::string("own"),
                                     std::string("missing")};
   EXPECT_EQ(resolve(keys), (std::vector<CameraKey>{std::string("usb-a"), std::string("usb-a"), std::string("phone3"),
@@ -91,7 +91,7 @@ const camcore::SharedSurface* store_picture(phone_decode::PhoneStores& pictures,
 }
 
 TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
-  const auto open = pool::webcams::camera_opener(fake_, phones_);
+  const auto open = player_pool::webcams::camera_opener(fake_, phones_);
   auto closed = open(std::string("phone4"));
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().fault, CameraFault::NotConnected);
@@ -110,15 +110,16 @@ TEST_F(Webcams, PhoneLanesOpenWhileTheyHaveRecentPictures) {
   EXPECT_EQ((*frame)->lane, 3u);
   EXPECT_EQ((*frame)->width, 720u);
 
-  std::vector<setup::CameraInfo> listed;
-  pool::phone::list_phone(phones_, listed, std::string("phone2"));
-  EXPECT_EQ(listed, (std::vector<setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
+  std::vector<player::setup::CameraInfo> listed;
+  player_pool::phone::list_phone(phones_, listed, std::string("phone2"));
+  EXPECT_EQ(listed,
+            (std::vector<player::setup::CameraInfo>{{"phone2", "Phone camera 2"}, {"phone4", "Phone camera 4"}}));
 }
 
 TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
   const auto stores = std::make_shared<phone_decode::PhoneStores>();
   auto& pictures = *stores;
-  const auto lanes = pool::phone::phone_lanes(stores);
+  const auto lanes = player_pool::phone::phone_lanes(stores);
   struct Seen {
     bool called = false;
     std::optional<gpu_compositor::PhoneFrame> picture;
@@ -150,4 +151,4 @@ TEST(PhoneLanes, TheComposerGetsTheStoredSurfaceWithItsSizeAndSequenceNumber) {
 }
 
 }  // namespace
-}  // namespace player::pool
+}  // namespace player_pool

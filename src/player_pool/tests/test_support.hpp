@@ -12,7 +12,7 @@
 #include "player/setup/camera_ctl.hpp"
 #include "vcam_core/frame.hpp"
 
-namespace player::pool::testing {
+namespace player_pool::testing {
 
 inline vcam_core::DecodedFrame solid_frame(std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint32_t w = 64,
                                            std::uint32_t h = 36) {
@@ -38,8 +38,8 @@ inline bool eventually(const std::function<bool()>& done) {
 // Every status the camera control reported, as JSON text.
 class StatusLog {
  public:
-  explicit StatusLog(setup::CameraCtl& ctl) {
-    ctl.on_status([this](const setup::CameraStatus& status) {
+  explicit StatusLog(player::setup::CameraCtl& ctl) {
+    ctl.on_status([this](const player::setup::CameraStatus& status) {
       std::lock_guard lock(mutex_);
       seen_.push_back(json::to_text(status.to_value()));
     });
@@ -62,4 +62,4 @@ inline const char* kOpening = R"({"state":"opening"})";
 inline const char* kLive = R"({"state":"live"})";
 inline const char* kOff = R"({"state":"off"})";
 
-}  // namespace player::pool::testing
+}  // namespace player_pool::testing

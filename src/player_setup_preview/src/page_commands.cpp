@@ -10,12 +10,12 @@
 
 #include "base/log.hpp"
 #include "json/write_record.hpp"
-#include "player/engine/live_switch.hpp"
-#include "player/engine/page_commands.hpp"
-#include "player/engine/previews.hpp"
-#include "player/pool/webcams.hpp"
 #include "player/setup/live_commands.hpp"
 #include "player/setup/look_commands.hpp"
+#include "player_engine/live_switch.hpp"
+#include "player_engine/page_commands.hpp"
+#include "player_engine/previews.hpp"
+#include "player_pool/webcams.hpp"
 #include "player_setup_preview/preview_commands.hpp"
 #include "shell/app.hpp"
 #include "shell/message_stream.hpp"
@@ -23,8 +23,8 @@
 #include "webcam/v4l2.hpp"
 
 namespace player_setup_preview {
-namespace engine = ::player::engine;
-namespace pool = ::player::pool;
+namespace engine = ::player_engine;
+namespace pool = ::player_pool;
 namespace {
 
 using namespace router;
@@ -80,22 +80,23 @@ std::uint64_t send_next_preview(engine::FrameSlot& slot, std::uint64_t after, sh
   return seq;
 }
 
-// The live preview streams being fed, for the log: each page that shows the
-// preview holds one, and one left behind would be a page's feed never ended.
-std::atomic<int> g_preview_streams{0};
+// The live preview streams one command table feeds, for the log: each page
+// that shows the preview holds one, and one left behind would be a page's
+// feed never ended.
+using OpenStreams = std::atomic<int>;
 
 // Sends each new live preview until the page stops reading or the studio ends.
-boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> slot, shell::Runtime* runtime,
-                                           shell::MessageStream* messages) {
+boost::asio::awaitable<void> feed_previews(std::shared_ptr<engine::FrameSlot> slot, std::shared_ptr<OpenStreams> streams,
+                                           shell::Runtime* runtime, shell::MessageStream* messages) {
   engine::FrameSlot* picture = slot.get();
-  const int open = ++g_preview_streams;
+  const int open = ++*streams;
   base::log_info(fmt::format("preview stream opened; {} open", open));
   std::uint64_t first = 0, after = 0;
   while (!runtime->stopped() && messages->open()) {
     after = co_await runtime->blocking([picture, after, messages] { return send_next_preview(*picture, after, *messages); });
     if (first == 0) first = after;
   }
-  base::log_info(fmt::format("preview stream ended at picture {} (from {}); {} open", after, first, --g_preview_streams));
+  base::log_info(fmt::format("preview stream ended at picture {} (from {}); {} open", after, first, --*streams));
 }
 
 Task answer_with(Output output) { co_return std::move(output); }
@@ -147,14 +148,15 @@ Task clip_preview_stream(shell::App& app, std::shared_ptr<engine::Player> player
       }}});
 }
 
-// The live preview as one streamed answer: each new picture is pushed to the
-// page as it is made, where asking for each one cost the studio more than the
-// picture itself.
-Task preview_stream(shell::App& app, std::shared_ptr<engine::Player> player) {
+// The live preview as one streamed answer, counted in `streams`: each new
+// picture is pushed to the page as it is made, where asking for each one cost
+// the studio more than the picture itself.
+Task preview_stream(shell::App& app, std::shared_ptr<engine::Player> player, std::shared_ptr<OpenStreams> streams) {
   shell::Runtime* runtime = &app.runtime();
-  return answer_with(Output{Stream{[runtime, slot = player->shared().preview_frame](shell::MessageStream& messages) {
-    return feed_previews(slot, runtime, &messages);
-  }}});
+  return answer_with(
+      Output{Stream{[runtime, slot = player->shared().preview_frame, streams](shell::MessageStream& messages) {
+        return feed_previews(slot, streams, runtime, &messages);
+      }}});
 }
 
 }  // namespace
@@ -170,55 +172,59 @@ std::vector<Command> page_commands() {
   t.push_back(task_command(
       "source_thumbs", Windows::App,
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        player_engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{co_await a.runtime().blocking(
             [thumbs, after] { return player_setup_preview::source_thumbs(*thumbs, after); })};
       },
-      arg<U64>("after"), app, ::player::engine::player_param));
+      arg<U64>("after"), app, ::player_engine::player_param));
   t.push_back(task_command(
       "wall_tiles", Windows::App,
       [](std::uint64_t after, shell::App& a, PlayerPtr p) -> Task {
-        player::engine::SourceThumbs* thumbs = p->shared().thumbs.get();
+        player_engine::SourceThumbs* thumbs = p->shared().thumbs.get();
         co_return Output{
             co_await a.runtime().blocking([thumbs, after] { return player_setup_preview::wall_tiles(*thumbs, after); })};
       },
-      arg<U64>("after"), app, ::player::engine::player_param));
+      arg<U64>("after"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "bar_frames", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player_setup_preview::bar_frames(*p, visible)); },
-      arg<Bool>("visible"), ::player::engine::player_param));
+      arg<Bool>("visible"), ::player_engine::player_param));
   // No page calls it (the tests do): it answers no capture mode on this system, so the set-up page offers none.
   t.push_back(main_command(
       "camera_modes", Windows::App,
       [](std::optional<std::string> id) { return to_result(ps::camera_modes(id)); }, opt<Text>("id")));
   t.push_back(task_command(
       "preview_frame", Windows::App,
-      preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player::engine::player_param));
-  t.push_back(task_command("preview_stream", Windows::App, preview_stream, app, ::player::engine::player_param));
+      preview_frame_task, arg<U64>("after"), opt<Text>("which"), opt<Text>("form"), app, ::player_engine::player_param));
+  // The table owns the count of the streams it opens.
+  t.push_back(task_command(
+      "preview_stream", Windows::App,
+      [streams = std::make_shared<OpenStreams>(0)](shell::App& a, PlayerPtr p) { return preview_stream(a, p, streams); },
+      app, ::player_engine::player_param));
   t.push_back(
-      task_command("clip_preview_stream", Windows::App, clip_preview_stream, app, ::player::engine::player_param));
+      task_command("clip_preview_stream", Windows::App, clip_preview_stream, app, ::player_engine::player_param));
   t.push_back(main_command(
       "preview_visible", Windows::App,
       [](bool visible, PlayerPtr p) { return to_result(::player_setup_preview::preview_visible(*p, visible)); },
-      arg<Bool>("visible"), ::player::engine::player_param));
+      arg<Bool>("visible"), ::player_engine::player_param));
   t.push_back(main_command(
       "scene_transition_get", Windows::App,
       [](PlayerPtr p) {
         return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return json::to_value(ps::scene_transition_get(ctl)); });
       },
-      ::player::engine::player_param));
+      ::player_engine::player_param));
   t.push_back(main_command(
       "scene_transition_set", Windows::App,
       [](::player::transition::Transition transition, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::scene_transition_set(ctl, transition); });
       },
-      arg<Record<::player::transition::Transition>>("transition"), ::player::engine::player_param));
+      arg<Record<::player::transition::Transition>>("transition"), ::player_engine::player_param));
   t.push_back(main_command(
       "setup_blur", Windows::App,
       [](::player::blur::Blur blur, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_blur(ctl, blur); });
       },
-      arg<Record<::player::blur::Blur>>("blur"), ::player::engine::player_param));
+      arg<Record<::player::blur::Blur>>("blur"), ::player_engine::player_param));
   // No page calls it (the tests do): without capture modes (camera_modes) there is no mode to choose.
   t.push_back(main_command(
       "setup_camera_mode", Windows::App,
@@ -226,7 +232,7 @@ std::vector<Command> page_commands() {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_camera_mode(ctl, setup_emit(app), mode, source); });
       },
-      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, ::player::engine::player_param));
+      opt<Record<ps::CameraMode>>("mode"), opt<Text>("source"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_follow", Windows::App,
       [](::vision::follow::Follow follow, bool save, std::optional<std::string> source, shell::App& app,
@@ -234,31 +240,31 @@ std::vector<Command> page_commands() {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_follow(ctl, setup_emit(app), follow, save, source); });
       },
-      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, ::player::engine::player_param));
+      arg<Record<::vision::follow::Follow>>("follow"), arg<Bool>("save"), opt<Text>("source"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_green", Windows::App,
       [](::player::look::Green green, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_green(ctl, green, save, source); });
       },
-      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
+      arg<Record<::player::look::Green>>("green"), arg<Bool>("save"), opt<Text>("source"), ::player_engine::player_param));
   // No page calls it (the tests do): it marks the set-up as left for later, and the set-up page leaves nothing for
   // later.
   t.push_back(main_command(
       "setup_later", Windows::App,
-      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player::engine::player_param));
+      [](PlayerPtr p) { return on_camera_ctl(*p, [](ps::CameraCtl& ctl) { return ps::setup_later(ctl); }); }, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_look", Windows::App,
       [](::player::look::Look look, bool save, std::optional<std::string> source, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_look(ctl, look, save, source); });
       },
-      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player::engine::player_param));
+      arg<Record<::player::look::Look>>("look"), arg<Bool>("save"), opt<Text>("source"), ::player_engine::player_param));
   t.push_back(main_command(
       "setup_mic", Windows::App,
       [](std::optional<std::string> mic, PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
         auto devices = setup_devices(*phones);
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_mic(ctl, devices, mic); });
       },
-      opt<Text>("mic"), ::player::engine::player_param, phones_param));
+      opt<Text>("mic"), ::player_engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_mode", Windows::App,
       [](ps::Mode mode, PlayerPtr p) {
@@ -267,20 +273,20 @@ std::vector<Command> page_commands() {
           return ps::setup_mode(ctl, mode, [&p] { (void)p->stop_clip(); });
         });
       },
-      arg<Record<ps::Mode>>("mode"), ::player::engine::player_param));
+      arg<Record<ps::Mode>>("mode"), ::player_engine::player_param));
   t.push_back(main_command(
       "setup_output", Windows::App,
       [](bool on, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_output(ctl, setup_emit(app), on); });
       },
-      arg<Bool>("on"), app, ::player::engine::player_param));
+      arg<Bool>("on"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_scene_add", Windows::App,
       [](std::string scene, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_scene_add(ctl, setup_emit(app), scene, name); });
       },
-      arg<Text>("scene"), arg<Text>("name"), app, ::player::engine::player_param));
+      arg<Text>("scene"), arg<Text>("name"), app, ::player_engine::player_param));
   // No page calls it (the tests do): it answers no monitors on this system; scene inputs list the displays themselves.
   t.push_back(main_command("setup_screens", Windows::App, [] { return to_result(ps::setup_screens()); }));
   t.push_back(main_command(
@@ -292,7 +298,7 @@ std::vector<Command> page_commands() {
           return ps::setup_select(ctl, devices, setup_emit(app), camera, source);
         });
       },
-      opt<Text>("camera"), opt<Text>("source"), app, ::player::engine::player_param, phones_param));
+      opt<Text>("camera"), opt<Text>("source"), app, ::player_engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_source_add", Windows::App,
       [](std::optional<std::string> camera, shell::App& app, PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
@@ -301,37 +307,37 @@ std::vector<Command> page_commands() {
           return ps::setup_source_add(ctl, devices, setup_emit(app), camera);
         });
       },
-      opt<Text>("camera"), app, ::player::engine::player_param, phones_param));
+      opt<Text>("camera"), app, ::player_engine::player_param, phones_param));
   t.push_back(main_command(
       "setup_source_forget", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_source_forget(ctl, setup_emit(app), id); });
       },
-      arg<Text>("id"), app, ::player::engine::player_param));
+      arg<Text>("id"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_source_name", Windows::App,
       [](std::string id, std::string name, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(
             *p, [&](ps::CameraCtl& ctl) { return ps::setup_source_name(ctl, setup_emit(app), id, name); });
       },
-      arg<Text>("id"), arg<Text>("name"), app, ::player::engine::player_param));
+      arg<Text>("id"), arg<Text>("name"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "setup_state", Windows::App,
       [](PlayerPtr p, std::shared_ptr<pool::phone::Phones> phones) {
         auto devices = setup_devices(*phones);
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) { return ps::setup_state(ctl, devices); });
       },
-      ::player::engine::player_param, phones_param));
+      ::player_engine::player_param, phones_param));
   t.push_back(main_command(
       "source_live", Windows::App,
       [](std::string id, shell::App& app, PlayerPtr p) {
         return on_camera_ctl(*p, [&](ps::CameraCtl& ctl) -> std::expected<json::Value, api::ApiError> {
-          auto live = ps::switch_live(ctl, setup_emit(app), ::player::engine::live_links(app), id);
+          auto live = ps::switch_live(ctl, setup_emit(app), ::player_engine::live_links(app), id);
           if (!live) return std::unexpected(std::move(live.error()));
           return ps::to_value(*live);
         });
       },
-      arg<Text>("id"), app, ::player::engine::player_param));
+      arg<Text>("id"), app, ::player_engine::player_param));
   t.push_back(main_command(
       "source_viewing", Windows::App,
       [](std::optional<std::string> id, PlayerPtr p) {
@@ -340,7 +346,7 @@ std::vector<Command> page_commands() {
           return std::expected<void, api::ApiError>{};
         });
       },
-      opt<Text>("id"), ::player::engine::player_param));
+      opt<Text>("id"), ::player_engine::player_param));
   return t;
 }
 

@@ -5,7 +5,7 @@
 #include "player/setup/matching.hpp"
 
 namespace player_setup_preview {
-namespace engine = ::player::engine;
+namespace engine = ::player_engine;
 namespace setup = ::player::setup;
 std::expected<void, api::ApiError> want_frames(engine::Player& player, bool on) {
   const engine::PlayerShared& shared = player.shared();

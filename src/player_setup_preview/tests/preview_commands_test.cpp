@@ -8,7 +8,7 @@
 #include "json/write.hpp"
 
 namespace player_setup_preview {
-namespace engine = ::player::engine;
+namespace engine = ::player_engine;
 namespace setup = ::player::setup;
 namespace {
 

@@ -51,7 +51,7 @@ Tick Board::tick(std::uint64_t now) {
   return {std::nullopt, Visual(std::get<Pulse>(running->show))};
 }
 
-std::optional<model::PowerState> Board::on_player_state(const player::engine::PlayerState& state) {
+std::optional<model::PowerState> Board::on_player_state(const player_engine::PlayerState& state) {
   if (!running) return std::nullopt;
   auto* clip = std::get_if<Clip>(&running->show);
   if (!clip) return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include "json/write_record.hpp"
 #include "library/page_commands.hpp"
-#include "player/engine/page_commands.hpp"
+#include "player_engine/page_commands.hpp"
 #include "player_setup_preview/page_commands.hpp"
 #include "powers/card.hpp"
 #include "powers/commands.hpp"
@@ -15,7 +15,7 @@ using namespace router;
 using namespace router::kinds;
 
 using BoardPtr = std::shared_ptr<board::State>;
-using PlayerPtr = std::shared_ptr<::player::engine::Player>;
+using PlayerPtr = std::shared_ptr<::player_engine::Player>;
 using StudioPtr = std::shared_ptr<library::Zovuzo>;
 
 Result powers_answer(const std::vector<model::Power>& list) {
@@ -48,7 +48,7 @@ std::vector<Command> page_commands() {
       [](PlayerPtr p) {
         return ::player_setup_preview::on_camera_ctl(*p, [](::player::setup::CameraCtl& ctl) { return json::Value(ctl.power_focus()); });
       },
-      ::player::engine::player_param));
+      ::player_engine::player_param));
   t.push_back(main_command(
       "power_focus_set", Windows::App,
       [](bool on, PlayerPtr p) -> Result {
@@ -57,7 +57,7 @@ std::vector<Command> page_commands() {
           return std::unexpected(Failure(std::move(saved.error())));
         return null_answer();
       },
-      arg<Bool>("on"), ::player::engine::player_param));
+      arg<Bool>("on"), ::player_engine::player_param));
   t.push_back(main_command(
       "power_list", Windows::App, [](BoardPtr b) { return powers_answer(powers::power_list(*b)); }, board_param));
   t.push_back(main_command(

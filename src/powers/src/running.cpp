@@ -25,11 +25,11 @@ board::Tick tick(board::State& state, std::uint64_t now) {
   return state.with([now](board::Board& board) { return board.tick(now); });
 }
 
-std::optional<model::PowerState> on_player_state(board::State& state, const player::engine::PlayerState& player_state) {
+std::optional<model::PowerState> on_player_state(board::State& state, const player_engine::PlayerState& player_state) {
   return state.with([&](board::Board& board) { return board.on_player_state(player_state); });
 }
 
-void follow_player(board::State& state, const player::engine::PlayerState& player_state) {
+void follow_player(board::State& state, const player_engine::PlayerState& player_state) {
   const auto stopped = on_player_state(state, player_state);
   if (!stopped) return;
   auto links = state.links();

@@ -5,8 +5,8 @@
 #include "addresses/service.hpp"
 #include "api/rules.hpp"
 #include "json/json.hpp"
-#include "player/engine/clips/play.hpp"
 #include "player/setup/camera_ctl.hpp"
+#include "player_engine/clips/play.hpp"
 #include "shell/app.hpp"
 #include "stage/stage.hpp"
 #include "stage/sync.hpp"
@@ -29,16 +29,16 @@ asio::awaitable<void> report_end(std::shared_ptr<library::Zovuzo> studio, asio::
 }  // namespace
 
 std::expected<void, std::string> AppOutput::play(const std::string& path) {
-  const auto player = app_.try_state<player::engine::Player>();
+  const auto player = app_.try_state<player_engine::Player>();
   if (!player) return std::unexpected(std::string("player not ready"));
-  const player::engine::DataDir data_dir = [&app = app_] { return app.app_data_dir(); };
-  auto played = player::engine::play_from(true, data_dir, *player, path, false);
+  const player_engine::DataDir data_dir = [&app = app_] { return app.app_data_dir(); };
+  auto played = player_engine::play_from(true, data_dir, *player, path, false);
   if (!played) return std::unexpected(std::move(played.error().message));
   return {};
 }
 
 std::expected<void, std::string> AppOutput::stop() {
-  const auto player = app_.try_state<player::engine::Player>();
+  const auto player = app_.try_state<player_engine::Player>();
   if (!player) return std::unexpected(std::string("player not ready"));
   auto stopped = player->stop_clip();
   if (!stopped) return std::unexpected(std::move(stopped.error().message));
@@ -46,16 +46,16 @@ std::expected<void, std::string> AppOutput::stop() {
 }
 
 std::optional<OnAir> AppOutput::now_playing() {
-  const auto player = app_.try_state<player::engine::Player>();
+  const auto player = app_.try_state<player_engine::Player>();
   if (!player) return std::nullopt;
-  const player::engine::PlayerState state = player->state();
+  const player_engine::PlayerState state = player->state();
   auto path = playing_path(state);
   if (!path) return std::nullopt;
   return OnAir{std::move(*path), state.plays};
 }
 
 bool AppOutput::layer() {
-  const auto player = app_.try_state<player::engine::Player>();
+  const auto player = app_.try_state<player_engine::Player>();
   if (!player) return false;
   const auto& ctl = player->shared().ctl;
   return ctl && ctl->mode() == player::setup::Mode::Layer;
@@ -69,7 +69,7 @@ void AppOutput::stage_changed(std::uint64_t rev) {
   app_.runtime().spawn(refresh_stage(app_));
 }
 
-std::optional<std::string> playing_path(const player::engine::PlayerState& state) {
+std::optional<std::string> playing_path(const player_engine::PlayerState& state) {
   if (!state.playing) return std::nullopt;
   return state.path;
 }
@@ -82,7 +82,7 @@ std::string layer_state(const std::optional<std::string>& path) {
   return json::to_text(json::Value(std::move(state)));
 }
 
-std::optional<Ended> ended_by(PlayingSlot& playing, const player::engine::PlayerState& state) {
+std::optional<Ended> ended_by(PlayingSlot& playing, const player_engine::PlayerState& state) {
   return playing.with([&](std::optional<Playing>& slot) -> std::optional<Ended> {
     if (!slot) return std::nullopt;
     if (state.playing && state.path == slot->path) {
@@ -104,7 +104,7 @@ std::optional<Ended> ended_by(PlayingSlot& playing, const player::engine::Player
   });
 }
 
-void on_player_state(shell::App& app, const player::engine::PlayerState& state) {
+void on_player_state(shell::App& app, const player_engine::PlayerState& state) {
   const auto remote = app.try_state<Remote>();
   if (!remote) return;
   auto ended = ended_by(*remote->playing, state);
@@ -138,7 +138,7 @@ bool layer_url_ok(std::string_view url) {
   return true;
 }
 
-asio::awaitable<std::expected<void, api::ApiError>> layer_play(library::Reach reach, player::engine::Player* player,
+asio::awaitable<std::expected<void, api::ApiError>> layer_play(library::Reach reach, player_engine::Player* player,
                                                                std::string path) {
   auto id = clip_job_id(path);
   if (!id) co_return std::unexpected(api::ApiError::local("play_failed", "not a Library clip"));
@@ -165,7 +165,7 @@ asio::awaitable<std::expected<remote_records::LayerLink, api::ApiError>> setup_l
 
 asio::awaitable<std::expected<void, api::ApiError>> layer_play(shell::App& app, std::string path) {
   const auto studio = app.try_state<library::Zovuzo>();
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   co_return co_await layer_play(library::reach(app, *studio), player.get(), std::move(path));
 }
 

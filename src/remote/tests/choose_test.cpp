@@ -138,10 +138,10 @@ TEST(LayerRules, TheLayerStateEventAndThePlayingPath) {
 
 TEST(PlayerStates, ARemoteClipIsReportedOnceWhenItEndsAfterStartingOrFails) {
   const Playing clip{"v1", "/c/v1.mp4", 5, false};
-  const player::engine::PlayerState other{.playing = true, .path = "/c/other.mp4"};
-  const player::engine::PlayerState ours{.playing = true, .path = "/c/v1.mp4", .plays = 1};
-  const player::engine::PlayerState stopped{.playing = false, .path = "/c/v1.mp4"};
-  const player::engine::PlayerState failed{.playing = false, .error = "cannot open"};
+  const player_engine::PlayerState other{.playing = true, .path = "/c/other.mp4"};
+  const player_engine::PlayerState ours{.playing = true, .path = "/c/v1.mp4", .plays = 1};
+  const player_engine::PlayerState stopped{.playing = false, .path = "/c/v1.mp4"};
+  const player_engine::PlayerState failed{.playing = false, .error = "cannot open"};
 
   PlayingSlot slot;
   EXPECT_FALSE(ended_by(slot, failed));  // nothing remote plays

@@ -6,9 +6,9 @@
 #include "base/files.hpp"
 #include "base/log.hpp"
 #include "json/json.hpp"
-#include "player/engine/live_switch.hpp"
-#include "player/engine/player.hpp"
 #include "player/setup/live_commands.hpp"
+#include "player_engine/live_switch.hpp"
+#include "player_engine/player.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "showmode/showmode.hpp"
@@ -18,7 +18,7 @@ namespace {
 
 // The camera control of a running player; null when no player runs.
 std::shared_ptr<player::setup::CameraCtl> running_camera(shell::App& app) {
-  const auto p = app.try_state<player::engine::Player>();
+  const auto p = app.try_state<player_engine::Player>();
   return p ? p->shared().ctl : nullptr;
 }
 
@@ -38,7 +38,7 @@ std::expected<void, std::string> show_scene(shell::App& app, player::setup::Came
   auto source = ctl.add_scene(scene->id, scene->name);
   if (!source) return std::unexpected(std::move(source.error().text));
   if (auto live =
-          player::setup::switch_live(ctl, player::engine::setup_emit(app), player::engine::live_links(app), *source);
+          player::setup::switch_live(ctl, player_engine::setup_emit(app), player_engine::live_links(app), *source);
       !live)
     return std::unexpected(live.error().message);
   return {};

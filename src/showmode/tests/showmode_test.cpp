@@ -10,7 +10,7 @@
 
 #include "base/files.hpp"
 #include "json/json.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "scenes/store.hpp"
 #include "shell/app.hpp"
 #include "test_support/log_lines.hpp"
@@ -64,9 +64,9 @@ class ShowModeTest : public ::testing::Test {
   // A player that runs, over an in-memory camera control.
   std::shared_ptr<player::setup::CameraCtl> run_player() {
     auto ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-    player::engine::PlayerShared shared;
+    player_engine::PlayerShared shared;
     shared.ctl = ctl;
-    app->manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared, player::engine::Player::Launcher{}));
+    app->manage(std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared, player_engine::Player::Launcher{}));
     return ctl;
   }
   // The name of the live source's scene.

@@ -2,10 +2,10 @@
 // the rules from the show link, the live keys and the hands gesture.
 #include <boost/asio/steady_timer.hpp>
 
-#include "player/engine/live_switch.hpp"
-#include "player/engine/player.hpp"
 #include "player/scene/feed.hpp"
 #include "player/transition/transition.hpp"
+#include "player_engine/live_switch.hpp"
+#include "player_engine/player.hpp"
 #include "powers/powers.hpp"
 #include "shell/app.hpp"
 #include "show_switches/show_switches.hpp"
@@ -31,12 +31,12 @@ class StudioRuleLinks final : public RuleLinks {
   std::optional<std::expected<void, api::ApiError>> switch_live(const std::string& source,
                                                                 player::transition::Kind kind,
                                                                 std::uint32_t ms) override {
-    const auto player = app_.try_state<player::engine::Player>();
+    const auto player = app_.try_state<player_engine::Player>();
     const auto ctl = player ? player->shared().ctl : nullptr;
     if (!ctl) return std::nullopt;
     player->shared().next_transition->set(source, ms, kind);
     auto live =
-        player::setup::switch_live(*ctl, player::engine::setup_emit(app_), player::engine::live_links(app_), source);
+        player::setup::switch_live(*ctl, player_engine::setup_emit(app_), player_engine::live_links(app_), source);
     if (!live) return std::unexpected(std::move(live.error()));
     return std::expected<void, api::ApiError>{};
   }

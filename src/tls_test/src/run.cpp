@@ -4,8 +4,8 @@
 #include "json/write.hpp"
 #include "json/write_record.hpp"
 #include "library/library.hpp"
-#include "player/engine/clips/play.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/clips/play.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "stage/battle_report.hpp"
 #include "tls/progress.hpp"
@@ -48,13 +48,13 @@ Services studio_services(shell::App& app) {
     return std::move(*folder);
   };
   services.play = [&app](const std::string& clip) {
-    const auto player = app.try_state<player::engine::Player>();
+    const auto player = app.try_state<player_engine::Player>();
     if (!player) return false;
-    const player::engine::DataDir data_dir = [&app] { return app.app_data_dir(); };
-    return player::engine::play_from(false, data_dir, *player, clip, false).has_value();
+    const player_engine::DataDir data_dir = [&app] { return app.app_data_dir(); };
+    return player_engine::play_from(false, data_dir, *player, clip, false).has_value();
   };
   services.stop_clip = [&app] {
-    if (const auto player = app.try_state<player::engine::Player>()) (void)player->stop_clip();
+    if (const auto player = app.try_state<player_engine::Player>()) (void)player->stop_clip();
   };
   services.step = [&app](tls::flow::Step step, Status status, std::string_view detail) {
     tls::progress(app, step, status, detail);

@@ -1,7 +1,8 @@
 #pragma once
 // The GPU compositor: draws the 1080 x 1920 output from its layers (camera,
-// clip, backdrop, scene pictures, overlay) and hands it out either as NV12
-// bytes read back through a pair of buffers, or drawn into a sink's surface.
+// clip, backdrop, scene pictures, the owner's placed pictures, overlay) in the
+// stages of its frame plan, and hands it out either as NV12 bytes read back
+// through a pair of buffers, or drawn into a sink's surface.
 // Everything runs on the thread that owns it; every failure comes back as an
 // error and leaves it usable.
 #include <array>
@@ -144,6 +145,11 @@ class Compositor {
   void scene_hide(std::size_t index);
   void scene_end(std::size_t count);
   void scene_backs(std::span<const std::uint8_t> backs);
+  // Pictures placed by their own transforms, drawn in order over the scene's
+  // front and under the overlay, unkeyed; they last until the next call.
+  // A picture that cannot be drawn fails the call and leaves no picture.
+  std::expected<void, std::string> set_pictures(std::span<const PlacedPicture> pictures);
+  std::size_t picture_count() const { return pictures_shown_; }
 
   // ---- room effects and the person cut-out (each lasts until its next call) ----
   // Invalid or missing texels install the identity cube of edge 2; call
@@ -331,6 +337,12 @@ class Compositor {
   std::optional<Layer> overlay_;
   std::vector<SceneSlot> scenes_;
   std::vector<std::uint8_t> scene_backs_;
+  struct PictureSlot {
+    gpu::Buffer params;  // "picture params"
+    std::optional<Layer> layer;
+  };
+  std::vector<PictureSlot> pictures_;  // the first pictures_shown_ are drawn
+  std::size_t pictures_shown_ = 0;
 
   std::optional<Pending> pending_;
   std::vector<surface::Target> present_cache_;  // at most kPresentCacheSize

@@ -29,6 +29,13 @@ struct ClipFrame {
   float alpha = 1.0f;
 };
 
+// A picture placed in the frame by its own transform, with its opacity (0..1).
+struct PlacedPicture {
+  BgraFrame frame;
+  Transform place;
+  float alpha = 1.0f;
+};
+
 // A phone picture held in a shared surface; `identity` changes with every new
 // picture, also when the decoder reuses a surface.
 struct PhoneFrame {

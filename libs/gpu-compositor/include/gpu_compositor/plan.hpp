@@ -52,6 +52,7 @@ struct PlanInputs {
   bool aura = false;                     // the aura uniform exists
   bool sprite = false;                   // set and placed
   bool lines = false;                    // at least one line
+  std::size_t pictures = 0;  // placed pictures over the scene's front
   bool overlay = false;
   GradeMode grade = GradeMode::None;
   bool stinger = false;  // a stinger frame is showing
@@ -68,6 +69,7 @@ enum class PlanLayer : std::uint8_t {
   EffectClip,
   Sprite,
   Lines,
+  Picture,  // a placed picture of the owner's list
   Overlay,
   Stinger,
 };
@@ -75,7 +77,7 @@ enum class PlanLayer : std::uint8_t {
 struct PlanEntry {
   PlanLayer layer;
   Pipeline pipeline;
-  std::size_t slot = 0;  // the scene or effect-clip slot
+  std::size_t slot = 0;  // the scene, effect-clip or picture slot
   bool graded = false;   // drawn with the grade group
   bool operator==(const PlanEntry&) const = default;
 };

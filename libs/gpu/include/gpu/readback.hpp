@@ -24,7 +24,8 @@ struct Readback {
 
 // Reads back a texture of 4 bytes per pixel with copy-source use, bytes as the
 // texture stores them. Waits until the GPU is idle. A mapping that fails ends
-// the program ("readback mapped").
+// the program ("readback mapped"), as does a wait that times out or finds the
+// device lost ("read_texture: " and the wait's error).
 Readback read_texture(const Device& device, const Texture& texture);
 
 }  // namespace gpu

@@ -190,6 +190,21 @@ const core::visuals::Environment* environment_of(const sc::Scene& scene) {
   return scene.sky && scene.sky->environment ? &*scene.sky->environment : nullptr;
 }
 
+// The refusals of the looks' surface overrides, for every part the scene's
+// frames resolve under a look; the frames themselves resolve silently.
+void report_surface_overrides(const prep::CineScene& built, const OnceLog& once_log) {
+  const auto report = [&](const std::shared_ptr<const gear::PieceMeta>& pieces, const core::gear::Gear& look) {
+    if (pieces == nullptr) return;
+    for (const gear::PartMeta& meta : pieces->parts) gear::report_scene_overrides(meta, look, once_log);
+  };
+  for (const prep::ModelItem& item : built.model_items)
+    if (item.gear) report(item.gear->pieces, item.gear->gear);
+  for (const gear::GearRig& rig : built.gear_rigs)
+    for (const gear::LoadedGearPiece& piece : rig.pieces) report(piece.pieces, rig.gear);
+  for (const elements::ElementsRig& rig : built.element_rigs)
+    for (const elements::RigPart& part : rig.parts) report(part.meta, rig.gear);
+}
+
 }  // namespace
 
 drive::BgGridState grid_state_of(const sc::Scene& scene) {
@@ -272,14 +287,16 @@ std::expected<void, std::string> build_scene_visuals(CineResources& cine,
                                                      const gpu::Device& device, const gpu::Queue& queue,
                                                      const sc::Scene& scene, const std::filesystem::path& dir,
                                                      const CineModelEntries& entries, float density,
-                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces) {
+                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces,
+                                                     const OnceLog& once_log) {
   CineState& state = *cine.state;
   SceneVisuals& visuals = state.visuals;
   drive::CommandFiles& files = state.drive.files;
-  auto built = elements::build_elements(scene, dir, entries, density, surfaces);
+  auto built = elements::build_elements(scene, dir, entries, density, surfaces, once_log);
   if (!built) return std::unexpected(std::move(built.error()));
   // The lights left out of the frame's twelve are named when the scene is first built.
-  if (built->light_warning) log_once(*built->light_warning);
+  if (built->light_warning) once_log.log(*built->light_warning);
+  report_surface_overrides(*built, once_log);
   visuals.first_model = first_model_slot(scene, entries);
   keep_watch(files.director, command_file(dir, drive::kDirectorFile));
   if (auto effects = vfx::build_scene_effects(visuals.vfx, device, queue, scene, dir, texture_limit); !effects) {

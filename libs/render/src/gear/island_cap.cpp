@@ -2,13 +2,12 @@
 
 #include <fmt/core.h>
 
-#include "render/detail/warn_once.hpp"
 
 namespace render::gear {
 
-Islands cap_islands(std::string_view label, Islands islands) {
+Islands cap_islands(std::string_view label, Islands islands, const OnceLog& once_log) {
   if (islands.size() <= kIslandCap) return islands;
-  warn_once(fmt::format("{}: {} islands, capped at {}", label, islands.size(), kIslandCap));
+  once_log.warn(fmt::format("{}: {} islands, capped at {}", label, islands.size(), kIslandCap));
   std::vector<std::uint32_t> rest;
   for (std::size_t i = kIslandCap - 1; i < islands.size(); ++i)
     rest.insert(rest.end(), islands[i].begin(), islands[i].end());

@@ -84,7 +84,7 @@ class Sets {
 }  // namespace
 
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
-                                                      std::span<const std::uint32_t> indices) {
+                                                      std::span<const std::uint32_t> indices, const OnceLog& once_log) {
   const bool splits = part.surface.shards || (glows(part) && moving_surface(part.surface));
   // The loaders refuse an index past the positions; one that still arrives leaves the primitive whole.
   const bool addressable = std::ranges::all_of(indices, [&](std::uint32_t i) { return i < positions.size(); });
@@ -115,7 +115,7 @@ std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std:
     }
     islands[island].insert(islands[island].end(), indices.begin() + 3 * t, indices.begin() + 3 * t + 3);
   }
-  return cap_islands(fmt::format("node {}", part.node_name), std::move(islands));
+  return cap_islands(fmt::format("node {}", part.node_name), std::move(islands), once_log);
 }
 
 }  // namespace render::gear

@@ -19,19 +19,20 @@ std::vector<std::size_t> root_nodes(const tinygltf::Model& model) {
   return roots;
 }
 
-GearMesh read_gear_document(const tinygltf::Model& model, Normalisation norm) {
+GearMesh read_gear_document(const tinygltf::Model& model, Normalisation norm, const OnceLog& once_log) {
   // A scale that is not above the floor (NaN included) becomes the floor.
   if (!(norm.scale > kScaleFloor)) norm.scale = kScaleFloor;
   GearMesh mesh;
-  for (const std::size_t root : root_nodes(model)) read_gear_piece_extras(model, root, kIdentity, norm, mesh);
+  for (const std::size_t root : root_nodes(model)) read_gear_piece_extras(model, root, kIdentity, norm, mesh, once_log);
   return mesh;
 }
 
-std::expected<GearMesh, std::string> load_gear_model(const std::filesystem::path& path, Normalisation norm) {
+std::expected<GearMesh, std::string> load_gear_model(const std::filesystem::path& path, Normalisation norm,
+                                                     const OnceLog& once_log) {
   const std::string file = path.string();
   auto document = models::open_gltf(path);
   if (!document) return std::unexpected(fmt::format("{}: {}", file, document.error()));
-  GearMesh mesh = read_gear_document(**document, norm);
+  GearMesh mesh = read_gear_document(**document, norm, once_log);
   if (mesh.metas.empty()) return std::unexpected(fmt::format("{}: no triangle meshes", file));
   return mesh;
 }

@@ -179,7 +179,7 @@ NodeValues node_values(const json::Object& m, const Vec3& world, const Normalisa
 
 void read_primitive(const tinygltf::Model& model, std::size_t node_index, const tinygltf::Primitive& primitive,
                     const Mat4& world, const Normalisation& norm, const json::Object& m, const NodeValues& node_wide,
-                    GearMesh& out) {
+                    GearMesh& out, const OnceLog& once_log) {
   const tinygltf::Node& node = model.nodes[node_index];
   const tinygltf::Mesh& mesh = model.meshes[node.mesh];
   auto triangles = accessors::triangles(model, primitive);
@@ -202,7 +202,8 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
   const MaterialValues material = read_material_values(model, primitive);
   const auto group = manifest::number_or_flag(m, "emissive_group");
   PartMeta part = build_mesh_part(node, node_index, mesh, material,
-                                  group ? std::optional<std::int32_t>(emissive_group_of(*group)) : std::nullopt);
+                                  group ? std::optional<std::int32_t>(emissive_group_of(*group)) : std::nullopt,
+                                  once_log);
   read_piece_keys(m, norm, node_index, part);
   part.assemble_from = node_wide.assemble_from;
   part.laser_origin = node_wide.laser_origin;
@@ -211,7 +212,7 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
   part.position = node_wide.position;
   part.random_axis = node_wide.random_axis;
 
-  const auto islands = split_islands(part, positions, indices);
+  const auto islands = split_islands(part, positions, indices, once_log);
   const std::uint64_t node_seed = core::keyed_hash(0xd15c, node_index);
   const auto first_vertex = static_cast<std::uint32_t>(out.vertices.size());
   for (std::size_t i = 0; i < islands.size(); ++i) {
@@ -226,7 +227,7 @@ void read_primitive(const tinygltf::Model& model, std::size_t node_index, const 
 }
 
 void walk(const tinygltf::Model& model, std::size_t node_index, const Mat4& parent, const Normalisation& norm,
-          GearMesh& out, std::unordered_set<std::size_t>& visited, std::size_t depth) {
+          GearMesh& out, std::unordered_set<std::size_t>& visited, std::size_t depth, const OnceLog& once_log) {
   if (node_index >= model.nodes.size() || depth > kMaxDepth || !visited.insert(node_index).second) return;
   const tinygltf::Node& node = model.nodes[node_index];
   const Mat4 world = multiply(parent, local_transform(node));
@@ -238,10 +239,10 @@ void walk(const tinygltf::Model& model, std::size_t node_index, const Mat4& pare
     const Vec3 position = transform_point(world, {0, 0, 0});
     const NodeValues node_wide = node_values(m, position, norm, node_index);
     for (const tinygltf::Primitive& primitive : model.meshes[node.mesh].primitives)
-      read_primitive(model, node_index, primitive, world, norm, m, node_wide, out);
+      read_primitive(model, node_index, primitive, world, norm, m, node_wide, out, once_log);
   }
   for (const int child : node.children)
-    if (child >= 0) walk(model, static_cast<std::size_t>(child), world, norm, out, visited, depth + 1);
+    if (child >= 0) walk(model, static_cast<std::size_t>(child), world, norm, out, visited, depth + 1, once_log);
 }
 
 }  // namespace
@@ -269,16 +270,17 @@ MaterialValues read_material_values(const tinygltf::Model& model, const tinygltf
 }
 
 PartMeta build_mesh_part(const tinygltf::Node& node, std::size_t node_index, const tinygltf::Mesh& mesh,
-                         const MaterialValues& material, std::optional<std::int32_t> emissive_group) {
+                         const MaterialValues& material, std::optional<std::int32_t> emissive_group,
+                         const OnceLog& once_log) {
   PartMeta part;
   part.node_name = node.name;
   part.mesh_name = mesh.name;
   part.material_name = material.name.value_or("");
   part.node_index = node_index;
   const std::array<SurfaceReading, 3> readings{
-      surface_from_extras(material.extras, "material " + part.material_name),
-      surface_from_extras(extras_of(mesh.extras_json_string), "mesh " + part.mesh_name),
-      surface_from_extras(extras_of(node.extras_json_string), "node " + part.node_name)};
+      surface_from_extras(material.extras, "material " + part.material_name, once_log),
+      surface_from_extras(extras_of(mesh.extras_json_string), "mesh " + part.mesh_name, once_log),
+      surface_from_extras(extras_of(node.extras_json_string), "node " + part.node_name, once_log)};
   part.reading = merge_surfaces(readings);
   part.surface = resolve_surface(part.reading);
   if (part.surface.group)
@@ -298,9 +300,9 @@ PartMeta build_mesh_part(const tinygltf::Node& node, std::size_t node_index, con
 }
 
 void read_gear_piece_extras(const tinygltf::Model& model, std::size_t node_index, const Mat4& parent,
-                            const Normalisation& norm, GearMesh& out) {
+                            const Normalisation& norm, GearMesh& out, const OnceLog& once_log) {
   std::unordered_set<std::size_t> visited;
-  walk(model, node_index, parent, norm, out, visited, 0);
+  walk(model, node_index, parent, norm, out, visited, 0, once_log);
 }
 
 }  // namespace render::gear

@@ -50,11 +50,12 @@ std::uint32_t assign_assembly_steps(std::vector<PartMeta>& parts) {
 }
 
 std::expected<models::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
-                                                                  const models::Placement& placement) {
+                                                                  const models::Placement& placement,
+                                                                  const OnceLog& once_log) {
   const std::string file = path.string();
   auto document = models::open_gltf(path);
   if (!document) return std::unexpected(fmt::format("{}: {}", file, document.error()));
-  GearMesh gear = read_gear_document(**document, Normalisation{placement.center, placement.scale});
+  GearMesh gear = read_gear_document(**document, Normalisation{placement.center, placement.scale}, once_log);
   if (gear.vertices.empty()) return std::unexpected(fmt::format("{}: no triangle meshes", file));
   return mesh_of(**document, std::move(gear), placement);
 }
@@ -83,7 +84,7 @@ Surface element_refs_from(const SurfaceReading& extras, const PartMeta& record) 
 
 std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const PieceMeta> meta,
                                                         const std::map<std::string, json::Value>& behaviours,
-                                                        std::string_view piece_name) {
+                                                        std::string_view piece_name, const OnceLog& once_log) {
   if (behaviours.empty() || meta == nullptr) return meta;
   auto changed = std::make_shared<PieceMeta>(*meta);
   const std::string context = fmt::format("manifest {}", piece_name);
@@ -91,7 +92,7 @@ std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const Pi
     auto hit = part.node_name.empty() ? behaviours.end() : behaviours.find(part.node_name);
     if (hit == behaviours.end()) hit = behaviours.find(part.mesh_name);
     if (hit == behaviours.end()) continue;
-    const SurfaceReading extras = read_sv_node_extras(hit->second, context);
+    const SurfaceReading extras = read_sv_node_extras(hit->second, context, once_log);
     part.surface = element_refs_from(extras, part);
   }
   return changed;

@@ -59,19 +59,19 @@ std::optional<std::vector<std::uint64_t>> colors(const json::Value& value) {
 // Sets `slot` from `read(value)`, or reports the refusal with `what`.
 template <typename T, typename Read>
 void read_key(const json::Object& extras, std::string_view key, std::string_view what, std::string_view label,
-              std::optional<T>& slot, Read read) {
+              const OnceLog& once_log, std::optional<T>& slot, Read read) {
   const json::Value* value = extras.find(key);
   if (value == nullptr) return;
   if (auto got = read(*value)) {
     slot = std::move(*got);
     return;
   }
-  warn_once(fmt::format("{}: {} {}", label, what, json::to_text(*value)));
+  once_log.warn(fmt::format("{}: {} {}", label, what, json::to_text(*value)));
 }
 
 }  // namespace
 
-SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view label) {
+SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view label, const OnceLog& once_log) {
   SurfaceReading r;
   const json::Object* keys = extras.if_object();
   if (keys == nullptr) return r;
@@ -85,37 +85,38 @@ SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view l
     r.behaviour = named(*behaviour, kBehaviours);
     if (!r.behaviour) {
       r.behaviour = Behaviour::None;
-      warn_once(fmt::format("{}: unknown sv_behaviour {}", label, json::to_text(*behaviour)));
+      once_log.warn(fmt::format("{}: unknown sv_behaviour {}", label, json::to_text(*behaviour)));
     }
   }
-  read_key(*keys, "sv_band", "unknown sv_band", label, r.band, [](const json::Value& v) { return named(v, kBands); });
-  read_key(*keys, "sv_rate", "bad sv_rate", label, r.rate, [](const json::Value& v) -> std::optional<float> {
+  read_key(*keys, "sv_band", "unknown sv_band", label, once_log, r.band, [](const json::Value& v) { return named(v, kBands); });
+  read_key(*keys, "sv_rate", "bad sv_rate", label, once_log, r.rate, [](const json::Value& v) -> std::optional<float> {
     const auto n = json_number(v);
     if (!n || !std::isfinite(*n) || *n <= 0) return std::nullopt;
     return static_cast<float>(*n);
   });
-  read_key(*keys, "sv_group", "bad sv_group", label, r.group, [](const json::Value& v) -> std::optional<std::int32_t> {
+  read_key(*keys, "sv_group", "bad sv_group", label, once_log, r.group, [](const json::Value& v) -> std::optional<std::int32_t> {
     const auto* n = v.if_unsigned();
     if (n == nullptr || *n > 3) return std::nullopt;
     return static_cast<std::int32_t>(*n);
   });
   if (const json::Value* tiles = keys->find("sv_tiles")) r.tiles = flag(*tiles);
-  read_key(*keys, "sv_shader", "bad sv_shader", label, r.snippet,
+  read_key(*keys, "sv_shader", "bad sv_shader", label, once_log, r.snippet,
            [](const json::Value& v) -> std::optional<std::string> {
              const json::String* name = v.if_string();
              if (name == nullptr || !is_snippet_name(*name)) return std::nullopt;
              return *name;
            });
-  read_key(*keys, "sv_mix", "bad sv_mix", label, r.mix, [](const json::Value& v) { return named(v, kMixes); });
+  read_key(*keys, "sv_mix", "bad sv_mix", label, once_log, r.mix, [](const json::Value& v) { return named(v, kMixes); });
   if (const json::Value* shards = keys->find("sv_shards")) r.shards = flag(*shards);
-  read_key(*keys, "sv_colors", "bad sv_colors", label, r.colors, colors);
+  read_key(*keys, "sv_colors", "bad sv_colors", label, once_log, r.colors, colors);
   return r;
 }
 
-SurfaceReading surface_from_extras(const std::optional<std::string>& extras, std::string_view label) {
+SurfaceReading surface_from_extras(const std::optional<std::string>& extras, std::string_view label,
+                                   const OnceLog& once_log) {
   if (!extras) return {};
   const auto parsed = json::parse(*extras);
-  return parsed ? read_sv_node_extras(*parsed, label) : SurfaceReading{};
+  return parsed ? read_sv_node_extras(*parsed, label, once_log) : SurfaceReading{};
 }
 
 SurfaceReading merge_surfaces(std::span<const SurfaceReading> readings) {

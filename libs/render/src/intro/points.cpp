@@ -50,7 +50,8 @@ PointList binary_points(std::string_view bytes) {
 }
 
 std::expected<PointList, std::string> model_points(const std::filesystem::path& path, std::size_t count) {
-  auto mesh = models::load_model_meshes(path);
+  // The vertices alone: no surface of this reading is drawn.
+  auto mesh = models::load_model_meshes(path, OnceLog::quiet());
   if (!mesh) return std::unexpected(mesh.error());
   PointList positions;
   positions.reserve(mesh->vertices.size());

@@ -129,8 +129,9 @@ std::expected<MeshData, std::string> read_face(const std::filesystem::path& path
   if (!model.skins.empty()) return std::unexpected(std::string("a skinned model has no eyes swarm"));
   MeshData mesh;
   std::vector<gear::PartMeta> metas;
+  // The swarm takes the face's triangles alone; its draw load tells of its surface keys.
   for (const std::size_t root : gear::root_nodes(model)) {
-    models::append_node_meshes(model, root, frame::math::kIdentity, mesh, metas);
+    models::append_node_meshes(model, root, frame::math::kIdentity, mesh, metas, OnceLog::quiet());
   }
   return mesh;
 }

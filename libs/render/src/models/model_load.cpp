@@ -83,8 +83,9 @@ std::string model_key_path(std::string_view key) {
   return text.substr(0, cut);
 }
 
-ModelServices default_model_services() {
-  return {load_model_meshes, anim::load_motion, models::deform::build_deform_mesh};
+ModelServices default_model_services(const OnceLog& once_log) {
+  return {[once_log](const std::filesystem::path& path) { return load_model_meshes(path, once_log); }, anim::load_motion,
+          models::deform::build_deform_mesh};
 }
 
 bool reduces(std::uint64_t triangles, std::uint64_t target, bool skinned, const char* reduce_switch) {

@@ -34,7 +34,7 @@ std::uint64_t piece_seed(std::size_t node, std::size_t i) { return core::keyed_h
 
 void append_primitive(const tinygltf::Model& model, std::size_t node_index, const tinygltf::Primitive& primitive,
                       const Mat4& world, const std::array<math::Vec3, 3>& normal_matrix, models::MeshData& out,
-                      std::vector<gear::PartMeta>& metas) {
+                      std::vector<gear::PartMeta>& metas, const OnceLog& once_log) {
   auto read = gear::accessors::triangles(model, primitive);
   if (!read) return;
   std::vector<gear::Vec3>& positions = read->positions;
@@ -63,8 +63,9 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
   const models::Material material = material_of(model, values, gltf_default_material());
   const tinygltf::Node& node = model.nodes[node_index];
   const gear::PartMeta meta =
-      gear::build_mesh_part(node, node_index, model.meshes[static_cast<std::size_t>(node.mesh)], values, std::nullopt);
-  const auto pieces = gear::split_islands(meta, positions, indices);
+      gear::build_mesh_part(node, node_index, model.meshes[static_cast<std::size_t>(node.mesh)], values, std::nullopt,
+                            once_log);
+  const auto pieces = gear::split_islands(meta, positions, indices, once_log);
   const auto base_vertex = static_cast<std::int32_t>(out.vertices.size());
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     gear::PartMeta& piece = metas.emplace_back(meta);
@@ -81,8 +82,9 @@ void append_primitive(const tinygltf::Model& model, std::size_t node_index, cons
 // walk's root and the node being visited; it is empty again after a walk.
 class NodeWalk {
  public:
-  NodeWalk(const tinygltf::Model& model, models::MeshData& out, std::vector<gear::PartMeta>& metas)
-      : model_(model), out_(out), metas_(metas), on_path_(model.nodes.size(), false) {}
+  NodeWalk(const tinygltf::Model& model, models::MeshData& out, std::vector<gear::PartMeta>& metas,
+           const OnceLog& once_log)
+      : model_(model), out_(out), metas_(metas), once_log_(once_log), on_path_(model.nodes.size(), false) {}
 
   void walk(std::size_t root, const Mat4& parent) {
     enter(root, parent);
@@ -113,7 +115,7 @@ class NodeWalk {
     if (node.mesh >= 0) {
       const auto normals = math::normal_matrix(world);
       for (const tinygltf::Primitive& primitive : model_.meshes[static_cast<std::size_t>(node.mesh)].primitives)
-        append_primitive(model_, node_index, primitive, world, normals, out_, metas_);
+        append_primitive(model_, node_index, primitive, world, normals, out_, metas_, once_log_);
     }
     on_path_[node_index] = true;
     stack_.push_back({node_index, world});
@@ -122,6 +124,7 @@ class NodeWalk {
   const tinygltf::Model& model_;
   models::MeshData& out_;
   std::vector<gear::PartMeta>& metas_;
+  const OnceLog& once_log_;
   std::vector<bool> on_path_;
   std::vector<Frame> stack_;
 };
@@ -129,12 +132,13 @@ class NodeWalk {
 }  // namespace
 
 void append_node_meshes(const tinygltf::Model& model, std::size_t node, const Mat4& parent, models::MeshData& out,
-                        std::vector<gear::PartMeta>& metas) {
+                        std::vector<gear::PartMeta>& metas, const OnceLog& once_log) {
   if (node >= model.nodes.size()) return;
-  NodeWalk(model, out, metas).walk(node, parent);
+  NodeWalk(model, out, metas, once_log).walk(node, parent);
 }
 
-std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path) {
+std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path,
+                                                               const OnceLog& once_log) {
   const std::string file = path.string();
   auto document = open_gltf(path);
   if (!document) return std::unexpected(fmt::format("{}: {}", file, document.error()));
@@ -146,7 +150,7 @@ std::expected<models::MeshData, std::string> load_model_meshes(const std::filesy
     return mesh;
   }
   std::vector<gear::PartMeta> metas;
-  NodeWalk walk(model, mesh, metas);
+  NodeWalk walk(model, mesh, metas, once_log);
   for (const std::size_t root : gear::root_nodes(model)) walk.walk(root, math::kIdentity);
   if (mesh.vertices.empty()) return std::unexpected(fmt::format("{}: no triangle meshes", file));
   mesh.placement = mesh_bounds(mesh.vertices);

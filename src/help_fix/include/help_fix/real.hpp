@@ -24,7 +24,7 @@ class Host;
 namespace mixer::commands {
 class Mixer;
 }
-namespace player::engine {
+namespace player_engine {
 class Player;
 }
 namespace shell {
@@ -46,7 +46,7 @@ struct Parts {
   std::function<std::string()> camera_state = [] { return std::string("installed_off"); };
   // The registered owners of the settings files, looked up at each call; none
   // while they are not running.
-  std::function<std::shared_ptr<player::engine::Player>()> player = [] { return nullptr; };
+  std::function<std::shared_ptr<player_engine::Player>()> player = [] { return nullptr; };
   std::function<std::shared_ptr<mixer::commands::Mixer>()> mixer = [] { return nullptr; };
   // Where the streamer is, as the front end last reported it.
   std::shared_ptr<const support_state::UiState> ui = std::make_shared<support_state::UiState>();

@@ -16,6 +16,7 @@
 #include "api/job.hpp"
 #include "api/live.hpp"
 #include "json/record.hpp"
+#include "library/poster_parts.hpp"
 #include "shell/keyed_lock.hpp"
 
 namespace library {
@@ -47,9 +48,10 @@ inline constexpr std::size_t kKeptIcons = 300;
 inline constexpr std::chrono::seconds kPosterPartAge{600};
 
 // The job's poster "{id}.still.webp" in the folder, downloaded from its
-// "stillUrl" (at most 4 MiB) unless it is there; none on any failure.
+// "stillUrl" (at most 4 MiB) through a part file named by `parts` unless it
+// is there; none on any failure.
 boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_poster(api::Api api, std::filesystem::path folder,
-                                                                          api::Job job);
+                                                                          api::Job job, PosterParts& parts);
 
 // A ready sound job's audio "{id}.mp3" or "{id}.m4a" (as its "resultUrl"
 // ends) in the folder, downloaded (at most 10 MiB) unless it is there; none
@@ -67,15 +69,16 @@ boost::asio::awaitable<std::optional<std::filesystem::path>> fetch_gift_icon(api
                                                                              api::LiveGift gift,
                                                                              shell::KeyedLock& side_file_locks);
 
-// One poster path per job, in order, every poster fetched at once, each
-// within `poster_limit`; afterwards the folder keeps the newest 300 posters
-// and loses poster downloads older than 600 seconds.
+// One poster path per job, in order, every poster fetched at once
+// (`fetch_poster`), each within `poster_limit`; afterwards the folder keeps
+// the newest 300 posters and loses poster downloads older than 600 seconds.
 boost::asio::awaitable<std::vector<std::optional<std::string>>> posters(
-    api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs,
+    api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs, PosterParts& parts,
     std::chrono::milliseconds poster_limit = kPosterTimeLimit);
 
 // One clip per job, in order, with its cached clip and its poster (`posters`).
 boost::asio::awaitable<std::vector<Clip>> clips(api::Api api, std::filesystem::path folder, std::vector<api::Job> jobs,
+                                                PosterParts& parts,
                                                 std::chrono::milliseconds poster_limit = kPosterTimeLimit);
 
 // The sound jobs that have their audio file, in order, each fetched at once

@@ -25,6 +25,7 @@
 #include "api/job.hpp"
 #include "base/clock.hpp"
 #include "library/bounds.hpp"
+#include "library/poster_parts.hpp"
 #include "library/sign_in.hpp"
 #include "shell/keyed_lock.hpp"
 #include "shell/wake.hpp"
@@ -98,6 +99,8 @@ class Zovuzo {
   // One lock per sound or icon file being fetched: one writer per final
   // file. The fetches hold it across their suspensions.
   shell::KeyedLock side_file_locks;
+  // The part files of the poster downloads (`posters`, `clips`).
+  PosterParts poster_parts;
   // Marked by the player as each clip goes on air; downloads spare it.
   const std::shared_ptr<CameraClip> camera_clip = std::make_shared<CameraClip>();
 

@@ -26,7 +26,7 @@
 #include "mic_list/endpoint.hpp"
 #include "phonecam/sink.hpp"
 #include "phonecam_records/records.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam {
 
@@ -50,7 +50,7 @@ struct Context {
   std::shared_ptr<LastPoll> last_poll = std::make_shared<LastPoll>();
   // The studio's local frame receiver, and where it posts: its phones' slot.
   std::shared_ptr<sink::Service> frames = std::make_shared<sink::Service>();
-  std::shared_ptr<player::pool::phone::PhoneSlot> posted = std::make_shared<player::pool::phone::PhoneSlot>();
+  std::shared_ptr<player_pool::phone::PhoneSlot> posted = std::make_shared<player_pool::phone::PhoneSlot>();
 
   account::Tokens tokens() const { return account::Tokens(studio.token_store, blocking); }
 };

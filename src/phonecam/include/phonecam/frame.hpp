@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 #include "shell/command.hpp"
 
 namespace phonecam {
@@ -16,7 +16,7 @@ namespace phonecam {
 struct FrameMeta {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  player::pool::phone::PhoneFormat format = player::pool::phone::PhoneFormat::Bgra;
+  player_pool::phone::PhoneFormat format = player_pool::phone::PhoneFormat::Bgra;
   std::uint16_t rotation = 0;
 };
 
@@ -24,6 +24,6 @@ struct FrameMeta {
 std::expected<FrameMeta, std::string> frame_meta(const std::vector<shell::Header>& headers);
 
 // Stores the body's frame in `slot`.
-std::expected<void, std::string> phonecam_frame(player::pool::phone::PhoneSlot& slot, const shell::Body& body);
+std::expected<void, std::string> phonecam_frame(player_pool::phone::PhoneSlot& slot, const shell::Body& body);
 
 }  // namespace phonecam

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "base/owned_fd.hpp"
-#include "player/pool/phone_slot.hpp"
+#include "player_pool/phone_slot.hpp"
 
 namespace phonecam::sink {
 
@@ -37,7 +37,7 @@ class Receiver {
  public:
   // Listens on 127.0.0.1 at a port the system picks, with a fresh token,
   // posting into `slot`; none when there is no entropy, no socket or no thread.
-  static std::unique_ptr<Receiver> start(std::shared_ptr<player::pool::phone::PhoneSlot> slot, Limits limits = {});
+  static std::unique_ptr<Receiver> start(std::shared_ptr<player_pool::phone::PhoneSlot> slot, Limits limits = {});
   // Stops accepting, ends every connection and joins every thread.
   ~Receiver();
   Receiver(const Receiver&) = delete;
@@ -51,7 +51,7 @@ class Receiver {
  private:
   struct Connection;
   Receiver(base::OwnedFd listener, std::string token, std::string url, Limits limits,
-           std::shared_ptr<player::pool::phone::PhoneSlot> slot);
+           std::shared_ptr<player_pool::phone::PhoneSlot> slot);
   void accept_loop();
   void admit(base::OwnedFd fd);
   void reap(bool all);
@@ -60,7 +60,7 @@ class Receiver {
   const std::string token_;
   const std::string url_;
   const Limits limits_;
-  const std::shared_ptr<player::pool::phone::PhoneSlot> slot_;
+  const std::shared_ptr<player_pool::phone::PhoneSlot> slot_;
   std::stop_source stop_;  // asked when the receiver goes
   std::atomic<std::size_t> live_{0};
   std::mutex connections_mutex_;
@@ -79,7 +79,7 @@ class Service {
   // The receiver's address, started by the first call posting into `slot`;
   // none for the rest of the run when it could not start, or once it was
   // stopped.
-  std::optional<std::string> url(const std::shared_ptr<player::pool::phone::PhoneSlot>& slot);
+  std::optional<std::string> url(const std::shared_ptr<player_pool::phone::PhoneSlot>& slot);
   // Stops the receiver, if it runs.
   void stop();
 

@@ -140,14 +140,19 @@ std::expected<void, std::string> CameraSource::tick(Frame& frame) {
 }
 
 std::expected<void, std::string> CameraSource::draw_gpu(GpuLayers& target) {
-  target.camera = BgraView{kBlackPixel, 1, 1};
-  target.place = {};  // identity: full frame, no turn, no crop
+  // Placed by the identity unless it is the camera frame: the full frame, no turn, no crop.
+  GpuLayer layer{BgraView{kBlackPixel, 1, 1}, gpu_compositor::Transform{}};
   if (t_.layer_shown && camera_) {
-    target.camera = view_of(*camera_);
-    target.place = layer_.transform();
+    // A phone picture held only in its lane is drawn straight from the lane's surface.
+    if (camera_->data.empty())
+      layer.picture = LanePicture{phones_.get(), camera_->lane};
+    else
+      layer.picture = view_of(*camera_);
+    layer.place = layer_.transform();
   } else if (t_.layer_shown) {
-    target.camera = view_of(frame::standby_card());
+    layer.picture = view_of(frame::standby_card());
   }
+  target.add(layer);
   target.settings.cutout = t_.kind == Treatment::Kind::Cutout;
   if (t_.kind == Treatment::Kind::ColourKey) target.settings.camera_key = layer_.look().green.params();
 
@@ -173,9 +178,8 @@ std::expected<void, std::string> CameraSource::draw_cpu(CpuLayers& target) {
   end_frame();
   // A lane without a picture, or a phone picture left on the GPU by a failed
   // GPU frame, has no pixels here: the standby card stands in.
-  target.in.camera = pixels_of(camera_);
-  target.in.camera_shown = t_.layer_shown;
-  if (!target.camera_layer) target.camera_layer = &layer_;
+  frame::add_camera(target.layers, pixels_of(camera_), t_.layer_shown,
+                    target.camera_layer ? *target.camera_layer : layer_);
   return {};
 }
 

@@ -26,10 +26,15 @@ std::expected<void, std::string> ClipSource::tick(Frame& frame) {
   return {};
 }
 
+frame::ClipKey ClipSource::key() const {
+  if (light_ == LightOnBlack::Yes) return frame::ClipKey::LightOnBlack;
+  return needs_key_ ? frame::ClipKey::Green : frame::ClipKey::None;
+}
+
 std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
   bool unchanged = false;
   if (clip_) {
-    target.clip = GpuClip{view_of(*clip_), static_cast<float>(alpha_) / 255.0f};
+    target.add(GpuLayer{view_of(*clip_), std::nullopt, static_cast<float>(alpha_) / 255.0f, key()});
     const Identity identity{clip_->data.data(), clip_->data.size(), clip_->width, clip_->height, clip_->pts, number_};
     unchanged = last_ == identity;
     last_ = identity;
@@ -37,20 +42,15 @@ std::expected<void, std::string> ClipSource::draw_gpu(GpuLayers& target) {
     last_.reset();
   }
   GpuFrameSettings& settings = target.settings;
-  settings.clip_green = needs_key_;
   settings.clip_unchanged = unchanged;
-  settings.clip_light_on_black = light_ == LightOnBlack::Yes;
   // With the cut-out (set by the camera before), the clip on air says whether it goes behind the person.
   settings.clip_under_person = settings.cutout ? cut_out_ : true;
   return {};
 }
 
 std::expected<void, std::string> ClipSource::draw_cpu(CpuLayers& target) {
-  target.in.clip = {clip_, alpha_,
-                    light_ == LightOnBlack::Yes ? frame::ClipKey::LightOnBlack
-                    : needs_key_               ? frame::ClipKey::Green
-                                               : frame::ClipKey::None,
-                    number_};
+  if (!clip_) return {};
+  target.add(frame::Layer::cover_of(*clip_, alpha_, key(), number_));
   return {};
 }
 

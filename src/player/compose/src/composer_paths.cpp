@@ -1,5 +1,8 @@
 // The two ways the Composer draws a frame once its sources have ticked: on
 // the GPU compositor, or on the processor.
+#include <utility>
+
+#include "base/log.hpp"
 #include "player/compose/composer.hpp"
 #include "player/compose/preview.hpp"
 #include "player/frame/blend.hpp"
@@ -11,20 +14,25 @@ namespace player::compose {
 
 std::optional<std::expected<bool, std::string>> Composer::compose_gpu(const Frame& frame) {
   const LoopFlags& flags = frame.flags;
-  GpuLayers target{frame, *gpu_, {}, {}, {}, {}, {}, {}};
+  gpu_layers_.clear();
+  GpuLayers target{frame, *gpu_, gpu_layers_};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_gpu(target); !drawn) return std::unexpected(drawn.error());
   if (target.failed) {
     gpu_failed("GPU compose failed, using the CPU", *target.failed);
     return std::nullopt;
   }
+  // Layers the frame plan does not draw: this frame is made on the processor, the compositor kept.
+  if (!GpuFrame::fits(gpu_layers_)) {
+    if (!std::exchange(unplanned_logged_, true))
+      base::log_error("the GPU frame plan does not draw this frame's layers, making it on the processor");
+    return std::nullopt;
+  }
 
   const bool surface_only = flags.sink_takes_surfaces && !flags.jpeg_preview_due && !frame.want_preview;
   target.settings.surface_only = surface_only;
-  gpu_->set_frame_settings(target.settings);
   std::vector<std::uint8_t>* preview = frame.want_preview ? &preview_ : nullptr;
-  auto composed = target.compose_from ? target.compose_from(target.place, target.clip, nv12_, preview)
-                                      : gpu_->compose(target.camera, target.place, target.clip, nv12_, preview);
+  auto composed = gpu_frame_.compose(*gpu_, gpu_layers_, target.settings, nv12_, preview);
   if (!composed) {
     gpu_failed("GPU compose failed, using the CPU", composed.error());
     return std::nullopt;
@@ -56,10 +64,11 @@ frame::OutRows Composer::processor_target(const Frame& frame, bool covered) {
 
 std::expected<bool, std::string> Composer::compose_cpu(const Frame& frame) {
   gpu_frame_drawn_ = false;
-  CpuLayers target{frame, {}, nullptr};
+  cpu_layers_.clear();
+  CpuLayers target{frame, cpu_layers_};
   for (const auto& source : sources_)
     if (auto drawn = source->draw_cpu(target); !drawn) return std::unexpected(drawn.error());
-  auto ready = frame_layers_.prepare(target.in, target.camera_layer ? *target.camera_layer : plain_layer_);
+  auto ready = frame_layers_.prepare(cpu_layers_);
   if (!ready || !*ready) return ready;
 
   covers_.clear();

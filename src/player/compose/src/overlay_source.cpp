@@ -28,8 +28,7 @@ std::expected<void, std::string> OverlaySource::draw_cpu(CpuLayers& target) {
     rows_ = frame::painted_rows(slot_->rgba, vcam_core::kOutputSize.width);
     rows_seq_ = slot_->seq;
   }
-  target.in.overlay = slot_->rgba;
-  target.in.overlay_rows = rows_;
+  if (!slot_->rgba.empty()) target.add(frame::Layer::over_rgba_of(slot_->rgba, rows_));
   return {};
 }
 

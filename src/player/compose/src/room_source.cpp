@@ -1,4 +1,4 @@
-// The room-effect source: the clip's pack on the GPU path.
+// The room-effect source: the clip's pack on the GPU path, moving the camera's place.
 #include "studio_sources.hpp"
 
 namespace player::compose {
@@ -15,15 +15,16 @@ std::expected<void, std::string> RoomSource::tick(Frame& frame) {
 std::expected<void, std::string> RoomSource::draw_gpu(GpuLayers& target) {
   const Settled& settled = target.frame.settled;
   const vcam_core::DecodedFrame* camera = settled.camera;
-  if (!camera || !settled.camera_shown || !pack_) {
+  GpuLayer* base = target.base();
+  if (!camera || !settled.camera_shown || !pack_ || !base) {
     fx_.clear(target.gpu);
   } else {
     BodyInputs body;
     body.pose = settled.pose;
     body.mask = settled.mask;
-    body.camera = CameraPlace{target.place, static_cast<float>(camera->width), static_cast<float>(camera->height),
+    body.camera = CameraPlace{*base->place, static_cast<float>(camera->width), static_cast<float>(camera->height),
                               settled.look->orientation()};
-    target.place = fx_.frame(target.gpu, pack_, pack_ms_, target.place, body);
+    base->place = fx_.frame(target.gpu, pack_, pack_ms_, *base->place, body);
   }
   return {};
 }

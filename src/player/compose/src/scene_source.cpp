@@ -1,4 +1,6 @@
-// The scene source: the shown scene's widgets on either path.
+// The scene source: the shown scene's widgets on either path; on the
+// processor, the scene's front part comes later in the list.
+#include "player/frame/output.hpp"
 #include "studio_sources.hpp"
 
 namespace player::compose {
@@ -19,9 +21,15 @@ std::expected<void, std::string> SceneSource::draw_gpu(GpuLayers& target) {
 std::expected<void, std::string> SceneSource::draw_cpu(CpuLayers& target) {
   if (!scene_) return {};
   const CpuScene scene = scene_->draw_cpu(pixels_of(target.frame.settled.camera), named_cameras_);
-  target.in.back = scene.back;
-  target.in.scene = scene.front;
+  if (scene.back.size() == frame::kBgraBytes) target.add(frame::Layer::fill_of(scene.back).standing_in());
+  front_ = scene.front;
   if (scene.layer) target.camera_layer = scene.layer;
+  return {};
+}
+
+std::expected<void, std::string> SceneFrontSource::draw_cpu(CpuLayers& target) {
+  const std::span<const std::uint8_t> front = back_.front();
+  if (front.size() == frame::kBgraBytes) target.add(frame::Layer::over_of(front).standing_in());
   return {};
 }
 

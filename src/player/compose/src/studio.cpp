@@ -8,7 +8,8 @@ namespace player::compose {
 Studio::Studio(Composer& composer, StudioSources setup)
     : composer_(composer), parts_(std::make_shared<Parts>(std::move(setup))) {
   Parts& p = *parts_;
-  const std::array<Source*, 7> order{&p.scene, &p.phones, &p.camera, &p.room, &p.clip, &p.overlay, &p.stinger};
+  const std::array<Source*, 8> order{&p.scene, &p.phones,       &p.camera,  &p.room,
+                                     &p.clip,  &p.scene_front, &p.overlay, &p.stinger};
   // Each listed source keeps all the parts alive: the Composer may outlive the Studio.
   for (std::size_t at = 0; at < order.size(); ++at)
     composer_.insert_source(at, std::shared_ptr<Source>(parts_, order[at]));

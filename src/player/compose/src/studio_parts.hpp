@@ -11,6 +11,7 @@ struct Studio::Parts {
       : phones(o.phones),
         room(std::move(o.pack_opener), o.vision.threads),
         camera({std::move(o.vision), std::move(o.show), std::move(o.body), std::move(o.start_screen), std::move(o.shown)}, o.phones),
+        scene_front(scene),
         overlay(o.overlay) {}
 
   // Made in this order (the room source shares the camera's vision threads,
@@ -20,6 +21,7 @@ struct Studio::Parts {
   RoomSource room;
   CameraSource camera;
   ClipSource clip;
+  SceneFrontSource scene_front;
   OverlaySource overlay;
   StingerSource stinger;
 };

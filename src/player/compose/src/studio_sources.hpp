@@ -1,7 +1,7 @@
 #pragma once
 // The studio's own picture sources, in the order the Composer lists them:
 // the scene, the phone lanes, the camera, the room effects, the clip, the
-// overlay and the stinger. A source that needs another's state of this frame
+// scene's front, the overlay and the stinger. A source that needs another's state of this frame
 // reads it from the frame record's settled part, so it comes after that
 // source in the list; the scene, first, reads the camera's only when
 // drawing, once every source has ticked.
@@ -49,11 +49,30 @@ class SceneSource final : public Source {
   }
   std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
   std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
-  void end_frame() override { named_cameras_ = {}; }  // their frames are unlocked after the frame
+  void end_frame() override {
+    named_cameras_ = {};  // their frames are unlocked after the frame
+    front_ = {};
+  }
+  // This processor frame's picture in front of the camera; empty: none.
+  std::span<const std::uint8_t> front() const { return front_; }
 
  private:
   std::shared_ptr<SceneShow> scene_;
   std::span<const NamedCamera> named_cameras_;  // this frame's
+  std::span<const std::uint8_t> front_;
+};
+
+// The front part of the scene the scene source drew on the processor, over
+// the camera and the clip. On the GPU the scene's layers are the compositor's.
+class SceneFrontSource final : public Source {
+ public:
+  explicit SceneFrontSource(const SceneSource& back) : back_(back) {}
+  std::expected<void, std::string> tick(Frame&) override { return {}; }
+  std::expected<void, std::string> draw_gpu(GpuLayers&) override { return {}; }
+  std::expected<void, std::string> draw_cpu(CpuLayers& target) override;
+
+ private:
+  const SceneSource& back_;
 };
 
 // The camera layer: the camera frame with its look, or the standby card, or
@@ -157,6 +176,7 @@ class ClipSource final : public Source {
 
  private:
   enum class LightOnBlack : std::uint8_t { Unknown, No, Yes };
+  frame::ClipKey key() const;
   // A frame freed and the next one made in its place can share its buffer and
   // size: its time and the clip's number tell them apart.
   struct Identity {
@@ -180,32 +200,20 @@ class ClipSource final : public Source {
 };
 
 // The phone lanes' pictures of a camera frame held only in its lane: on the
-// GPU the camera layer is drawn straight from the lane; on the processor the
-// lane's picture is copied for the camera source, after it in the list.
+// processor the lane's picture is copied for the camera source, after it in
+// the list (on the GPU the camera's layer is the lane's surface itself).
 class PhoneSource final : public Source {
  public:
   explicit PhoneSource(std::shared_ptr<PhoneLanes> lanes) : lanes_(std::move(lanes)) {}
   PhoneLanes* lanes() const { return lanes_.get(); }
 
   std::expected<void, std::string> tick(Frame& frame) override;
-  std::expected<void, std::string> draw_gpu(GpuLayers& target) override;
+  std::expected<void, std::string> draw_gpu(GpuLayers&) override { return {}; }
   std::expected<void, std::string> draw_cpu(CpuLayers&) override { return {}; }
 
  private:
-  // Composes the output from this frame's lane picture; the standby card
-  // stands in when the lane holds none, and when that draw fails (then the
-  // failure is written once for this source's life).
-  std::expected<void, std::string> compose_from_lane(const gpu_compositor::Transform& place,
-                                                     const std::optional<GpuClip>& clip,
-                                                     std::vector<std::uint8_t>& nv12,
-                                                     std::vector<std::uint8_t>* preview);
-
   std::shared_ptr<PhoneLanes> lanes_;
-  bool warned_ = false;  // a lane's picture failed to draw
   vcam_core::DecodedFrame copy_;  // the lane's picture copied for the processor
-  // This GPU frame's: the compositor and the lane the camera layer is composed from.
-  GpuCompositor* gpu_ = nullptr;
-  std::uint32_t lane_ = 0;
 };
 
 // The overlay picture painted by the overlay thread; its slot is locked from

@@ -131,6 +131,7 @@ struct FakeGpu : GpuCompositor {
   void scene_fade(std::size_t, bool, const gpu_compositor::Transform&, float) override {}
   void scene_hide(std::size_t) override {}
   void scene_backs(std::span<const std::uint8_t>) override {}
+  std::expected<void, std::string> set_pictures(std::span<const PlacedPicture>) override { return {}; }
   std::expected<void, std::string> present(vcam_core::SurfaceHandle) override { return {}; }
   std::expected<void, std::string> read_back_last(std::vector<std::uint8_t>&) override { return {}; }
   std::expected<void, std::string> compose(const BgraView& camera, const gpu_compositor::Transform& place,

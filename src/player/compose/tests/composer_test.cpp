@@ -338,7 +338,8 @@ TEST_F(ComposerTest, TransitionFollowsTheHeldClock) {
 // A source added to the list: what it reports and how its failures end a frame.
 struct ScriptedSource final : compose::Source {
   bool alone = false;
-  const vcam_core::DecodedFrame* picture = nullptr;  // drawn in the clip's place on the processor
+  const vcam_core::DecodedFrame* picture = nullptr;  // covering the frame on the processor
+  bool gpu_cover = false;  // the picture covers the frame on the GPU too
   std::optional<std::string> tick_error, draw_error;
   int ticks = 0, gpu_draws = 0, cpu_draws = 0, ends = 0;
 
@@ -348,9 +349,12 @@ struct ScriptedSource final : compose::Source {
     if (tick_error) return std::unexpected(*tick_error);
     return {};
   }
-  std::expected<void, std::string> draw_gpu(compose::GpuLayers&) override { return draw(gpu_draws); }
+  std::expected<void, std::string> draw_gpu(compose::GpuLayers& target) override {
+    if (picture && gpu_cover) target.add({compose::BgraView{picture->data, picture->width, picture->height}, {}});
+    return draw(gpu_draws);
+  }
   std::expected<void, std::string> draw_cpu(compose::CpuLayers& target) override {
-    if (picture) target.in.clip = {picture, 255, player::frame::ClipKey::None};
+    if (picture) target.add(player::frame::Layer::cover_of(*picture, 255, player::frame::ClipKey::None));
     return draw(cpu_draws);
   }
   void end_frame() override { ++ends; }
@@ -414,6 +418,45 @@ TEST_F(ComposerTest, ASourceThatShowsAloneMakesAFrameWithoutCameraOrClip) {
   ASSERT_TRUE(made) << made.error();
   ASSERT_TRUE(*made);
   EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 540, 960), opaque({0, 255, 0}));
+}
+
+TEST_F(ComposerTest, LayersTheGpuFramePlanDoesNotDrawAreMadeOnTheProcessorForThatFrameOnly) {
+  const auto camera = solid(1080, 1920, {0, 0, 255}), clip = solid(1080, 1920, {255, 0, 0}),
+             picture = solid(1080, 1920, {0, 255, 0});
+  struct Case {
+    const char* name;
+    bool first;  // the source's cover goes under the studio's layers
+    const vcam_core::DecodedFrame* clip;
+    std::array<std::uint8_t, 4> shown;
+    bool drawn_without_clip;  // the cover alone over the camera goes in the clip's place
+  } cases[] = {
+      {"a second cover over the clip's", false, &clip, opaque({0, 255, 0}), true},
+      {"a cover under the camera's place", true, nullptr, opaque({0, 0, 255}), false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    lines.clear();
+    *gpu = {};
+    auto& c = make(true);
+    auto source = std::make_shared<ScriptedSource>();
+    source->picture = &picture;
+    source->gpu_cover = true;
+    c.insert_source(k.first ? 0 : c.sources().size(), source);
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(c.compose({&camera, k.clip, 255, true, false}), true);
+      EXPECT_FALSE(c.gpu_frame_drawn());
+      EXPECT_EQ(pixel(c.bgra(), vcam_core::kOutputSize.width, 10, 10), k.shown);
+    }
+    EXPECT_EQ(gpu->composes, 0);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "the GPU frame plan does not draw this frame's layers, making it on the processor"});
+    // The compositor is kept for the next frame.
+    ASSERT_EQ(c.compose({&camera, nullptr, 255, true, false}), true);
+    EXPECT_EQ(c.gpu_frame_drawn(), k.drawn_without_clip);
+    EXPECT_EQ(gpu->composes, k.drawn_without_clip ? 1 : 0);
+    EXPECT_EQ(gpu->clip_alpha, k.drawn_without_clip ? std::optional(1.0f) : std::nullopt);
+  }
+  EXPECT_EQ(gpus_made, 2);
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ class StudioGpu final : public compose::GpuCompositor {
   }
   void scene_hide(std::size_t index) override { c_->scene_hide(index); }
   void scene_backs(std::span<const std::uint8_t> backs) override { c_->scene_backs(backs); }
+  std::expected<void, std::string> set_pictures(std::span<const compose::PlacedPicture> pictures) override {
+    return c_->set_pictures(pictures);
+  }
 
   std::expected<void, std::string> compose(const compose::BgraView& camera, const gpu_compositor::Transform& place,
                                            std::optional<compose::GpuClip> clip, std::vector<std::uint8_t>& nv12,

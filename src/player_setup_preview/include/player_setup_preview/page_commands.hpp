@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "router/command.hpp"
 
 namespace player_setup_preview {
@@ -14,7 +14,7 @@ router::Failure no_camera_control();
 
 // Runs `handler` on the player's camera control and answers with what it gives.
 template <typename Handler>
-router::Result on_camera_ctl(const player::engine::Player& player, Handler&& handler) {
+router::Result on_camera_ctl(const player_engine::Player& player, Handler&& handler) {
   const auto& ctl = player.shared().ctl;
   if (!ctl) return std::unexpected(no_camera_control());
   return router::to_result(std::forward<Handler>(handler)(*ctl));

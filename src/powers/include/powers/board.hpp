@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 #include "powers/links.hpp"
 #include "powers/model.hpp"
 #include "powers/show.hpp"
@@ -64,7 +64,7 @@ struct Board {
   Tick tick(std::uint64_t now);
   // Follows a running clip through the player's states; the stopped state
   // when the clip ended or failed.
-  std::optional<model::PowerState> on_player_state(const player::engine::PlayerState& state);
+  std::optional<model::PowerState> on_player_state(const player_engine::PlayerState& state);
   // The running power with the time it has left.
   std::optional<model::PowerState> live(std::uint64_t now) const;
   std::optional<Stopped> stop();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "json/value.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/state.hpp"
 #include "powers/board.hpp"
 #include "powers/links.hpp"
 #include "powers/model.hpp"
@@ -46,10 +46,10 @@ std::vector<model::Power> power_samples(board::State& state, std::span<const jso
 // The overlay's per-frame step at the wall-clock time `now`.
 board::Tick tick(board::State& state, std::uint64_t now);
 // Follows a running clip through the player's states.
-std::optional<model::PowerState> on_player_state(board::State& state, const player::engine::PlayerState& player_state);
+std::optional<model::PowerState> on_player_state(board::State& state, const player_engine::PlayerState& player_state);
 // The player's state hook: a clip power that ended loses its camera clip and
 // is announced.
-void follow_player(board::State& state, const player::engine::PlayerState& player_state);
+void follow_player(board::State& state, const player_engine::PlayerState& player_state);
 std::optional<model::PowerState> power_live(board::State& state);
 bool running(board::State& state);
 

@@ -14,8 +14,8 @@
 
 #include "api/api_error.hpp"
 #include "library/downloads.hpp"
-#include "player/engine/player.hpp"
-#include "player/engine/state.hpp"
+#include "player_engine/player.hpp"
+#include "player_engine/state.hpp"
 #include "remote/output.hpp"
 #include "remote/remote.hpp"
 #include "remote_records/records.hpp"
@@ -45,7 +45,7 @@ class AppOutput : public Output {
 
 // The clip the player plays, none while it plays nothing (a path it still
 // holds included).
-std::optional<std::string> playing_path(const player::engine::PlayerState& state);
+std::optional<std::string> playing_path(const player_engine::PlayerState& state);
 
 // The layer's "player://state": {"playing", "path" (or null), "layer": true}.
 std::string layer_state(const std::optional<std::string>& path);
@@ -61,11 +61,11 @@ struct Ended {
 // started once the player plays it in a play after the hand-over, and takes
 // it out with its report when the player failed or, after it started, plays
 // something else or nothing.
-std::optional<Ended> ended_by(PlayingSlot& playing, const player::engine::PlayerState& state);
+std::optional<Ended> ended_by(PlayingSlot& playing, const player_engine::PlayerState& state);
 
 // The player's state hook, before the player's own handling: a remote clip
 // that ended or failed is reported from a task of its own.
-void on_player_state(shell::App& app, const player::engine::PlayerState& state);
+void on_player_state(shell::App& app, const player_engine::PlayerState& state);
 
 // The job id of a library clip file: a stem of 1 to 64 ASCII letters,
 // digits, "-" or "_" with the extension "mp4". The folder is not looked at.
@@ -78,7 +78,7 @@ bool layer_url_ok(std::string_view url);
 // Asks the service to play the library clip of `path` on the layer (the clip
 // preview of `player`, when there is one, stops first); the service sends
 // the play back down the remote channel.
-boost::asio::awaitable<std::expected<void, api::ApiError>> layer_play(library::Reach reach, player::engine::Player* player,
+boost::asio::awaitable<std::expected<void, api::ApiError>> layer_play(library::Reach reach, player_engine::Player* player,
                                                                      std::string path);
 boost::asio::awaitable<std::expected<void, api::ApiError>> layer_play(shell::App& app, std::string path);
 // Asks the service to stop the layer; nothing local stops here.

@@ -7,7 +7,7 @@
 #include "json/write_record.hpp"
 #include "library/library.hpp"
 #include "livekeys/livekeys.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/other_app.hpp"
 #include "streamdeck/service/start.hpp"
@@ -29,7 +29,7 @@ std::optional<std::vector<std::uint8_t>> poster(const std::optional<std::filesys
 }
 
 std::optional<Thumbs> thumbs(shell::App& app, std::uint64_t seq) {
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   if (!player) return std::nullopt;
   auto& set = *player->shared().thumbs;
   ++set.deck_reads;

@@ -3,7 +3,7 @@
 #include "hooks.hpp"
 #include "json/read.hpp"
 #include "library/library.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/player.hpp"
 #include "remote/app_output.hpp"
 #include "shell/app.hpp"
 #include "streamdeck/service/start.hpp"
@@ -24,7 +24,7 @@ class Actions final : public triggers::DeckActions {
 };
 
 void read_sources(shell::App& app, Guarded& deck) {
-  const auto player = app.try_state<player::engine::Player>();
+  const auto player = app.try_state<player_engine::Player>();
   if (!player || !player->shared().ctl) return;
   auto sources = player->shared().ctl->deck_sources();
   std::lock_guard lock(deck.lock);

@@ -12,8 +12,8 @@
 
 #include "hooks.hpp"
 #include "library/library.hpp"
-#include "player/engine/cmd.hpp"
-#include "player/engine/player.hpp"
+#include "player_engine/cmd.hpp"
+#include "player_engine/player.hpp"
 #include "streamdeck/commands.hpp"
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
@@ -74,10 +74,10 @@ class DeckStudio : public ::testing::Test {
                     [&](shell::Builder& b) {
                       b.manage(registry);
                       b.manage(studio);
-                      player::engine::PlayerShared shared;
+                      player_engine::PlayerShared shared;
                       shared.ctl = ctl;
-                      b.manage(std::make_shared<player::engine::Player>(player::engine::Hooks{}, shared,
-                                                                [this](player::engine::Player&) { return commands; }));
+                      b.manage(std::make_shared<player_engine::Player>(player_engine::Hooks{}, shared,
+                                                                [this](player_engine::Player&) { return commands; }));
                     });
   }
 
@@ -100,7 +100,7 @@ class DeckStudio : public ::testing::Test {
     std::optional<std::string> path;
     (void)test_support::eventually([&] {
       while (auto cmd = commands->try_recv())
-        if (const auto* play = std::get_if<player::engine::Play>(&*cmd)) path = play->path;
+        if (const auto* play = std::get_if<player_engine::Play>(&*cmd)) path = play->path;
       return path.has_value();
     }, 5s);
     return path;
@@ -114,7 +114,7 @@ class DeckStudio : public ::testing::Test {
   test_support::TempDir data;
   std::shared_ptr<triggers::Triggers> registry = std::make_shared<triggers::Triggers>();
   std::shared_ptr<player::setup::CameraCtl> ctl = std::make_shared<player::setup::CameraCtl>(std::nullopt);
-  std::shared_ptr<player::engine::CmdChannel> commands = std::make_shared<player::engine::CmdChannel>(player::engine::kCommandCapacity);
+  std::shared_ptr<player_engine::CmdChannel> commands = std::make_shared<player_engine::CmdChannel>(player_engine::kCommandCapacity);
   // No token stored and no service listening: nothing can be downloaded.
   std::shared_ptr<library::Zovuzo> studio = std::make_shared<library::Zovuzo>(
       api::Api("http://127.0.0.1:9"), std::make_shared<token_store::testing::MemoryStore>());

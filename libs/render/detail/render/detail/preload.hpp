@@ -56,8 +56,9 @@ struct Preload {
 std::string piece_key(std::string_view file, const models::Placement& placement);
 
 // The work of one loader thread: the stamp, the load, and the mip chains of
-// every material texture the mesh names.
-PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices& services);
+// every material texture the mesh names. A piece's warnings go to
+// `once_log`, a model's to its readers in `services`.
+PreloadResult run_preload_job(const PreloadJob& job, const models::ModelServices& services, const OnceLog& once_log);
 
 // Builds the mip chain of each (image, colour space) pair the mesh's
 // materials name, unless the mesh already holds it.

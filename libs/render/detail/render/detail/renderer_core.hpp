@@ -184,6 +184,8 @@ class RendererCore {
   void clear_slot(std::uint32_t slot);
 
   SceneServices& services() { return services_; }
+  // The warnings the renderer's loads and builds have told, each once.
+  const OnceLog& once_log() const { return once_log_; }
   void set_cache_budget(std::uint64_t bytes) { cache_budget_ = bytes; }
   const std::map<std::string, CachedModel>& model_cache() const { return model_cache_; }
   const std::vector<std::string>& scene_files() const { return scene_files_; }
@@ -268,7 +270,8 @@ class RendererCore {
   std::uint64_t generation_ = 0;                       // advanced once per scene set
   std::vector<std::string> scene_files_;               // the files the current scene was built from
   bool has_floor_ = false;
-  SceneServices services_ = default_scene_services();
+  OnceLog once_log_;  // before the services, which warn in it
+  SceneServices services_ = default_scene_services(once_log_);
   std::array<SceneSlot, 2> slots_;
   gpu::Buffer present_params_;                 // "present": the output stage's uniform
   std::array<gpu::BindGroup, 2> present_groups_;  // index: the slot on screen, shown as tex_b

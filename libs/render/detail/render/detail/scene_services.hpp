@@ -57,7 +57,7 @@ struct CineModelEntry {
 using CineModelEntries = std::vector<std::optional<CineModelEntry>>;
 
 struct SceneServices {
-  models::ModelServices models = models::default_model_services();
+  models::ModelServices models;
   std::function<std::expected<std::unique_ptr<ClipSource>, std::string>(const std::filesystem::path&)> open_clip;
   // Builds the cinematic visuals of `scene` into `slot` (its elements only
   // when the whole build succeeds), on the device of `gpu`, sampling meshes
@@ -90,6 +90,7 @@ struct SceneServices {
                                            const core::scene::FaceLook& to, float progress)>
       ease_face;
 };
-SceneServices default_scene_services();
+// The real services; the models they load and the scenes they build warn in `once_log`.
+SceneServices default_scene_services(const OnceLog& once_log);
 
 }  // namespace render

@@ -37,13 +37,14 @@ std::uint32_t pool_size(const std::vector<PoolPoint>& pool) { return base::satur
 
 class Builder {
  public:
-  Builder(const sc::Scene& scene, const fs::path& assets, float scale, SurfaceCaches& surfaces)
+  Builder(const sc::Scene& scene, const fs::path& assets, float scale, SurfaceCaches& surfaces,
+          const OnceLog& once_log)
       : scene_(scene),
         assets_(assets),
         surfaces_(surfaces),
         density_(std::fmax(scale, 0.01f)),
         scale_(scale),
-        items_(assets, models::default_model_services().load_meshes) {}
+        items_(assets, models::default_model_services(once_log).load_meshes) {}
 
   std::expected<CineScene, std::string> build(const CineModelEntries& models) {
     take_scene();
@@ -324,8 +325,8 @@ class Builder {
 
 std::expected<CineScene, std::string> build_elements(const sc::Scene& scene, const fs::path& assets,
                                                      const CineModelEntries& models, float scale,
-                                                     SurfaceCaches& surfaces) {
-  return Builder(scene, assets, scale, surfaces).build(models);
+                                                     SurfaceCaches& surfaces, const OnceLog& once_log) {
+  return Builder(scene, assets, scale, surfaces, once_log).build(models);
 }
 
 }  // namespace render::cine::elements

@@ -50,7 +50,8 @@ std::vector<Surface::Triangle> triangles_of(const models::MeshData& mesh) {
 }
 
 std::expected<std::shared_ptr<const Surface>, std::string> build_surface(const std::filesystem::path& path) {
-  auto mesh = models::load_model_meshes(path);
+  // Points on the triangles alone: no surface of this reading is drawn.
+  auto mesh = models::load_model_meshes(path, OnceLog::quiet());
   if (!mesh) return std::unexpected(mesh.error());
   auto surface = std::make_shared<Surface>();
   surface->triangles = triangles_of(*mesh);

@@ -100,13 +100,16 @@ std::expected<void, std::string> cache_texture(std::unordered_map<std::string, C
 // Builds the visuals of `scene` (its folder `dir`, one optional loaded model
 // per element) into the slot's `cine` and `elements`; the first failure
 // stops it with its text. `texture_limit` is the largest texture side the
-// device takes; meshes are sampled through the renderer's `surfaces`.
+// device takes; meshes are sampled through the renderer's `surfaces`. The
+// scene's warnings (lights left out, refused surface overrides) go to the
+// renderer's `once_log`, so a scene built again repeats none of them.
 std::expected<void, std::string> build_scene_visuals(CineResources& cine,
                                                      std::optional<prep::CineScene>& elements,
                                                      const gpu::Device& device, const gpu::Queue& queue,
                                                      const core::scene::Scene& scene,
                                                      const std::filesystem::path& dir,
                                                      const CineModelEntries& entries, float density,
-                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces);
+                                                     std::uint32_t texture_limit, elements::SurfaceCaches& surfaces,
+                                                     const OnceLog& once_log);
 
 }  // namespace render::cine

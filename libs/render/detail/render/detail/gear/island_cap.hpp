@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "render/detail/warn_once.hpp"
+
 namespace render::gear {
 
 inline constexpr std::size_t kIslandCap = 512;
@@ -14,8 +16,8 @@ using Islands = std::vector<std::vector<std::uint32_t>>;
 
 // `islands` unchanged when it holds at most kIslandCap islands; otherwise
 // the first kIslandCap - 1 followed by one island holding the indices of
-// all the others in order, after the once-per-process warning
-// "{label}: {count} islands, capped at 512".
-Islands cap_islands(std::string_view label, Islands islands);
+// all the others in order, after the warning "{label}: {count} islands,
+// capped at 512" in `once_log`.
+Islands cap_islands(std::string_view label, Islands islands, const OnceLog& once_log);
 
 }  // namespace render::gear

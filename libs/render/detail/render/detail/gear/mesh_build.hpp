@@ -24,8 +24,8 @@ void append_vertices(std::vector<GearVertex>& out, std::span<const Vec3> positio
 // the part breaks into shards or glows with a tiled or moving surface; then
 // capped (render/detail/gear/island_cap.hpp) under the label "node {node name}".
 // Otherwise, or when an index is not below positions.size(), the whole list
-// as one island.
+// as one island. The cap's warning goes to `once_log`.
 std::vector<std::vector<std::uint32_t>> split_islands(const PartMeta& part, std::span<const Vec3> positions,
-                                                      std::span<const std::uint32_t> indices);
+                                                      std::span<const std::uint32_t> indices, const OnceLog& once_log);
 
 }  // namespace render::gear

@@ -123,15 +123,18 @@ struct GearMesh {
 MaterialValues read_material_values(const tinygltf::Model& model, const tinygltf::Primitive& primitive);
 
 // The part of one primitive, without the node's manifest: names, resolved
-// surface (material, then mesh, then node), emissive group and material lanes.
+// surface (material, then mesh, then node; refusals warned of in `once_log`),
+// emissive group and material lanes.
 PartMeta build_mesh_part(const tinygltf::Node& node, std::size_t node_index, const tinygltf::Mesh& mesh,
-                         const MaterialValues& material, std::optional<std::int32_t> emissive_group);
+                         const MaterialValues& material, std::optional<std::int32_t> emissive_group,
+                         const OnceLog& once_log);
 
 // Walks node `node_index` and its children, appending the parts of their
 // triangle primitives to `out`. A primitive that is not a triangle list, lacks
 // positions, reads outside its buffers or holds an index out of range is
 // skipped; a node met again (a looping graph) or nested too deep is skipped.
+// Refused surface values and capped islands are warned of in `once_log`.
 void read_gear_piece_extras(const tinygltf::Model& model, std::size_t node_index, const Mat4& parent,
-                            const Normalisation& norm, GearMesh& out);
+                            const Normalisation& norm, GearMesh& out, const OnceLog& once_log);
 
 }  // namespace render::gear

@@ -35,9 +35,11 @@ std::uint32_t assign_assembly_steps(std::vector<PartMeta>& parts);
 
 // Reads the piece file at `path` placed by `placement` (a scale below 1e-6,
 // or NaN, reads as 1e-6). Fails with "{path}: {reason}", or
-// "{path}: no triangle meshes" when its nodes hold no triangles.
+// "{path}: no triangle meshes" when its nodes hold no triangles. Its
+// warnings go to `once_log`.
 std::expected<models::MeshData, std::string> load_gear_piece_mesh(const std::filesystem::path& path,
-                                                                  const models::Placement& placement);
+                                                                  const models::Placement& placement,
+                                                                  const OnceLog& once_log);
 
 struct CapEntry {
   std::string name;
@@ -57,10 +59,10 @@ Surface element_refs_from(const SurfaceReading& extras, const PartMeta& record);
 
 // `meta` itself for an empty map; else a copy in which every record whose
 // node name (or, when that is empty or unlisted, mesh name) is a key takes
-// that value's behaviour settings. A bad value is reported once as
+// that value's behaviour settings. A bad value is warned of in `once_log` as
 // "manifest {piece}: …" and leaves its setting at the default.
 std::shared_ptr<const PieceMeta> apply_piece_behaviours(std::shared_ptr<const PieceMeta> meta,
                                                         const std::map<std::string, json::Value>& behaviours,
-                                                        std::string_view piece_name);
+                                                        std::string_view piece_name, const OnceLog& once_log);
 
 }  // namespace render::gear

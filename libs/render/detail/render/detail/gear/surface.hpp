@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/value.hpp"
+#include "render/detail/warn_once.hpp"
 
 namespace core::gear {
 struct Gear;
@@ -56,14 +57,15 @@ struct Surface {
   friend bool operator==(const Surface&, const Surface&) = default;
 };
 
-// Reads the surface keys of `extras`; a refused value is reported once per
-// process as "{label}: …" and leaves its key unset (an unknown behaviour sets
-// `None`). Anything but an object reads as nothing set.
-SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view label);
+// Reads the surface keys of `extras`; a refused value is warned of in
+// `once_log` as "{label}: …" and leaves its key unset (an unknown behaviour
+// sets `None`). Anything but an object reads as nothing set.
+SurfaceReading read_sv_node_extras(const json::Value& extras, std::string_view label, const OnceLog& once_log);
 
 // The same from raw extras text; none, or text that is not JSON, reads as
 // nothing set without a message.
-SurfaceReading surface_from_extras(const std::optional<std::string>& extras, std::string_view label);
+SurfaceReading surface_from_extras(const std::optional<std::string>& extras, std::string_view label,
+                                   const OnceLog& once_log);
 
 // Every key holds the value of the last reading that sets it.
 SurfaceReading merge_surfaces(std::span<const SurfaceReading> readings);
@@ -72,14 +74,21 @@ Surface resolve_surface(const SurfaceReading& reading);
 
 // The override a look's `behaviours` gives a part: the entry under its mesh
 // name, else under its material name (an empty name never matches), read
-// under "override {key}" and laid over `own`; none when no entry applies.
+// under "override {key}" into `once_log` and laid over `own`; none when no
+// entry applies.
 std::optional<SurfaceReading> apply_scene_overrides(const SurfaceReading& own,
                                                     const std::map<std::string, json::Value>& behaviours,
-                                                    std::string_view mesh_name, std::string_view material_name);
+                                                    std::string_view mesh_name, std::string_view material_name,
+                                                    const OnceLog& once_log);
 
 // The settings a part is drawn with under `look`: its own, or its reading
-// with the look's override laid over it.
+// with the look's override laid over it. Frames ask for them again and again,
+// so this tells nothing: the build reports the override's refusals once
+// (`report_scene_overrides`).
 Surface resolve_part_settings(const gear::PartMeta& meta, const core::gear::Gear& look);
+
+// Warns in `once_log` of the values that `look`'s override for the part refuses.
+void report_scene_overrides(const gear::PartMeta& meta, const core::gear::Gear& look, const OnceLog& once_log);
 
 // 1 to 48 bytes: a lower-case letter, then lower-case letters, digits or "_".
 bool is_snippet_name(std::string_view name);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "render/detail/models/meshes.hpp"
+#include "render/detail/warn_once.hpp"
 
 namespace render::models {
 
@@ -39,7 +40,8 @@ struct ModelServices {
       load_motion;
   std::function<void(models::MeshData&)> build_deform_mesh;
 };
-ModelServices default_model_services();
+// The real ones, whose model readers warn in `once_log`.
+ModelServices default_model_services(const OnceLog& once_log);
 
 inline constexpr std::uint64_t kPlainTriangleTarget = 400'000;
 inline constexpr std::uint64_t kFaceTriangleTarget = 1'200'000;

@@ -24,8 +24,10 @@ namespace render::models {
 
 // The model at `path` (relative URIs resolve against its folder). Errors
 // read "{path}: {reason}": the opening's, the skinned loader's, or
-// "{path}: no triangle meshes" when no primitive gives a triangle.
-std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path);
+// "{path}: no triangle meshes" when no primitive gives a triangle. Refused
+// surface values and capped islands are warned of in `once_log`.
+std::expected<models::MeshData, std::string> load_model_meshes(const std::filesystem::path& path,
+                                                               const OnceLog& once_log);
 
 // Appends the triangle primitives of node `node` and of the nodes beneath it
 // under `parent`, depth first, a node's own mesh before its children, with
@@ -33,9 +35,9 @@ std::expected<models::MeshData, std::string> load_model_meshes(const std::filesy
 // `node` (a looping graph) is skipped; the walk keeps its own stack, so no
 // depth of nesting exhausts the thread's. Primitives that are not triangle
 // lists, lack readable positions, name a vertex outside them or have fewer
-// normals than positions are skipped.
+// normals than positions are skipped. Warnings go to `once_log`.
 void append_node_meshes(const tinygltf::Model& model, std::size_t node, const frame::math::Mat4& parent,
-                        models::MeshData& out, std::vector<gear::PartMeta>& metas);
+                        models::MeshData& out, std::vector<gear::PartMeta>& metas, const OnceLog& once_log);
 
 // The centre of the vertices' box and the largest distance from it (NaN
 // ignored), at least 1e-6.

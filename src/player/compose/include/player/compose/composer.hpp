@@ -20,6 +20,7 @@
 #include "base/clock.hpp"
 #include "base/sequence_check.hpp"
 #include "player/compose/gpu.hpp"
+#include "player/compose/gpu_frame.hpp"
 #include "player/compose/scene.hpp"
 #include "player/compose/source.hpp"
 #include "player/frame/camera_layer.hpp"
@@ -98,6 +99,13 @@ class Composer {
   void end_frame();
   void advance_transition(bool with_bgra);
 
+  template <typename Layer>
+  static std::vector<Layer> reserved() {
+    std::vector<Layer> layers;
+    layers.reserve(16);
+    return layers;
+  }
+
   base::SequenceCheck compose_thread_;  // frames are composed on the compose loop's thread only
   MakeGpuCompositor make_gpu_;
   std::shared_ptr<base::Clock> clock_;
@@ -105,6 +113,10 @@ class Composer {
   scene_src::GapStats gap_stats_{"compose"};  // gaps between composed frames
 
   std::unique_ptr<GpuCompositor> gpu_;
+  // The layers of the latest GPU frame, reserved as the processor's.
+  std::vector<GpuLayer> gpu_layers_ = reserved<GpuLayer>();
+  GpuFrame gpu_frame_;
+  bool unplanned_logged_ = false;  // a frame's layers did not fit the GPU frame plan
   bool gpu_wanted_ = true;
   bool gpu_frame_drawn_ = false;
 
@@ -112,8 +124,10 @@ class Composer {
   // Share the rows of a blended frame; started with the composer, joined with it.
   transition::RowWorkers row_workers_;
 
-  frame::FrameLayers frame_layers_;  // of the latest processor frame
-  frame::CameraLayer plain_layer_;   // the camera's, when no source brings one
+  // The layers of the latest processor frame, reserved for a frame of many,
+  // so that a frame adds its layers without asking for memory.
+  std::vector<frame::Layer> cpu_layers_ = reserved<frame::Layer>();
+  frame::FrameLayers frame_layers_;
   std::vector<std::span<const std::uint8_t>> covers_;  // of the latest processor frame
   // The surface holding the latest frame instead of bgra_.
   std::optional<vcam_core::SurfacePixels> lent_;

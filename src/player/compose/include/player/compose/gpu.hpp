@@ -24,8 +24,11 @@ namespace player::compose {
 using BgraView = gpu_compositor::BgraFrame;
 // A clip frame with its opacity (0..1).
 using GpuClip = gpu_compositor::ClipFrame;
+// A picture placed by its transform, with its opacity (0..1).
+using PlacedPicture = gpu_compositor::PlacedPicture;
 
-// Set by the Composer before every frame.
+// Set by the Composer before every frame; the clip's keys from the key of
+// the frame's cover layer.
 struct GpuFrameSettings {
   bool surface_only = false;        // presented straight into a sink surface: no read-back
   bool clip_green = true;           // key the clip with the default green key
@@ -96,6 +99,9 @@ class GpuCompositor {
   virtual void scene_hide(std::size_t index) = 0;
   // One byte per scene layer, non-zero for one drawn behind the person.
   virtual void scene_backs(std::span<const std::uint8_t> backs) = 0;
+  // The frame's placed pictures over the scene's front and under the
+  // overlay, in order; they last until the next call.
+  virtual std::expected<void, std::string> set_pictures(std::span<const PlacedPicture> pictures) = 0;
 
   // Composes the frame and reads it back into `nv12` and, when given, the
   // 270 x 480 RGBA `preview` (nothing is read back with `surface_only`).

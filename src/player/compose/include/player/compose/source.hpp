@@ -5,13 +5,16 @@
 // into the target of the path the frame is made on (the GPU compositor or the
 // processor), then finishes the frame. It never asks what kind a source is.
 //
-// Where a layer lies in the picture is fixed by the target, not by the list:
-// the GPU compositor's frame plan and the processor's frame layers stack the
-// same places (backdrop, scene, camera, clip, overlay, and what covers the
-// finished frame) in the same order, which keeps the two paths' pictures
-// alike; room effects are drawn on the GPU only. The list order is the order
-// sources are ticked and drawn in: a source may read what sources before it
-// settled in this frame, and of two sources drawing one place the later wins.
+// Each source adds its layers to its target's ordered list, and the list
+// order is the order sources are ticked and drawn in: a source's layers lie
+// over those of the sources before it, and it may read what they settled in
+// this frame. A layer says which picture it is, where it goes (its place or a
+// cover fit), its opacity and key. On the GPU the compositor also keeps
+// layers of its own (backdrop, scene pictures, room effects, overlay,
+// stinger) that the sources set on it, in the frame plan's stages; room
+// effects are drawn on the GPU only. The processor's frame layers draw the
+// studio's sources in the same order, which keeps the two paths' pictures
+// alike.
 // All calls come from the compose thread that owns the Composer.
 #include <cstdint>
 #include <expected>
@@ -20,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/clock.hpp"
@@ -103,34 +107,50 @@ struct Frame {
   Settled settled;
 };
 
-// The GPU path's target: the compositor's own layers are set on `gpu`; the
-// camera and clip layers and the frame's settings are handed to it when the
-// frame is composed, after every source drew.
+// A picture held in a phone lane, drawn on the GPU straight from the lane's surface.
+struct LanePicture {
+  PhoneLanes* lanes = nullptr;
+  std::uint32_t lane = 0;
+};
+
+// One layer of a GPU frame: its picture, where it goes, its opacity and key.
+struct GpuLayer {
+  std::variant<BgraView, LanePicture> picture;
+  // Placed by its transform; none: cover-fitted over the frame.
+  std::optional<gpu_compositor::Transform> place;
+  float opacity = 1.0f;  // 0..1
+  // A cover's key; the frame's first picture is keyed by the frame's camera key.
+  frame::ClipKey key = frame::ClipKey::None;
+};
+
+// The GPU path's target: the compositor's own layers (backdrop, scene, room
+// effects, overlay, stinger) are set on `gpu`; the layers the sources add,
+// bottom to top, and the frame's settings are handed to it when the frame is
+// composed, after every source drew (see gpu_frame.hpp for the lists its
+// frame plan draws).
 struct GpuLayers {
   const Frame& frame;
   GpuCompositor& gpu;
-  BgraView camera;  // the camera layer's picture
-  gpu_compositor::Transform place;
-  // Set by a source that holds the camera layer's picture itself (a phone
-  // lane's): composes the frame from that picture with the frame's place and
-  // clip into the NV12 frame and, when given, the preview. Empty: the
-  // compositor composes `camera`.
-  using ComposeFrom = std::function<std::expected<void, std::string>(
-      const gpu_compositor::Transform& place, const std::optional<GpuClip>& clip, std::vector<std::uint8_t>& nv12,
-      std::vector<std::uint8_t>* preview)>;
-  ComposeFrom compose_from;
-  std::optional<GpuClip> clip;
+  std::vector<GpuLayer>& layers;  // the Composer's, empty at the frame's start
   GpuFrameSettings settings;
   // A drawing failure that sends the frame to the processor once every
   // source has drawn.
   std::optional<std::string> failed;
+
+  void add(const GpuLayer& layer) { layers.push_back(layer); }
+  // The frame's first layer when it is placed: the camera's place, which
+  // the sources after the camera may move.
+  GpuLayer* base() { return !layers.empty() && layers.front().place ? &layers.front() : nullptr; }
 };
 
-// The processor path's target: the layers of one frame, drawn in one pass.
+// The processor path's target: the layers of one frame, added by the sources
+// in list order and drawn bottom to top in one pass.
 struct CpuLayers {
   const Frame& frame;
-  frame::FrameInputs in;
-  frame::CameraLayer* camera_layer = nullptr;  // what the camera is composed with
+  std::vector<frame::Layer>& layers;  // the Composer's, empty at the frame's start
+  // What the camera is composed with: a scene's own layer, set before the camera draws.
+  frame::CameraLayer* camera_layer = nullptr;
+  void add(const frame::Layer& layer) { layers.push_back(layer); }
 };
 
 class Source {

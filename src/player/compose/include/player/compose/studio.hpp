@@ -1,8 +1,9 @@
 #pragma once
 // The studio's own picture sources, built from their set-up and put at the
-// front of a Composer's list in the order they are ticked and drawn: the
-// scene, the phone lanes, the camera, the room effects, the clip, the overlay
-// and the stinger. Their settings reach them through the Composer's one door
+// front of a Composer's list in the order they are ticked and drawn, which is
+// the order their layers lie in, bottom to top: the scene (its back), the
+// phone lanes, the camera, the room effects, the clip, the scene's front, the
+// overlay and the stinger. Their settings reach them through the Composer's one door
 // (`Composer::update`) as the records below; what changes with every frame
 // reaches them in the Composer's frame record. The GPU jobs beside the frame
 // that read the sources (source tiles, probes, the camera picture alone) run
@@ -57,6 +58,9 @@ class Studio {
   // them alive as long as it lists them; the GPU jobs here use `composer`,
   // which outlives the Studio.
   Studio(Composer& composer, StudioSources setup);
+  // The place in the Composer's list of a source drawn over the studio's
+  // camera, clip and scene and under its overlay and stinger.
+  static constexpr std::size_t kUnderTheOverlay = 6;
   ~Studio();
   Studio(const Studio&) = delete;
   Studio& operator=(const Studio&) = delete;

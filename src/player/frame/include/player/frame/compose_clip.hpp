@@ -1,7 +1,9 @@
 #pragma once
-// One 1080 x 1920 output frame on the processor: camera layer (or the standby
-// card), clip, scene picture and overlay, then its NV12 form.
+// One 1080 x 1920 output frame on the processor, drawn from an ordered list
+// of layers, then its NV12 form; and the studio's usual frame (camera layer or
+// the standby card, clip, scene picture and overlay) as such a list.
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <optional>
 #include <span>
@@ -11,29 +13,21 @@
 #include "player/frame/camera_draw.hpp"
 #include "player/frame/camera_layer.hpp"
 #include "player/frame/cover.hpp"
+#include "player/frame/frame_layer.hpp"
 #include "player/frame/kept_keys.hpp"
 #include "player/frame/output.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace player::frame {
 
-// How a clip frame is drawn.
-enum class ClipKey : std::uint8_t {
-  None = 0,         // cover fit, no key
-  Green = 1,        // cover fit and the default green key
-  LightOnBlack = 2, // bright pixels over the picture, black drops out
-};
-
 struct ClipLayer {
   const vcam_core::DecodedFrame* frame = nullptr;
   std::uint8_t opacity = 255;
   ClipKey key = ClipKey::None;
-  // A number the clip source gives each clip it shows, so that the frame
-  // layers keep a keyed frame's rows while it is drawn again (see
-  // KeptKeys::begin); 0 keeps nothing.
-  std::uint64_t number = 0;
+  std::uint64_t number = 0;  // see Layer::number
 };
 
+// The studio's usual frame by its parts.
 struct FrameInputs {
   const vcam_core::DecodedFrame* camera = nullptr;  // none: the standby card stands in
   bool camera_shown = true;  // false: no camera layer at all, opaque black (or `back`) instead
@@ -46,12 +40,28 @@ struct FrameInputs {
   ClipLayer clip = {};
 };
 
+// The camera's layer added to `layers`: `camera` through `look`; the standby
+// card for no camera frame; opaque black for a camera not shown, unless
+// layers lie under it already. Only a camera frame makes a frame of these
+// (see Layer::shows): a frame hidden by the layers under it makes the frame
+// with them.
+void add_camera(std::vector<Layer>& layers, const vcam_core::DecodedFrame* camera, bool shown, CameraLayer& look);
+
+// `in` as layers added to `layers`, bottom to top: the back, the camera
+// through `camera` (or the standby card, or opaque black), the clip, the
+// scene picture and the overlay. Pictures of another length than the
+// output's are left out.
+void add_layers(const FrameInputs& in, frame::CameraLayer& camera, std::vector<Layer>& layers);
+
 // The layers of one output frame, made ready and checked before a byte is
 // drawn, so that where the frame goes is chosen only once it will be made.
 class FrameLayers {
  public:
-  // False when there is neither camera, overlay nor clip; an error when a
-  // layer cannot be drawn. Keeps `in`'s pictures and `layer` by reference.
+  // False when no layer shows (see Layer::shows); an error when a layer
+  // cannot be drawn. Keeps `layers` and their pictures by reference.
+  std::expected<bool, std::string> prepare(std::span<const Layer> layers);
+  // The same for `in`'s layers; false also when there is neither camera,
+  // overlay nor clip. Keeps `in`'s pictures and `layer` by reference.
   std::expected<bool, std::string> prepare(const FrameInputs& in, frame::CameraLayer& layer);
 
   // Draws the whole prepared frame into `out`, band by band, and its NV12
@@ -59,20 +69,33 @@ class FrameLayers {
   void draw(const OutRows& out, std::uint8_t* nv12);
 
  private:
-  // A camera that fills every row under a clip mixed over it: each camera
-  // row is made in a row of its own, still in the nearest cache when the
-  // clip is mixed over it into the output, so the output row is written
-  // once and a repeated camera row is not made again.
-  void draw_camera_under_clip(const OutRows& out, std::uint32_t first, std::uint32_t end);
+  // What one layer keeps from frame to frame: the rows of its picture, made
+  // again in the same memory while it stays the same kind of picture.
+  struct Drawn {
+    std::optional<CameraRows> camera;
+    std::optional<CoverRows> cover;
+    KeptKeys keys;  // of the keyed frame this cover drew last
+  };
+
+  std::expected<void, std::string> prepare_layer(const Layer& layer, Drawn& drawn, bool over_layers);
+  // Layer `i` is a camera filling every row under a cover mixed over it:
+  // the two are drawn together.
+  bool camera_under_cover(std::size_t i) const;
+  // Each camera row is made in a row of its own, still in the nearest cache
+  // when the cover is mixed over it into the output, so the output row is
+  // written once and a repeated camera row is not made again.
+  void draw_camera_under_cover(std::size_t i, const OutRows& out, std::uint32_t first, std::uint32_t end);
+  void draw_layer(std::size_t i, const OutRows& out, std::uint32_t first, std::uint32_t end);
 
   static constexpr std::size_t kNoRow = SIZE_MAX;
-  FrameInputs in_;
+  std::span<const Layer> layers_;
+  std::vector<Layer> inputs_;  // the layers of the FrameInputs prepared last
+  // One per layer, never fewer than the longest list so far: growing the
+  // list makes new ones and leaves the others where they are.
+  std::deque<Drawn> drawn_;
   std::vector<std::uint8_t> camera_row_ = std::vector<std::uint8_t>(kRowBytes);
   std::size_t camera_source_ = kNoRow;  // the camera row in camera_row_
-  std::optional<CameraRows> camera_;
-  std::optional<CoverRows> card_;
-  std::optional<CoverRows> clip_;
-  KeptKeys clip_keys_;  // of the keyed clip frame drawn last
+  std::size_t camera_row_layer_ = kNoRow;  // the layer it is of
 };
 
 // True when a frame was made (the BGRA buffer holds it, the NV12 buffer its

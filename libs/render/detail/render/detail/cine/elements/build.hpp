@@ -17,11 +17,12 @@ namespace render::cine::elements {
 // The prepared scene of `scene`, whose relative sources are files inside
 // `assets`; `models` holds the loaded model of element i at i (it may be
 // shorter) and `scale` the stage's particle density; meshes are sampled
-// through `surfaces`. The first failure (a character that is no ".glb"
-// file, a mesh that cannot be sampled) stops the build with its text.
+// through `surfaces` and the models it loads warn in `once_log`. The first
+// failure (a character that is no ".glb" file, a mesh that cannot be
+// sampled) stops the build with its text.
 std::expected<prep::CineScene, std::string> build_elements(const core::scene::Scene& scene,
                                                            const std::filesystem::path& assets,
                                                            const CineModelEntries& models, float scale,
-                                                           SurfaceCaches& surfaces);
+                                                           SurfaceCaches& surfaces, const OnceLog& once_log);
 
 }  // namespace render::cine::elements

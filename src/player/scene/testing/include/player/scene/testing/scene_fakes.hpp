@@ -144,6 +144,7 @@ struct RecordingGpu : compose::GpuCompositor {
   }
   void scene_hide(std::size_t index) override { record("hide", index); }
   void scene_backs(std::span<const std::uint8_t> backs) override { record("backs").bytes.assign(backs.begin(), backs.end()); }
+  std::expected<void, std::string> set_pictures(std::span<const compose::PlacedPicture>) override { return {}; }
   std::expected<void, std::string> compose(const compose::BgraView&, const gpu_compositor::Transform&,
                                            std::optional<compose::GpuClip>, std::vector<std::uint8_t>&,
                                            std::vector<std::uint8_t>*) override {
