@@ -275,8 +275,8 @@ endfunction()
 # more of them than the machine holds: side by side they would otherwise run
 # out of memory and time. The driver gets as many rasteriser threads, so that
 # an entry fits the cores it reserves: with more, the entries beside each other
-# took twice their time alone. Such entries share one driver shader cache in
-# the build folder. WARMS_DRIVER_CACHE adds an entry NAME-driver-cache-N for
+# took twice their time alone. Such entries share one driver shader cache,
+# ZZ_TEST_DRIVER_CACHE_DIR (see CMakeLists.txt). WARMS_DRIVER_CACHE adds an entry NAME-driver-cache-N for
 # each FILTER, running the binary's tests it names (a --gtest_filter value of
 # positive patterns: a few that build shared shaders; the entries run side by
 # side), and every such entry defined from there on waits for them, so that on
@@ -292,7 +292,7 @@ function(zz_test name)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
-  set(gpu_environment "ZZ_TEST_DRIVER_CACHE=${PROJECT_BINARY_DIR}/test-output/driver-shader-cache"
+  set(gpu_environment "ZZ_TEST_DRIVER_CACHE=${ZZ_TEST_DRIVER_CACHE_DIR}"
                       "LP_NUM_THREADS=${ARG_PROCESSORS}")
   set(warmers)
   foreach(filter IN LISTS ARG_WARMS_DRIVER_CACHE)

@@ -7,10 +7,10 @@ namespace gpu::testing {
 
 // Points the driver's shader cache (MESA_SHADER_CACHE_DIR), unless it is
 // already set, at the folder ZZ_TEST_DRIVER_CACHE names (the software-GPU
-// test entries share one per build folder), else at a folder in the module's
-// test output (ZZ_TEST_OUTPUT, which the test runner sets): kept from run to
-// run, so that the driver compiles a shader once per build folder, never in
-// the user's cache folder. Without either the driver keeps no shader cache.
+// test entries share one, kept across build folders), else at a folder in the
+// module's test output (ZZ_TEST_OUTPUT, which the test runner sets): kept from
+// run to run, so that the driver compiles a shader once, never in the user's
+// cache folder. Without either the driver keeps no shader cache.
 // Call it before any other thread reads the environment.
 void keep_driver_cache_private();
 
