@@ -478,7 +478,10 @@ class LiveShowTest(StudioTest):
         self.switch_on("events-demo")
         studio.wait("the practice show's comments", lambda: studio.driver.find_elements(
             By.CSS_SELECTOR, "#events-feed [data-source=practice][data-kind=chat]"))
-        studio.wait("the switch to show it on", lambda: studio.driver.find_element(By.ID, "events-demo").is_selected())
+        # The switch stays disabled until the studio answers that the show runs: a click before that is lost.
+        switch = lambda: studio.driver.find_element(By.ID, "events-demo")
+        studio.wait("the switch to show it on and take clicks again",
+                    lambda: switch().is_selected() and switch().is_enabled())
         studio.click("label[for=events-demo]")
         studio.wait("the practice show to stop", lambda: not studio.invoke("show_demo", {}))
         studio.click("#tab-chat")
