@@ -72,18 +72,23 @@ bool push_queued(camcore::SinkWriter& sink, Colour colour,
   return false;
 }
 
-// Pushes teal frames, as a live source keeps sending, until `watcher` reads
-// one that passes `wanted`. One frame alone may come while every buffer of
-// the node is out with its consumers: a live camera drops it, and the card
-// shows again.
-bool teal_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
-                  const std::function<bool(const ConsumedFrame&)>& wanted,
-                  std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
+// Pushes frames with `pushOne`, as a live source keeps sending, until
+// `watcher` reads one that passes `wanted`. One frame alone may come while
+// every buffer of the node is out with its consumers: a live camera drops it,
+// and the card shows again.
+bool frames_reach(PipewireConsumer& watcher, const std::function<bool(const ConsumedFrame&)>& wanted,
+                  const std::function<bool()>& pushOne) {
   for (const auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
-    if (!push_queued(sink, kTeal, drainFirst)) return false;
+    if (!pushOne()) return false;
     if (watcher.next_frame(100ms, wanted)) return true;
   }
   return false;
+}
+
+bool teal_reaches(camcore::SinkWriter& sink, PipewireConsumer& watcher,
+                  const std::function<bool(const ConsumedFrame&)>& wanted,
+                  std::initializer_list<camcore::SourceReader*> drainFirst = {}) {
+  return frames_reach(watcher, wanted, [&] { return push_queued(sink, kTeal, drainFirst); });
 }
 
 // The test frames are one colour throughout, so consumers that number frames
@@ -227,15 +232,19 @@ TEST_P(PipewireLiveBytesTest, LiveFrameArrivesAsTheWriterDrewIt) {
   draw_pattern(**reference);
   const auto want = expected_bytes(**reference, format);
   auto sink = writer();
-  std::optional<camcore::SurfaceLease> lease;
-  for (const auto until = std::chrono::steady_clock::now() + kWait;
-       !lease && std::chrono::steady_clock::now() < until;)
-    lease = sink.acquire(1080, 1920);
-  ASSERT_TRUE(lease) << "the writer got no surface";
-  draw_pattern(**lease);
-  auto pushed = sink.push(std::move(*lease), 0);
-  ASSERT_TRUE(pushed && *pushed == camcore::Push::queued);
-  EXPECT_TRUE(watcher->next_frame(kWait, [&](const ConsumedFrame& f) { return f.bytes == want; }))
+  const auto pushPattern = [&] {
+    std::optional<camcore::SurfaceLease> lease;
+    for (const auto until = std::chrono::steady_clock::now() + kWait;
+         !lease && std::chrono::steady_clock::now() < until;)
+      lease = sink.acquire(1080, 1920);
+    if (!lease) return false;
+    for (long y = 0; y < 1920; ++y)
+      std::memcpy((*lease)->data() + y * (*lease)->stride(), (*reference)->data() + y * (*reference)->stride(),
+                  1080 * 4);
+    // A dropped frame is sent again on the next round, as a live source would.
+    return sink.push(std::move(*lease), 0).has_value();
+  };
+  EXPECT_TRUE(frames_reach(*watcher, [&](const ConsumedFrame& f) { return f.bytes == want; }, pushPattern))
       << "no frame of the node matched the frame the writer pushed";
 }
 
