@@ -283,6 +283,8 @@ endfunction()
 # a fresh build the shaders are compiled once, not once by each entry that
 # starts beside it. The binary's own entries leave those tests out: each test
 # runs once.
+# The command that runs a test on a private X display of its own, before the test's own command.
+set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 function(zz_test name)
   cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
@@ -322,8 +324,7 @@ function(zz_test name)
     endif()
     set(test_environment ${environment} ${shard_environment})
     if(ARG_OWN_DISPLAY)
-      add_test(NAME ${test_name} COMMAND bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh
-                                         $<TARGET_FILE:${name}_test> ${entry_arguments})
+      add_test(NAME ${test_name} COMMAND ${ZZ_OWN_DISPLAY} $<TARGET_FILE:${name}_test> ${entry_arguments})
     else()
       add_test(NAME ${test_name} COMMAND ${name}_test ${entry_arguments})
     endif()
