@@ -18,6 +18,7 @@ import socket
 import struct
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -126,6 +127,17 @@ def _children(pid):
             except (FileNotFoundError, ProcessLookupError):
                 pass
     return found
+
+
+def _close_window(driver, handle):
+    """Closes the window `handle` through `driver`, as its user closes it."""
+    try:
+        if handle is None:
+            return
+        driver.switch_to.window(handle)
+        driver.close()
+    except Exception:  # the studio or the driver may be gone before the driver answers
+        pass
 
 
 def _end(pid, deadline):
@@ -287,21 +299,24 @@ class Studio:
         started. Gives what went wrong."""
         problems = []
         if self.driver and self.running():
-            try:
-                self.driver.switch_to.window(self._handles["main"])
-                self.driver.close()
-            except (KeyError, WebDriverException):  # the studio may be gone before the driver answers
-                pass
+            # The driver answers the close once the studio has, and a studio that quits first can leave it
+            # waiting for good: the studio quitting is what counts, so the close goes from a thread of its
+            # own and its answer is not waited for.
+            threading.Thread(target=_close_window, args=(self.driver, self._handles.get("main")),
+                             daemon=True).start()
             try:
                 wait_for("the studio to quit", lambda: _gone(self.studio_pid))
             except AssertionError:
                 problems.append("the studio did not quit when its main window closed")
                 _end(self.studio_pid, 10)
         if self.driver:
-            try:
-                self.driver.quit()
-            except WebDriverException:
-                pass
+            # With the studio gone, ending the driver below ends the session too; a driver still waiting
+            # for the closed window would not answer the session's end either.
+            if self.studio_pid is None or self.running():
+                try:
+                    self.driver.quit()
+                except WebDriverException:
+                    pass
             self.driver = None
         if self.service:
             self.service.terminate()
