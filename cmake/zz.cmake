@@ -264,18 +264,23 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER} ZZ_DESCRIPTION "${description}")
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [PROCESSORS N] [OWN_DISPLAY] [WARMS_DRIVER_CACHE FILTER...])
+# The command that runs a test on a private X display of its own, before the test's own command.
+set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [DRIVER_THREADS N] [OWN_DISPLAY] [WARMS_DRIVER_CACHE FILTER...])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
 # GoogleTest shard, so that the suite runs them side by side and no single
 # entry comes near the per-test time limit. OWN_DISPLAY runs each entry on a
-# private X display, for tests that open windows. PROCESSORS is how many cores
-# one entry of a software-GPU test keeps busy, so that a parallel run starts no
-# more of them than the machine holds: side by side they would otherwise run
-# out of memory and time. The driver gets as many rasteriser threads, so that
-# an entry fits the cores it reserves: with more, the entries beside each other
-# took twice their time alone. Such entries share one driver shader cache,
+# private X display, for tests that open windows. DRIVER_THREADS marks a
+# software-GPU test: the driver gets that many rasteriser threads, and each
+# entry takes a slot of the `software_gpu` resource, which scripts/run-tests
+# gives one per 5 GB of memory (an entry holds up to 4 GB), so that a run
+# holds no more of them than its memory. They reserve one processor, about
+# what one keeps busy: an entry that reserved several waited for that many to
+# be free at once, and the one-processor entries beside it always took them
+# first, so the GPU entries ran last, side by side, at the end of the run.
+# Such entries share one driver shader cache,
 # ZZ_TEST_DRIVER_CACHE_DIR (see CMakeLists.txt). WARMS_DRIVER_CACHE adds an entry NAME-driver-cache-N for
 # each FILTER, running the binary's tests it names (a --gtest_filter value of
 # positive patterns: a few that build shared shaders; the entries run side by
@@ -283,10 +288,8 @@ endfunction()
 # a fresh build the shaders are compiled once, not once by each entry that
 # starts beside it. The binary's own entries leave those tests out: each test
 # runs once.
-# The command that runs a test on a private X display of its own, before the test's own command.
-set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 function(zz_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;PROCESSORS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;DRIVER_THREADS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -295,7 +298,7 @@ function(zz_test name)
     set(ARG_SHARDS 1)
   endif()
   set(gpu_environment "ZZ_TEST_DRIVER_CACHE=${ZZ_TEST_DRIVER_CACHE_DIR}"
-                      "LP_NUM_THREADS=${ARG_PROCESSORS}")
+                      "LP_NUM_THREADS=${ARG_DRIVER_THREADS}")
   set(warmers)
   foreach(filter IN LISTS ARG_WARMS_DRIVER_CACHE)
     list(LENGTH warmers index)
@@ -303,7 +306,7 @@ function(zz_test name)
     set(warmer ${name}-driver-cache-${index})
     add_test(NAME ${warmer} COMMAND ${name}_test --gtest_filter=${filter})
     set_tests_properties(${warmer} PROPERTIES
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROCESSORS ${ARG_PROCESSORS} COST 2000
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} COST 2000 RESOURCE_GROUPS software_gpu:1
       ENVIRONMENT "${environment};${gpu_environment}")
     list(APPEND warmers ${warmer})
   endforeach()
@@ -334,10 +337,11 @@ function(zz_test name)
     if(ARG_LABELS)
       set_tests_properties(${test_name} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
-    if(ARG_PROCESSORS)
-      # The many-core entries are also the longest: started first, they are not
-      # the tail of a run that has no timings from an earlier one (a fresh clone).
-      set_tests_properties(${test_name} PROPERTIES PROCESSORS ${ARG_PROCESSORS} COST 1000)
+    if(ARG_DRIVER_THREADS)
+      # The software-GPU entries are also the longest: started first, they are
+      # not the tail of a run that has no timings from an earlier one (a fresh
+      # clone).
+      set_tests_properties(${test_name} PROPERTIES COST 1000 RESOURCE_GROUPS software_gpu:1)
       set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT ${gpu_environment})
       get_property(warmers GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS)
       if(warmers)
