@@ -3,8 +3,12 @@
 // only what a direct link between two clients needs (the native protocol,
 // client nodes, the adapter and the link factory), no session manager.
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -50,7 +54,8 @@ context.modules = [
   // What clients name as the remote to reach this daemon.
   std::string remote() const { return (dir_ / "pipewire-0").string(); }
 
-  // Starts the daemon and waits for its socket; the reason when it cannot.
+  // Starts the daemon and waits until its socket takes connections; the
+  // reason when it cannot.
   std::optional<std::string> start() {
     std::filesystem::remove(dir_ / "pipewire-0");
     try {
@@ -63,9 +68,11 @@ context.modules = [
       return e.what();
     }
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(remote())) {
+    // The socket's file is there from its bind, a moment before the daemon
+    // listens: a client connecting in between is refused.
+    while (!accepts(remote())) {
       if (!daemon_->running()) return "the pipewire daemon ended at start";
-      if (std::chrono::steady_clock::now() > end) return "the pipewire daemon opened no socket";
+      if (std::chrono::steady_clock::now() > end) return "the pipewire daemon took no connections";
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return std::nullopt;
@@ -74,6 +81,17 @@ context.modules = [
   void stop() { daemon_.reset(); }
 
  private:
+  static bool accepts(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+  }
+
   std::filesystem::path dir_;
   std::optional<test_support::OwnedChild> daemon_;
 };
