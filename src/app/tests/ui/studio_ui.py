@@ -317,6 +317,8 @@ class Studio:
                     self.driver.quit()
                 except WebDriverException:
                     pass
+            else:
+                self.driver.command_executor.close()
             self.driver = None
         if self.service:
             self.service.terminate()
