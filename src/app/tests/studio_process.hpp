@@ -116,7 +116,12 @@ class Studio {
         "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
         // WebKit's system libraries keep allocations to the end of the process.
-        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS};
+        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS,
+        // The test displays have only the software GL driver, which WebKit's
+        // GPU painting threads crash under load (the page's process dies on a
+        // segfault in the driver, and the page with it): the pages are
+        // painted on WebKit's compositing thread instead.
+        "WEBKIT_SKIA_GPU_PAINTING_THREADS=0"};
     // The driver's shader cache the suite's software-GPU entries share: the
     // stage renderer and the pages' compositor compile their shaders once
     // for the suite, as a user's driver does once for the machine, instead
