@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -122,15 +121,6 @@ class Studio {
         // segfault in the driver, and the page with it): the pages are
         // painted on WebKit's compositing thread instead.
         "WEBKIT_SKIA_GPU_PAINTING_THREADS=0"};
-    // The driver's shader cache the suite's software-GPU entries share: the
-    // stage renderer and the pages' compositor compile their shaders once
-    // for the suite, as a user's driver does once for the machine, instead
-    // of in every fresh home.
-    if (const char* cache = std::getenv("ZZ_TEST_DRIVER_CACHE"); cache && *cache) {
-      std::error_code ignored;  // without the folder the driver keeps no cache, and the start is only slower
-      fs::create_directories(cache, ignored);
-      env_text.push_back(std::string("MESA_SHADER_CACHE_DIR=") + cache);
-    }
     for (const auto& entry : extra)  // an extra entry replaces the plain one of its name
       std::erase_if(env_text, [&](const std::string& plain) {
         return plain.substr(0, plain.find('=') + 1) == entry.substr(0, entry.find('=') + 1);

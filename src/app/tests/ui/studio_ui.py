@@ -188,12 +188,6 @@ class Studio:
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
-        # The driver's shader cache the suite's software-GPU entries share: the stage renderer and the pages'
-        # compositor compile their shaders once for the suite, as a user's driver does once for the machine,
-        # instead of in every fresh home.
-        if os.environ.get("ZZ_TEST_DRIVER_CACHE"):
-            os.makedirs(os.environ["ZZ_TEST_DRIVER_CACHE"], exist_ok=True)
-            self.env["MESA_SHADER_CACHE_DIR"] = os.environ["ZZ_TEST_DRIVER_CACHE"]
         self.env.update(environment or {})
         self.options = _TestCertificateOptions if test_certificates else _StudioOptions
         self.driver_log = os.path.join(self.home, "webdriver.log")
