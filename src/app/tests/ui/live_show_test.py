@@ -485,6 +485,8 @@ class LiveShowTest(StudioTest):
         studio.wait("the switch to show it on and take clicks again",
                     lambda: switch().is_selected() and switch().is_enabled())
         studio.click("label[for=events-demo]")
+        # The switch shows what the studio answered: off, and taking clicks again.
+        studio.wait("the switch to show it off", lambda: not switch().is_selected() and switch().is_enabled())
         studio.wait("the practice show to stop", lambda: not studio.invoke("show_demo", {}))
         studio.click("#tab-chat")
         studio.click("#chat-list .chat-gifter > button")
