@@ -892,16 +892,17 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
 }
 
 // A face model whose look opens its skin and lights it from inside, and a
-// background grid behind the head, set from a world package and drawn at
-// full HD: each adds light to the picture of the same scene without it.
-// (Drawn smaller, the face lit from inside can come out all black.)
+// background grid behind the head, set from a world package: each adds
+// light to the picture of the same scene without it. The inner light's run
+// is at full HD (drawn smaller, the face lit from inside can come out all
+// black); the grid shows as well in a small picture.
 TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn) {
   const fs::path world = dir_ / "assets" / "worlds" / "glow";
   fs::create_directories(world);
   test_support::gltf::Document doc;
   doc.image(testing::solid_png(8, 8, {90, 80, 70}));
   test_support::gltf::write(world / "head.glb", doc.glb(testing::square(doc, 48, 1)));
-  const auto picture_of = [&](const std::string& face, const std::string& grid) {
+  const auto picture_of = [&](const std::string& face, const std::string& grid, testing::FrameSize size) {
     std::ofstream(world / "scene.json")
         << R"({"name":"glow","seed":3,"palette":["#000000","#ffd080","#ff4000"],)"
            R"("camera":{"mode":"static","distance":6,"height":0,"shake":0},"elements":[)"
@@ -910,14 +911,14 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
                face + "}" + grid + "]}";
     const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
     test_support::capture_log();
-    const Outcome outcome = run(frame_run(line + "\n", "out.png", testing::kFullHd));
+    const Outcome outcome = run(frame_run(line + "\n", "out.png", size));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     EXPECT_EQ(test_support::captured_log(), "");
     auto picture = read_png(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, testing::kFullHd.width);
-    EXPECT_EQ(picture->height, testing::kFullHd.height);
+    EXPECT_EQ(picture->width, size.width);
+    EXPECT_EQ(picture->height, size.height);
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
@@ -933,9 +934,12 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
   const std::string open = R"({"skin":0.2})";
   const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
   const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
-  const auto plain = picture_of(open, "");
-  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), testing::scaled_count(5000, plain)) << "the inner light";
-  EXPECT_GT(brighter(picture_of(open, grid), plain), testing::scaled_count(5000, plain)) << "the grid";
+  const auto plain = picture_of(open, "", testing::kFullHd);
+  EXPECT_GT(brighter(picture_of(lit_inside, "", testing::kFullHd), plain), testing::scaled_count(5000, plain))
+      << "the inner light";
+  const auto small_plain = picture_of(open, "", testing::kSmall);
+  EXPECT_GT(brighter(picture_of(open, grid, testing::kSmall), small_plain), testing::scaled_count(5000, small_plain))
+      << "the grid";
 }
 
 }  // namespace
