@@ -809,17 +809,23 @@ namespace {
 // cage and its glow light the head and the ring round it in the cage colour.
 class FaceWorldHeadless : public HeadlessTest {
  protected:
-  // The world `id` of the face look with or without its cage and eyes.
-  void write_world(const std::string& id, bool cage, bool eyes) {
-    const fs::path world = dir_ / "assets" / "worlds" / id;
-    fs::create_directories(world);
+  // The head and the part every world of the test holds, made once.
+  void SetUp() override {
+    HeadlessTest::SetUp();
     for (const auto& [name, rgb] : {std::pair{"head.glb", std::array<std::uint8_t, 3>{200, 170, 150}},
                                     std::pair{"part.glb", std::array<std::uint8_t, 3>{120, 200, 120}}}) {
       test_support::gltf::Document doc;
       doc.image(testing::solid_png(256, 256, rgb));
       const std::string members = test_support::gltf::ball(doc, 160, 320);
-      test_support::gltf::write(world / name, doc.glb(members));
+      models_.emplace_back(name, doc.glb(members));
     }
+  }
+
+  // The world `id` of the face look with or without its cage and eyes.
+  void write_world(const std::string& id, bool cage, bool eyes) {
+    const fs::path world = dir_ / "assets" / "worlds" / id;
+    fs::create_directories(world);
+    for (const auto& [name, glb] : models_) test_support::gltf::write(world / name, glb);
     std::ofstream(world / "cage.obj") << test_support::gltf::front_cage_obj();
     const std::string fit = R"("iris_radius":0.07,"lids":[0.09,0.08],"color":[0.2,0.5,0.9])";
     std::string face = R"("grid":1.5,"cells":10,"color":2,"accent":3,"holes":{"kick":1,"keep_zones":["eyes"]},)"
@@ -852,6 +858,9 @@ class FaceWorldHeadless : public HeadlessTest {
     EXPECT_TRUE(picture) << picture.error();
     return picture ? std::move(*picture) : picture_decode::png::Rgba{};
   }
+
+ private:
+  std::vector<std::pair<std::string, test_support::gltf::Bytes>> models_;
 };
 
 // Pixels inside a box (fractions of the picture) where `a` differs from `b`:
