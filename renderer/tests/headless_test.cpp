@@ -276,7 +276,10 @@ std::size_t differing_pixels(const picture_decode::png::Rgba& a, const picture_d
 // frames, a plasma crown with its laser, a storm bank and an orbit of glass
 // prisms around the head. Each shows in the picture against the scene
 // without it. (A timed run over them passes the software driver's wait for a
-// frame on a loaded machine.) The face scenes' run at full HD.
+// frame on a loaded machine.) The face scenes' run at full HD is the
+// flipbook's, whose frames are full size; the other effects show as well in
+// a quarter-size picture, where a full-HD frame of the scene would take
+// seconds each.
 TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
   const fs::path assets = dir_ / "assets";
   const fs::path frames = dir_ / "frames";  // copied into every package
@@ -291,15 +294,22 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
   const struct {
     const char* id;
     std::string element;
+    bool full_hd;
   } effects[] = {
-      {"flipbook", R"({"type":"vfx","kind":"flipbook","src":"frames","anchor":"world","position":[-2.5,1.5,0],)"
-                   R"("size":1.5,"loop":true,"fps":12,"intensity":1,)" + always + "}"},
-      {"crown", R"({"type":"vfx","kind":"plasma","anchor":"crown","size":1.2,"color":2,"beam":1.5,"light":1,)" +
-                    always + "}"},
-      {"storm", R"({"type":"vfx","kind":"clouds","anchor":"world","position":[2.5,1.5,0],"size":1.5,"color":1,)" +
-                    always + "}"},
-      {"orbit", R"({"type":"orbit","count":8,"kinds":["prism"],"radius":[12,22],"size":[0.3,0.5],"color":1,)"
-                R"("color2":2,"glitch":0})"},
+      {"flipbook",
+       R"({"type":"vfx","kind":"flipbook","src":"frames","anchor":"world","position":[-2.5,1.5,0],)"
+       R"("size":1.5,"loop":true,"fps":12,"intensity":1,)" + always + "}",
+       true},
+      {"crown",
+       R"({"type":"vfx","kind":"plasma","anchor":"crown","size":1.2,"color":2,"beam":1.5,"light":1,)" + always + "}",
+       false},
+      {"storm",
+       R"({"type":"vfx","kind":"clouds","anchor":"world","position":[2.5,1.5,0],"size":1.5,"color":1,)" + always + "}",
+       false},
+      {"orbit",
+       R"({"type":"orbit","count":8,"kinds":["prism"],"radius":[12,22],"size":[0.3,0.5],"color":1,)"
+       R"("color2":2,"glitch":0})",
+       false},
   };
   const auto package = [&](const std::string& id, const std::string& elements) {
     fs::create_directories(assets / "worlds" / id);
@@ -310,13 +320,17 @@ TEST_F(HeadlessTest, AFaceScenesEffectsShowAtFullSizeAndAreTimed) {
         << "]}";
     return headless_settings_line(fmt::format(R"({{"kind":"world","id":"{}"}})", id), assets.string()) + "\n";
   };
-  const auto base = frame_picture(package("base", ""), kReady, testing::kFullHd);
-  ASSERT_TRUE(base);
+  const std::string base_line = package("base", "");
+  const auto full_hd_base = frame_picture(base_line, kReady, testing::kFullHd);
+  const auto quarter_base = frame_picture(base_line, kReady, kQuarterFrame);
+  ASSERT_TRUE(full_hd_base && quarter_base);
   for (const auto& effect : effects) {
     SCOPED_TRACE(effect.id);
-    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady, testing::kFullHd);
+    const auto picture = frame_picture(package(effect.id, "," + effect.element), kReady,
+                                       effect.full_hd ? testing::kFullHd : kQuarterFrame);
     ASSERT_TRUE(picture);
-    EXPECT_GT(differing_pixels(*base, *picture), 1000u);
+    const auto& base = effect.full_hd ? *full_hd_base : *quarter_base;
+    EXPECT_GT(differing_pixels(base, *picture), testing::scaled_count(1000, *picture));
   }
 }
 
@@ -795,17 +809,23 @@ namespace {
 // cage and its glow light the head and the ring round it in the cage colour.
 class FaceWorldHeadless : public HeadlessTest {
  protected:
-  // The world `id` of the face look with or without its cage and eyes.
-  void write_world(const std::string& id, bool cage, bool eyes) {
-    const fs::path world = dir_ / "assets" / "worlds" / id;
-    fs::create_directories(world);
+  // The head and the part every world of the test holds, made once.
+  void SetUp() override {
+    HeadlessTest::SetUp();
     for (const auto& [name, rgb] : {std::pair{"head.glb", std::array<std::uint8_t, 3>{200, 170, 150}},
                                     std::pair{"part.glb", std::array<std::uint8_t, 3>{120, 200, 120}}}) {
       test_support::gltf::Document doc;
       doc.image(testing::solid_png(256, 256, rgb));
       const std::string members = test_support::gltf::ball(doc, 160, 320);
-      test_support::gltf::write(world / name, doc.glb(members));
+      models_.emplace_back(name, doc.glb(members));
     }
+  }
+
+  // The world `id` of the face look with or without its cage and eyes.
+  void write_world(const std::string& id, bool cage, bool eyes) {
+    const fs::path world = dir_ / "assets" / "worlds" / id;
+    fs::create_directories(world);
+    for (const auto& [name, glb] : models_) test_support::gltf::write(world / name, glb);
     std::ofstream(world / "cage.obj") << test_support::gltf::front_cage_obj();
     const std::string fit = R"("iris_radius":0.07,"lids":[0.09,0.08],"color":[0.2,0.5,0.9])";
     std::string face = R"("grid":1.5,"cells":10,"color":2,"accent":3,"holes":{"kick":1,"keep_zones":["eyes"]},)"
@@ -838,6 +858,9 @@ class FaceWorldHeadless : public HeadlessTest {
     EXPECT_TRUE(picture) << picture.error();
     return picture ? std::move(*picture) : picture_decode::png::Rgba{};
   }
+
+ private:
+  std::vector<std::pair<std::string, test_support::gltf::Bytes>> models_;
 };
 
 // Pixels inside a box (fractions of the picture) where `a` differs from `b`:
@@ -878,16 +901,17 @@ TEST_F(FaceWorldHeadless, TheCageGlowAndTheEyesAreDrawnAroundTheHead) {
 }
 
 // A face model whose look opens its skin and lights it from inside, and a
-// background grid behind the head, set from a world package and drawn at
-// full HD: each adds light to the picture of the same scene without it.
-// (Drawn smaller, the face lit from inside can come out all black.)
+// background grid behind the head, set from a world package: each adds
+// light to the picture of the same scene without it. The inner light's run
+// is at full HD (drawn smaller, the face lit from inside can come out all
+// black); the grid shows as well in a small picture.
 TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn) {
   const fs::path world = dir_ / "assets" / "worlds" / "glow";
   fs::create_directories(world);
   test_support::gltf::Document doc;
   doc.image(testing::solid_png(8, 8, {90, 80, 70}));
   test_support::gltf::write(world / "head.glb", doc.glb(testing::square(doc, 48, 1)));
-  const auto picture_of = [&](const std::string& face, const std::string& grid) {
+  const auto picture_of = [&](const std::string& face, const std::string& grid, testing::FrameSize size) {
     std::ofstream(world / "scene.json")
         << R"({"name":"glow","seed":3,"palette":["#000000","#ffd080","#ff4000"],)"
            R"("camera":{"mode":"static","distance":6,"height":0,"shake":0},"elements":[)"
@@ -896,14 +920,14 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
                face + "}" + grid + "]}";
     const std::string line = headless_settings_line(R"({"kind":"world","id":"glow"})", (dir_ / "assets").string());
     test_support::capture_log();
-    const Outcome outcome = run(frame_run(line + "\n", "out.png", testing::kFullHd));
+    const Outcome outcome = run(frame_run(line + "\n", "out.png", size));
     EXPECT_TRUE(outcome.result) << outcome.result.error();
     EXPECT_EQ(outcome.out, kReady);
     EXPECT_EQ(test_support::captured_log(), "");
     auto picture = read_png(dir_ / "out.png");
     EXPECT_TRUE(picture) << picture.error();
-    EXPECT_EQ(picture->width, testing::kFullHd.width);
-    EXPECT_EQ(picture->height, testing::kFullHd.height);
+    EXPECT_EQ(picture->width, size.width);
+    EXPECT_EQ(picture->height, size.height);
     return std::move(*picture);
   };
   // Pixels of `a` brighter than in `b` by more than 24 levels over the three channels.
@@ -919,9 +943,12 @@ TEST_F(HeadlessTest, AFaceLitFromInsideThroughOpenSkinAndABackgroundGridAreDrawn
   const std::string open = R"({"skin":0.2})";
   const std::string lit_inside = R"({"skin":0.2,"inner_rays":{"intensity":3,"floor":1,"dust_count":0}})";
   const std::string grid = R"(,{"type":"bg_grid","form":"plane","cells":[12,8],"gain":1,"floor":0.1})";
-  const auto plain = picture_of(open, "");
-  EXPECT_GT(brighter(picture_of(lit_inside, ""), plain), testing::scaled_count(5000, plain)) << "the inner light";
-  EXPECT_GT(brighter(picture_of(open, grid), plain), testing::scaled_count(5000, plain)) << "the grid";
+  const auto plain = picture_of(open, "", testing::kFullHd);
+  EXPECT_GT(brighter(picture_of(lit_inside, "", testing::kFullHd), plain), testing::scaled_count(5000, plain))
+      << "the inner light";
+  const auto small_plain = picture_of(open, "", testing::kSmall);
+  EXPECT_GT(brighter(picture_of(open, grid, testing::kSmall), small_plain), testing::scaled_count(5000, small_plain))
+      << "the grid";
 }
 
 }  // namespace

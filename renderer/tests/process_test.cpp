@@ -19,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "asset_folder.hpp"
 #include "base/process.hpp"
@@ -313,12 +314,16 @@ TEST_F(HeadlessRun, TheBattleWordsAreLit3dLetters) {
         << box.name << " poses";
 }
 
+// The bench mode as the command line asks for it, run in this process: the
+// program's own start in bench mode is the pipeline cache test's below.
 TEST_F(HeadlessRun, ABenchPrintsItsSummaryAndColumnsAndWritesTheTable) {
   const auto out = dir_ / "bench.png";
-  const auto finished = run_with({"--headless-bench", out.string(), (dir_ / "lines.json").string(), "3"}, "");
-  EXPECT_EQ(finished.status, 0) << finished.out;
-  const auto lines = lines_of(finished.out);
-  ASSERT_GE(lines.size(), 4u) << finished.out;
+  const auto mode = parse_command_line({"--headless-bench", out.string(), (dir_ / "lines.json").string(), "3"});
+  ASSERT_TRUE(mode && std::holds_alternative<Headless>(*mode));
+  const auto finished = testing::run_in_process(std::get<Headless>(*mode));
+  EXPECT_TRUE(finished.result) << finished.result.error();
+  const auto& lines = finished.out;
+  ASSERT_GE(lines.size(), 4u) << ::testing::PrintToString(lines);
   EXPECT_TRUE(lines[0].starts_with("\rbench frames=3 size=1920x1080 mean_ms=")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with("bench pass=cpu_ms n=3 p50=")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("bench pass=wait_ms n=3 p50=")) << lines[2];
