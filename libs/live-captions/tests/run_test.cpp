@@ -173,6 +173,7 @@ TEST_F(CaptionsRunTest, ASourceThatEndsBeforeAnySessionEndsTheRunAtTheFirstBackO
 
 TEST_F(CaptionsRunTest, ASourceThatEndsClosesTheSession) {
   audio->rate = 0;  // divides by one, not by zero
+  audio->per_read = 1;  // each read then resampled to a second of audio, not to 320 seconds
   Captions captions = start();
   ASSERT_TRUE(reaches(captions, Status::live()));
   // The end is set while the run waits for its next read: set earlier, a

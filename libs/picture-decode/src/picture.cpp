@@ -28,12 +28,16 @@ Rgba sized(std::uint32_t width, std::uint32_t height) {
 Decoded decode_png(std::span<const std::uint8_t> bytes, const SizeCheck& check, const Options& options) {
   Rgba out;
   std::optional<Failure> refusal;
-  // libpng's own side limit stays at its widest, so that the check is what refuses a size.
-  const png::Options steps{png::Steps::ExpandRgba, std::numeric_limits<std::int32_t>::max(), options.png_chunk_bytes};
+  // libpng's own side limit stays at its widest, so that the check is what
+  // refuses a size, before libpng sets up its rows.
+  png::Options steps{png::Steps::ExpandRgba, std::numeric_limits<std::int32_t>::max(), options.png_chunk_bytes};
+  steps.check_sides = [&](std::uint32_t width, std::uint32_t height) -> std::optional<std::string> {
+    refusal = refuse(check, width, height);
+    if (refusal) return refusal->text;
+    return std::nullopt;
+  };
   auto layout = png::decode(bytes, steps, [&](const png::Layout& layout)
                                               -> std::expected<std::span<std::uint8_t>, std::string> {
-    refusal = refuse(check, layout.width, layout.height);
-    if (refusal) return std::unexpected(refusal->text);
     out = sized(layout.width, layout.height);
     return out.pixels;
   });

@@ -71,6 +71,10 @@ std::expected<Layout, std::string> run(Attach attach, const Options& options, co
   png_set_user_limits(r.png, options.max_side, options.max_side);
   if (options.max_chunk_bytes != 0) png_set_chunk_malloc_max(r.png, options.max_chunk_bytes);
   png_read_info(r.png, r.info);
+  if (options.check_sides) {
+    if (auto refused = options.check_sides(png_get_image_width(r.png, r.info), png_get_image_height(r.png, r.info)))
+      return std::unexpected(std::move(*refused));
+  }
   Layout layout;
   layout.file_colour = colour_of(png_get_color_type(r.png, r.info));
   png_set_expand(r.png);  // palettes to RGB, low bit depths to 8, a transparency chunk to alpha

@@ -32,11 +32,10 @@ std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  // First ask for the size, then write.
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
-    return std::unexpected(std::string("png: ") + image.message);
-  std::vector<std::uint8_t> out(size);
+  // Written once into room for the largest file these pixels can make: asking
+  // for the size first compresses the whole picture twice.
+  std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(image));
+  png_alloc_size_t size = out.size();
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr))
     return std::unexpected(std::string("png: ") + image.message);
   out.resize(size);

@@ -108,6 +108,28 @@ TEST(PngDecode, TheCallerSeesTheSizeBeforeAnyPixelIsWritten) {
   EXPECT_EQ(short_memory.error(), "no memory for the picture");
 }
 
+// A header claiming the widest side is refused on its sides, before libpng
+// would take gigabytes for a row and before the memory is asked for.
+TEST(PngDecode, TheSidesCheckSeesTheHeaderFirst) {
+  picture_decode::png::Options options;
+  options.max_side = 0x7fff'ffff;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> checked;
+  options.check_sides = [&](std::uint32_t width, std::uint32_t height) -> std::optional<std::string> {
+    checked.emplace_back(width, height);
+    return "too wide";
+  };
+  int memory_calls = 0;
+  auto refused = picture_decode::png::decode(test_support::png_claiming(0x7fff'ffff, 1), options,
+                                             [&](const picture_decode::png::Layout&) {
+                                               ++memory_calls;
+                                               return std::expected<std::span<std::uint8_t>, std::string>(
+                                                   std::unexpected(std::string("asked for memory")));
+                                             });
+  EXPECT_EQ(refused.error(), "too wide");
+  EXPECT_EQ(checked, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0x7fff'ffff, 1}}));
+  EXPECT_EQ(memory_calls, 0);
+}
+
 TEST(PngDecode, SidesOverTheLimitAndBrokenBytesFailWithLibpngsText) {
   const auto png = test_support::encode_png({9, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<std::uint8_t>(36, 7)});
   auto never = [](const picture_decode::png::Layout&) -> std::expected<std::span<std::uint8_t>, std::string> {

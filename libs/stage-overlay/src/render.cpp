@@ -48,7 +48,7 @@ std::expected<void, validate::Error> render_playing(const model::OverlayLayout& 
   if (auto valid = validate::validate_layout(layout); !valid) return valid;
   const std::uint32_t w = layout.canvas.w, h = layout.canvas.h;
   if (pixels.size() != std::size_t{w} * h * 4) return std::unexpected(validate::Error{"buffer is not canvas w * h * 4 bytes"});
-  std::ranges::fill(pixels, std::uint8_t{0});
+  std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});  // a memset even unoptimised, unlike ranges::fill
   if (w == 0 || h == 0) return std::unexpected(validate::Error{"canvas size is out of range"});
 
   const themes::Theme& theme = themes::theme_of(layout);

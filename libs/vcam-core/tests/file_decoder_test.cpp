@@ -65,27 +65,27 @@ TEST(FileDecoderTest, EveryFrameComesAsPackedBgraWithItsTime) {
 // A file's first frame is decoded on its own, without waiting for the frames
 // a codec holds back to order B-frames, and reading then goes on from its key
 // frame: every frame, its time and its bytes, as a read from a seek to 0,
-// which orders them the usual way.
+// which orders them the usual way. The two reads go side by side, frame for
+// frame: a portrait clip's frames take hundreds of megabytes when kept.
 TEST(FileDecoderTest, TheFirstFrameAloneLeavesEveryFrameAsTheUsualReadGivesIt) {
   for (const char* name : {"colour-2.5s.mp4", "portrait-3s.mp4", "green-3s.mp4", "split-17x9.mp4"}) {
     SCOPED_TRACE(name);
-    const auto read_all = [&](bool seek_first) {
-      std::vector<std::pair<std::uint64_t, std::vector<std::uint8_t>>> frames;
-      auto decoder = AvDecoder::open(fixture(name));
-      EXPECT_TRUE(decoder) << decoder.error();
-      if (!decoder) return frames;
-      if (seek_first) {
-        EXPECT_TRUE((*decoder)->seek(0));
-      }
-      while (auto frame = (*decoder)->next_frame()) {
-        if (!*frame) break;
-        frames.emplace_back((*frame)->pts, (*frame)->data);
-      }
-      return frames;
-    };
-    const auto usual = read_all(true);
-    EXPECT_GE(usual.size(), 3u);
-    EXPECT_TRUE(read_all(false) == usual);
+    auto usual = AvDecoder::open(fixture(name));
+    auto first_alone = AvDecoder::open(fixture(name));
+    ASSERT_TRUE(usual) << usual.error();
+    ASSERT_TRUE(first_alone) << first_alone.error();
+    EXPECT_TRUE((*usual)->seek(0));
+    std::size_t frames = 0;
+    for (;; ++frames) {
+      const auto want = (*usual)->next_frame();
+      const auto got = (*first_alone)->next_frame();
+      const bool wanted = want && *want;
+      ASSERT_EQ(got && *got, wanted) << "frame " << frames;
+      if (!wanted) break;
+      EXPECT_EQ((*got)->pts, (*want)->pts) << "frame " << frames;
+      EXPECT_TRUE((*got)->data == (*want)->data) << "frame " << frames;
+    }
+    EXPECT_GE(frames, 3u);
   }
 }
 

@@ -1,11 +1,12 @@
 // Captions runs against the fake speech service and the fake web service,
 // with a synthetic microphone installed: the scripted words reach the overlay
-// frame in the default box and fade out after the pause; a run the service
+// frame in the default box and are gone past the pause; a run the service
 // ends is hidden, shut down and logged once.
 #include <algorithm>
 
 #include "caption_out/follow.hpp"
 #include "caption_render/render.hpp"
+#include "caption_render/view.hpp"
 #include "host_fixture.hpp"
 #include "live_captions/testing/fake_speech.hpp"
 #include "live_captions/ws/frame.hpp"
@@ -20,6 +21,7 @@ using test_support::eventually;
 
 
 bool is_audio(const Frame& frame) { return frame.opcode == live_captions::ws::opcode::kBinary; }
+bool is_end_of_audio(const Frame& frame) { return frame.opcode == live_captions::ws::opcode::kText && frame.payload.empty(); }
 
 class RunTest : public HostTest {
  protected:
@@ -33,10 +35,10 @@ class RunTest : public HostTest {
                        .endpoint = speech.url()});
   }
 
-  // The overlay frame as the overlay thread paints it now.
-  std::vector<std::uint8_t> frame() {
+  // The overlay frame as the overlay thread paints it at `now_us`.
+  std::vector<std::uint8_t> frame(std::uint64_t now_us = wall_us()) {
     std::vector<std::uint8_t> painted;
-    output.paint(painted, kWidth, kHeight, wall_us());
+    output.paint(painted, kWidth, kHeight, now_us);
     return painted;
   }
 
@@ -51,6 +53,9 @@ TEST_F(RunTest, ScriptedWordsShowInTheDefaultBoxAndFadeOutAfterThePause) {
     connection.read_until(is_audio);
     connection.send(R"({"tokens":[{"text":"Hello","is_final":true,"start_ms":0,"end_ms":300},)"
                     R"({"text":" everyone","is_final":true,"start_ms":300,"end_ms":600}]})");
+    // The stop's end of audio is answered at once, as the service does.
+    connection.read_until(is_end_of_audio);
+    connection.send(R"({"tokens":[],"finished":true})");
     connection.read_until([](const Frame& frame) { return frame.opcode == live_captions::ws::opcode::kClose; });
   });
   const auto started = run(captions_start(host(), studio, "synthetic"));
@@ -72,9 +77,13 @@ TEST_F(RunTest, ScriptedWordsShowInTheDefaultBoxAndFadeOutAfterThePause) {
   EXPECT_GT(inside, 2'000u);
   EXPECT_EQ(above, 0u);
 
-  // Gone after the pause: still on, nothing drawn.
-  ASSERT_TRUE(eventually([&] { return !output.visible(wall_us()); }, std::chrono::seconds(20)));
-  const std::vector<std::uint8_t> after = frame();
+  // Gone after the pause: still on, nothing drawn. The view runs on its
+  // caller's clock, so the test looks from past the pause's end instead of
+  // waiting it out (a second past it: the words come in 30 ms apart).
+  const std::uint64_t after_pause =
+      wall_us() + caption_render::kStillUs + caption_render::kFadeUs + 1'000'000;
+  EXPECT_FALSE(output.visible(after_pause));
+  const std::vector<std::uint8_t> after = frame(after_pause);
   EXPECT_EQ(std::count(after.begin(), after.end(), 0), static_cast<std::ptrdiff_t>(after.size()));
   EXPECT_TRUE(output.on());
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "help_fix/data.hpp"
 #include "json/equal.hpp"
@@ -27,11 +28,13 @@ json::Value first_mic(const json::Value& settings) {
 }
 
 // The camera layers of every scene source, each name and device id once.
+// Layers already listed are told by their two values, not as whole objects:
+// comparing objects sorts their members, for each of the settings' layers.
 json::Value camera_layers(const json::Value& settings) {
-  json::Array cameras;
+  std::vector<std::pair<json::Value, json::Value>> listed;  // name, id
   const json::Value* scenes = json::find(settings, {"SourceService", "state", "sceneSource"});
   const json::Object* by_scene = scenes ? scenes->if_object() : nullptr;
-  if (!by_scene) return cameras;
+  if (!by_scene) return json::Array();
   for (const json::Member& scene : *by_scene) {
     const json::Value* data = json::find(scene.value, {"data"});
     const json::Object* items = data ? data->if_object() : nullptr;
@@ -40,13 +43,20 @@ json::Value camera_layers(const json::Value& settings) {
       const json::Value* type = json::find(item.value, {"type"});
       const json::String* type_text = type ? type->if_string() : nullptr;
       if (!type_text || type_text->view() != "camera") continue;
-      json::Object camera;
-      camera.set("name", member_or_null(item.value, {"name"}));
-      camera.set("id", member_or_null(item.value, {"payload", "deviceId"}));
-      json::Value layer(std::move(camera));
-      const bool listed = std::ranges::any_of(cameras, [&](const json::Value& v) { return json::equal_documents(v, layer); });
-      if (!listed) cameras.push_back(std::move(layer));
+      json::Value name = member_or_null(item.value, {"name"});
+      json::Value id = member_or_null(item.value, {"payload", "deviceId"});
+      const bool seen = std::ranges::any_of(listed, [&](const auto& layer) {
+        return json::equal_documents(layer.first, name) && json::equal_documents(layer.second, id);
+      });
+      if (!seen) listed.emplace_back(std::move(name), std::move(id));
     }
+  }
+  json::Array cameras;
+  for (auto& [name, id] : listed) {
+    json::Object camera;
+    camera.set("name", std::move(name));
+    camera.set("id", std::move(id));
+    cameras.emplace_back(std::move(camera));
   }
   return cameras;
 }

@@ -111,9 +111,12 @@ TEST_F(Upload, AFileThatFailsItsChecksSendsNothing) {
 
 TEST_F(Upload, TheBodyReachesTheServiceByteForByteWithItsDetails) {
   store->put("tok");
+  // The largest body, written and copied through plain pointers: element by
+  // element, a hundred megabytes take seconds unoptimised.
   std::vector<std::uint8_t> bytes(99614720 + 12);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
-  const std::string expected(bytes.begin(), bytes.end());
+  std::uint8_t* const at = bytes.data();
+  for (std::size_t i = 0, size = bytes.size(); i < size; ++i) at[i] = static_cast<std::uint8_t>(i * 31 + i / 251);
+  const std::string expected(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   EXPECT_EQ(outcome(raw(std::move(bytes), {{"x-still", "+12"}, {"X-Kind", "background"}, {"x-aspect", "16:9"},
                                            {"x-title", "%20My+clip%41&x=1"}})),
             R"({"jobId":"j1","assign":null})");

@@ -6,6 +6,8 @@
 // marker name the install, not the folder it was packed from.
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "base/process.hpp"
 #include "test_support/install_build.hpp"
 #include "updater_fixture.hpp"
@@ -21,11 +23,15 @@ class InstallFolderUpdate : public testing::UpdaterTest {
  protected:
   fs::path other = dir / "elsewhere/zarnell-zovuzo";
 
+  // The two installs go side by side: each copies and strips some hundred
+  // megabytes of programs.
   void SetUp() override {
-    for (const fs::path& folder : {install, other}) {
-      const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, folder);
-      ASSERT_TRUE(installed) << installed.error();
-    }
+    auto other_installed =
+        std::async(std::launch::async, [this] { return test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, other); });
+    const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, install);
+    ASSERT_TRUE(installed) << installed.error();
+    const auto installed_other = other_installed.get();
+    ASSERT_TRUE(installed_other) << installed_other.error();
     write_text(install / "share/zarnell-zovuzo/only-in-the-old-install", "old");
     write_text(other / "share/zarnell-zovuzo/from-the-other-build", "new");
   }

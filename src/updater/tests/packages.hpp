@@ -1,7 +1,9 @@
 #pragma once
 // Update packages and install folders made at test time: gzip-compressed tars
 // written entry by entry, so a test can put in names and links that no honest
-// packer would.
+// packer would. They are packed at the fastest gzip level: a package can hold a
+// whole test program of some hundred megabytes, and unpacking reads every level
+// alike.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -24,6 +26,7 @@ struct Entry {
 inline void write_package(const std::filesystem::path& file, const std::vector<Entry>& entries) {
   archive* out = archive_write_new();
   archive_write_add_filter_gzip(out);
+  archive_write_set_filter_option(out, "gzip", "compression-level", "1");
   archive_write_set_format_pax_restricted(out);
   if (archive_write_open_filename(out, file.c_str()) != ARCHIVE_OK) throw std::runtime_error("cannot write package");
   for (const auto& e : entries) {

@@ -48,8 +48,20 @@ std::vector<Face> faces_from(std::span<const Detection> detections, std::uint32_
   return faces;
 }
 
+namespace {
+
+// The built-in model, unpacked once per process: unpacking costs more than a
+// detection. Each detector runs a copy of its own, as a detection writes the
+// detector's scratch space; a copy only reads the model.
+const dlib::frontal_face_detector& built_in_model() {
+  static const dlib::frontal_face_detector model = dlib::get_frontal_face_detector();
+  return model;
+}
+
+}  // namespace
+
 struct Detector::Model {
-  dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+  dlib::frontal_face_detector detector = built_in_model();
 };
 
 Detector::Detector() : model_(std::make_unique<Model>()) {}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,10 @@ struct Options {
   // The most libpng may hold for one chunk (text, colour profiles) while it
   // reads; 0 keeps libpng's own bound.
   std::size_t max_chunk_bytes = 0;
+  // When set, called with the header's sides before libpng takes the memory
+  // for a row (gigabytes for the widest side a header may claim): a text ends
+  // decoding with that text as the error.
+  std::function<std::optional<std::string>(std::uint32_t width, std::uint32_t height)> check_sides = {};
 };
 
 // Decodes from memory or from an open file (read from its current position).

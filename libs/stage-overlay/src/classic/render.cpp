@@ -137,7 +137,7 @@ std::expected<void, std::string> render(const model::BattleState& battle, const 
                                         const PictureLookup& pictures, BlurCache& blurs, std::uint32_t width,
                                         std::uint32_t height, std::span<std::uint8_t> pixels) {
   if (pixels.size() != std::size_t{width} * height * 4) return std::unexpected("buffer is not w * h * 4 bytes");
-  std::ranges::fill(pixels, std::uint8_t{0});
+  std::fill(pixels.begin(), pixels.end(), std::uint8_t{0});  // a memset even unoptimised, unlike ranges::fill
   if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
     return std::unexpected("canvas size is out of range");
   }

@@ -328,8 +328,7 @@ TEST_F(ComposeClip, BandsOfACameraUnderAKeyedClipAreTheWholeLayers) {
       std::vector<std::uint8_t> want(kBgraBytes);
       frame::draw_camera(want, camera, layer);
       ASSERT_TRUE(frame::draw_cover(want, clip, c.opacity, c.key == frame::ClipKey::Green));
-      const auto i =
-          static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want.begin()).first - bgra.begin()) / 4;
+      const std::size_t i = first_differing_pixel(bgra, want);
       EXPECT_EQ(i, kBgraBytes / 4) << l.name << ", " << c.name << ": first differing pixel "
                                    << i % vcam_core::kOutputSize.width << "," << i / vcam_core::kOutputSize.width;
     }
@@ -414,8 +413,7 @@ TEST(KeptClipKeys, EachFrameIsTheFrameDrawnAfresh) {
     ASSERT_EQ(layers.prepare(in, layer), true) << step.name;
     layers.draw(frame::OutRows::packed(bgra), nv12.data());
     ASSERT_EQ(frame::compose_clip(want_bgra, want_nv12, in, layer), true) << step.name;
-    const auto i =
-        static_cast<std::size_t>(std::mismatch(bgra.begin(), bgra.end(), want_bgra.begin()).first - bgra.begin()) / 4;
+    const std::size_t i = first_differing_pixel(bgra, want_bgra);
     EXPECT_EQ(i, kBgraBytes / 4) << step.name << ": first differing pixel " << i % vcam_core::kOutputSize.width << ","
                                  << i / vcam_core::kOutputSize.width;
     EXPECT_TRUE(nv12 == want_nv12) << step.name;

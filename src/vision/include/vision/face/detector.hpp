@@ -1,8 +1,8 @@
 #pragma once
 // Face rectangles found on a gray picture by the platform's face detector
-// (dlib's built-in frontal face detector, no model file). Building it costs
-// more than a detection, so one is built on the "follow-face" thread and
-// reused there.
+// (dlib's built-in frontal face detector, no model file). Building the first
+// costs more than a detection (the later ones copy its model), so one is
+// built on the "follow-face" thread and reused there.
 #include <cstdint>
 #include <functional>
 #include <memory>

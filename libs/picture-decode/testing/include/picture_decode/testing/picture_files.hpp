@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "test_support/png_file.hpp"
@@ -15,9 +16,14 @@
 namespace picture_decode::testing {
 
 // width x height straight RGBA pixels of one colour.
+// The first pixel is copied, then what is there doubled: pixel by pixel, the
+// largest pictures take seconds under the sanitizers.
 inline std::vector<std::uint8_t> filled(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> rgba) {
   std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i < pixels.size(); i += 4) std::copy(rgba.begin(), rgba.end(), pixels.begin() + i);
+  if (pixels.empty()) return pixels;
+  std::memcpy(pixels.data(), rgba.data(), rgba.size());
+  for (std::size_t done = rgba.size(); done < pixels.size(); done *= 2)
+    std::memcpy(pixels.data() + done, pixels.data(), std::min(done, pixels.size() - done));
   return pixels;
 }
 

@@ -56,6 +56,14 @@ inline std::array<std::uint8_t, 4> pixel(const std::vector<std::uint8_t>& px, st
 
 inline std::array<std::uint8_t, 4> opaque(Bgr c) { return {c[0], c[1], c[2], 255}; }
 
+// The first pixel at which BGRA picture `a` differs from `b` (no shorter than
+// `a`), or a's pixel count when they are equal. Equal pictures are told by one
+// memcmp: byte by byte, full-size frames are slow under the sanitizers.
+inline std::size_t first_differing_pixel(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  if (a == b) return a.size() / 4;
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin()) / 4;
+}
+
 // The forms of the row code this processor can run: always the portable one.
 inline std::vector<frame::RowBuild> row_builds() {
   std::vector<frame::RowBuild> builds{frame::RowBuild::Portable};
