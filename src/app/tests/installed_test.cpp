@@ -145,7 +145,7 @@ TEST(Installed, StartsFromItsInstallUsesTheCameraUnitAndShowsTheEffectPicture) {
   studio.use_program(prefix / "bin/zarnell-studio");
   std::vector<std::string> env = studio.page_driver_env();
   env.push_back("PATH=" + (studio.home() / "bin").string() + ":/usr/bin:/bin");
-  studio.start(env, fs::path("/tmp/pk1-studio.err"));
+  studio.start(env);
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
       << studio.log_text();
@@ -177,7 +177,6 @@ TEST(Installed, StartsFromItsInstallUsesTheCameraUnitAndShowsTheEffectPicture) {
     const std::string seen = unlike(*(*frame)->surface, *picture, spots);
     if (seen.empty()) ++showing;
     else last_seen = seen;
-    { const auto& f = *(*frame)->surface; std::ofstream("/tmp/pk1-frame.bgra", std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.stride() * f.height()); }
   }
   EXPECT_EQ(showing, 5) << last_seen << "\n" << studio.log_text();
 

@@ -29,6 +29,7 @@
 #include "router/testing/call_helpers.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
+#include "test_support/hang_wait.hpp"
 #include "tinynet_weights/testing/photo.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
@@ -147,12 +148,13 @@ class PersonCutout : public ::testing::Test {
     return player_engine::start_with({}, shared, deps);
   }
 
-  // Reads the camera until `shows` holds for a frame, at most a minute; the
-  // last frame's `describe` otherwise.
+  // Reads the camera until `shows` holds for a frame, giving up only where a
+  // hang does (the cut-out's first pictures come late on a loaded machine);
+  // the last frame's `describe` otherwise.
   template <typename Shows, typename Describe>
   std::string wait_for_frame(camcore::SourceReader& reader, Shows shows, Describe describe) {
     std::string last = "no frame";
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + test_support::kHangWait; std::chrono::steady_clock::now() < deadline;) {
       auto frame = reader.next(100ms);
       if (!frame) return frame.error();
       if (!*frame) continue;

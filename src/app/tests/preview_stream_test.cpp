@@ -32,6 +32,8 @@ const seqs = [];
 let whole = true;
 await new Promise((resolve, reject) => {{
   const opened = zarnell.stream("preview_stream", {{}}, (buffer) => {{
+    // Pictures that come in before the script goes on after the sixth are not read.
+    if (seqs.length === 6) return;
     const bytes = new Uint8Array(buffer);
     const n = bytes.length;
     if (n < 12 || bytes[8] !== 0xFF || bytes[9] !== 0xD8 || bytes[n - 2] !== 0xFF || bytes[n - 1] !== 0xD9) whole = false;

@@ -50,19 +50,15 @@ return {catalog: catalog.loops.map(item => item.id).concat(catalog.worlds.map(it
         running: state.output.running, message: state.output.message, percentages};
 )";
 
-// Starts the output, and once its renderer runs, hands it a running battle
-// that the left side leads 3,000 to 1,000; the output keeps running.
+// Hands the running output a battle that the left side leads 3,000 to 1,000;
+// the output keeps running.
 constexpr const char* kBattleScript = R"(
-let state = await zarnell.invoke("stage_output", {action: "start"});
-for (let i = 0; i < 2400 && !state.output.running; i++) {
-  await new Promise(done => setTimeout(done, 25));
-  state = await zarnell.invoke("stage_state");
-}
 const battle = {active: true, battleId: "b1", endsAtMs: Date.now() + 600000, teams: [
   {side: "left", hostId: "h1", name: "Ann", avatar: "", score: 3000,
    top: [{id: "s1", name: "Bo", avatar: "", score: 20}]},
   {side: "right", hostId: "h2", name: "Cy", avatar: "", score: 1000, top: []}]};
 const taken = await zarnell.invoke("stage_battle", {battle, test: false});
+const state = await zarnell.invoke("stage_state");
 return {running: state.output.running, taken};
 )";
 
@@ -137,10 +133,10 @@ std::string stage_record(const std::string& kind, const std::string& id) {
   return R"({"settings":)" + json::to_text(*settings) + R"(,"rev":0})";
 }
 
-class StageMediaWeb : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+// The loopback media host under its real name: the catalogue, the loop in
+// slow pieces and the world package.
+struct MediaHost {
+  MediaHost() {
     fake.route("media.zarnell.app", kBase + "catalog.json", [this](const httplib::Request&, httplib::Response& response) {
       response.set_content(R"({"v":1,"loops":[)" + item("sunset", "loops/sunset.mp4", loop) + R"(],"worlds":[)" +
                                item("city", "worlds/city.zip", world) + R"(],"designs":[]})",
@@ -158,6 +154,49 @@ class StageMediaWeb : public ::testing::Test {
     });
   }
 
+  // Starts the studio with the background chosen and runs `script`; the studio keeps running.
+  json::Value start_with(Studio& studio, const std::string& kind, const std::string& id,
+                         const std::vector<std::string>& extra_env, const char* script) {
+    studio.private_dirs(studio.data_dir());
+    std::ofstream(studio.data_dir() / "stage.json") << stage_record(kind, id);
+    std::string connect_to;
+    for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
+    std::vector<std::string> env = studio.page_driver_env();
+    env.insert(env.end(), {"ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
+    env.insert(env.end(), extra_env.begin(), extra_env.end());
+    studio.start(env);
+    EXPECT_TRUE(studio.wait_started()) << studio.log_text();
+    return page_answer(studio, script);
+  }
+
+  // The page's answer to `script` on the running studio.
+  static json::Value page_answer(Studio& studio, const char* script) {
+    fs::remove(studio.home() / "page-answer.json");
+    const auto answer = studio.run_page_script(script);
+    EXPECT_TRUE(answer) << studio.log_text();
+    if (!answer) return json::Value();
+    auto value = json::parse(*answer);
+    return value ? std::move(*value) : json::Value();
+  }
+
+  test_support::TempDir dir;
+  api::testing::TlsAuthority authority{dir.path(), "stage-media"};
+  api::testing::FakeService fake{authority};
+  const std::string loop = [] {
+    std::string bytes(kPieces * kPieceBytes, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+    return bytes;
+  }();
+  const std::string world = stage_world::testing::zip(
+      {{{.name = "scene.json", .data = kCubesScene}, {.name = "sky/night.png", .data = std::string(1080 * 3, 'n')}}, {}});
+};
+
+class StageMediaWeb : public ::testing::Test, protected MediaHost {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  }
+
   // Runs the page script on a studio whose stored settings choose the
   // background, with a renderer that notes its lines.
   json::Value run_with(Studio& studio, const std::string& kind, const std::string& id) {
@@ -171,40 +210,42 @@ class StageMediaWeb : public ::testing::Test {
     return answer;
   }
 
-  // Starts the studio with the background chosen and runs `script`; the studio keeps running.
-  json::Value start_with(Studio& studio, const std::string& kind, const std::string& id,
-                         const std::vector<std::string>& extra_env, const char* script) {
-    studio.private_dirs(studio.data_dir());
-    std::ofstream(studio.data_dir() / "stage.json") << stage_record(kind, id);
-    std::string connect_to;
-    for (const auto& entry : fake.connect_to()) connect_to += (connect_to.empty() ? "" : ",") + entry;
-    std::vector<std::string> env = studio.page_driver_env();
-    env.insert(env.end(), {"ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
-    env.insert(env.end(), extra_env.begin(), extra_env.end());
-    studio.start(env);
-    EXPECT_TRUE(studio.wait_started()) << studio.log_text();
-    const auto answer = studio.run_page_script(script);
-    EXPECT_TRUE(answer) << studio.log_text();
-    if (!answer) return json::Value();
-    auto value = json::parse(*answer);
-    return value ? std::move(*value) : json::Value();
-  }
-
   std::string first_renderer_line(const Studio& studio) const {
     const std::string log = read_all(studio.home() / "renderer.log");
     return log.substr(0, log.find('\n'));
   }
+};
 
-  test_support::TempDir dir;
-  api::testing::TlsAuthority authority{dir.path(), "stage-media"};
-  api::testing::FakeService fake{authority};
-  const std::string loop = [] {
-    std::string bytes(kPieces * kPieceBytes, '\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
-    return bytes;
-  }();
-  const std::string world = stage_world::testing::zip(
-      {{{.name = "scene.json", .data = kCubesScene}, {.name = "sky/night.png", .data = std::string(1080 * 3, 'n')}}, {}});
+// The studio's own renderer reads the installed world package and draws it
+// in the stage window. Its cases look at one studio whose output was started
+// once with the world chosen: the renderer's start under the sanitizers is
+// the longest part of each.
+class StageWorld : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!std::getenv("DISPLAY")) return;
+    host_ = new MediaHost;
+    studio_ = new Studio("stage-world");
+    started_ = new json::Value(host_->start_with(*studio_, "world", "city", {}, kStartScript));
+  }
+
+  static void TearDownTestSuite() {
+    if (studio_) {
+      EXPECT_TRUE(studio_->terminate());
+    }
+    delete started_;
+    delete studio_;
+    delete host_;
+    started_ = nullptr, studio_ = nullptr, host_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!studio_) GTEST_SKIP() << "needs an X display";
+  }
+
+  static inline MediaHost* host_ = nullptr;
+  static inline Studio* studio_ = nullptr;
+  static inline json::Value* started_ = nullptr;  // the page's answer once the output ran
 };
 
 TEST_F(StageMediaWeb, ALoopAndThenAWorldAreFetchedBeforeTheRendererHearsOfThem) {
@@ -231,33 +272,28 @@ TEST_F(StageMediaWeb, ALoopAndThenAWorldAreFetchedBeforeTheRendererHearsOfThem) 
       << first_renderer_line(studio);
 }
 
-// The studio's own renderer reads the installed package and draws it in the
-// stage window.
-TEST_F(StageMediaWeb, AChosenWorldIsDrawnInTheStageWindow) {
-  Studio studio("stage-world-shown");
-  const json::Value started = start_with(studio, "world", "city", {}, kStartScript);
-  EXPECT_EQ(json::to_text(*json::find(started, {"running"})), "true") << json::to_text(started) << studio.log_text();
+TEST_F(StageWorld, AChosenWorldIsDrawnInTheStageWindow) {
+  const json::Value& started = *started_;
+  EXPECT_EQ(json::to_text(*json::find(started, {"running"})), "true") << json::to_text(started) << studio_->log_text();
   // No error line from the renderer (the message is empty, or not set yet).
   const std::string message = json::to_text(*json::find(started, {"message"}));
   EXPECT_TRUE(message == "null" || message == R"("")") << message;
   EXPECT_TRUE(wait_for([] { return orange_pixels() > 500; }, std::chrono::seconds(60))) << orange_pixels();
-  EXPECT_TRUE(studio.terminate());
 }
 
 // With the default settings' battle style "3d", a battle the page sends is
 // drawn into the world's 3-D picture: its share bar shows in the side colours.
-TEST_F(StageMediaWeb, ARunningBattleIsDrawnIntoTheWorld) {
-  Studio studio("stage-world-battle");
-  const json::Value started = start_with(studio, "world", "city", {}, kBattleScript);
-  ASSERT_TRUE(json::find(started, {"taken"})) << read_all(studio.home() / "page-answer.json") << studio.log_text();
-  EXPECT_EQ(json::to_text(*json::find(started, {"running"})), "true") << json::to_text(started) << studio.log_text();
-  EXPECT_EQ(json::to_text(*json::find(started, {"taken"})), "true") << json::to_text(started);
+TEST_F(StageWorld, ARunningBattleIsDrawnIntoTheWorld) {
+  ASSERT_EQ(json::to_text(*json::find(*started_, {"running"})), "true") << json::to_text(*started_);
+  const json::Value sent = MediaHost::page_answer(*studio_, kBattleScript);
+  ASSERT_TRUE(json::find(sent, {"taken"})) << read_all(studio_->home() / "page-answer.json") << studio_->log_text();
+  EXPECT_EQ(json::to_text(*json::find(sent, {"running"})), "true") << json::to_text(sent) << studio_->log_text();
+  EXPECT_EQ(json::to_text(*json::find(sent, {"taken"})), "true") << json::to_text(sent);
   EXPECT_TRUE(wait_for([] { return orange_pixels() > 500 && pink_bar_pixels() > 500; }, std::chrono::seconds(60)))
       << orange_pixels() << " orange, " << pink_bar_pixels() << " pink";
   // The left side leads: its part of the bar is three times as long.
   EXPECT_GT(pink_bar_pixels(), 2 * blue_bar_pixels());
   EXPECT_GT(blue_bar_pixels(), 100u);
-  EXPECT_TRUE(studio.terminate());
 }
 
 }  // namespace

@@ -115,7 +115,12 @@ class Studio {
         "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
         // WebKit's system libraries keep allocations to the end of the process.
-        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS};
+        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS,
+        // The test displays have only the software GL driver, which WebKit's
+        // GPU painting threads crash under load (the page's process dies on a
+        // segfault in the driver, and the page with it): the pages are
+        // painted on WebKit's compositing thread instead.
+        "WEBKIT_SKIA_GPU_PAINTING_THREADS=0"};
     for (const auto& entry : extra)  // an extra entry replaces the plain one of its name
       std::erase_if(env_text, [&](const std::string& plain) {
         return plain.substr(0, plain.find('=') + 1) == entry.substr(0, entry.find('=') + 1);

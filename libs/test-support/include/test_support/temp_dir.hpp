@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder for one test, named after it and removed with everything in
-// it when the test ends.
+// it when the test ends; made in a suite's SetUpTestSuite, one for the suite,
+// named after the suite.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,8 +13,10 @@ namespace test_support {
 class TempDir {
  public:
   TempDir() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    const auto* test = unit->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "-" + test->name()
+                            : std::string(unit->current_test_suite()->name());
     for (char& c : name)
       if (c == '/') c = '_';
     path_ = std::filesystem::temp_directory_path() / ("zz-" + std::to_string(::getpid()) + "-" + name);

@@ -98,8 +98,10 @@ class LiveShowTest(StudioTest):
         Select(self.studio.element(css)).select_by_value(value)
 
     def switch_on(self, toggle_id):
-        """Turns a switch on by clicking it as shown (its checkbox itself is hidden)."""
-        if not self.studio.driver.find_element(By.ID, toggle_id).is_selected():
+        """Turns a switch on by clicking it as shown (its checkbox itself is hidden), once its section has
+        drawn it."""
+        switch = self.studio.wait(f"the switch {toggle_id}", lambda: self.studio.driver.find_elements(By.ID, toggle_id))[0]
+        if not switch.is_selected():
             self.studio.click(f"label[for={toggle_id}]")
 
     def send_event(self, kind, **fields):
@@ -483,6 +485,8 @@ class LiveShowTest(StudioTest):
         studio.wait("the switch to show it on and take clicks again",
                     lambda: switch().is_selected() and switch().is_enabled())
         studio.click("label[for=events-demo]")
+        # The switch shows what the studio answered: off, and taking clicks again.
+        studio.wait("the switch to show it off", lambda: not switch().is_selected() and switch().is_enabled())
         studio.wait("the practice show to stop", lambda: not studio.invoke("show_demo", {}))
         studio.click("#tab-chat")
         studio.click("#chat-list .chat-gifter > button")

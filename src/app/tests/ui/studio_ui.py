@@ -181,6 +181,10 @@ class Studio:
             "PATH": "/usr/bin:/bin",
             # WebKit's system libraries keep allocations to the end of the process.
             "ASAN_OPTIONS": "detect_leaks=0",
+            # The test displays have only the software GL driver, which WebKit's GPU painting threads crash
+            # under load (the page's process dies on a segfault in the driver, and the WebDriver session with
+            # it): the pages are painted on WebKit's compositing thread instead.
+            "WEBKIT_SKIA_GPU_PAINTING_THREADS": "0",
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
