@@ -266,13 +266,17 @@ function(zz_library name)
 endfunction()
 # The command that runs a test on a private X display of its own, before the test's own command.
 set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
-# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [DRIVER_THREADS N] [OWN_DISPLAY] [WARMS_DRIVER_CACHE FILTER...])
+# zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [SHARD_FILTERS FILTER...] [DRIVER_THREADS N] [OWN_DISPLAY]
+#         [WARMS_DRIVER_CACHE FILTER...])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
 # GoogleTest shard, so that the suite runs them side by side and no single
-# entry comes near the per-test time limit. OWN_DISPLAY runs each entry on a
-# private X display, for tests that open windows. DRIVER_THREADS marks a
+# entry comes near the per-test time limit. SHARD_FILTERS gives each FILTER (a
+# --gtest_filter value of positive patterns: a family of tests that share a
+# costly first use, such as a shader harness a process builds once) an entry
+# of its own, numbered before the shards, which run the rest. OWN_DISPLAY
+# runs each entry on a private X display, for tests that open windows. DRIVER_THREADS marks a
 # software-GPU test: the driver gets that many rasteriser threads, and each
 # entry takes a slot of the `software_gpu` resource, which scripts/run-tests
 # gives one per 5 GB of memory (an entry holds up to 4 GB), so that a run
@@ -289,7 +293,8 @@ set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 # starts beside it. The binary's own entries leave those tests out: each test
 # runs once.
 function(zz_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;DRIVER_THREADS" "SOURCES;DEPS;LABELS;WARMS_DRIVER_CACHE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;DRIVER_THREADS" "SOURCES;DEPS;LABELS;SHARD_FILTERS;WARMS_DRIVER_CACHE"
+                        ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -310,20 +315,37 @@ function(zz_test name)
       ENVIRONMENT "${environment};${gpu_environment}")
     list(APPEND warmers ${warmer})
   endforeach()
-  set(entry_arguments)
+  set(warmed)
   if(warmers)
     set_property(GLOBAL PROPERTY ZZ_DRIVER_CACHE_WARMERS "${warmers}")
     list(JOIN ARG_WARMS_DRIVER_CACHE ":" warmed)
-    set(entry_arguments "--gtest_filter=-${warmed}")
   endif()
-  foreach(index RANGE 1 ${ARG_SHARDS})
-    if(ARG_SHARDS EQUAL 1)
-      set(test_name ${name})
-      set(shard_environment)
+  # The shards leave out the warmers' tests and the families of their own.
+  list(JOIN ARG_SHARD_FILTERS ":" grouped)
+  string(JOIN ":" left_out ${warmed} ${grouped})
+  list(LENGTH ARG_SHARD_FILTERS families)
+  math(EXPR entries "${families} + ${ARG_SHARDS}")
+  foreach(index RANGE 1 ${entries})
+    set(test_name ${name}-${index}of${entries})
+    set(shard_environment)
+    if(index LESS_EQUAL families)
+      math(EXPR family "${index} - 1")
+      list(GET ARG_SHARD_FILTERS ${family} filter)
+      set(entry_arguments "--gtest_filter=${filter}")
+      if(warmed)
+        set(entry_arguments "${entry_arguments}-${warmed}")
+      endif()
     else()
-      set(test_name ${name}-${index}of${ARG_SHARDS})
-      math(EXPR shard "${index} - 1")
-      set(shard_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+      set(entry_arguments)
+      if(left_out)
+        set(entry_arguments "--gtest_filter=-${left_out}")
+      endif()
+      if(entries EQUAL 1)
+        set(test_name ${name})
+      elseif(ARG_SHARDS GREATER 1)
+        math(EXPR shard "${index} - ${families} - 1")
+        set(shard_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${shard}")
+      endif()
     endif()
     set(test_environment ${environment} ${shard_environment})
     if(ARG_OWN_DISPLAY)

@@ -30,11 +30,12 @@ namespace vis = render::cine;
 constexpr std::uint32_t kVisW = 96;
 constexpr std::uint32_t kVisH = 54;
 
-sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1) {
+sc::Scene small_stage(std::size_t worlds = 1, std::size_t emitters = 1,
+                      core::visuals::WorldKind kind = core::visuals::WorldKind::Terrain) {
   std::vector<sc::Element> elements;
   for (std::size_t i = 0; i < worlds; ++i) {
     core::visuals::World terrain;
-    terrain.kind = core::visuals::WorldKind::Terrain;
+    terrain.kind = kind;
     terrain.seed = 3 + i;
     terrain.transform.position = {0.0f, 0.0f, -20.0f - 4.0f * static_cast<float>(i)};
     elements.emplace_back(terrain);
@@ -122,7 +123,8 @@ TEST_F(VisualsFrameTest, ASmallStageEndToEndThenAgainWithHistory) {
 // The step is the frame's own clock's time since the last frame, whatever
 // the time of the machine, so that a frame is a function of its inputs.
 TEST_F(VisualsFrameTest, TheFrameStepIsTheGivenClocksTimeSinceTheLastFrame) {
-  View view = view_of_stage(small_stage());
+  // A blob for the terrain, whose height field is the slowest part of a frame on the processor.
+  View view = view_of_stage(small_stage(1, 1, core::visuals::WorldKind::Blob));
   const gpu::Texture output = make_target(kVisW, kVisH);
   test_support::HeldClock clock;
   const vis::CineState& state = *view.resources.state;
@@ -166,12 +168,15 @@ TEST_F(VisualsFrameTest, ASceneDocumentIsBuiltAndDrawnEndToEnd) {
 }
 
 TEST_F(VisualsFrameTest, TablesThatOutgrowTheirBuffersGrowAndTheGroupsFollow) {
+  // Blobs: sixteen terrains' height fields take seconds to draw on the
+  // processor, and what grows here is the rows, whatever the worlds look like.
+  constexpr auto kWorld = core::visuals::WorldKind::Blob;
   const gpu::Texture output = make_target(kVisW, kVisH);
-  View small = view_of_stage(small_stage());
+  View small = view_of_stage(small_stage(1, 1, kWorld));
   frame(small, output, 1.0f);
   const std::vector<float> expected = read_half(output);
 
-  View view = view_of_stage(small_stage(16, 9));
+  View view = view_of_stage(small_stage(16, 9, kWorld));
   frame(view, output, 1.0f);
   EXPECT_GE(view.resources.elems.capacity, 17u * sizeof(vis::Elem));
   EXPECT_GE(view.resources.emits.capacity, 9u * sizeof(vis::Emit));

@@ -24,18 +24,22 @@ std::array<float, 256> decode_table(bool srgb) {
   return table;
 }
 
+// std::clamp taken by value: its reference arguments put the bounds on the
+// stack, which the address sanitizer guards anew for each of the chain's texels.
+float clamped(float x, float lo, float hi) { return x < lo ? lo : hi < x ? hi : x; }
+
 std::uint8_t to_byte(float x) {
-  return static_cast<std::uint8_t>(std::clamp(std::clamp(x, 0.0f, 1.0f) * 255.0f + 0.5f, 0.0f, 255.0f));
+  return static_cast<std::uint8_t>(clamped(clamped(x, 0.0f, 1.0f) * 255.0f + 0.5f, 0.0f, 255.0f));
 }
 
 float encode_srgb(float x) { return x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f; }
 
 MipLevel encode(std::uint32_t width, std::uint32_t height, const std::vector<Texel>& texels, bool srgb) {
-  MipLevel level{width, height, {}};
-  level.rgba.reserve(texels.size() * 4);
+  MipLevel level{width, height, std::vector<std::uint8_t>(texels.size() * 4)};
+  std::uint8_t* out = level.rgba.data();
   for (const auto& t : texels) {
-    for (int ch = 0; ch < 3; ++ch) level.rgba.push_back(to_byte(srgb ? encode_srgb(t.c[ch]) : t.c[ch]));
-    level.rgba.push_back(to_byte(t.c[3]));
+    for (int ch = 0; ch < 3; ++ch) *out++ = to_byte(srgb ? encode_srgb(t.c[ch]) : t.c[ch]);
+    *out++ = to_byte(t.c[3]);
   }
   return level;
 }
