@@ -99,6 +99,9 @@ class Watcher : public api::testing::ServiceTest {
     (void)store->set("tok");
     serve_jobs();
   }
+  // A watch still running when the case ends would next reach `around`,
+  // which goes before the runtime that resumes it.
+  void TearDown() override { watching.stop(); }
   // The jobs page answers with `jobs_body` (under a lock, as the test changes it).
   void serve_jobs() {
     fake.route("api.zarnell.app", kJobs, [this](const httplib::Request&, httplib::Response& response) {

@@ -3,8 +3,11 @@
 // the scene that outlives the links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "json/write.hpp"
 #include "mixer/seams.hpp"
@@ -15,6 +18,7 @@
 #include "stagelink/send.hpp"
 #include "stagelink/sink.hpp"
 #include "stagelink/testing/link.hpp"
+#include "test_support/hang_wait.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace stagelink {
@@ -213,10 +217,16 @@ TEST_F(LinkService, TheSceneIsRememberedAndSentOncePerConnection) {
 
 using testing::sound_threads;
 
-bool wait_sound_threads(std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (sound_threads() != count && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  return sound_threads() == count;
+// Whether every thread of `ids` ended before the hang deadline. By thread, not
+// by count: the next connection may start its own before a look sees none.
+bool wait_sound_threads_end(const std::vector<std::string>& ids) {
+  const auto deadline = std::chrono::steady_clock::now() + test_support::kHangWait;
+  const auto any_left = [&] {
+    const auto running = testing::sound_thread_ids();
+    return std::ranges::any_of(ids, [&](const std::string& id) { return std::ranges::find(running, id) != running.end(); });
+  };
+  while (any_left() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return !any_left();
 }
 
 TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietlyAndAStopEndsAloud) {
@@ -248,8 +258,9 @@ TEST_F(LinkService, TheStagesHelloStartsOneSoundStreamThatADisconnectEndsQuietly
   EXPECT_EQ(heard, block);
   mixer::seams::detach(*mixer_seams);
 
+  const auto streaming = testing::sound_thread_ids();
   stage.drop();
-  EXPECT_TRUE(wait_sound_threads(0)) << "the link went down";
+  EXPECT_TRUE(wait_sound_threads_end(streaming)) << "the link went down";
   ASSERT_TRUE(wait_received<MediaAsk>(stage, 1, 1)) << "the next connection asks with a new key and port";
   const MediaAsk next = received<MediaAsk>(stage, 1).front();
   EXPECT_NE(next.key, ask.key);

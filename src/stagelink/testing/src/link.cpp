@@ -86,14 +86,14 @@ bool RecordedEvents::wait_for_last_state(std::string_view state, std::chrono::mi
       timeout);
 }
 
-std::size_t threads_named(std::string_view name) {
-  std::size_t count = 0;
+std::vector<std::string> threads_named(std::string_view name) {
+  std::vector<std::string> ids;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::string comm;
     std::getline(std::ifstream(task.path() / "comm"), comm);
-    if (comm == name) ++count;
+    if (comm == name) ids.push_back(task.path().filename().string());
   }
-  return count;
+  return ids;
 }
 
 std::shared_ptr<const Emit> recording(std::shared_ptr<RecordedEvents> events) {

@@ -91,10 +91,14 @@ class Tasks {
   Tasks() {
     for (auto& thread : threads_) thread = std::thread([this] { context_.run(); });
   }
-  ~Tasks() {
+  ~Tasks() { stop(); }
+  // Ends the runtime and its threads; a task left waiting is never resumed.
+  // For a fixture whose tasks use members declared after this one.
+  void stop() {
     guard_.reset();
     context_.stop();
-    for (auto& thread : threads_) thread.join();
+    for (auto& thread : threads_)
+      if (thread.joinable()) thread.join();
   }
   template <typename T>
   T run(boost::asio::awaitable<T> task) {

@@ -65,10 +65,11 @@ class RecordedEvents {
   std::vector<Entry> entries_;
 };
 
-// How many threads of this process are named `name` ("stagelink-sound").
-std::size_t threads_named(std::string_view name);
-// How many threads of the sound pass run.
-inline std::size_t sound_threads() { return threads_named("stagelink-sound"); }
+// The ids of this process's threads named `name` ("stagelink-sound").
+std::vector<std::string> threads_named(std::string_view name);
+// The threads of the sound pass that run.
+inline std::vector<std::string> sound_thread_ids() { return threads_named("stagelink-sound"); }
+inline std::size_t sound_threads() { return sound_thread_ids().size(); }
 
 // An emit that records into `events`.
 std::shared_ptr<const Emit> recording(std::shared_ptr<RecordedEvents> events);
