@@ -4,6 +4,7 @@
 // begins a run, the scripted words show in the default caption box of the
 // 1080 x 1920 camera output, and they are gone after the pause.
 #include <chrono>
+#include <string>
 
 #include "camcore/client.hpp"
 #include "camhost/device.hpp"
@@ -50,6 +51,17 @@ int await_box(camcore::SourceReader& reader, Studio& studio, bool more, int coun
   return last;
 }
 
+// What the speech service heard, for a failure's message: "text 1, binary 12".
+std::string heard(const live_captions::testing::FakeSpeech& speech) {
+  int text = 0;
+  int binary = 0;
+  for (const Frame& frame : speech.frames()) {
+    text += frame.opcode == live_captions::ws::opcode::kText ? 1 : 0;
+    binary += frame.opcode == live_captions::ws::opcode::kBinary ? 1 : 0;
+  }
+  return "text " + std::to_string(text) + ", binary " + std::to_string(binary);
+}
+
 class CaptionsWebTest : public WebStudioTest {
  protected:
   live_captions::testing::TestCa speech_ca;
@@ -88,7 +100,8 @@ TEST_F(CaptionsWebTest, ScriptedWordsShowInTheDefaultBoxOnTheCameraAndGoAfterThe
   EXPECT_EQ(sorted(*started), sorted(R"({"on":true,"language":"en"})")) << studio.log_text();
   const int shown = await_box(*reader, studio, true, before + 500);
   EXPECT_GT(shown, before + 500) << "before " << before << ", speech connections " << speech.connections()
-                                 << ", key requests " << fake.seen().size() << studio.log_text();
+                                 << ", frames heard: " << heard(speech) << ", key requests " << fake.seen().size()
+                                 << studio.log_text();
   const int after = await_box(*reader, studio, false, before);
   EXPECT_LE(after, before) << "gone after the pause";
   EXPECT_NE(studio.log_text().find("live captions start, target Some(\"en\")"), std::string::npos)
