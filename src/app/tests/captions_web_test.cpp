@@ -93,6 +93,11 @@ TEST_F(CaptionsWebTest, ScriptedWordsShowInTheDefaultBoxOnTheCameraAndGoAfterThe
       << studio.log_text();
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
+  // Until the studio's own frames reach the camera its readers get the standby
+  // card: on a loaded machine that took six seconds, and the words came and
+  // went under it.
+  ASSERT_TRUE(wait_for([&] { return studio.log_text().find("lensport: first frame") != std::string::npos; }, kHang))
+      << studio.log_text();
   const int before = await_box(*reader, studio, false, 1'000'000);
 
   const auto started = studio.run_page_script(kStartScript);
