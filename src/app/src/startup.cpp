@@ -57,8 +57,8 @@
 #include "streamdeck/service/start.hpp"
 #include "studio_api.hpp"
 #include "studio_webcams.hpp"
-#include "support_chat/watch.hpp"
 #include "support_report/run.hpp"
+#include "support_watch.hpp"
 #include "test_captions.hpp"
 #include "tls/commands.hpp"
 #include "tls/setup.hpp"
@@ -277,7 +277,7 @@ std::expected<void, std::string> setup(shell::App& app, const Observer& observe)
   app.runtime().spawn(support_report::run(app));
   tell(observe, "support-state");
 
-  app.runtime().spawn(support_chat::watch(app));
+  app.runtime().spawn(support_chat::watch(app, support_watch_pace()));
   tell(observe, "support-watch");
 
   install_help_keys(app);

@@ -98,7 +98,8 @@ TEST_F(SupportWeb, ThePageChatsWithSupportAndTheReportCarriesItsErrorScrubbed) {
              });
 
   Studio studio("support-web");
-  start_with_service(studio);
+  // The unread count is heard at the watcher's first poll, asked for sooner than a real studio asks.
+  start_with_service(studio, std::nullopt, {"ZZ_TEST_SUPPORT_POLL_MS=200"});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   const auto page_answer = studio.run_page_script(kScript);
   ASSERT_TRUE(page_answer) << studio.log_text();

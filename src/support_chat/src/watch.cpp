@@ -53,13 +53,13 @@ boost::asio::awaitable<void> watch(Chat chat, Watcher& watcher, Backoff backoff)
   }
 }
 
-boost::asio::awaitable<void> watch(shell::App& app) {
+boost::asio::awaitable<void> watch(shell::App& app, Backoff backoff) {
   auto studio = app.try_state<library::Zovuzo>();
   if (!studio) co_return;
   StudioWatcher watcher(app);
   // Named first: g++ 12 destroys a braced temporary inside a co_await expression twice.
   Chat chat{std::move(studio), app.runtime().blocking_executor()};
-  co_await watch(std::move(chat), watcher);
+  co_await watch(std::move(chat), watcher, backoff);
 }
 
 }  // namespace support_chat

@@ -113,6 +113,8 @@ class SoundSupportTest(unittest.TestCase):
                                     text=True)
         env = json.loads(cls.desk.stdout.readline())
         env["DBUS_SESSION_BUS_ADDRESS"] = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        # Support's answer comes with the unread count, asked for sooner than a real studio asks.
+        env["ZZ_TEST_SUPPORT_POLL_MS"] = "200"
         # Inside the test's own network namespace the phone lanes gather on its loopback.
         if "ZZ_TEST_PHONE_ADDRESSES" in os.environ:
             env["ZZ_TEST_PHONE_ADDRESSES"] = os.environ["ZZ_TEST_PHONE_ADDRESSES"]
@@ -330,6 +332,8 @@ class SoundSupportTest(unittest.TestCase):
         self.assertEqual(studio.invoke("mixer_state")["faders"]["music"]["level"], 35)
 
         # Support's answer arrives with the next unread count and is shown in the open chat.
+        self.desk.stdin.write("answer\n")
+        self.desk.stdin.flush()
         studio.wait_text("Thanks, we are looking at it.", "#support-messages")
         self.assertIn("theirs", studio.element("#support-messages li:last-child").get_attribute("class"))
         # Read in the open chat, it is no longer counted on the tab.

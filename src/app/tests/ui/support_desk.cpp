@@ -2,7 +2,8 @@
 // phones and remote support (sound_support_test.py), on loopback: it
 // registers the device, starts the e-mail sign-in, serves phone camera
 // sessions and one paired phone, answers the support chat (a reply to the
-// streamer's first message, counted unread until the chat is read), and
+// streamer's first message once the test writes the line "answer", counted
+// unread until the chat is read), and
 // offers one fix session signed with a key made here, holding one change of
 // the music level, once the test writes the line "offer" (so that the test
 // knows what the streamer is doing when the question comes), then a view
@@ -47,11 +48,13 @@ std::string chat_message(const std::string& id, bool mine, const std::string& te
 }
 
 // The chat on the service: the streamer's messages, and support's one answer,
-// written after the studio next asks for the unread count, so that the page
-// learns of it from the count and not from its own send.
+// written once the test lets it (the line "answer") when the studio next asks
+// for the unread count, so that the page learns of it from the count and not
+// from its own send.
 struct Chat {
   std::mutex mutex;
   std::vector<std::string> messages;
+  bool may_answer = false;
   bool answered = false;
   bool unread = false;
 
@@ -69,7 +72,7 @@ struct Chat {
   }
   std::string unread_count() {
     std::lock_guard lock(mutex);
-    if (!messages.empty() && !answered) {
+    if (may_answer && !messages.empty() && !answered) {
       messages.push_back(chat_message("s1", false, "Thanks, we are looking at it."));
       answered = unread = true;
     }
@@ -78,6 +81,10 @@ struct Chat {
   void read() {
     std::lock_guard lock(mutex);
     unread = false;
+  }
+  void let_answer() {
+    std::lock_guard lock(mutex);
+    may_answer = true;
   }
 };
 
@@ -383,6 +390,7 @@ int main() {
 
   for (std::string line; std::getline(std::cin, line);) {
     if (line == "offer") desk.allow();
+    if (line == "answer") chat.let_answer();
     if (line == "view") desk.view();
     if (line.starts_with("phone ") && !phones.join(line.substr(6))) std::cerr << "no session has the code " << line << "\n";
   }

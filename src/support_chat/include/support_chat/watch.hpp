@@ -40,6 +40,6 @@ class Watcher {
 boost::asio::awaitable<void> watch(Chat chat, Watcher& watcher, Backoff backoff = {});
 
 // The watcher of the running studio, started once by the set-up step.
-boost::asio::awaitable<void> watch(shell::App& app);
+boost::asio::awaitable<void> watch(shell::App& app, Backoff backoff = {});
 
 }  // namespace support_chat
