@@ -114,6 +114,10 @@ class Studio {
     std::vector<std::string> env_text = {
         "HOME=" + home_.string(), "XDG_RUNTIME_DIR=" + (home_ / "run").string(),
         "DISPLAY=" + std::string(std::getenv("DISPLAY")), "PATH=/usr/bin:/bin",
+        // The session bus's usual address, where no bus listens: without one
+        // named, every library that looks for the bus forks the sanitized
+        // studio to try starting one, a dozen times a start.
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home_ / "run" / "bus").string(),
         // WebKit's system libraries keep allocations to the end of the process.
         "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS,
         // The test displays have only the software GL driver, which WebKit's

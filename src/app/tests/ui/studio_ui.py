@@ -179,6 +179,9 @@ class Studio:
             "XDG_RUNTIME_DIR": self.run_dir,
             "DISPLAY": os.environ["DISPLAY"],
             "PATH": "/usr/bin:/bin",
+            # The session bus's usual address, where no bus listens: without one named, every library that
+            # looks for the bus forks the sanitized studio to try starting one, a dozen times a start.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.run_dir, "bus"),
             # WebKit's system libraries keep allocations to the end of the process.
             "ASAN_OPTIONS": "detect_leaks=0",
             # The test displays have only the software GL driver, which WebKit's GPU painting threads crash
