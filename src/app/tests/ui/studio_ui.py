@@ -11,6 +11,7 @@ its condition until a deadline; none sleeps a fixed time.
 import faulthandler
 import io
 import os
+import pkgutil
 import re
 import shutil
 import signal
@@ -26,7 +27,6 @@ from PIL import Image, ImageStat
 from selenium import webdriver
 from selenium.common.exceptions import StaleElementReferenceException, WebDriverException
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.by import By
 from selenium.webdriver.remote.file_detector import UselessFileDetector
 from selenium.webdriver.support.select import Select
 from selenium.webdriver.webkitgtk.options import Options
@@ -54,6 +54,16 @@ if (!window.__heard[event]) {
 }
 """
 _HEARD = "return (window.__heard || {})[arguments[0]] || [];"
+# The first element `css` matches that is shown, by WebDriver's own test of "displayed" (Selenium's, which
+# its is_displayed runs in the page); with `property`, that element's property, as {value}. One call to the
+# page instead of one to find the elements, one per element to test it and one to read it.
+_FIRST_SHOWN = """
+const [css, property] = arguments;
+const shown = (%s);
+for (const found of document.querySelectorAll(css))
+  if (shown(found)) return property ? {value: found[property]} : found;
+return null;
+""" % pkgutil.get_data("selenium.webdriver.remote", "isDisplayed.js").decode("utf8")
 _SANITIZER_REPORT = re.compile(r"ERROR: \w*Sanitizer|runtime error:")
 
 
@@ -416,17 +426,7 @@ class Studio:
 
     def element(self, css, deadline=HANG):
         """The first element matching `css` once it is shown."""
-
-        def shown():
-            try:
-                for found in self.driver.find_elements(By.CSS_SELECTOR, css):
-                    if found.is_displayed():
-                        return found
-            except StaleElementReferenceException:  # replaced meanwhile, even while being found; the next look finds the new one
-                pass
-            return None
-
-        return self.wait(f"{css} to show", shown, deadline)
+        return self.wait(f"{css} to show", lambda: self.driver.execute_script(_FIRST_SHOWN, css, None), deadline)
 
     def use(self, css, action, deadline=HANG):
         """action(element) on the element `css` matches once it shows, looked up again when the page
@@ -449,9 +449,9 @@ class Studio:
         return (round(rect["x"]), round(rect["y"]), round(rect["x"] + rect["width"]), round(rect["y"] + rect["height"]))
 
     def text(self, css="body"):
-        """The text the element shows, as the engine lays it out (WebDriver's own reading leaves out
-        text inside clipped inline boxes such as the status line's)."""
-        return self.use(css, lambda found: found.get_property("innerText"))
+        """The text the first element matching `css` shows once it is shown, as the engine lays it out
+        (WebDriver's own reading leaves out text inside clipped inline boxes such as the status line's)."""
+        return self.wait(f"{css} to show", lambda: self.driver.execute_script(_FIRST_SHOWN, css, "innerText"))["value"]
 
     def wait_text(self, text, css="body", deadline=HANG):
         """Waits until the element shows `text`."""
