@@ -150,6 +150,12 @@ TEST(Installed, StartsFromItsInstallUsesTheCameraUnitAndShowsTheEffectPicture) {
   ASSERT_TRUE(wait_for([&] { return camhost::device_answers(studio.camera_socket(), 500ms); }, 30s))
       << studio.log_text();
   EXPECT_EQ(read_all(studio.home() / "systemctl-asked"), "--user --no-ask-password start zarnell-camera.service\n");
+  // The unit's daemon can answer before the studio has heard systemctl's status and said how the daemon started.
+  ASSERT_TRUE(wait_for([&] {
+    const std::string log = studio.log_text();
+    return log.find("camera daemon started by=unit") != std::string::npos ||
+           log.find("camera unit not started") != std::string::npos;
+  }, kHang)) << studio.log_text();
   EXPECT_NE(studio.log_text().find("camera daemon started by=unit unit=zarnell-camera.service"), std::string::npos)
       << studio.log_text();
 
