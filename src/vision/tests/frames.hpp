@@ -1,5 +1,6 @@
 #pragma once
 // Camera pictures for tests.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -15,8 +16,12 @@ inline vcam_core::DecodedFrame bgra_camera(std::uint32_t width, std::uint32_t he
   frame.width = width;
   frame.height = height;
   frame.data.resize(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i < frame.data.size(); i += 4)
-    for (std::size_t c = 0; c < 4; ++c) frame.data[i + c] = colour[c];
+  if (frame.data.empty()) return frame;
+  // The first pixel copied over twice the length each time: a few block
+  // copies, where a loop per byte is slow in the unoptimised tests.
+  std::ranges::copy(colour, frame.data.begin());
+  for (std::size_t done = 4; done < frame.data.size(); done *= 2)
+    std::copy_n(frame.data.begin(), std::min(done, frame.data.size() - done), frame.data.begin() + done);
   return frame;
 }
 
