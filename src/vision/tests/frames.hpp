@@ -1,9 +1,9 @@
 #pragma once
 // Camera pictures for tests.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
+#include "test_support/solid_pixels.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace vision::testing {
@@ -15,13 +15,7 @@ inline vcam_core::DecodedFrame bgra_camera(std::uint32_t width, std::uint32_t he
   vcam_core::DecodedFrame frame;
   frame.width = width;
   frame.height = height;
-  frame.data.resize(std::size_t{width} * height * 4);
-  if (frame.data.empty()) return frame;
-  // The first pixel copied over twice the length each time: a few block
-  // copies, where a loop per byte is slow in the unoptimised tests.
-  std::ranges::copy(colour, frame.data.begin());
-  for (std::size_t done = 4; done < frame.data.size(); done *= 2)
-    std::copy_n(frame.data.begin(), std::min(done, frame.data.size() - done), frame.data.begin() + done);
+  frame.data = test_support::solid_pixels(colour, std::size_t{width} * height);
   return frame;
 }
 
