@@ -31,6 +31,8 @@ class LookTest(StudioTest):
 
         # On air, its mirrored picture is the output.
         studio.click('button[aria-label="Put Camera 2 on air"]')
+        # The first camera's row says "On air" until the switch is made.
+        studio.wait("Camera 2's row on air", lambda: "Camera 2" in studio.text('.source-row[data-live="true"]'))
         studio.wait_text("On air", '.source-row[data-live="true"]')
         self.assertIn("Camera 2", studio.text('.source-row[data-live="true"]'))
         studio.wait("the mirrored webcam in the live output", lambda: shows_split(studio, SPLIT_RIGHT, SPLIT_LEFT))
