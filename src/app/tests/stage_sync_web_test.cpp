@@ -38,7 +38,8 @@ return {
   conflict: { conflict: conflict.conflict, rev: conflict.rev },
   themed: { theme: themed.settings.monitor.layout.theme, battleStyle: themed.settings.monitor.battleStyle,
             synced: themed.synced },
-  synced: [synced.rev, again.rev].sort(),
+  // Each answer is the state once its sync ended: the later one's is the fetch's.
+  synced: Math.max(synced.rev, again.rev),
   themedEvent: events.some((e) => e.settings.monitor.layout.theme === "gold"),
   previewBytes: preview.byteLength,
   style: (await zarnell.invoke("stage_theme_style", { id: "gold", tint: "#00ff00" })).id,
@@ -79,8 +80,10 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
   std::mutex mutex;
   int pushes = 0;
   bool powers_pushed = false;
+  std::string exchanges;  // "PUT GET ...", in the order the service took them
   fake.route(api, "/app/studio/v1/stage/settings", [&](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(mutex);
+    exchanges += (exchanges.empty() ? "" : " ") + request.method;
     if (request.method == "PUT" && request.body.find("horn") != std::string::npos) powers_pushed = true;
     if (request.method == "PUT" && (++pushes == 2 || pushes == 3)) {
       response.status = pushes == 2 ? 409 : 503;
@@ -110,10 +113,14 @@ TEST(StageSyncWeb, SettingsFollowTheAccountFromThePage) {
             R"({"badPreview":"invalid args `w` for command `stage_theme_preview`: invalid type: string \"wide\", expected u32",)"
             R"("battle":"answered","catalog":"answered","conflict":{"conflict":true,"rev":25},)"
             R"("display":"stage_failed","output":"stage_failed","powers":["horn"],"preview":null,"previewBytes":23028,)"
-            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":45,"style":"gold#00ff00","synced":[40,45],)"
+            R"("saved":{"mirror":true,"rev":10,"synced":true},"state":45,"style":"gold#00ff00","synced":45,)"
             R"("themed":{"battleStyle":"flat","synced":false,"theme":"gold"},"themedEvent":true,"track":null,"undo":"busy"})")
       << studio.log_text();
   std::lock_guard lock(mutex);
+  // The two syncs started together ran one after the other: the first pushed the theme's change (rev 40),
+  // the second found nothing left to push and fetched (rev 45).
+  EXPECT_EQ(exchanges, "PUT PUT GET PUT PUT GET PUT")
+      << "the mirror's push, the conflict's and its fetch, the theme's, the two syncs', the powers'";
   EXPECT_TRUE(powers_pushed) << "the saved powers reached the account's copy";
 }
 
