@@ -426,41 +426,76 @@ bool read_fixed_array(S& s, std::array<T, N>& out, std::string_view integer_name
   return true;
 }
 
-template <typename S, typename T>
-bool read_list(S& s, T& out, std::string_view integer_name) {
+// The loop over a list's items: `clear()` once its array is open, then
+// `append()` per item, which reads it at the list's end.
+template <typename S, typename Clear, typename Append>
+bool read_list_loop(S& s, Clear&& clear, Append&& append) {
   if (!expect(s, Peek::Array, "a sequence") || !s.begin_array()) return false;
-  out.clear();
+  clear();
   for (int more; (more = s.next_item()) != 0;) {
     if (more < 0) return false;
-    out.emplace_back();
-    if (!read_value(s, out.back(), integer_name)) return s.close_after_error(Container::Array);
+    if (!append()) return s.close_after_error(Container::Array);
   }
   s.end_array();
   return true;
 }
 
+// The loops over a list's and a map's items for items other than numbers,
+// compiled once per source like the records' (read_items.cpp): a container
+// type adds the reader of one item. `entry` reads the value of `key` into
+// the map, the colon first.
+template <typename S>
+bool read_list_items(S& s, void* list, void (*clear)(void*), bool (*append)(S&, void* list, std::string_view),
+                     std::string_view integer_name);
+template <typename S>
+bool read_map_entries(S& s, void* map, void (*clear)(void*), bool (*entry)(S&, void* map, std::string_view key));
+
+template <typename C>
+void clear_items(void* items) {
+  static_cast<C*>(items)->clear();
+}
+
+template <typename S, typename T>
+bool append_item(S& s, T& out, std::string_view integer_name) {
+  out.emplace_back();
+  return read_value(s, out.back(), integer_name);
+}
+
+template <typename S, typename T>
+bool append_list_item(S& s, void* list, std::string_view integer_name) {
+  return append_item(s, *static_cast<T*>(list), integer_name);
+}
+
+template <typename S, typename M>
+bool read_map_entry(S& s, void* map, std::string_view key) {
+  using K = typename M::key_type;
+  K k{};
+  if constexpr (EnumType<K>) {
+    std::size_t index = 0;
+    if (!match_name(s, key, shape<K>.names, index)) return false;
+    k = static_cast<K>(index);
+  } else {
+    k = K(key);
+  }
+  typename M::mapped_type v{};
+  if (!s.colon() || !read_value(s, v)) return s.close_after_error(Container::Object);
+  static_cast<M*>(map)->insert_or_assign(std::move(k), std::move(v));
+  return true;
+}
+
+// Lists of numbers (a mesh's, a path's) keep a loop of their own: a call
+// per item would be a good part of the cost of reading one.
+template <typename S, typename T>
+bool read_list(S& s, T& out, std::string_view integer_name) {
+  if constexpr (std::is_arithmetic_v<typename T::value_type>)
+    return read_list_loop(s, [&] { out.clear(); }, [&] { return append_item(s, out, integer_name); });
+  else
+    return read_list_items(s, &out, &clear_items<T>, &append_list_item<S, T>, integer_name);
+}
+
 template <typename S, typename M>
 bool read_map(S& s, M& out) {
-  using K = typename M::key_type;
-  if (!expect(s, Peek::Object, "a map") || !s.begin_object()) return false;
-  out.clear();
-  std::string_view key;
-  for (int more; (more = s.next_key(key)) != 0;) {
-    if (more < 0) return false;
-    K k{};
-    if constexpr (EnumType<K>) {
-      std::size_t index = 0;
-      if (!match_name(s, key, shape<K>.names, index)) return false;
-      k = static_cast<K>(index);
-    } else {
-      k = K(key);
-    }
-    typename M::mapped_type v{};
-    if (!s.colon() || !read_value(s, v)) return s.close_after_error(Container::Object);
-    out.insert_or_assign(std::move(k), std::move(v));
-  }
-  s.end_object();
-  return true;
+  return read_map_entries(s, &out, &clear_items<M>, &read_map_entry<S, M>);
 }
 
 template <typename S, typename T>
