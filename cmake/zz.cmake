@@ -231,6 +231,16 @@ function(_zz_check_name name)
   endforeach()
 endfunction()
 
+# zz_optimised_sources(SOURCE...)
+# Compiles each SOURCE optimised (-O2) in the sanitizer test build too, as in
+# the release build. For code that loops over every pixel, sample, line or
+# link: unoptimised, with the sanitizers' checks on each access, the tests that
+# drive it at real sizes took seconds to minutes. The sanitizers check
+# optimised code as well; such a file compiles outside its unity batch.
+function(zz_optimised_sources)
+  set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Debug>:-O2>)
+endfunction()
+
 # zz_library(NAME [DESCRIPTION "<one sentence>"] [SOURCES ...] [DEPS ...] [PRIVATE_DEPS ...])
 # A static library with its public headers in include/, aliased as zz::NAME;
 # without SOURCES a header-only library. Its layer is the one zz_modules gives

@@ -3,11 +3,13 @@
 #include <pipewire/pipewire.h>
 #include <spa/utils/result.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <fmt/format.h>
 #include <mutex>
@@ -55,11 +57,18 @@ struct PipewireOutput::Impl {
     double at = 0;
   };
   std::optional<Pending> pending;  // the newest frame, until a buffer is free for it
-  // The stream's buffers, with when each was last sent.
-  std::map<pw_buffer*, base::Clock::Instant> sentAt;
+  struct Sent {
+    base::Clock::Instant at;  // when the buffer was last sent
+    // The consumers' holds cleared from its busy count as it was taken back
+    // and not counted in again yet (wrapping, as the count itself).
+    std::uint32_t takenHolds = 0;
+  };
+  // The stream's buffers.
+  std::map<pw_buffer*, Sent> sent;
   // Buffers the consumers gave back, taken from the stream and not written
   // again yet, the one given back last at the end.
   std::vector<pw_buffer*> spare;
+  pw_buffer* sentLast = nullptr;  // the newest frame's, which a consumer may not have read yet
   // The consumers' cycle: started by a frame, ended when the last consumer is done.
   bool cycleRunning = false;
   base::Clock::Instant cycleStarted;
@@ -165,8 +174,9 @@ struct PipewireOutput::Impl {
     set_streaming(false);
     format.reset();
     pending.reset();
-    sentAt.clear();
+    sent.clear();
     spare.clear();
+    sentLast = nullptr;
     cycleRunning = false;
     if (stream) {
       spa_hook_remove(&streamListener);
@@ -220,7 +230,8 @@ struct PipewireOutput::Impl {
       header->dts_offset = 0;
     }
     pw_stream_queue_buffer(stream, buffer);
-    cycleStarted = sentAt[buffer] = options.clock->now();
+    cycleStarted = sent[buffer].at = options.clock->now();
+    sentLast = buffer;
     cycleRunning = true;
     pw_stream_trigger_process(stream);
   }
@@ -232,15 +243,24 @@ struct PipewireOutput::Impl {
   // still holds (its busy count) and puts it last: a held buffer does not
   // hide the free ones behind it, and stays with the stream until it is free.
   //
-  // The node's own hold is then the only one: a consumer that gave back a
-  // buffer taken back from it counted the hold down once too often.
+  // Never the buffer sent last, though PipeWire gives it back as its cycle
+  // ends: a consumer that was still busy with the cycle before has not read
+  // it yet, nor counted itself in its busy count, and reads it when it comes
+  // round; a frame written into it meanwhile tears the one it reads.
+  //
+  // The holds taken back from a buffer are counted in again as the node
+  // writes it: each consumer that held it still gives it back one day, after
+  // the buffer has gone out again (a hoarder is even handed it twice), and
+  // without them its busy count would fall below the holds of the consumers
+  // that read it next: it would look free while one of them still shows it.
   pw_buffer* free_buffer() {
-    for (std::size_t tries = 0; tries <= sentAt.size(); ++tries)
+    for (std::size_t tries = 0; tries <= sent.size(); ++tries)
       if (auto* buffer = pw_stream_dequeue_buffer(stream)) spare.push_back(buffer);
-    if (spare.empty()) return nullptr;
-    auto* buffer = spare.back();
-    spare.pop_back();
-    if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).store(1);
+    const auto last = std::ranges::find_if(spare.rbegin(), spare.rend(), [&](pw_buffer* b) { return b != sentLast; });
+    if (last == spare.rend()) return nullptr;
+    auto* buffer = *last;
+    spare.erase(std::next(last).base());
+    if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).fetch_add(std::exchange(sent[buffer].takenHolds, 0));
     return buffer;
   }
 
@@ -257,13 +277,16 @@ struct PipewireOutput::Impl {
   // them back (a leak, a hung program) would end up holding all of them and
   // stop the node for everyone: a buffer held longer than a reader may keep
   // a frame is taken back (its busy count cleared), as a socket reader's
-  // frame is. True when one was.
+  // frame is. True when one was. (The spare buffers are the node's own.)
   bool take_back() {
     const auto before = options.clock->now() - hold_limit();
     bool taken = false;
-    for (const auto& [buffer, sent] : sentAt) {
+    for (auto& [buffer, state] : sent) {
       auto* busy = busy_count(*buffer);
-      if (busy && sent <= before && std::atomic_ref(*busy).exchange(0) != 0) taken = true;
+      if (!busy || state.at > before || std::ranges::find(spare, buffer) != spare.end()) continue;
+      const std::uint32_t holds = std::atomic_ref(*busy).exchange(0);
+      state.takenHolds += holds;
+      if (holds != 0) taken = true;
     }
     return taken;
   }
@@ -302,11 +325,12 @@ const pw_stream_events PipewireOutput::Impl::kStreamEvents = [] {
   // callback is what makes PipeWire call the data loop's events directly
   // instead of through the main loop.)
   events.process = [](void*) {};
-  events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sentAt[buffer] = {}; };
+  events.add_buffer = [](void* data, pw_buffer* buffer) { static_cast<Impl*>(data)->sent[buffer] = {}; };
   events.remove_buffer = [](void* data, pw_buffer* buffer) {
     auto& impl = *static_cast<Impl*>(data);
-    impl.sentAt.erase(buffer);
+    impl.sent.erase(buffer);
     std::erase(impl.spare, buffer);
+    if (impl.sentLast == buffer) impl.sentLast = nullptr;
   };
   events.trigger_done = [](void* data) { static_cast<Impl*>(data)->cycleRunning = false; };
   return events;

@@ -433,13 +433,18 @@ TEST_F(PipewireTwoConsumersTest, AFrameHeldByAConsumerIsNeverWrittenOver) {
   second_->set_holding(true);
   auto sink = writer();
   // Frames of two colours in turn, so that a frame written over shows, each
-  // a frame time after the last, until `done`.
+  // a frame time after the last, until `done`. The holding consumer reads
+  // each before the next comes: it gives its frame back only as the next
+  // one comes, so a clock moved on past its readings would see it hold the
+  // frame longer than a reader may, which the camera takes back.
   int sent = 0;
   const auto push_until = [&](const std::function<bool()>& done, const char* stopped) {
     for (const auto until = std::chrono::steady_clock::now() + kWait; !done();) {
       ASSERT_LT(std::chrono::steady_clock::now(), until) << stopped;
+      const auto read = second_->frames();
       held_->advance(kFrameTime);
       ASSERT_TRUE(push_queued(sink, sent++ % 2 ? kTeal : kBlack)) << "the camera took no frame";
+      ASSERT_TRUE(second_->next_frame(kWait, {}, read)) << "the holding consumer read no frame";
     }
   };
   const auto push_frames = [&](std::uint64_t count) {

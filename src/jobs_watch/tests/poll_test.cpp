@@ -45,7 +45,10 @@ class FakeSurroundings final : public Surroundings {
     events_.push_back({std::string(event), payload});
   }
   // Background caching refers to these surroundings: they outlast it.
-  ~FakeSurroundings() override {
+  ~FakeSurroundings() override { settle(); }
+  // Waits for the background caching to end. While its runtime runs: a task
+  // left when the runtime stops never ends, and the wait runs out.
+  void settle() const {
     const auto limit = std::chrono::steady_clock::now() + 20s;
     while (caching_.load() > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   }
@@ -100,8 +103,12 @@ class Watcher : public api::testing::ServiceTest {
     serve_jobs();
   }
   // A watch still running when the case ends would next reach `around`,
-  // which goes before the runtime that resumes it.
-  void TearDown() override { watching.stop(); }
+  // which goes before the runtime that resumes it. A clip still caching
+  // ends first: the stopped runtime would never end it.
+  void TearDown() override {
+    around.settle();
+    watching.stop();
+  }
   // The jobs page answers with `jobs_body` (under a lock, as the test changes it).
   void serve_jobs() {
     fake.route("api.zarnell.app", kJobs, [this](const httplib::Request&, httplib::Response& response) {

@@ -61,7 +61,7 @@ DeviceWatchThread::DeviceWatchThread(DeviceWatcher watcher) {
       "device-watch", [stop = stop_.get_token(), watcher = std::move(watcher)]() mutable {
         while (!stop.stop_requested()) {
           watcher.pass();
-          (void)base::wait_unless_stopped(stop, kPeriod);
+          (void)base::wait_unless_stopped(stop, watcher.period());
         }
       });
   thread_ = std::move(thread);

@@ -26,8 +26,13 @@ vcam_core::DecodedFrame camera_picture(std::uint8_t n) {
   vcam_core::DecodedFrame f;
   f.width = 1281, f.height = 719;
   f.data.resize(std::size_t{f.width} * f.height * 4);
-  for (std::size_t i = 0; i < f.data.size(); ++i)
-    f.data[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i / 4 * 3 + i % 4 * 50 + n * 17);
+  // A pixel a step (the loop runs unoptimised in the sanitizer build).
+  std::uint8_t* pixel = f.data.data();
+  for (std::size_t p = 0; p < std::size_t{f.width} * f.height; ++p, pixel += 4) {
+    const auto blue = static_cast<std::uint8_t>(p * 3 + n * 17);
+    pixel[0] = blue, pixel[1] = static_cast<std::uint8_t>(blue + 50), pixel[2] = static_cast<std::uint8_t>(blue + 100);
+    pixel[3] = 255;
+  }
   return f;
 }
 

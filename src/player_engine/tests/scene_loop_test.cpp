@@ -6,6 +6,7 @@
 // show, so without opening anything again.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <mutex>
 
@@ -19,6 +20,7 @@
 #include "player/scene/feed.hpp"
 #include "scenes/scene.hpp"
 #include "test_support/png_file.hpp"
+#include "test_support/solid_pixels.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/held_clock.hpp"
 
@@ -40,8 +42,7 @@ void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8
 
 // A red picture of odd width.
 std::filesystem::path red_png(const std::filesystem::path& dir) {
-  std::vector<std::uint8_t> rows;
-  for (int i = 0; i < 333 * 500; ++i) rows.insert(rows.end(), {230, 20, 20});
+  std::vector<std::uint8_t> rows = test_support::solid_pixels(std::array<std::uint8_t, 3>{230, 20, 20}, 333 * 500);
   write_bytes(dir / "red.png", test_support::encode_png({333, 500, PNG_COLOR_TYPE_RGB, 8, std::move(rows)}));
   return dir / "red.png";
 }
@@ -105,7 +106,7 @@ TEST_P(SceneLoop, ASavedSceneIsOnTheOutputAndAMoveShowsOnTheNextFrames) {
   pool->publish({{std::nullopt, camera}});
   vcam_core::DecodedFrame frame;
   frame.width = 1080, frame.height = 1920;
-  for (std::uint32_t i = 0; i < frame.width * frame.height; ++i) frame.data.insert(frame.data.end(), {200, 60, 30, 255});
+  frame.data = test_support::solid_pixels(std::array<std::uint8_t, 4>{200, 60, 30, 255}, std::size_t{frame.width} * frame.height);
   camera->store(frame, true);
 
   player::compose::ComposerOptions options;

@@ -46,6 +46,7 @@ TEST(PlayerFlow, AWebcamPictureReachesTheCameraOutput) {
   auto last = std::make_shared<player_engine::Locked<std::vector<std::uint8_t>>>();
   player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(fake);
   deps.profile.reset();
+  deps.device_watch.period = std::chrono::milliseconds(50);  // the plugging below waits for passes
   deps.open_device_sink = [last]() -> std::expected<player_engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };
@@ -88,6 +89,7 @@ TEST(PlayerFlow, ShowCamerasFollowThePluggedWebcamsAndTheirCuts) {
   };
   player_engine::LaunchDeps deps = player_pool::webcams::launch_deps(fake);
   deps.profile.reset();
+  deps.device_watch.period = std::chrono::milliseconds(50);  // the plugging below waits for passes
   deps.open_device_sink = [last]() -> std::expected<player_engine::SinkPtr, std::string> {
     return std::make_unique<KeepingSink>(last);
   };

@@ -9,6 +9,7 @@
 #include "streamdeck/face.hpp"
 #include "streamdeck/poster_cache.hpp"
 #include "test_support/cost.hpp"
+#include "test_support/solid_pixels.hpp"
 
 namespace streamdeck {
 namespace {
@@ -24,8 +25,8 @@ std::vector<std::uint8_t> webp(std::uint32_t width, std::uint32_t height, const 
     size = WebPEncodeLosslessRGBA(rgba.data(), static_cast<int>(width), static_cast<int>(height),
                                   static_cast<int>(width * 4), &out);
   } else {
-    std::vector<std::uint8_t> rgb;
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgb.insert(rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    std::vector<std::uint8_t> rgb(rgba.size() / 4 * 3);
+    for (std::size_t i = 0, o = 0; i < rgba.size(); i += 4, o += 3) std::copy_n(&rgba[i], 3, &rgb[o]);
     size = WebPEncodeLosslessRGB(rgb.data(), static_cast<int>(width), static_cast<int>(height),
                                  static_cast<int>(width * 3), &out);
   }
@@ -35,9 +36,7 @@ std::vector<std::uint8_t> webp(std::uint32_t width, std::uint32_t height, const 
 }
 
 std::vector<std::uint8_t> solid(std::uint32_t width, std::uint32_t height, std::array<std::uint8_t, 4> colour) {
-  std::vector<std::uint8_t> px;
-  for (std::uint32_t i = 0; i < width * height; ++i) px.insert(px.end(), colour.begin(), colour.end());
-  return px;
+  return test_support::solid_pixels(colour, std::size_t{width} * height);
 }
 
 std::array<std::uint8_t, 3> pixel(const Pixels& face, std::uint32_t n, std::uint32_t x, std::uint32_t y) {

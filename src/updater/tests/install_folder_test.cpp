@@ -23,29 +23,32 @@ class InstallFolderUpdate : public testing::UpdaterTest {
  protected:
   fs::path other = dir / "elsewhere/zarnell-zovuzo";
 
-  // The two installs go side by side: each copies and strips some hundred
-  // megabytes of programs.
+  // The other install is made and packed beside the install: each copies
+  // and strips some hundred megabytes of programs, and packing takes as long.
   void SetUp() override {
-    auto other_installed =
-        std::async(std::launch::async, [this] { return test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, other); });
+    auto other_packed = std::async(std::launch::async, [this] { return make_other_package(); });
     const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, install);
     ASSERT_TRUE(installed) << installed.error();
-    const auto installed_other = other_installed.get();
-    ASSERT_TRUE(installed_other) << installed_other.error();
     write_text(install / "share/zarnell-zovuzo/only-in-the-old-install", "old");
-    write_text(other / "share/zarnell-zovuzo/from-the-other-build", "new");
+    const auto packed = other_packed.get();
+    ASSERT_TRUE(packed) << packed.error();
   }
 
-  // The other install packed as the release process packs one (a fast gzip level).
-  void pack_other() {
+  // The other install with a file of its own, packed as the release process
+  // packs one (a fast gzip level).
+  std::expected<void, std::string> make_other_package() {
+    const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, other);
+    if (!installed) return installed;
+    write_text(other / "share/zarnell-zovuzo/from-the-other-build", "new");
     auto packer = base::spawn(ZZ_SOURCE_DIR "/scripts/update-package", {other.string(), package.string(), "1"});
-    ASSERT_TRUE(packer) << packer.error();
-    ASSERT_EQ(packer->wait(), 0);
+    if (!packer) return std::unexpected("update-package did not start: " + packer.error());
+    if (const auto code = packer->wait(); code != 0)
+      return std::unexpected("update-package ended with " + (code ? std::to_string(*code) : std::string("a signal")));
+    return {};
   }
 };
 
 TEST_F(InstallFolderUpdate, TheOtherBuildTakesThePlaceOfTheInstallAndNamesIt) {
-  pack_other();
   publish("0.3.0", pair.sign(package, comment("0.3.0")), read_text(package));
   const auto installed = install_update();
   ASSERT_TRUE(installed) << installed.error();

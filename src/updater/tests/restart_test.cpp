@@ -2,6 +2,11 @@
 // from the loopback update service and is started again from the same path,
 // which now holds the new program (not the old one that /proc/self/exe still
 // names). A tampered package is refused and the old program goes on.
+//
+// The new program is a script that logs its install's "which" file as the
+// stand-in does: the stand-in's sanitizer build is some 240 MB, and packing,
+// serving and unpacking it took seconds a case. Packages of real-size
+// programs are installed by the install folder test.
 #include <gtest/gtest.h>
 
 #include "base/process.hpp"
@@ -14,6 +19,11 @@ namespace fs = std::filesystem;
 using testing::Entry;
 using testing::read_text;
 
+// Logs the "which" file of the install it runs from, as the stand-in does.
+const std::string kNewProgram = R"sh(#!/bin/sh
+printf '%s\n' "$(cat "${0%/*}/../which")" >> "$1"
+)sh";
+
 class RestartTest : public testing::UpdateServiceTest {
  protected:
   fs::path log = dir / "log";
@@ -23,10 +33,10 @@ class RestartTest : public testing::UpdateServiceTest {
     fs::copy_file(ZZ_RESTART_HELPER, install / "bin/zarnell-studio", fs::copy_options::overwrite_existing);
   }
 
-  // Publishes the stand-in program as version 0.3.0, its bytes passed through `tamper`.
+  // Publishes the new program as version 0.3.0, its bytes passed through `tamper`.
   void publish_program(const std::function<void(std::string&)>& tamper) {
     testing::write_package(package, {{Entry::Folder, "bin", "", 0755},
-                                     {Entry::File, "bin/zarnell-studio", read_text(ZZ_RESTART_HELPER), 0755},
+                                     {Entry::File, "bin/zarnell-studio", kNewProgram, 0755},
                                      {Entry::File, "zarnell-install", ""},
                                      {Entry::File, "which", "new"}});
     const std::string signature = pair.sign(package, comment("0.3.0"));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "test_support/solid_pixels.hpp"
 #include "vcam_core/frame.hpp"
 
 namespace vision::testing {
@@ -14,9 +15,7 @@ inline vcam_core::DecodedFrame bgra_camera(std::uint32_t width, std::uint32_t he
   vcam_core::DecodedFrame frame;
   frame.width = width;
   frame.height = height;
-  frame.data.resize(std::size_t{width} * height * 4);
-  for (std::size_t i = 0; i < frame.data.size(); i += 4)
-    for (std::size_t c = 0; c < 4; ++c) frame.data[i + c] = colour[c];
+  frame.data = test_support::solid_pixels(colour, std::size_t{width} * height);
   return frame;
 }
 

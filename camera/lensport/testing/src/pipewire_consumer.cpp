@@ -55,7 +55,8 @@ struct PipewireConsumer::Impl {
   // Only touched on PipeWire's thread.
   std::vector<pw_buffer*> hoarded;
   pw_buffer* kept = nullptr;  // the frame a holding consumer still shows
-  std::vector<std::uint8_t> keptBytes;  // its bytes as they were read
+  std::vector<std::uint8_t> keptBytes;  // its bytes and number as they were read
+  std::uint64_t keptSequence = 0;
 
   static const pw_registry_events kRegistryEvents;
   static const pw_stream_events kStreamEvents;
@@ -152,6 +153,7 @@ struct PipewireConsumer::Impl {
     if (hold) {
       kept = buffer;
       keptBytes = frame.bytes;
+      keptSequence = frame.sequence;
     } else {
       pw_stream_queue_buffer(stream, buffer);
     }
@@ -173,13 +175,16 @@ struct PipewireConsumer::Impl {
     }
   }
 
-  // A frame held while it was still shown must not have changed under it.
+  // A frame held while it was still shown must not have changed under it:
+  // neither its bytes nor its number, which the producer writes anew with
+  // every frame (a frame of the same colour written over shows only there).
   void give_back_kept() {
     if (!kept) return;
     std::vector<std::uint8_t> now;
     read_bytes(*kept->buffer, now);
+    const auto sequence = sequence_of(*kept->buffer);
     pw_stream_queue_buffer(stream, std::exchange(kept, nullptr));
-    if (now == keptBytes) return;
+    if (now == keptBytes && sequence == keptSequence) return;
     std::lock_guard guard(lock);
     ++overwritten;
   }

@@ -2,6 +2,7 @@
 // Follows the attached webcams: hands each new list to the director, tells the
 // pages when it changed, and when the chosen camera has gone missing and
 // another one appears, makes that one the main camera.
+#include <chrono>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -34,6 +35,9 @@ struct DeviceWatchDeps {
   };
   // Hands the list to the director's camera registry.
   std::function<void(const Webcams&)> sync_devices = [](const Webcams&) {};
+  // Between the watcher thread's passes (tests that plug webcams in and out
+  // wait less).
+  std::chrono::milliseconds period = std::chrono::seconds(2);
 };
 
 class DeviceWatcher {
@@ -43,6 +47,7 @@ class DeviceWatcher {
 
   // One pass. The first only records the list.
   void pass();
+  std::chrono::milliseconds period() const { return deps_.period; }
 
  private:
   std::shared_ptr<player::setup::CameraCtl> ctl_;
@@ -51,11 +56,9 @@ class DeviceWatcher {
   std::optional<Webcams> previous_;
 };
 
-// The watcher's thread: a pass every 2 seconds until stopped.
+// The watcher's thread: a pass every period until stopped.
 class DeviceWatchThread {
  public:
-  static constexpr std::chrono::seconds kPeriod{2};
-
   explicit DeviceWatchThread(DeviceWatcher watcher);
   ~DeviceWatchThread();  // stops and joins
   DeviceWatchThread(const DeviceWatchThread&) = delete;
