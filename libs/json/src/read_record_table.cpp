@@ -11,6 +11,18 @@
 #include "json/read.hpp"
 
 namespace json::detail {
+namespace {
+
+// Keys are a few bytes long: compared here byte by byte, where a call to
+// compare them took a good part of reading a record straight from text.
+bool same_key(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+}  // namespace
 
 template <typename S>
 bool read_table_members(S& s, void* record, const RecordTable<S>& r, std::span<bool> seen,
@@ -24,7 +36,9 @@ bool read_table_members(S& s, void* record, const RecordTable<S>& r, std::span<b
     if (more < 0) return false;
     if (!reserved.empty() && key == reserved) return s.fail(duplicate_field(key));
     std::size_t i = 0;
-    const auto names = [&](std::size_t f) { return r.keys[f] == key || (!r.aliases[f].empty() && r.aliases[f] == key); };
+    const auto names = [&](std::size_t f) {
+      return same_key(r.keys[f], key) || (!r.aliases[f].empty() && same_key(r.aliases[f], key));
+    };
     while (i < n && (i == r.flat || !names(i))) ++i;
     if (i == n) {
       if (r.flat < n) {
