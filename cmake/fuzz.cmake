@@ -83,7 +83,8 @@ set(zz_json_src ${zz_libs_root}/json/src)
 zz_fuzz_library(zz_fuzz_json
   SOURCES ${zz_json_src}/value.cpp ${zz_json_src}/string.cpp ${zz_json_src}/error.cpp ${zz_json_src}/text_source.cpp
           ${zz_json_src}/value_source.cpp ${zz_json_src}/write.cpp ${zz_json_src}/tree_allocator.cpp
-          ${zz_json_src}/value_stack.cpp
+          ${zz_json_src}/value_stack.cpp ${zz_json_src}/read_record_table.cpp
+          ${zz_json_src}/read_items.cpp
   INCLUDES ${zz_libs_root}/json/include
   LINK zz_fuzz_base)
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 
-#include "render_test_shaders/world_probe.hpp"
+#include "render_test_shaders/world_probe_march.hpp"
+#include "render_test_shaders/world_probe_prism.hpp"
+#include "render_test_shaders/world_probe_tunnel.hpp"
 
 namespace render_test {
 
@@ -107,33 +111,49 @@ std::vector<std::uint8_t> opaque_picture(std::vector<float> rgba) {
   return encoded(rgba);
 }
 
+namespace {
+// The world whose harness program evaluates `helper`.
+World world_of(std::uint32_t helper) {
+  if (helper <= kTunShade) return World::Tunnel;
+  if (helper <= kPrzOrient || helper == kPrzShade) return World::Prism;
+  return World::March;
+}
+}  // namespace
+
+std::vector<WorldResult> WorldGpuTest::probe(const std::vector<WorldCase>& cases) {
+  return probe(world_camera({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}), cases);
+}
+
 std::vector<WorldResult> WorldGpuTest::probe(const CineRecords& records, const std::vector<WorldCase>& cases) {
   using enum gpu::BufferUsageBit;
-  struct Layouts {
-    gpu::BindGroupLayout probe;
-    gpu::ComputePipeline pipeline;
-  };
-  static const auto* layouts = [] {
-    const auto compute = gpu::ShaderStageBit::Compute;
-    auto* l = new Layouts;
-    l->probe = must(device_.create_bind_group_layout(
-        {"world probe",
-         {{0, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage, false, 0}},
-          {1, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}}));
-    auto layout = must(device_.create_pipeline_layout({"world probe", {&set().frame_layout, &l->probe}}));
-    auto module = must(device_.create_shader_module({"world probe", world_probe_shaders::world_probe_comp()}));
-    l->pipeline = must(device_.create_compute_pipeline({"world probe", &layout, &module, "main"}));
-    return l;
-  }();
+  const World world = world_of(cases.front().head[0]);
+  for (const WorldCase& c : cases) {
+    if (world_of(c.head[0]) != world) throw std::logic_error("one probe evaluates the helpers of one world");
+  }
+  static const gpu::BindGroupLayout* probe_layout = new gpu::BindGroupLayout(must(device_.create_bind_group_layout(
+      {"world probe",
+       {{0, gpu::ShaderStageBit::Compute, gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage, false, 0}},
+        {1, gpu::ShaderStageBit::Compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}})));
+  static auto* pipelines = new std::array<std::optional<gpu::ComputePipeline>, 3>;
+  std::optional<gpu::ComputePipeline>& pipeline = pipelines->at(static_cast<std::size_t>(world));
+  if (!pipeline) {
+    static const std::array programs{world_probe_shaders::world_probe_comp_tunnel,
+                                     world_probe_shaders::world_probe_comp_prism,
+                                     world_probe_shaders::world_probe_comp_march};
+    auto layout = must(device_.create_pipeline_layout({"world probe", {&set().frame_layout, probe_layout}}));
+    auto module = must(
+        device_.create_shader_module({"world probe", programs.at(static_cast<std::size_t>(world))()}));
+    pipeline = must(device_.create_compute_pipeline({"world probe", &layout, &module, "main"}));
+  }
   const BoundRecords bound = bind(records);
   const auto cases_buffer = buffer_of(std::as_bytes(std::span(cases)), Storage);
   auto results =
       must(device_.create_buffer({"world probe results", cases.size() * sizeof(WorldResult), Storage | CopySrc}));
   auto group = must(device_.create_bind_group(
-      {"world probe", &layouts->probe, {{0, gpu::BufferBinding{&cases_buffer}}, {1, gpu::BufferBinding{&results}}}}));
+      {"world probe", probe_layout, {{0, gpu::BufferBinding{&cases_buffer}}, {1, gpu::BufferBinding{&results}}}}));
   auto encoder = device_.create_command_encoder();
   auto compute = encoder.begin_compute_pass();
-  compute.set_pipeline(layouts->pipeline);
+  compute.set_pipeline(*pipeline);
   compute.set_bind_group(0, bound.frame_group);
   compute.set_bind_group(1, group);
   compute.dispatch_workgroups(static_cast<std::uint32_t>(cases.size()));

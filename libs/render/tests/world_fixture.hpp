@@ -65,7 +65,14 @@ std::vector<std::uint8_t> opaque_picture(std::vector<float> rgba);
 
 class WorldGpuTest : public CineGpuTest {
  protected:
+  // The cases, all of one world's helpers (the subjects' are the march
+  // world's), under `records`; each world's program is made on first need.
   std::vector<WorldResult> probe(const CineRecords& records, const std::vector<WorldCase>& cases);
+  // Helpers that read neither the rows nor the frame, under the frame of a
+  // camera at the origin looking along +z, as the other cases look: the
+  // driver compiles the harness again for each frame whose values steer its
+  // branches, a long compile on the processor.
+  std::vector<WorldResult> probe(const std::vector<WorldCase>& cases);
   // The draws in one pass into a cleared HDR target with a depth buffer; RGBA floats back.
   std::vector<float> draw_worlds(const CineRecords& records, const std::vector<WorldDraw>& draws,
                                  std::uint32_t width = kWorldWidth, std::uint32_t height = kWorldHeight,

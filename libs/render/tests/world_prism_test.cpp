@@ -70,7 +70,7 @@ TEST_F(PrismTest, TheLocalShardIsAHexagonalCrystalOfSixQuadsAndTwoTips) {
   const float hl = 1.5f, tl = 1.0f;
   std::vector<WorldCase> cases;
   for (std::uint32_t li = 0; li < kVerts; ++li) cases.push_back({{kPrzLocal, li, 0, 0}, {hl, tl, 0, 0}, {}});
-  const auto got = probe({}, cases);
+  const auto got = probe(cases);
   for (std::uint32_t li = 0; li < kVerts; ++li) {
     const auto& p = got[li].r[0];
     const auto& n = got[li].r[1];
@@ -119,7 +119,7 @@ TEST_F(PrismTest, OrientationRollsPitchesAndLaysTheShardRadially) {
       {{0, 0, 1}, kPi / 2, kPi / 2, kPi / 2, {-1, 0, 0}}};  // rolled to x, pitch keeps it, laid to -x
   std::vector<WorldCase> probes;
   for (const Case& k : cases) probes.push_back({{kPrzOrient, 0, 0, 0}, {k.p[0], k.p[1], k.p[2], 0}, {k.angle, k.pitch, k.roll, 0}});
-  const auto got = probe({}, probes);
+  const auto got = probe(probes);
   for (std::size_t n = 0; n < cases.size(); ++n) {
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[n].r[0][k], cases[n].expected[k], 1e-5f) << "case " << n << ", axis " << k;
   }
@@ -134,7 +134,7 @@ TEST_F(PrismTest, TheRotationWaveStepsAQuarterTurnEachBeatThroughTheSlices) {
                                 {0, 1, 0},    {0.25f, 1, 0}, {0.5f, 1, 1}, {-3.6f, -2, 1}};
   std::vector<WorldCase> probes;
   for (const Case& c : cases) probes.push_back({{kPrzWave, 0, 0, 0}, {c.beat, c.id, 0, 0}, {}});
-  const auto got = probe({}, probes);
+  const auto got = probe(probes);
   for (std::size_t n = 0; n < cases.size(); ++n) {
     EXPECT_NEAR(got[n].r[0][0], cases[n].expected, 1e-3f) << "beat " << cases[n].beat << ", slice " << cases[n].id;
   }
@@ -182,7 +182,7 @@ TEST_F(PrismTest, MirrorOrdersBelowOneAndAHalfAreFreeAndSixMirrorsAGroupOfSix) {
   for (std::uint32_t s = 0; s < 12; ++s) {
     for (const float order : {0.0f, 1.2f, 6.0f}) probes.push_back({{kPrzShard, slice, s, seed}, {order, 0, 0, 0}, radii});
   }
-  const auto got = probe({}, probes);
+  const auto got = probe(probes);
   const float segment = kTwoPi / 6.0f;
   for (std::uint32_t s = 0; s < 12; ++s) {
     const WorldResult& free = got[3 * s];

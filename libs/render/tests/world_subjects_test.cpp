@@ -55,7 +55,7 @@ TEST_F(SubjectTest, StepEasesIntoWholeStepsAndOpenIsOneThroughTheMiddle) {
       {kSjOpen, 0.5f, 0, 1.0f},     {kSjOpen, 0.75f, 0, 1.0f},    {kSjOpen, 1.875f, 0, 0.5f}};
   std::vector<WorldCase> probes;
   for (const Case& c : cases) probes.push_back({{c.helper, 0, 0, 0}, {c.x, c.ease, 0, 0}, {}});
-  const auto got = probe({}, probes);
+  const auto got = probe(probes);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_NEAR(got[i].r[0][0], cases[i].expected, 1e-5f) << (cases[i].helper == kSjStep ? "step " : "open ") << cases[i].x;
   }

@@ -92,7 +92,7 @@ TEST_F(TunnelTest, PolygonRadiusIsOneAtTheCornersAndTheApothemAtMidSide) {
       {2, 0.5f * third, 0.5f},   {0, 0.5f * third, 0.5f},        {-5, third, 1}};
   std::vector<WorldCase> probes;
   for (const Case& c : cases) probes.push_back({{kTunPoly, 0, 0, 0}, {c.angle, c.sides, 0, 0}, {}});
-  const auto results = probe({}, probes);
+  const auto results = probe(probes);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_NEAR(results[i].r[0][0], cases[i].expected, 1e-5f) << cases[i].sides << " sides at " << cases[i].angle;
   }

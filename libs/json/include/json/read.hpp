@@ -9,6 +9,7 @@
 #include <expected>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -165,11 +166,12 @@ bool read_tag(S& s, std::size_t& index) {
   return s.take_string(name) && match_name(s, name, tagged.names, index);
 }
 
+// `out` is the record, a T (the field readers of all records share one type).
 template <typename S, typename T, std::size_t I>
-bool read_field(S& s, T& out) {
+bool read_field(S& s, void* out) {
   constexpr auto& f = std::get<I>(shape<T>.fields);
   using Codec = std::remove_cvref_t<decltype(f.codec)>;
-  auto& member = out.*(f.member);
+  auto& member = static_cast<T*>(out)->*(f.member);
   if constexpr (std::is_same_v<Codec, IntegerName>) return read_value(s, member, f.codec.name);
   else if constexpr (CustomCodec<Codec>) return f.codec.read(s, member);
   else return read_value(s, member);
@@ -177,7 +179,7 @@ bool read_field(S& s, T& out) {
 
 template <typename S, typename T, std::size_t... I>
 constexpr auto field_readers(std::index_sequence<I...>) {
-  return std::array<bool (*)(S&, T&), sizeof...(I)>{&read_field<S, T, I>...};
+  return std::array<bool (*)(S&, void*), sizeof...(I)>{&read_field<S, T, I>...};
 }
 
 template <typename S, typename T, std::size_t... I>
@@ -207,11 +209,6 @@ bool read_flattened(S& s, T& out, Object rest) {
 }
 
 template <typename T>
-std::string struct_name() {
-  return fmt::format("struct {}", shape<T>.name);
-}
-
-template <typename T>
 constexpr std::size_t record_size() {
   return std::remove_cvref_t<decltype(shape<T>)>::kSize;
 }
@@ -221,88 +218,86 @@ constexpr bool has_flattened() {
   return flattened_index<T>(std::make_index_sequence<record_size<T>()>()) < record_size<T>();
 }
 
+// What the record readers shared by every record need of one record on one
+// source: its keys, which of them are required, and a reader per field. The
+// loops over a record's keys and items (read_record_table.cpp) are compiled
+// once per source, so that a record adds its field readers and this table to
+// a file that reads it, not loops of its own.
+template <typename S>
+struct RecordTable {
+  std::string_view name;  // errors say "struct {name}"
+  std::span<const std::string_view> keys;
+  std::span<const std::string_view> aliases;
+  std::span<const bool> required;
+  std::span<bool (*const)(S&, void*)> readers;
+  std::size_t flat;  // the flattened field's position; keys.size() when there is none
+  UnknownKeys unknown;
+  Object& (*extra)(void* record);                      // with UnknownKeys::Collect
+  bool (*read_flattened)(S&, void* record, Object rest);  // when there is a flattened field
+  bool array_form;
+};
+
 // Reads the members of a record's object, which is open, up to its closing
-// brace. A key equal to `reserved` (the tag of the variant whose element
-// this is, when read straight from text) fails.
+// brace, into `record`. A key equal to `reserved` (the tag of the variant
+// whose element this is, when read straight from text) fails. `seen` holds a
+// false per field. For TextSource and ValueSource.
+template <typename S>
+bool read_table_members(S& s, void* record, const RecordTable<S>& table, std::span<bool> seen,
+                        std::string_view reserved);
+// Reads a record from its object or its array form.
+template <typename S>
+bool read_table_record(S& s, void* record, const RecordTable<S>& table, std::span<bool> seen);
+
+template <typename T>
+Object& extra_member(void* record) {
+  return static_cast<T*>(record)->*(shape<T>.extra);
+}
+
 template <typename S, typename T>
-bool read_record_members(S& s, T& out, std::string_view reserved = {}) {
+bool read_flattened_rest(S& s, void* record, Object rest) {
+  constexpr std::size_t kFlat = flattened_index<T>(std::make_index_sequence<record_size<T>()>());
+  return read_flattened<S, T, kFlat>(s, *static_cast<T*>(record), std::move(rest));
+}
+
+template <typename S, typename T>
+inline constexpr auto field_reader_table = field_readers<S, T>(std::make_index_sequence<record_size<T>()>());
+template <typename S, typename T>
+inline constexpr auto field_required_table = field_required<S, T>(std::make_index_sequence<record_size<T>()>());
+
+template <typename S, typename T>
+constexpr RecordTable<S> make_record_table() {
   constexpr auto& r = shape<T>;
   constexpr std::size_t N = record_size<T>();
-  static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
-  static constexpr auto required = field_required<S, T>(std::make_index_sequence<N>());
-  static constexpr std::size_t kFlat = flattened_index<T>(std::make_index_sequence<N>());
-  std::array<bool, N> seen{};
-  std::optional<ObjectFiller> extras;  // made at the first unknown key that is kept
-  Object rest(KeyOrder::Document);     // the keys left to a flattened record
-  ObjectFiller rest_filler(rest);
-  std::string_view key;
-  for (int more; (more = s.next_key(key)) != 0;) {
-    if (more < 0) return false;
-    if (!reserved.empty() && key == reserved) return s.fail(duplicate_field(key));
-    std::size_t i = 0;
-    const auto names = [&](std::size_t f) { return r.keys[f] == key || (!r.aliases[f].empty() && r.aliases[f] == key); };
-    while (i < N && (i == kFlat || !names(i))) ++i;
-    if (i == N) {
-      if constexpr (kFlat < N) {
-        std::string name(key);
-        Value value;
-        if (!s.colon() || !s.capture(value)) return false;
-        rest_filler.set(std::move(name), std::move(value));
-        continue;
-      }
-      if (r.unknown == UnknownKeys::Refuse) return s.fail(unknown_field(key, r.keys));
-      if (r.unknown == UnknownKeys::Ignore) {
-        if (!s.colon() || !s.skip()) return false;
-        continue;
-      }
-      std::string name(key);
-      Value value;
-      if (!s.colon() || !s.capture(value)) return false;
-      if (!extras) extras.emplace(out.*(r.extra));
-      extras->set(std::move(name), std::move(value));
-      continue;
-    }
-    if (seen[i]) return s.fail(duplicate_field(key));
-    seen[i] = true;
-    if (!s.colon() || !readers[i](s, out)) return s.close_after_error(Container::Object);
-  }
-  s.end_object();
-  for (std::size_t i = 0; i < N; ++i)
-    if (required[i] && !seen[i]) return s.fail(missing_field(r.keys[i]));
-  if constexpr (kFlat < N) return read_flattened<S, T, kFlat>(s, out, std::move(rest));
-  return true;
+  constexpr bool flat = has_flattened<T>();
+  Object& (*extra)(void*) = nullptr;
+  if constexpr (r.unknown == UnknownKeys::Collect) extra = &extra_member<T>;
+  bool (*flattened)(S&, void*, Object) = nullptr;
+  if constexpr (flat) flattened = &read_flattened_rest<S, T>;
+  return {r.name,
+          r.keys,
+          r.aliases,
+          field_required_table<S, T>,
+          field_reader_table<S, T>,
+          flattened_index<T>(std::make_index_sequence<N>()),
+          r.unknown,
+          extra,
+          flattened,
+          r.array_form && !flat};
+}
+
+template <typename S, typename T>
+inline constexpr RecordTable<S> record_table = make_record_table<S, T>();
+
+template <typename S, typename T>
+bool read_record_members(S& s, T& out, std::string_view reserved = {}) {
+  std::array<bool, record_size<T>()> seen{};
+  return read_table_members(s, &out, record_table<S, T>, seen, reserved);
 }
 
 template <typename S, typename T>
 bool read_record(S& s, T& out) {
-  constexpr auto& r = shape<T>;
-  constexpr std::size_t N = record_size<T>();
-  static constexpr auto readers = field_readers<S, T>(std::make_index_sequence<N>());
-  static constexpr auto required = field_required<S, T>(std::make_index_sequence<N>());
-  const Peek k = s.peek();
-  if (k == Peek::Object) return s.begin_object() && read_record_members(s, out);
-  if (k == Peek::Array && r.array_form && !has_flattened<T>()) {
-    if (!s.begin_array()) return false;
-    for (std::size_t i = 0; i < N; ++i) {
-      const int more = s.next_item();
-      if (more < 0) return false;
-      if (more == 0) {
-        s.end_array();
-        for (std::size_t j = i; j < N; ++j)
-          if (required[j])
-            return s.fail(invalid_length(j, fmt::format("struct {} with {} element{}", r.name, N, N == 1 ? "" : "s")));
-        return true;
-      }
-      if (!readers[i](s, out)) return s.close_after_error(Container::Array);
-    }
-    const int more = s.next_item();
-    if (more < 0) return false;
-    if (more > 0) return s.fail_too_long(N);
-    s.end_array();
-    return true;
-  }
-  if (k != Peek::Bad) s.fail_invalid_type(struct_name<T>());
-  return false;
+  std::array<bool, record_size<T>()> seen{};
+  return read_table_record(s, &out, record_table<S, T>, seen);
 }
 
 // Reads alternative `index` of an internally tagged variant straight from
@@ -431,41 +426,76 @@ bool read_fixed_array(S& s, std::array<T, N>& out, std::string_view integer_name
   return true;
 }
 
-template <typename S, typename T>
-bool read_list(S& s, T& out, std::string_view integer_name) {
+// The loop over a list's items: `clear()` once its array is open, then
+// `append()` per item, which reads it at the list's end.
+template <typename S, typename Clear, typename Append>
+bool read_list_loop(S& s, Clear&& clear, Append&& append) {
   if (!expect(s, Peek::Array, "a sequence") || !s.begin_array()) return false;
-  out.clear();
+  clear();
   for (int more; (more = s.next_item()) != 0;) {
     if (more < 0) return false;
-    out.emplace_back();
-    if (!read_value(s, out.back(), integer_name)) return s.close_after_error(Container::Array);
+    if (!append()) return s.close_after_error(Container::Array);
   }
   s.end_array();
   return true;
 }
 
+// The loops over a list's and a map's items for items other than numbers,
+// compiled once per source like the records' (read_items.cpp): a container
+// type adds the reader of one item. `entry` reads the value of `key` into
+// the map, the colon first.
+template <typename S>
+bool read_list_items(S& s, void* list, void (*clear)(void*), bool (*append)(S&, void* list, std::string_view),
+                     std::string_view integer_name);
+template <typename S>
+bool read_map_entries(S& s, void* map, void (*clear)(void*), bool (*entry)(S&, void* map, std::string_view key));
+
+template <typename C>
+void clear_items(void* items) {
+  static_cast<C*>(items)->clear();
+}
+
+template <typename S, typename T>
+bool append_item(S& s, T& out, std::string_view integer_name) {
+  out.emplace_back();
+  return read_value(s, out.back(), integer_name);
+}
+
+template <typename S, typename T>
+bool append_list_item(S& s, void* list, std::string_view integer_name) {
+  return append_item(s, *static_cast<T*>(list), integer_name);
+}
+
+template <typename S, typename M>
+bool read_map_entry(S& s, void* map, std::string_view key) {
+  using K = typename M::key_type;
+  K k{};
+  if constexpr (EnumType<K>) {
+    std::size_t index = 0;
+    if (!match_name(s, key, shape<K>.names, index)) return false;
+    k = static_cast<K>(index);
+  } else {
+    k = K(key);
+  }
+  typename M::mapped_type v{};
+  if (!s.colon() || !read_value(s, v)) return s.close_after_error(Container::Object);
+  static_cast<M*>(map)->insert_or_assign(std::move(k), std::move(v));
+  return true;
+}
+
+// Lists of numbers (a mesh's, a path's) keep a loop of their own: a call
+// per item would be a good part of the cost of reading one.
+template <typename S, typename T>
+bool read_list(S& s, T& out, std::string_view integer_name) {
+  if constexpr (std::is_arithmetic_v<typename T::value_type>)
+    return read_list_loop(s, [&] { out.clear(); }, [&] { return append_item(s, out, integer_name); });
+  else
+    return read_list_items(s, &out, &clear_items<T>, &append_list_item<S, T>, integer_name);
+}
+
 template <typename S, typename M>
 bool read_map(S& s, M& out) {
-  using K = typename M::key_type;
-  if (!expect(s, Peek::Object, "a map") || !s.begin_object()) return false;
-  out.clear();
-  std::string_view key;
-  for (int more; (more = s.next_key(key)) != 0;) {
-    if (more < 0) return false;
-    K k{};
-    if constexpr (EnumType<K>) {
-      std::size_t index = 0;
-      if (!match_name(s, key, shape<K>.names, index)) return false;
-      k = static_cast<K>(index);
-    } else {
-      k = K(key);
-    }
-    typename M::mapped_type v{};
-    if (!s.colon() || !read_value(s, v)) return s.close_after_error(Container::Object);
-    out.insert_or_assign(std::move(k), std::move(v));
-  }
-  s.end_object();
-  return true;
+  return read_map_entries(s, &out, &clear_items<M>, &read_map_entry<S, M>);
 }
 
 template <typename S, typename T>

@@ -1,6 +1,10 @@
 // Test harness of the world programs: case i evaluates one helper or one
 // vertex of the tunnel or the prism field on its inputs, against the element
-// rows and the frame bound in group 0.
+// rows and the frame bound in group 0. It is compiled once for each world,
+// with world_probe_tunnel, world_probe_prism or world_probe_march (the march
+// world and its subjects) defined: each program holds only its world's
+// helpers, so that the driver, which compiles the harness again for each
+// frame it runs under, compiles one world at a time.
 struct WorldCase {
   uvec4 head;  // helper, then integer arguments
   vec4 a;
@@ -27,6 +31,7 @@ void main() {
   for (int k = 0; k < 5; ++k) o.r[k] = vec4(0.0);
   uint row = elem_at(float(c.head.z));
   switch (c.head.x) {
+#if defined(world_probe_tunnel)
     case 0u: o.r[0].x = tun_poly(c.a.x, c.a.y); break;
     case 1u: {
       TunVert v = tun_vertex(c.head.y, row);
@@ -41,6 +46,7 @@ void main() {
       o.r[1] = vec4(panel.x, panel.v, panel.q);
       break;
     }
+#elif defined(world_probe_prism)
     case 3u: {
       PrzS s = prz_shard(c.head.y, c.head.z, c.a.x, c.head.w, c.b);
       o.r[0] = shard_values(s);
@@ -66,6 +72,10 @@ void main() {
       break;
     }
     case 8u: o.r[0] = vec4(prz_orient(c.a.xyz, c.b.x, c.b.y, c.b.z), 0.0); break;
+    case 15u:
+      o.r[0] = vec4(prz_shade(row, c.a.xyz, c.b.xyz, c.c.xy, c.a.w, c.c.w, c.head.w, c.b.w, c.c.z, c.d.x, c.d.y), 0.0);
+      break;
+#elif defined(world_probe_march)
     case 9u: {
       MarHit h = mar_map(mar_cfg(row, elem_at(float(row) + 1.0)), c.a.xyz);
       o.r[0] = vec4(h.d, h.step, h.mid, h.turning ? 1.0 : 0.0);
@@ -82,9 +92,6 @@ void main() {
     }
     case 11u: o.r[0].x = float(mar_code(row, c.head.y)); break;
     case 12u: o.r[0].x = sj_step(c.a.x, c.a.y); break;
-    case 15u:
-      o.r[0] = vec4(prz_shade(row, c.a.xyz, c.b.xyz, c.c.xy, c.a.w, c.c.w, c.head.w, c.b.w, c.c.z, c.d.x, c.d.y), 0.0);
-      break;
     case 13u: o.r[0].x = sj_open(c.a.x); break;
     case 14u: {
       sj_b = elems.rows[row].k.x;
@@ -94,6 +101,7 @@ void main() {
       o.r[0] = vec4(d.d, float(d.part), 0.0, 0.0);
       break;
     }
+#endif
     default: break;
   }
   results[n] = o;
