@@ -43,11 +43,13 @@ inline Bgr coord_colour(std::uint32_t x, std::uint32_t y) {
 
 inline vcam_core::DecodedFrame coords(std::uint32_t w, std::uint32_t h) {
   vcam_core::DecodedFrame f = solid(w, h, {0, 0, 0});
+  // One copy a pixel through plain pointers: unoptimised, each element
+  // access of the array and the vector is a call.
+  std::uint8_t* p = f.data.data();
   for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) {
+    for (std::uint32_t x = 0; x < w; ++x, p += 4) {
       const Bgr c = coord_colour(x, y);
-      std::uint8_t* p = f.data.data() + (std::size_t{y} * w + x) * 4;
-      p[0] = c[0], p[1] = c[1], p[2] = c[2];
+      std::memcpy(p, c.data(), c.size());
     }
   return f;
 }
