@@ -56,8 +56,10 @@ function(zz_shaders target)
 namespace ${ARG_NAMESPACE} {
 std::span<const std::uint32_t> ${symbol}() {
   // Inside the function: a unity build compiles many of these files as one.
+  // The words beside this file, by name: their absolute path would differ
+  // between clones, and so would every compile of this file.
   static const std::uint32_t words[] = {
-#include \"${words}\"
+#include \"${symbol}.inc\"
   };
   return words;
 }
