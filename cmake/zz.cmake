@@ -276,9 +276,9 @@ function(zz_library name)
 endfunction()
 # zz_test_paths(TARGET [INTERFACE] NAME=PATH...)
 # Hands TARGET's sources (with INTERFACE, the sources of each target that links
-# it) the files of the build or the source tree a test needs: each NAME is
-# defined as the string of PATH relative to the folder of the program those
-# sources go into, which test_support::from_program
+# it) the files of the build or the source tree a test or benchmark needs: each
+# NAME is defined as the string of PATH relative to the folder of the program
+# those sources go into, which test_support::from_program
 # (test_support/from_program.hpp) makes absolute again. An absolute path
 # differs between clones in different folders, and every compile that named
 # one missed the compiler cache in a fresh clone.
