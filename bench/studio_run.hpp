@@ -108,8 +108,8 @@ class StudioRun {
   fs::path page_answer() const { return home_ / "page-answer.json"; }
 
   // Starts the studio with the page driver (its module's path) watching page_script().
-  bool start_with_page_driver(const char* driver) {
-    return start({std::string("GTK_MODULES=") + driver, "ZZ_PAGE_SCRIPT=" + page_script().string(),
+  bool start_with_page_driver(const std::string& driver) {
+    return start({"GTK_MODULES=" + driver, "ZZ_PAGE_SCRIPT=" + page_script().string(),
                   "ZZ_PAGE_ANSWER=" + page_answer().string()});
   }
 

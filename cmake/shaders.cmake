@@ -31,6 +31,9 @@ function(zz_shaders target)
   set(generated_sources)
   foreach(source IN LISTS ARG_SOURCES)
     get_filename_component(source_path ${source} ABSOLUTE)
+    # Named from the source tree's root: the generated file's text, and so
+    # its compile, is then the same in every clone.
+    file(RELATIVE_PATH shown_source ${CMAKE_SOURCE_DIR} ${source_path})
     get_filename_component(file_name ${source} NAME)
     string(MAKE_C_IDENTIFIER "${file_name}${ARG_SUFFIX}" symbol)
     set(spv ${gen_dir}/${symbol}.spv)
@@ -49,15 +52,17 @@ function(zz_shaders target)
       COMMENT "Compiling shader ${file_name}${ARG_SUFFIX}"
       VERBATIM)
     file(GENERATE OUTPUT ${cpp} CONTENT
-"// Generated from ${source} by zz_shaders; do not edit.
+"// Generated from ${shown_source} by zz_shaders; do not edit.
 #include <cstdint>
 #include <span>
 
 namespace ${ARG_NAMESPACE} {
 std::span<const std::uint32_t> ${symbol}() {
   // Inside the function: a unity build compiles many of these files as one.
+  // The words beside this file, by name: with their absolute path, this
+  // file and its compile would differ between clones.
   static const std::uint32_t words[] = {
-#include \"${words}\"
+#include \"${symbol}.inc\"
   };
   return words;
 }

@@ -274,6 +274,33 @@ function(zz_library name)
   set_target_properties(zz_${name} PROPERTIES ZZ_LAYER ${ZZ_LAYER} ZZ_DESCRIPTION "${description}")
   set_property(GLOBAL APPEND PROPERTY ZZ_MODULE_TARGETS zz_${name})
 endfunction()
+# zz_test_paths(TARGET [INTERFACE] NAME=PATH...)
+# Hands TARGET's sources (with INTERFACE, the sources of each target that links
+# it) the files of the build or the source tree a test or benchmark needs: each
+# NAME is defined as the string of PATH relative to the folder of the program
+# those sources go into, which test_support::from_program
+# (test_support/from_program.hpp) makes absolute again. An absolute path
+# differs between clones in different folders, and every compile that named
+# one missed the compiler cache in a fresh clone.
+function(zz_test_paths target)
+  set(scope PRIVATE)
+  set(program_folder $<TARGET_FILE_DIR:${target}>)
+  set(definitions ${ARGN})
+  if(ARGV1 STREQUAL "INTERFACE")
+    set(scope INTERFACE)
+    set(program_folder $<TARGET_FILE_DIR:$<TARGET_PROPERTY:NAME>>)
+    list(POP_FRONT definitions)
+  endif()
+  foreach(definition IN LISTS definitions)
+    if(NOT definition MATCHES "^([A-Z0-9_]+)=(.+)$")
+      message(FATAL_ERROR "zz_test_paths(${target}): ${definition} is not NAME=PATH")
+    endif()
+    target_compile_definitions(${target} ${scope}
+      "${CMAKE_MATCH_1}=\"$<PATH:RELATIVE_PATH,${CMAKE_MATCH_2},${program_folder}>\"")
+  endforeach()
+  target_link_libraries(${target} ${scope} zz::test_support)
+endfunction()
+
 # The command that runs a test on a private X display of its own, before the test's own command.
 set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 # zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [SHARD_FILTERS FILTER...] [DRIVER_THREADS N] [OWN_DISPLAY]

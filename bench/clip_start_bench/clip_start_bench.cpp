@@ -22,6 +22,7 @@
 #include "camcore/client.hpp"
 #include "camhost/device.hpp"
 #include "json/json.hpp"
+#include "test_support/from_program.hpp"
 #include "vcam_core/av_decoder.hpp"
 
 #include "../grain_clip.hpp"
@@ -92,11 +93,12 @@ std::vector<double> logged_opens(const std::string& log) {
 int main(int argc, char** argv) {
   if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
-  bench::StudioRun studio(argc > 1 ? argv[1] : ZZ_STUDIO, "clip-start");
+  bench::StudioRun studio(argc > 1 ? argv[1] : test_support::from_program(ZZ_STUDIO), "clip-start");
   const fs::path clip = studio.clips() / "grain-1s.mp4";
   if (!bench::make_grain_clip(clip, 1)) return fail("ffmpeg could not make the clip");
   const fs::path answer = studio.page_answer();
-  if (!studio.start_with_page_driver(ZZ_PAGE_DRIVER)) return fail("the studio did not start");
+  if (!studio.start_with_page_driver(test_support::from_program(ZZ_PAGE_DRIVER)))
+    return fail("the studio did not start");
 
   const auto deadline = Clock::now() + 120s;
   while (!camhost::device_answers(studio.socket(), 500ms))

@@ -28,6 +28,7 @@
 
 #include "../grain_clip.hpp"
 #include "../studio_run.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -181,10 +182,11 @@ int main(int argc, char** argv) {
   if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
   const double seconds = argc > 1 ? std::atof(argv[1]) : 15.0;
-  bench::StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO, "memory");
+  bench::StudioRun studio(argc > 2 ? argv[2] : test_support::from_program(ZZ_STUDIO), "memory");
   const fs::path clip = studio.clips() / "grain-10s.mp4";
   if (!bench::make_grain_clip(clip, 10)) return fail("ffmpeg could not make the clip");
-  if (!studio.start_with_page_driver(ZZ_PAGE_DRIVER)) return fail("the studio did not start");
+  if (!studio.start_with_page_driver(test_support::from_program(ZZ_PAGE_DRIVER)))
+    return fail("the studio did not start");
   Bench run(studio, seconds);
 
   // Idle: started, its page up, nobody reading the camera.

@@ -32,6 +32,7 @@
 #include "camhost/device.hpp"
 
 #include "../studio_run.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
   if (!ZZ_TEST_DEVICES_BUILT) return fail("the studio has no pretend webcam: configure with -DZZ_TEST_DEVICES=ON");
   if (!std::getenv("DISPLAY")) return fail("needs an X display (DISPLAY)");
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
-  bench::StudioRun studio(argc > 2 ? argv[2] : ZZ_STUDIO, "studio-cpu");
+  bench::StudioRun studio(argc > 2 ? argv[2] : test_support::from_program(ZZ_STUDIO), "studio-cpu");
   if (!studio.start()) return fail("the studio did not start");
 
   // The camera daemon the studio starts, then the webcam's picture in its frames.

@@ -15,12 +15,13 @@ extern "C" {
 }
 
 #include "../bare_decoder_loop.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
-constexpr const char* kFixture = ZZ_VIDEO_FIXTURE;
+const std::string kFixture = test_support::from_program(ZZ_VIDEO_FIXTURE);
 
-void BM_AvDecoderNv12(benchmark::State& state) { bare_decoder_loop(state, kFixture); }
+void BM_AvDecoderNv12(benchmark::State& state) { bare_decoder_loop(state, kFixture.c_str()); }
 
 void BM_LibavformatPeer(benchmark::State& state) {
   std::int64_t pictures = 0;
@@ -28,7 +29,8 @@ void BM_LibavformatPeer(benchmark::State& state) {
   AVFrame* picture = av_frame_alloc();
   for (auto _ : state) {
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, kFixture, nullptr, nullptr) < 0 || avformat_find_stream_info(format, nullptr) < 0) {
+    if (avformat_open_input(&format, kFixture.c_str(), nullptr, nullptr) < 0 ||
+        avformat_find_stream_info(format, nullptr) < 0) {
       state.SkipWithError("libavformat cannot open the fixture");
       return;
     }

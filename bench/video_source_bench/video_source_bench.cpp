@@ -9,13 +9,14 @@
 #include <optional>
 
 #include "../bare_decoder_loop.hpp"
+#include "test_support/from_program.hpp"
 #include "video/video_source.hpp"
 
 namespace {
 
-constexpr const char* kFixture = ZZ_VIDEO_FIXTURE;
+const std::string kFixture = test_support::from_program(ZZ_VIDEO_FIXTURE);
 
-void BM_BareDecoder(benchmark::State& state) { bare_decoder_loop(state, kFixture); }
+void BM_BareDecoder(benchmark::State& state) { bare_decoder_loop(state, kFixture.c_str()); }
 
 void BM_VideoSourceFrameAt(benchmark::State& state) {
   std::int64_t pictures = 0;

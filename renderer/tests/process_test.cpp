@@ -39,6 +39,7 @@
 #include "shared_headless_gpu.hpp"
 #include "skinned_files.hpp"
 #include "stage_video_checks.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/gltf_figure.hpp"
 #include "test_support/log_lines.hpp"
 
@@ -63,7 +64,8 @@ Finished finish(base::Child& child) {
 }
 
 Finished run_with(const std::vector<std::string>& args, const std::string& input) {
-  auto child = base::spawn(SCENEWRIGHT, args, {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Null});
+  auto child = base::spawn(test_support::from_program(SCENEWRIGHT), args,
+                           {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Null});
   EXPECT_TRUE(child);
   ::signal(SIGPIPE, SIG_IGN);  // a renderer that quits early must not end the test
   if (!input.empty()) {
@@ -825,7 +827,8 @@ TEST_F(HeadlessRun, WorldAndVfxChecksRefuseTheirPackagesAndSoundWorldsAreDrawnLa
 
 // A run whose standard error goes to `err`, as the renderer's log lines do.
 Finished run_logged(const std::vector<std::string>& args, const std::filesystem::path& err) {
-  std::vector<std::string> shell{"-c", R"(err=$1; shift; exec "$@" 2>"$err")", "sh", err.string(), SCENEWRIGHT};
+  std::vector<std::string> shell{"-c", R"(err=$1; shift; exec "$@" 2>"$err")", "sh", err.string(),
+                                 test_support::from_program(SCENEWRIGHT)};
   shell.insert(shell.end(), args.begin(), args.end());
   auto child = base::spawn("/bin/sh", shell, {base::Stdio::Null, base::Stdio::Pipe, base::Stdio::Null});
   EXPECT_TRUE(child);

@@ -14,6 +14,7 @@
 #include "base/process.hpp"
 #include "displays/displays.hpp"
 #include "headless_lines.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/x_desktop.hpp"
 #include "test_support/x_server.hpp"
 #include "x11capture/enumerate.hpp"
@@ -91,7 +92,8 @@ class StageWindowRun : public ::testing::Test {
     return Replies(child_->stdout_fd());
   }
   void spawn(const std::vector<std::string>& args, base::Stdio in) {
-    auto spawned = base::spawn(SCENEWRIGHT, args, {in, base::Stdio::Pipe, base::Stdio::Inherit});
+    auto spawned =
+        base::spawn(test_support::from_program(SCENEWRIGHT), args, {in, base::Stdio::Pipe, base::Stdio::Inherit});
     ASSERT_TRUE(spawned) << spawned.error();
     child_.emplace(std::move(*spawned));
   }

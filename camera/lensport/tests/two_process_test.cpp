@@ -24,6 +24,7 @@
 #include "camcore/pictures.hpp"
 #include "picture_decode/png_rgba.hpp"
 #include "test_support.hpp"
+#include "test_support/from_program.hpp"
 
 extern char** environ;
 
@@ -73,7 +74,7 @@ std::optional<picture_decode::png::Rgba> read_png(const std::filesystem::path& f
 class TwoProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    daemon_ = spawn({LENSPORT_BIN, "--dir", folder_.path(), "--no-loopback"}, log());
+    daemon_ = spawn({test_support::from_program(LENSPORT_BIN), "--dir", folder_.path(), "--no-loopback"}, log());
     ASSERT_GT(daemon_, 0);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!camcore::query_properties(folder_.socket(), 200ms)) {
@@ -115,8 +116,8 @@ TEST_F(TwoProcessTest, FramesReachReadersInOtherProcessesWithLetterbox) {
 
   const auto out = folder_.path() / "dump";
   std::filesystem::create_directory(out);
-  const pid_t dump = spawn({LENSPORT_DUMP_BIN, "--socket", folder_.socket(), "--out", out, "--format", "2",
-                            "--count", "1", "--timeout-ms", "5000"},
+  const pid_t dump = spawn({test_support::from_program(LENSPORT_DUMP_BIN), "--socket", folder_.socket(), "--out", out,
+                            "--format", "2", "--count", "1", "--timeout-ms", "5000"},
                            folder_.path() / "dump.log");
   ASSERT_GT(dump, 0);
   EXPECT_EQ(wait_exit(dump), 0);
@@ -144,7 +145,8 @@ bool shows_card(const camcore::SharedSurface& frame, const camcore::StandbyCard&
 
 // The build puts the designed card beside the daemon, and readers get it.
 TEST_F(TwoProcessTest, StandbyCardWhenTheWriterGoes) {
-  const auto card = camcore::StandbyCard::fromFile(std::filesystem::path(LENSPORT_BIN).parent_path() / "standby.bgra");
+  const auto card = camcore::StandbyCard::fromFile(
+      std::filesystem::path(test_support::from_program(LENSPORT_BIN)).parent_path() / "standby.bgra");
   ASSERT_TRUE(card) << "the build left no standby card beside lensport";
   auto reader = camcore::SourceReader::connect(folder_.socket(), kConnectTimeout);
   ASSERT_TRUE(reader) << reader.error();

@@ -15,15 +15,18 @@
 #include "camhost/log.hpp"
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
+#include "test_support/from_program.hpp"
 
 namespace camhost::testing {
 
 using namespace std::chrono_literals;
 
+std::string lensport_program() { return test_support::from_program(LENSPORT_BIN); }
+
 Lensport::Lensport(const std::filesystem::path& folder) : socket_(folder / "camera.sock") {
   base::SpawnOptions options;
   options.in = options.out = options.err = base::Stdio::Null;
-  auto child = base::spawn(LENSPORT_BIN, {"--dir", folder.string(), "--no-loopback"}, options);
+  auto child = base::spawn(lensport_program(), {"--dir", folder.string(), "--no-loopback"}, options);
   if (!child) return;
   child_ = std::move(*child);
   const auto deadline = std::chrono::steady_clock::now() + 5s;

@@ -20,6 +20,9 @@ namespace camhost::testing {
 
 using test_support::CameraFolder;
 
+// The built lensport program.
+std::string lensport_program();
+
 // The real lensport serving `folder`; stopped (and reaped) on destruction.
 class Lensport {
  public:

@@ -28,7 +28,7 @@ class ExtensionManagerTest : public ::testing::Test {
   static ManagerOptions plain(const std::filesystem::path& socket) {
     ManagerOptions o;
     o.socket = socket;
-    o.launch = launch_program(LENSPORT_BIN);
+    o.launch = launch_program(testing::lensport_program());
     return o;
   }
   ManagerOptions options(LaunchFn launch) {
@@ -46,7 +46,7 @@ class ExtensionManagerTest : public ::testing::Test {
 };
 
 TEST_F(ExtensionManagerTest, ActivateStartsTheDaemonAndDeactivateStopsIt) {
-  ExtensionManager manager(options(launch_program(LENSPORT_BIN)));
+  ExtensionManager manager(options(launch_program(testing::lensport_program())));
   EXPECT_EQ(manager.status(kTimeout), CamState::notInstalled);
   manager.deactivate(kTimeout);  // nothing to stop: finished at once
   EXPECT_EQ(manager.last_state(), CamState::notInstalled);
@@ -68,7 +68,7 @@ TEST_F(ExtensionManagerTest, ActivateStartsTheDaemonAndDeactivateStopsIt) {
 TEST_F(ExtensionManagerTest, ADaemonStartedElsewhereIsStoppedToo) {
   Lensport other(folder_.path());
   ASSERT_TRUE(other.answering());
-  ExtensionManager manager(options(launch_program(LENSPORT_BIN)));
+  ExtensionManager manager(options(launch_program(testing::lensport_program())));
   EXPECT_EQ(manager.status(kTimeout), CamState::active);
   EXPECT_EQ(manager.deactivate(kTimeout), CamState::notInstalled);
   EXPECT_FALSE(device_answers(folder_.socket(), 200ms));
@@ -96,7 +96,7 @@ TEST_F(ExtensionManagerTest, ADaemonThatNeverAnswersIsStartedOnceMoreThenAnError
 
 TEST_F(ExtensionManagerTest, ASecondStartThatAnswersIsActive) {
   int launches = 0;
-  const auto real = launch_program(LENSPORT_BIN);
+  const auto real = launch_program(testing::lensport_program());
   auto manager_options = options([&](const std::filesystem::path& dir) {
     return ++launches == 1 ? base::spawn("true", {}) : real(dir);
   });
@@ -112,7 +112,7 @@ TEST_F(ExtensionManagerTest, TheDaemonsOwnLinesReachTheLog) {
   const auto open_folder = folder_.path() / "open";
   std::filesystem::create_directory(open_folder);
   std::filesystem::permissions(open_folder, std::filesystem::perms(0755));
-  auto manager_options = options(launch_program(LENSPORT_BIN));
+  auto manager_options = options(launch_program(testing::lensport_program()));
   manager_options.socket = open_folder / "camera.sock";
   ExtensionManager manager(std::move(manager_options));
   EXPECT_EQ(manager.activate(kTimeout), CamState::error);

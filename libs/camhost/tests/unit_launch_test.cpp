@@ -47,7 +47,9 @@ class UnitLaunchTest : public ::testing::Test {
     fs::create_directories(camera);
     fs::permissions(camera, fs::perms::owner_all, fs::perm_options::replace);
   }
-  void TearDown() override { ExtensionManager(options(launch_program(LENSPORT_BIN), socket)).deactivate(kRequestMs); }
+  void TearDown() override {
+    ExtensionManager(options(launch_program(testing::lensport_program()), socket)).deactivate(kRequestMs);
+  }
 
   // The stand-in service manager: records its arguments, then fails or
   // starts the daemon in a session of its own.
@@ -55,7 +57,7 @@ class UnitLaunchTest : public ::testing::Test {
     const fs::path script = dir.path() / "bin/systemctl";
     std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << asked.string() << "'\n"
                           << (fails ? "exit 1\n"
-                                    : "setsid '" LENSPORT_BIN "' --dir '" + camera.string() +
+                                    : "setsid '" + testing::lensport_program() + "' --dir '" + camera.string() +
                                           "' </dev/null >/dev/null 2>&1 &\n");
     fs::permissions(script, fs::perms(0755));
   }
@@ -72,7 +74,7 @@ class UnitLaunchTest : public ::testing::Test {
   LaunchFn unit_launch() {
     return launch_unit(std::string(kCameraUnit), [this](const fs::path& folder) {
       ++fallbacks;
-      return launch_program(LENSPORT_BIN)(folder);
+      return launch_program(testing::lensport_program())(folder);
     });
   }
 

@@ -15,6 +15,7 @@
 #include "base/text.hpp"
 #include "be.hpp"
 #include "render_text/sfnt_tables.hpp"
+#include "source_fonts.hpp"
 #include "stage_overlay/draw/face.hpp"
 
 namespace render_text::font {
@@ -137,7 +138,7 @@ std::vector<FontFolder> font_folders(const EnvLookup& env, const std::optional<f
     folders.push_back({*exe_dir / "assets/fonts", true});
     folders.push_back({*exe_dir / "../Resources/assets/fonts", true});
   }
-  folders.push_back({fs::path(ZZ_RENDER_SOURCE_DIR) / "../../assets/fonts", true});
+  folders.push_back({source_font_folder(), true});
   from_env("WINDIR", "Fonts", false);
   from_env("LOCALAPPDATA", "Microsoft/Windows/Fonts", false);
   for (const char* system : {"/System/Library/Fonts", "/Library/Fonts", "/usr/share/fonts", "/usr/local/share/fonts"})

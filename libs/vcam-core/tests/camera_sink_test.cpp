@@ -15,6 +15,7 @@
 
 #include "camcore/client.hpp"
 #include "camcore/surface.hpp"
+#include "test_support/from_program.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 
@@ -33,8 +34,8 @@ class CameraSinkTest : public ::testing::Test {
               ("vcam-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_shared<camhost::Host>(
-        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
+    host_ = std::make_shared<camhost::Host>(camhost::HostOptions{
+        folder_ / "camera.sock", camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   }
   ~CameraSinkTest() override {
     camera_deactivate(kTimeout, *host_);
@@ -164,7 +165,8 @@ TEST_F(CameraSinkTest, FramesReachAReaderAndTheReaderIsListed) {
 // share, and the host goes with the sink.
 TEST_F(CameraSinkTest, TheSinkKeepsItsHostUntilItGoes) {
   ASSERT_EQ(camera_activate(kTimeout, *host_), CamState::active) << camera_last_error(*host_);
-  auto own = std::make_shared<camhost::Host>(camhost::HostOptions{socket(), camhost::launch_program(LENSPORT_BIN)});
+  auto own = std::make_shared<camhost::Host>(
+      camhost::HostOptions{socket(), camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   const std::weak_ptr<camhost::Host> held = own;
   auto sink = DaemonSink::start(64, 64, std::move(own));
   ASSERT_TRUE(sink) << sink.error().message;

@@ -12,6 +12,7 @@
 
 #include "json/json.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(Account, ASignedOutStudioAnswersTheAccountCommandsFromItsKeychain) {
   Studio studio("account");
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + answer.string(), std::string("DBUS_SESSION_BUS_ADDRESS=") + bus});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   {

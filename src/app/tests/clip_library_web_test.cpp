@@ -13,6 +13,7 @@
 #include "json/json.hpp"
 #include "json/path.hpp"
 #include "web_studio.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -80,7 +81,7 @@ TEST_F(ClipLibraryWeb, AJobThatTurnsReadyIsAnnouncedCachedListedAndPlayed) {
                              R"("stillUrl":"https://media.zarnell.app/v1.webp"}]})",
                          "application/json");
   });
-  const std::string clip = read_all(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4");
+  const std::string clip = read_all(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / "portrait-3s.mp4");
   ASSERT_FALSE(clip.empty());
   fake.route("media.zarnell.app", "/v1.mp4", [clip](const httplib::Request&, httplib::Response& response) {
     response.set_content(clip, "video/mp4");

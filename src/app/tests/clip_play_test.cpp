@@ -17,6 +17,7 @@
 #include "json/json.hpp"
 #include "portrait_clip.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -50,10 +51,10 @@ return { played, states, after: await zarnell.invoke("player_state") };
 TEST(ClipPlay, APortraitClipPlaysToItsEndOnTheCameraAndTheStudioRunsOn) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("clip-play");
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kPortraitClip);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + answer.string()});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 

@@ -19,6 +19,7 @@
 #include "stage/records.hpp"
 #include "stage/stage.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -83,9 +84,10 @@ TEST(DeviceProbes, TheMainPageSeesTheOwnMicrophoneAndTheStageTheTrackPlaying) {
   Studio studio("device-probes");
   studio.private_dirs(studio.data_dir());
   write_file(studio.data_dir() / "stage.json", stage_showing_now_playing());
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + (studio.home() / "page-script.js").string(),
-                "ZZ_PAGE_ANSWER=" + (studio.home() / "page-answer.json").string(),
-                "PULSE_SERVER=" + sound.address(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER),
+                "ZZ_PAGE_SCRIPT=" + (studio.home() / "page-script.js").string(),
+                "ZZ_PAGE_ANSWER=" + (studio.home() / "page-answer.json").string(), "PULSE_SERVER=" + sound.address(),
+                "DBUS_SESSION_BUS_ADDRESS=" + bus.address()});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 
   const json::Value playing = on_the_page(studio, track_becomes(R"({"title":"Song","artist":"Band"})"));

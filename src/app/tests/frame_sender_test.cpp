@@ -15,6 +15,7 @@
 #include <string>
 
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/net_namespace.hpp"
 
 namespace {
@@ -41,14 +42,15 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
   test_support::join_lan(studio_side, "10.79.0.1", receiver_side, "10.79.0.2");
 
   Studio studio("frame-sender");
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kClip);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
   {
     // Started from this thread, the studio lives in the studio side's network.
     test_support::InNetNamespace inside(studio_side);
-    studio.start({"ZQLINK_ENABLE=1", "HOSTNAME=Stream Desk", "GTK_MODULES=" ZZ_PAGE_DRIVER,
-                  "ZZ_PAGE_SCRIPT=" + script.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
+    studio.start({"ZQLINK_ENABLE=1", "HOSTNAME=Stream Desk",
+                  "GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
+                  "ZZ_PAGE_ANSWER=" + answer.string()});
   }
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   {
@@ -60,7 +62,8 @@ TEST(FrameSender, AReceiverOnTheNetworkFindsTheStudioAndGetsItsCameraFrames) {
 
   constexpr int kFrames = 200;
   test_support::OwnedChild receiver = receiver_side.start(
-      {"/usr/bin/python3", ZZ_RECEIVER_SCRIPT, "10.79.0.2", std::to_string(kFrames)}, {.out = base::Stdio::Pipe});
+      {"/usr/bin/python3", test_support::from_program(ZZ_RECEIVER_SCRIPT), "10.79.0.2", std::to_string(kFrames)},
+      {.out = base::Stdio::Pipe});
   const std::string found = receiver.first_line(90s);
   EXPECT_TRUE(found.starts_with("found Stream Desk._zqlink._tcp.local. 10.79.0.1 ") && found.ends_with(" 1"))
       << found << studio.log_text();

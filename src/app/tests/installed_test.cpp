@@ -26,6 +26,7 @@
 #include "portrait_clip.hpp"
 #include "powers/effect.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/install_build.hpp"
 
 namespace {
@@ -132,7 +133,7 @@ TEST(Installed, StartsFromItsInstallUsesTheCameraUnitAndShowsTheEffectPicture) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("installed");
   const fs::path prefix = studio.home() / "opt" / "zarnell-zovuzo";
-  const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, prefix);
+  const auto installed = test_support::install_build(ZZ_CMAKE, test_support::from_program(ZZ_BUILD_DIR), prefix);
   ASSERT_TRUE(installed) << installed.error();
   const auto picture = powers::effect::read_picture(prefix / "share/zarnell-zovuzo/show/fx/rave.png");
   ASSERT_TRUE(picture) << picture.error();
@@ -161,7 +162,7 @@ TEST(Installed, StartsFromItsInstallUsesTheCameraUnitAndShowsTheEffectPicture) {
 
   auto reader = camcore::SourceReader::connect(studio.camera_socket());
   ASSERT_TRUE(reader) << reader.error();
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kPortraitClip);
   std::string script = kFireScript;
   script.replace(script.find("CLIP"), 4, json::to_text(json::Value(clip.string())));
   const auto fired = studio.run_page_script(script);

@@ -13,6 +13,7 @@
 #include "json/json.hpp"
 #include "portrait_clip.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string sorted(const std::string& text) {
 TEST(LiveSetup, ANewUserWithoutLiveZovuzoGetsTheDownloadPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("live-setup");
-  studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
+  studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kPortraitClip);
   const fs::path bin = studio.home() / "bin";
   const fs::path opened = studio.home() / "opened.txt";
   fs::create_directories(bin);
@@ -58,7 +59,7 @@ TEST(LiveSetup, ANewUserWithoutLiveZovuzoGetsTheDownloadPage) {
 
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer_file = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + answer_file.string(), "PATH=" + bin.string() + ":/usr/bin:/bin"});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   std::ofstream(studio.home() / "page-script.partial") << kPageScript;

@@ -29,6 +29,7 @@
 #include "router/testing/call_helpers.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/hang_wait.hpp"
 #include "tinynet_weights/testing/photo.hpp"
 #include "vcam_core/camera_host.hpp"
@@ -59,7 +60,8 @@ constexpr Box kChest{kLeft + 60 * kScale, kTop + 110 * kScale, kLeft + 130 * kSc
 constexpr Box kRoomAbove{100, 100, 980, 400};
 
 vcam_core::DecodedFrame webcam_picture() {
-  const auto photo = tinynet_weights::testing::photo(fs::path(ZZ_PHOTOS) / "astronaut-192x192.png");
+  const auto photo =
+      tinynet_weights::testing::photo(fs::path(test_support::from_program(ZZ_PHOTOS)) / "astronaut-192x192.png");
   vcam_core::DecodedFrame frame;
   frame.width = kWidth;
   frame.height = kHeight;
@@ -115,8 +117,8 @@ class PersonCutout : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("cutout-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_shared<camhost::Host>(
-        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
+    host_ = std::make_shared<camhost::Host>(camhost::HostOptions{
+        folder_ / "camera.sock", camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   }
   ~PersonCutout() override {
     runtime_.stop();

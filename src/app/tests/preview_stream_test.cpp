@@ -15,6 +15,7 @@
 #include "json/json.hpp"
 #include "page_answer.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -67,7 +68,7 @@ Streams streams_in(const std::string& log) {
 TEST(PreviewStream, ThePagePicturesComeInOrderAndItsStreamEndsWithIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("preview-stream");
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4");
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / "portrait-3s.mp4");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 

@@ -37,6 +37,7 @@
 #include "shell/app.hpp"
 #include "shell/runtime.hpp"
 #include "shell/state.hpp"
+#include "test_support/from_program.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"
@@ -144,8 +145,8 @@ class ProcessorFrames : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("processor-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     fs::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_shared<camhost::Host>(
-        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
+    host_ = std::make_shared<camhost::Host>(camhost::HostOptions{
+        folder_ / "camera.sock", camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   }
   ~ProcessorFrames() override {
     if (player_) player_->shutdown();

@@ -18,6 +18,7 @@
 #include "json/json.hpp"
 #include "portrait_clip.hpp"
 #include "web_studio.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST_F(RemoteWeb, AClipAskedForOnTheLayerComesBackDownTheChannelPlaysOnTheCamera
   answer(fake, "/app/znq/v1/auth/email/verify", R"({"account":{"email":"a@b.c"}})");
   answer(fake, "/app/studio/v1/jobs/v1",
          R"({"id":"v1","status":"ready","resultUrl":"https://media.zarnell.app/v1.mp4"})");
-  const std::string clip = read_all(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
+  const std::string clip = read_all(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kPortraitClip);
   ASSERT_FALSE(clip.empty());
   fake.route("media.zarnell.app", "/v1.mp4", [clip](const httplib::Request&, httplib::Response& response) {
     response.set_content(clip, "video/mp4");

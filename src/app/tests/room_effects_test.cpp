@@ -16,6 +16,7 @@
 
 #include "camcore/client.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -87,7 +88,7 @@ return { saved: saved.map((power) => power.fx), fired, stopped: await stopped };
 TEST(RoomEffects, APowersPackGradesAndMovesTheCameraWhileItsClipPlays) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("room-effects");
-  studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / "green-3s.mp4");
+  studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / "green-3s.mp4");
   add_pack(studio);
   const fs::path script = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";

@@ -14,6 +14,7 @@
 #include "base/base64.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/png_file.hpp"
 
 namespace {
@@ -72,7 +73,7 @@ std::string sorted(const std::string& text) {
 TEST(ScenePreview, ADraftIsDrawnSmallAndTheLiveSceneComesFromTheOutput) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("scene-preview");
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4");
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / "portrait-3s.mp4");
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
 

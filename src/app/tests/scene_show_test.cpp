@@ -20,6 +20,7 @@
 #include "camcore/client.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/png_file.hpp"
 
 namespace {
@@ -173,7 +174,7 @@ class SceneShow : public ::testing::TestWithParam<ComposePath> {};
 TEST_P(SceneShow, APictureInTheLiveSceneLiesOverThePlayingClipAndFollowsAMove) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio(std::string("scene-show-") + GetParam().name);
-  const fs::path clip = studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kClip);
+  const fs::path clip = studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kClip);
   std::vector<std::string> env = studio.page_driver_env();
   env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
   studio.start(env);

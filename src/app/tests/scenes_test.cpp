@@ -23,6 +23,7 @@
 #include "scenes/scene.hpp"
 #include "studio_process.hpp"
 #include "picture_decode/png.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/png_file.hpp"
 #include "test_support/x_server.hpp"
 #include "test_support/x_window.hpp"
@@ -62,7 +63,7 @@ json::Value run_page(Studio& studio, const std::string& script) {
   const fs::path answer = studio.home() / "page-answer.json";
   fs::remove(answer);
   write_file(script_file, script);
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script_file.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script_file.string(),
                 "ZZ_PAGE_ANSWER=" + answer.string()});
   EXPECT_TRUE(wait_for([&] { return fs::exists(answer) || !studio.running(); }, 90s)) << studio.log_text();
   const std::optional<int> status = studio.terminate();

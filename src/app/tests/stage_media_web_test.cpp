@@ -19,6 +19,7 @@
 #include "json/path.hpp"
 #include "stage_overlay/documents.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/temp_dir.hpp"
 #include "x11capture/enumerate.hpp"
 #include "x11capture/grab.hpp"
@@ -202,8 +203,8 @@ class StageMediaWeb : public ::testing::Test, protected MediaHost {
   json::Value run_with(Studio& studio, const std::string& kind, const std::string& id) {
     const fs::path renderer = studio.home() / "renderer.sh";
     fs::create_directories(studio.home());
-    std::ofstream(renderer) << "#!/bin/sh\nexec " FAKE_RENDERER " ready " << (studio.home() / "renderer.log").string()
-                            << "\n";
+    std::ofstream(renderer) << "#!/bin/sh\nexec " << test_support::from_program(FAKE_RENDERER) << " ready "
+                            << (studio.home() / "renderer.log").string() << "\n";
     fs::permissions(renderer, fs::perms::owner_all);
     const json::Value answer = start_with(studio, kind, id, {"ZNQ_STAGE_BIN=" + renderer.string()}, kScript);
     EXPECT_TRUE(studio.terminate());

@@ -14,6 +14,7 @@
 #include "page_answer.hpp"
 #include "portrait_clip.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -57,7 +58,7 @@ return {
 TEST(StageRules, SavedFromThePageAFollowSwitchesTheSceneAndPlaysThePower) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
   Studio studio("stage-rules");
-  studio.add_clip(fs::path(ZZ_CLIP_FIXTURES) / kPortraitClip);
+  studio.add_clip(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / kPortraitClip);
   studio.start(studio.page_driver_env());
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   // A power fired by a rule plays only into a camera that is on: the follow

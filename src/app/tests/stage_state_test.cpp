@@ -16,6 +16,7 @@
 #include "stage/records.hpp"
 #include "stage/stage.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(StageState, ThePageReadsTheStoredStage) {
   track: await zarnell.invoke("now_playing_get"),
   themes: await zarnell.invoke("stage_themes"),
 };)");
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + answer.string()});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();
   ASSERT_TRUE(wait_for([&] { return fs::exists(answer); }, 60s)) << studio.log_text();

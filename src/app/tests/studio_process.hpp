@@ -22,6 +22,7 @@
 
 #include "camcore/socket.hpp"
 #include "camhost/device.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/hang_wait.hpp"
 
 extern char** environ;
@@ -119,7 +120,9 @@ class Studio {
         // studio to try starting one, a dozen times a start.
         "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home_ / "run" / "bus").string(),
         // WebKit's system libraries keep allocations to the end of the process.
-        "ASAN_OPTIONS=detect_leaks=0", "UBSAN_OPTIONS=" ZZ_UBSAN_OPTIONS,
+        "ASAN_OPTIONS=detect_leaks=0",
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+            test_support::from_program(ZZ_UBSAN_SUPPRESSIONS),
         // The test displays have only the software GL driver, which WebKit's
         // GPU painting threads crash under load (the page's process dies on a
         // segfault in the driver, and the page with it): the pages are
@@ -147,7 +150,8 @@ class Studio {
   // The environment entries that load the page driver into a studio started
   // with them (see page_driver.cpp).
   std::vector<std::string> page_driver_env() const {
-    return {"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + (home_ / "page-script.js").string(),
+    return {"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER),
+            "ZZ_PAGE_SCRIPT=" + (home_ / "page-script.js").string(),
             "ZZ_PAGE_ANSWER=" + (home_ / "page-answer.json").string()};
   }
 
@@ -200,7 +204,7 @@ class Studio {
   }
 
   fs::path home_;
-  std::string program_ = ZZ_STUDIO;
+  std::string program_ = test_support::from_program(ZZ_STUDIO);
   pid_t pid_ = -1;
   std::optional<int> status_;
 };
@@ -212,7 +216,8 @@ class Studio {
 inline std::optional<std::string> run_page_script(Studio& studio, std::string_view script) {
   const fs::path file = studio.home() / "page-script.js";
   const fs::path answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + file.string(), "ZZ_PAGE_ANSWER=" + answer.string()});
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + file.string(),
+                "ZZ_PAGE_ANSWER=" + answer.string()});
   if (!studio.wait_started()) return std::nullopt;
   std::ofstream(studio.home() / "page-script.partial") << script;
   fs::rename(studio.home() / "page-script.partial", file);

@@ -14,6 +14,7 @@
 #include "api/testing/fake_service.hpp"
 #include "json/json.hpp"
 #include "studio_process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace {
@@ -91,7 +92,7 @@ TEST(StudioWeb, ThePagesCommandsReachTheWebServiceWithTheStoredToken) {
   Studio studio("studio-web");
   const fs::path script = studio.home() / "page-script.js";
   const fs::path page_answer = studio.home() / "page-answer.json";
-  studio.start({"GTK_MODULES=" ZZ_PAGE_DRIVER, "ZZ_PAGE_SCRIPT=" + script.string(),
+  studio.start({"GTK_MODULES=" + test_support::from_program(ZZ_PAGE_DRIVER), "ZZ_PAGE_SCRIPT=" + script.string(),
                 "ZZ_PAGE_ANSWER=" + page_answer.string(), std::string("DBUS_SESSION_BUS_ADDRESS=") + bus,
                 "ZZ_TEST_CONNECT_TO=" + connect_to, "ZZ_TEST_CA_FILE=" + authority.ca_file().string()});
   ASSERT_TRUE(studio.wait_started()) << studio.log_text();

@@ -20,6 +20,7 @@
 #include "camera_device/commands.hpp"
 #include "json/write.hpp"
 #include "test_support/camera_folder.hpp"
+#include "test_support/from_program.hpp"
 #include "vcam_core/camera_host.hpp"
 
 namespace camera_device {
@@ -30,8 +31,8 @@ using namespace std::chrono_literals;
 class CameraCommandsTest : public ::testing::Test {
  protected:
   CameraCommandsTest()
-      : host_(std::make_shared<camhost::Host>(
-            camhost::HostOptions{folder_.socket(), camhost::launch_program(LENSPORT_BIN)})) {}
+      : host_(std::make_shared<camhost::Host>(camhost::HostOptions{
+            folder_.socket(), camhost::launch_program(test_support::from_program(LENSPORT_BIN))})) {}
   ~CameraCommandsTest() override { host_->manager().deactivate(5000); }
   std::string answer(CameraCall call, bool skip = false) {
     auto done = boost::asio::co_spawn(runtime_.executor(), change_camera(runtime_, call, skip, host_),

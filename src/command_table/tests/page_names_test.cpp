@@ -18,6 +18,7 @@
 #include "command_table/table.hpp"
 #include "page_sources.hpp"
 #include "router/permissions.hpp"
+#include "test_support/from_program.hpp"
 
 namespace router {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using page_sources::Use;
 
-const fs::path kRoot = ZZ_SOURCE_DIR;
+const fs::path kRoot = test_support::from_program(ZZ_SOURCE_DIR);
 const fs::path kReasons = kRoot / "src/command_table/no_page_callers.txt";
 
 // Who calls a command that no page calls.

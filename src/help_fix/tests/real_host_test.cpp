@@ -17,6 +17,7 @@
 #include "support_state/ui.hpp"
 #include "test_support/camera_folder.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/os_version.hpp"
@@ -69,7 +70,7 @@ TEST_F(RealHostTest, AFakeLiveZovuzoIsSeenWithItsSettingsAndOurBackupsOnly) {
   std::ofstream(ttstore() / "services.json.old.bak") << "{}";
   fs::create_directories(program_ / "Contents/MacOS");
   const fs::path live = program_ / "Contents/MacOS/TikTok LIVE Zovuzo";
-  fs::copy_file(TLS_FAKE_LIVE, live);
+  fs::copy_file(test_support::from_program(TLS_FAKE_LIVE), live);
   std::ofstream(program_ / "Contents/Info.plist")
       << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
          "<key>CFBundleShortVersionString</key><string>1.41.2</string>\n</dict></plist>\n";
@@ -155,7 +156,8 @@ TEST_F(RealHostTest, WebcamNamesComeFromTheRegisteredPlayer) {
 
 TEST_F(RealHostTest, TheCameraStateIsOnOnlyWhileTheCameraDeviceIsActive) {
   test_support::CameraFolder folder;
-  camhost::Host camera_host(camhost::HostOptions{folder.socket(), camhost::launch_program(LENSPORT_BIN)});
+  camhost::Host camera_host(
+      camhost::HostOptions{folder.socket(), camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   Parts through_lensport = parts();
   through_lensport.camera_state = [&camera_host] { return camera_state_of(camera_host); };
   RealHost host(std::move(through_lensport));

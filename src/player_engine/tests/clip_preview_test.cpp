@@ -14,6 +14,7 @@
 #include "player/frame/cover.hpp"
 #include "player_engine/clips/clip_preview.hpp"
 #include "player_engine/clips/opener.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/guarded_buffer.hpp"
 
 namespace player_engine::clip_preview {
@@ -193,7 +194,7 @@ void expect_rgba(const std::uint8_t* px, std::uint8_t r, std::uint8_t b, const c
 }
 
 TEST_P(RealClipPreview, EveryWidthIsDrawnInsideThePicture) {
-  const std::filesystem::path clip = std::filesystem::path(ZZ_CLIP_FIXTURES) / GetParam();
+  const std::filesystem::path clip = std::filesystem::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / GetParam();
   auto decoder = open_decoder(clip);
   ASSERT_TRUE(decoder) << decoder.error();
   const auto [width, height] = (*decoder)->size();

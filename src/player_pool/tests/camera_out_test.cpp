@@ -19,6 +19,7 @@
 #include "player_pool/webcams.hpp"
 #include "player_engine/start.hpp"
 #include "player/frame/testing/test_frames.hpp"
+#include "test_support/from_program.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
 #include "webcam/fake.hpp"
@@ -65,8 +66,8 @@ class CameraOut : public ::testing::Test {
               ("gpu-out-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directory(folder_);
     chmod(folder_.c_str(), 0700);
-    host_ = std::make_shared<camhost::Host>(
-        camhost::HostOptions{folder_ / "camera.sock", camhost::launch_program(LENSPORT_BIN)});
+    host_ = std::make_shared<camhost::Host>(camhost::HostOptions{
+        folder_ / "camera.sock", camhost::launch_program(test_support::from_program(LENSPORT_BIN))});
   }
   ~CameraOut() override {
     vcam_core::camera_deactivate(kTimeout, *host_);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support/test_data.hpp"
+
 namespace rim_paint {
 namespace {
 
@@ -233,7 +235,7 @@ TEST(HudPaint, MatchesTheReferencePictures) {
   };
   for (const Case& c : cases) {
     cairo_surface_t* surface = surface_of(render(c.scale, c.values, c.highlight));
-    const std::filesystem::path file = std::filesystem::path(ZZ_HUD_PICTURES) / c.file;
+    const std::filesystem::path file = test_support::test_data() / c.file;
     if (std::getenv("ZZ_WRITE_HUD_PICTURES")) {
       ASSERT_EQ(cairo_surface_write_to_png(surface, file.c_str()), CAIRO_STATUS_SUCCESS);
     }

@@ -11,6 +11,7 @@
 #include "stage/files.hpp"
 #include "stage_fixture.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 
 namespace stage {
 namespace {
@@ -36,8 +37,8 @@ class OutputStart : public StageTest {
   // The fake renderer in its "ready" mode, logging what it reads.
   void use_logging_renderer() {
     const std::string script = path("renderer.sh").string();
-    std::ofstream(script) << "#!/bin/sh\nexec '" << FAKE_RENDERER << "' ready '" << path("renderer.log").string()
-                          << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nexec '" << test_support::from_program(FAKE_RENDERER) << "' ready '"
+                          << path("renderer.log").string() << "'\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     fetchers_.program = [script] { return std::optional<std::string>(script); };
   }
@@ -51,7 +52,7 @@ class OutputStart : public StageTest {
                              ++backgrounds_;
                              return background_();
                            },
-                           [] { return std::optional<std::string>(FAKE_RENDERER); }};
+                           [] { return std::optional<std::string>(test_support::from_program(FAKE_RENDERER)); }};
 };
 
 TEST_F(OutputStart, SettingsLineTable) {

@@ -11,6 +11,7 @@
 
 #include "base/files.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/log_lines.hpp"
 
 namespace stage_output {
@@ -31,7 +32,9 @@ class Supervisor : public ::testing::Test {
   }
   void TearDown() override { fs::remove(log_); }
 
-  Launch fake(const std::string& mode) { return Launch{FAKE_RENDERER, {mode, log_.string()}}; }
+  Launch fake(const std::string& mode) {
+    return Launch{test_support::from_program(FAKE_RENDERER), {mode, log_.string()}};
+  }
 
   std::vector<std::string> lines_seen() {
     std::vector<std::string> lines;

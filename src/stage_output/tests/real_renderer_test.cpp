@@ -10,6 +10,7 @@
 
 #include "stage_output/output.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 
 namespace stage_output {
 namespace {
@@ -39,7 +40,7 @@ constexpr const char* kRendererSettings =
 TEST(RealRenderer, RestartsOnceAfterACrashThenGivesUp) {
   Output output("/tmp");
   const auto cycle = output.begin();
-  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kRendererSettings);
+  output.launch(*cycle, Launch{test_support::from_program(SCENEWRIGHT), {}}, kRendererSettings);
   ASSERT_TRUE(eventually([] { return renderer_children().size() == 1; }));
   const pid_t first = renderer_children()[0];
   ::kill(first, SIGKILL);
@@ -58,7 +59,7 @@ TEST(RealRenderer, RestartsOnceAfterACrashThenGivesUp) {
 TEST(RealRenderer, StopEndsTheRenderer) {
   Output output("/tmp");
   const auto cycle = output.begin();
-  output.launch(*cycle, Launch{SCENEWRIGHT, {}}, kRendererSettings);
+  output.launch(*cycle, Launch{test_support::from_program(SCENEWRIGHT), {}}, kRendererSettings);
   ASSERT_TRUE(eventually([] { return renderer_children().size() == 1; }));
   output.stop();
   EXPECT_TRUE(renderer_children().empty());

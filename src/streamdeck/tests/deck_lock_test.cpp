@@ -11,6 +11,7 @@
 
 #include "base/files.hpp"
 #include "base/process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/scoped_env.hpp"
 #include "test_support/temp_dir.hpp"
 #include "test_support/user_env.hpp"
@@ -44,7 +45,8 @@ class Probe {
 
  private:
   static base::Child start() {
-    auto child = base::spawn(DECK_LOCK_PROBE, {}, {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Inherit});
+    auto child = base::spawn(test_support::from_program(DECK_LOCK_PROBE), {},
+                             {base::Stdio::Pipe, base::Stdio::Pipe, base::Stdio::Inherit});
     if (!child) throw std::runtime_error(child.error());
     return std::move(*child);
   }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "base/owned_fd.hpp"
+#include "test_support/from_program.hpp"
 
 namespace tls::testing {
 
@@ -33,7 +34,7 @@ inline std::string plist_with_version(std::string_view version,
 // Fills `program` with the stand-in as "Contents/MacOS/TikTok LIVE Zovuzo".
 inline void make_fake_program(const std::filesystem::path& program, std::string_view version) {
   std::filesystem::create_directories(program / "Contents/MacOS");
-  std::filesystem::copy_file(TLS_FAKE_LIVE, program / "Contents/MacOS/TikTok LIVE Zovuzo");
+  std::filesystem::copy_file(test_support::from_program(TLS_FAKE_LIVE), program / "Contents/MacOS/TikTok LIVE Zovuzo");
   std::ofstream(program / "Contents/Info.plist") << plist_with_version(version);
 }
 

@@ -10,6 +10,7 @@
 
 #include "fake_program.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/temp_dir.hpp"
 
 namespace tls {
@@ -51,9 +52,9 @@ TEST_F(Launch, StartsTheProgramOnceInASessionOfItsOwn) {
 
 TEST_F(Launch, RefusesNamesAndFilesThatAreNotTheProgramsOwn) {
   const fs::path outside = temp_.path() / "x";
-  fs::copy_file(TLS_FAKE_LIVE, outside);
+  fs::copy_file(test_support::from_program(TLS_FAKE_LIVE), outside);
   fs::create_directories(program_ / "Contents/MacOS/a");
-  fs::copy_file(TLS_FAKE_LIVE, program_ / "Contents/MacOS/a/b");
+  fs::copy_file(test_support::from_program(TLS_FAKE_LIVE), program_ / "Contents/MacOS/a/b");
   fs::create_symlink(outside, program_ / "Contents/MacOS/link");
   std::ofstream(program_ / "Contents/MacOS/plain") << "not a program";
   ::chmod((program_ / "Contents/MacOS/plain").c_str(), 0644);

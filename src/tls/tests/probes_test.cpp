@@ -19,6 +19,7 @@
 #include "fake_program.hpp"
 #include "base/owned_fd.hpp"
 #include "base/process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/temp_dir.hpp"
 #include "tls/live.hpp"
 #include "tls/platform.hpp"
@@ -91,11 +92,11 @@ TEST_F(FakeLive, InstallReadsTheVersionFromTheInfoPlist) {
 // The kernel cuts a process's own name to 15 bytes, so only the executable
 // or argv[0] can tell LIVE Zovuzo.
 TEST_F(FakeLive, RunningKnowsTheExecutableOrArgv0AndNotTheShortName) {
-  const auto renamed = start(TLS_FAKE_LIVE, {"rename"});
+  const auto renamed = start(test_support::from_program(TLS_FAKE_LIVE), {"rename"});
   EXPECT_FALSE(probes_.running());
 
   const fs::path link = temp_ / "TikTok LIVE Zovuzo";
-  fs::create_symlink(TLS_FAKE_LIVE, link);  // argv[0] has the name, the executable has not
+  fs::create_symlink(test_support::from_program(TLS_FAKE_LIVE), link);  // argv[0] has the name, the executable has not
   {
     const auto by_argv0 = start(link);
     EXPECT_TRUE(probes_.running());
@@ -108,7 +109,7 @@ TEST_F(FakeLive, RunningKnowsTheExecutableOrArgv0AndNotTheShortName) {
 TEST_F(FakeLive, CloseEndsLiveZovuzoAndNoOtherProcess) {
   probes_.close();  // nothing running: harmless
   const auto live = start(live_);
-  const auto bystander = start(TLS_FAKE_LIVE);
+  const auto bystander = start(test_support::from_program(TLS_FAKE_LIVE));
   probes_.close();
   EXPECT_EQ(live->ended(), 128 + SIGTERM);
   EXPECT_TRUE(bystander->alive());
@@ -118,10 +119,10 @@ TEST_F(FakeLive, CloseEndsLiveZovuzoAndNoOtherProcess) {
 TEST_F(FakeLive, ForceCloseEndsTheStubbornProgramAndItsHelpersOnly) {
   const fs::path helper = program_ / "Contents/Frameworks/Renderer";
   fs::create_directories(helper.parent_path());
-  fs::copy_file(TLS_FAKE_LIVE, helper);
+  fs::copy_file(test_support::from_program(TLS_FAKE_LIVE), helper);
   const auto live = start(live_, {"stubborn"});
   const auto helping = start(helper);
-  const auto bystander = start(TLS_FAKE_LIVE);
+  const auto bystander = start(test_support::from_program(TLS_FAKE_LIVE));
   // Its command line names the folder, but its executable lies elsewhere.
   auto tail = base::spawn("tail", {"-f", (program_ / "Contents/Info.plist").string()},
                           {base::Stdio::Null, base::Stdio::Null, base::Stdio::Null});

@@ -9,6 +9,7 @@
 #include <future>
 
 #include "base/process.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/install_build.hpp"
 #include "updater_fixture.hpp"
 
@@ -27,7 +28,7 @@ class InstallFolderUpdate : public testing::UpdaterTest {
   // and strips some hundred megabytes of programs, and packing takes as long.
   void SetUp() override {
     auto other_packed = std::async(std::launch::async, [this] { return make_other_package(); });
-    const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, install);
+    const auto installed = test_support::install_build(ZZ_CMAKE, test_support::from_program(ZZ_BUILD_DIR), install);
     ASSERT_TRUE(installed) << installed.error();
     write_text(install / "share/zarnell-zovuzo/only-in-the-old-install", "old");
     const auto packed = other_packed.get();
@@ -37,10 +38,11 @@ class InstallFolderUpdate : public testing::UpdaterTest {
   // The other install with a file of its own, packed as the release process
   // packs one (a fast gzip level).
   std::expected<void, std::string> make_other_package() {
-    const auto installed = test_support::install_build(ZZ_CMAKE, ZZ_BUILD_DIR, other);
+    const auto installed = test_support::install_build(ZZ_CMAKE, test_support::from_program(ZZ_BUILD_DIR), other);
     if (!installed) return installed;
     write_text(other / "share/zarnell-zovuzo/from-the-other-build", "new");
-    auto packer = base::spawn(ZZ_SOURCE_DIR "/scripts/update-package", {other.string(), package.string(), "1"});
+    auto packer = base::spawn(test_support::from_program(ZZ_SOURCE_DIR) + "/scripts/update-package",
+                              {other.string(), package.string(), "1"});
     if (!packer) return std::unexpected("update-package did not start: " + packer.error());
     if (const auto code = packer->wait(); code != 0)
       return std::unexpected("update-package ended with " + (code ? std::to_string(*code) : std::string("a signal")));

@@ -11,6 +11,7 @@
 
 #include "base/process.hpp"
 #include "update_service.hpp"
+#include "test_support/from_program.hpp"
 
 namespace updater {
 namespace {
@@ -30,7 +31,8 @@ class RestartTest : public testing::UpdateServiceTest {
 
   void SetUp() override {
     UpdateServiceTest::SetUp();
-    fs::copy_file(ZZ_RESTART_HELPER, install / "bin/zarnell-studio", fs::copy_options::overwrite_existing);
+    fs::copy_file(test_support::from_program(ZZ_RESTART_HELPER), install / "bin/zarnell-studio",
+                  fs::copy_options::overwrite_existing);
   }
 
   // Publishes the new program as version 0.3.0, its bytes passed through `tamper`.

@@ -18,6 +18,7 @@
 #include "streamdeck/kind.hpp"
 #include "streamdeck/testing/fake_hid.hpp"
 #include "test_support/eventually.hpp"
+#include "test_support/from_program.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
@@ -253,7 +254,7 @@ TEST_F(DeckStudio, AKeypadShowsTheStudioAndItsPressesActThroughTheRealHooks) {
   app.run([&](shell::App& a) {
     // A real-size portrait clip (1080 x 1920) stands in the clips folder as a Library clip.
     const fs::path clip = clips(a) / "job-1.mp4";
-    fs::copy_file(fs::path(ZZ_CLIP_FIXTURES) / "portrait-3s.mp4", clip);
+    fs::copy_file(fs::path(test_support::from_program(ZZ_CLIP_FIXTURES)) / "portrait-3s.mp4", clip);
     const auto deck = start_deck(a);
     ASSERT_TRUE(test_support::eventually([&] { return deck_status(deck->shared()).state == "connected"; }));
     ASSERT_TRUE(test_support::eventually([&] { return images(*keypad) >= 15; }));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support/from_program.hpp"
 #include "test_support/owned_child.hpp"
 
 namespace nowplaying::testing {
@@ -29,7 +30,8 @@ class SessionBus {
   // A pretend player (arguments as fake_mpris_player takes them), on the bus
   // once this returns.
   test_support::OwnedChild player(const std::vector<std::string>& args) const {
-    test_support::OwnedChild player(FAKE_MPRIS_PLAYER, args, {.out = base::Stdio::Pipe, .err = base::Stdio::Null});
+    test_support::OwnedChild player(test_support::from_program(FAKE_MPRIS_PLAYER), args,
+                                    {.out = base::Stdio::Pipe, .err = base::Stdio::Null});
     player.first_line(std::chrono::seconds(20));
     return player;
   }
