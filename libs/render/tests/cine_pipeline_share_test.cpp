@@ -11,8 +11,10 @@ using render::RendererCore;
 
 class CinePipelineShareTest : public RenderGpuTest {};
 
+// The process's share: a share of its own would build a second set, seconds
+// of driver compiles, to show what the process's share shows as well.
 TEST_F(CinePipelineShareTest, RenderersGivenOneShareBuildTheSetOnce) {
-  const auto share = render::share_cine_pipelines();
+  const auto share = cine_share();
   RendererCore first = must(RendererCore::create(gpu(), 8, 8, {.cine_share = share}));
   RendererCore second = must(RendererCore::create(gpu(), 8, 8, {.cine_share = share}));
   const render::cine::CinePipelines* built = must(first.ensure_cine_pipelines(gpu()));
