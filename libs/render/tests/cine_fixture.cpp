@@ -33,6 +33,11 @@ const render::cine::CinePipelines& CineGpuTest::set() {
   return *built;
 }
 
+const render::cine::CinePipelines& CineGpuTest::layouts_only() {
+  static const auto* made = new render::cine::CinePipelines(must(render::cine::build_cine_layouts(device_)));
+  return *made;
+}
+
 gpu::Buffer CineGpuTest::buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage) {
   auto buffer = must(device_.create_buffer({"test records", bytes.size(), usage | gpu::BufferUsageBit::CopyDst}));
   must(queue_.write_buffer(buffer, 0, bytes));
@@ -41,6 +46,7 @@ gpu::Buffer CineGpuTest::buffer_of(std::span<const std::byte> bytes, gpu::Buffer
 
 BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureView* environment) {
   using enum gpu::BufferUsageBit;
+  const render::cine::CinePipelines& set = bound_set();
   BoundRecords b{buffer_of(std::as_bytes(std::span(&records.frame, 1)), Uniform),
                  buffer_of(std::as_bytes(std::span(&records.env, 1)), Uniform),
                  buffer_of(std::as_bytes(std::span(records.elems)), Storage),
@@ -48,17 +54,17 @@ BoundRecords CineGpuTest::bind(const CineRecords& records, const gpu::TextureVie
                  {},
                  {}};
   b.frame_group = must(device_.create_bind_group({"cine frame",
-                                                  &set().frame_layout,
+                                                  &set.frame_layout,
                                                   {{0, gpu::BufferBinding{&b.frame}},
                                                    {1, gpu::BufferBinding{&b.elems}},
-                                                   {2, &set().linear},
+                                                   {2, &set.linear},
                                                    {3, gpu::BufferBinding{&b.emits}},
-                                                   {4, environment ? environment : &set().dummy.view},
-                                                   {5, &set().environment},
+                                                   {4, environment ? environment : &set.dummy.view},
+                                                   {5, &set.environment},
                                                    {6, gpu::BufferBinding{&b.env}}}}));
-  const gpu::TextureView* v = &set().dummy.view;
+  const gpu::TextureView* v = &set.dummy.view;
   b.io_group = must(render::cine::create_frame_bind_group(
-      device_, set(), nullptr, {v, v, v, &set().dummy_depth.view, v, v, v}));
+      device_, set, nullptr, {v, v, v, &set.dummy_depth.view, v, v, v}));
   return b;
 }
 

@@ -32,6 +32,12 @@ class CineGpuTest : public RenderGpuTest {
   // The set the process's renderers share (cine_share), built inside the
   // first test that needs it, so that its messages fail that test.
   static const render::cine::CinePipelines& set();
+  // The set's layouts, samplers, buffers and dummies without its modules and
+  // pipelines, made once: for harnesses whose programs are their own, which
+  // need the set's groups and not its pipelines' seconds of driver compiles.
+  static const render::cine::CinePipelines& layouts_only();
+  // The set whose layouts, samplers and dummies `bind` uses.
+  virtual const render::cine::CinePipelines& bound_set() const { return set(); }
   // `environment`: the view bound as the environment texture (none: the dummy).
   BoundRecords bind(const CineRecords& records, const gpu::TextureView* environment = nullptr);
   gpu::Buffer buffer_of(std::span<const std::byte> bytes, gpu::BufferUsage usage);

@@ -63,14 +63,18 @@ std::array<std::uint32_t, 4> bits_of(const Vec4& v) { return std::bit_cast<std::
 
 class CineShaderTest : public CineGpuTest {
  protected:
+  // The probe is a program of its own: the set's pipelines are never drawn.
+  const cine::CinePipelines& bound_set() const override { return layouts_only(); }
+
   std::vector<ProbeResult> run(const CineRecords& records, const std::vector<ProbeCase>& cases,
                                const gpu::TextureView* shadow = nullptr) {
     using enum gpu::BufferUsageBit;
     const BoundRecords bound = bind(records);
     const auto cases_buffer = buffer_of(std::as_bytes(std::span(cases)), Storage);
     auto results = must(device_.create_buffer({"probe results", cases.size() * sizeof(ProbeResult), Storage | CopySrc}));
+    const cine::CinePipelines& set = bound_set();
     auto io = must(device_.create_bind_group(
-        {"probe io", &layouts().io, {{3, shadow ? shadow : &set().dummy_depth.view}, {4, &set().shadow}}}));
+        {"probe io", &layouts().io, {{3, shadow ? shadow : &set.dummy_depth.view}, {4, &set.shadow}}}));
     auto group = must(device_.create_bind_group({"probe", &layouts().probe, {{0, gpu::BufferBinding{&cases_buffer}},
                                                                             {1, gpu::BufferBinding{&results}}}}));
     auto encoder = device_.create_command_encoder();
@@ -106,7 +110,7 @@ class CineShaderTest : public CineGpuTest {
           {"probe",
            {{0, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::ReadOnlyStorage, false, 0}},
             {1, compute, gpu::BufferBindingLayout{gpu::BufferBindingType::Storage, false, 0}}}}));
-      auto layout = must(device_.create_pipeline_layout({"probe", {&set().frame_layout, &l->io, &l->probe}}));
+      auto layout = must(device_.create_pipeline_layout({"probe", {&layouts_only().frame_layout, &l->io, &l->probe}}));
       auto module = must(device_.create_shader_module({"probe", cine_probe_shaders::cine_probe_comp()}));
       l->pipeline = must(device_.create_compute_pipeline({"probe", &layout, &module, "main"}));
       return l;

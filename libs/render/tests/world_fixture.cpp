@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "render/detail/side_by_side.hpp"
 #include "render_test_shaders/world_probe_march.hpp"
 #include "render_test_shaders/world_probe_prism.hpp"
 #include "render_test_shaders/world_probe_tunnel.hpp"
@@ -118,6 +119,19 @@ World world_of(std::uint32_t helper) {
   if (helper <= kPrzOrient || helper == kPrzShade) return World::Prism;
   return World::March;
 }
+// The built-in worlds' pipelines over the layouts of `set`, in world order.
+std::vector<gpu::RenderPipeline> make_world_pipelines(const gpu::Device& device,
+                                                      const render::cine::CinePipelines& set) {
+  render::cine::CineModule geom{set.geom_module.label, {}};
+  const std::array modules{&geom};
+  must(render::cine::add_cine_modules(device, render::cine::CineSources::builtin(), modules));
+  const auto worlds = render::cine::builtin_worlds();
+  auto made = render::detail::side_by_side<gpu::RenderPipeline>(
+      worlds.size(), [&](std::size_t i) { return worlds[i].make_pass(device, geom, set.geometry, worlds[i]); });
+  std::vector<gpu::RenderPipeline> pipelines;
+  for (auto& pipeline : made) pipelines.push_back(must(std::move(pipeline)));
+  return pipelines;
+}
 }  // namespace
 
 std::vector<WorldResult> WorldGpuTest::probe(const std::vector<WorldCase>& cases) {
@@ -140,7 +154,7 @@ std::vector<WorldResult> WorldGpuTest::probe(const CineRecords& records, const s
     static const std::array programs{world_probe_shaders::world_probe_comp_tunnel,
                                      world_probe_shaders::world_probe_comp_prism,
                                      world_probe_shaders::world_probe_comp_march};
-    auto layout = must(device_.create_pipeline_layout({"world probe", {&set().frame_layout, probe_layout}}));
+    auto layout = must(device_.create_pipeline_layout({"world probe", {&bound_set().frame_layout, probe_layout}}));
     auto module = must(
         device_.create_shader_module({"world probe", programs.at(static_cast<std::size_t>(world))()}));
     pipeline = must(device_.create_compute_pipeline({"world probe", &layout, &module, "main"}));
@@ -167,6 +181,7 @@ std::vector<WorldResult> WorldGpuTest::probe(const CineRecords& records, const s
 
 std::vector<float> WorldGpuTest::draw_worlds(const CineRecords& records, const std::vector<WorldDraw>& draws,
                                              std::uint32_t width, std::uint32_t height, gpu::Color clear) {
+  static const auto* pipelines = new std::vector<gpu::RenderPipeline>(make_world_pipelines(device_, bound_set()));
   const BoundRecords bound = bind(records);
   auto colour = make_target(width, height);
   auto colour_view = view_of(colour);
@@ -179,7 +194,7 @@ std::vector<float> WorldGpuTest::draw_worlds(const CineRecords& records, const s
   pass.set_bind_group(0, bound.frame_group);
   pass.set_bind_group(1, bound.io_group);
   for (const WorldDraw& draw : draws) {
-    pass.set_pipeline(set().world_pipelines.at(static_cast<std::size_t>(draw.world)));
+    pass.set_pipeline(pipelines->at(static_cast<std::size_t>(draw.world)));
     pass.draw(draw.verts, 1, 0, draw.row);
   }
   pass.end();

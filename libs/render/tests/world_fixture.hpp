@@ -65,6 +65,9 @@ std::vector<std::uint8_t> opaque_picture(std::vector<float> rgba);
 
 class WorldGpuTest : public CineGpuTest {
  protected:
+  // The probes are programs of their own and the draws need only the
+  // worlds' pipelines: the rest of the set is never drawn.
+  const render::cine::CinePipelines& bound_set() const override { return layouts_only(); }
   // The cases, all of one world's helpers (the subjects' are the march
   // world's), under `records`; each world's program is made on first need.
   std::vector<WorldResult> probe(const CineRecords& records, const std::vector<WorldCase>& cases);
@@ -73,7 +76,8 @@ class WorldGpuTest : public CineGpuTest {
   // driver compiles the harness again for each frame whose values steer its
   // branches, a long compile on the processor.
   std::vector<WorldResult> probe(const std::vector<WorldCase>& cases);
-  // The draws in one pass into a cleared HDR target with a depth buffer; RGBA floats back.
+  // The draws in one pass into a cleared HDR target with a depth buffer;
+  // RGBA floats back. The worlds' pipelines are made side by side on the first.
   std::vector<float> draw_worlds(const CineRecords& records, const std::vector<WorldDraw>& draws,
                                  std::uint32_t width = kWorldWidth, std::uint32_t height = kWorldHeight,
                                  gpu::Color clear = {});

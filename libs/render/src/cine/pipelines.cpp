@@ -429,8 +429,7 @@ void make_samplers_and_dummies(const gpu::Device& device, CinePipelines& set) {
 
 }  // namespace
 
-std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device& device,
-                                                              const CineSources& sources) {
+std::expected<CinePipelines, std::string> build_cine_layouts(const gpu::Device& device) {
   return detail::guarded([&] {
     CinePipelines set;
     set.frame_layout = frame_layout(device);
@@ -446,9 +445,6 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     set.post_module.label = "cine post";
     set.vfx_module.label = "vfx";
     set.inner_module.label = "inner light";
-    const std::array modules{&set.geom_module, &set.particles_module, &set.post_module, &set.vfx_module,
-                             &set.inner_module};
-    assemble(device, sources, modules);
 
     const WorldSurface surface = build_world_surface();
     set.vertices = detail::buffer_with(device, "cine vb", gpu::BufferUsageBit::Vertex,
@@ -458,11 +454,27 @@ std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device
     std::ranges::copy(surface.draws, set.shape_draws.begin());
     set.shape_draws[kGridLastRowFirst] = surface.grid_last_row_first;
     set.no_fx = zero_buffer(device, "cine no fx", gpu::BufferUsageBit::Vertex, kNoFxBytes);
-
-    make_pipelines(device, set);
     set.vfx_linear = make_sampler(device, clamped_linear("vfx linear"));
     make_samplers_and_dummies(device, set);
     return set;
+  });
+}
+
+std::expected<void, std::string> add_cine_modules(const gpu::Device& device, const CineSources& sources,
+                                                  std::span<CineModule* const> modules) {
+  return detail::guarded([&] { assemble(device, sources, modules); });
+}
+
+std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device& device,
+                                                              const CineSources& sources) {
+  auto set = build_cine_layouts(device);
+  if (!set) return set;
+  return detail::guarded([&] {
+    const std::array modules{&set->geom_module, &set->particles_module, &set->post_module, &set->vfx_module,
+                             &set->inner_module};
+    assemble(device, sources, modules);
+    make_pipelines(device, *set);
+    return std::move(*set);
   });
 }
 

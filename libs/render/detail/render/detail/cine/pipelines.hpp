@@ -146,8 +146,19 @@ struct CinePipelines {
   const gpu::RenderPipeline& pipeline(Pipeline name) const;
 };
 
-// Builds the set. A failure is a creation error of the GPU layer with the
-// name of what was being made.
+// The set without its shader modules and pipelines: the layouts, samplers,
+// buffers and dummy textures, made in milliseconds where the pipelines take
+// seconds of driver compiles, for programs of their own that bind the set's
+// groups. The modules are labelled and empty.
+std::expected<CinePipelines, std::string> build_cine_layouts(const gpu::Device& device);
+
+// Fills `modules` (modules of a set, labelled) with their programs from
+// `sources`, made side by side.
+std::expected<void, std::string> add_cine_modules(const gpu::Device& device, const CineSources& sources,
+                                                  std::span<CineModule* const> modules);
+
+// Builds the set: the layouts, then the modules and pipelines. A failure is
+// a creation error of the GPU layer with the name of what was being made.
 std::expected<CinePipelines, std::string> build_cine_pipelines(const gpu::Device& device,
                                                               const CineSources& sources);
 
