@@ -306,7 +306,7 @@ Compositor::Compositor(std::unique_ptr<Objects> objects) : o_(std::move(objects)
 
 Compositor::~Compositor() {
   // Work in flight keeps what it uses; waiting lets it end before the device goes.
-  if (device_) (void)device_.wait(std::nullopt, std::chrono::seconds(2));
+  if (device_) (void)device_.wait(std::nullopt, gpu_wait);
 }
 
 }  // namespace gpu_compositor

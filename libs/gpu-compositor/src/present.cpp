@@ -30,11 +30,11 @@ std::expected<void, std::string> Compositor::present(camcore::SharedSurface* sur
   auto submitted = queue_.submit(*commands);
   if (!submitted) return std::unexpected(fmt::format("GPU camera frame: {}", submitted.error().message));
   if (target.imported) {
-    if (auto waited = device_.wait(*submitted, std::chrono::seconds(2)); !waited)
+    if (auto waited = device_.wait(*submitted, gpu_wait); !waited)
       return std::unexpected(fmt::format("GPU camera frame: {}", waited.error().message));
     return {};
   }
-  if (auto mapped = read_back(device_, target.staging); !mapped)
+  if (auto mapped = read_back(target.staging); !mapped)
     return std::unexpected(fmt::format("GPU camera frame: {}", mapped.error()));
   target.deliver();
   target.staging.unmap();

@@ -1,7 +1,6 @@
 // Probes: small read-backs of one source picture for the processor side,
 // started on one tick and collected on a later one, so they never block.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "objects.hpp"
@@ -109,7 +108,7 @@ void Compositor::keep_probes(std::span<const std::uint32_t> keys) {
   std::erase_if(probes_, [&](const Probe& probe) {
     if (std::ranges::find(keys, probe.key) != keys.end()) return false;
     // A mapping in flight must settle before its buffer goes.
-    if (probe.pending) (void)device_.wait(std::nullopt, std::chrono::seconds(2));
+    if (probe.pending) (void)device_.wait(std::nullopt, gpu_wait);
     return true;
   });
 }

@@ -12,7 +12,6 @@ namespace gpu_compositor {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kWait = std::chrono::seconds(2);
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -55,7 +54,7 @@ std::expected<void, std::string> Compositor::take(const Pending& pending, std::v
                                                   std::vector<std::uint8_t>* preview) {
   const gpu::Buffer& buffer = o_->readback[pending.buffer];
   const auto start = Clock::now();
-  if (auto waited = device_.wait(pending.submission, kWait); !waited) {
+  if (auto waited = device_.wait(pending.submission, gpu_wait); !waited) {
     buffer.unmap();
     return std::unexpected(fmt::format("GPU readback: {}", waited.error().message));
   }
@@ -111,7 +110,7 @@ std::expected<void, std::string> Compositor::read_out(gpu::CommandEncoder& encod
 void Compositor::cancel_pending() {
   if (!pending_) return;
   // The mapping must settle before its buffer is mapped again.
-  (void)device_.wait(pending_->submission, kWait);
+  (void)device_.wait(pending_->submission, gpu_wait);
   o_->readback[pending_->buffer].unmap();
   pending_.reset();
 }
@@ -132,13 +131,13 @@ std::expected<void, std::string> Compositor::read_back_last(std::vector<std::uin
   return latest(out, nullptr);
 }
 
-std::expected<void, std::string> Compositor::read_back(const gpu::Device& device, const gpu::Buffer& buffer) {
+std::expected<void, std::string> Compositor::read_back(const gpu::Buffer& buffer) const {
   auto outcome = std::make_shared<Pending::Outcome>();
   buffer.map_async(gpu::MapModeBit::Read, 0, buffer.size(),
                    [outcome](gpu::MapAsyncStatus status, const std::string& message) {
                      *outcome = {true, status, message};
                    });
-  if (auto waited = device.wait(std::nullopt, kWait); !waited)
+  if (auto waited = device_.wait(std::nullopt, gpu_wait); !waited)
     return std::unexpected(fmt::format("GPU readback: {}", waited.error().message));
   if (!outcome->arrived) return std::unexpected(std::string("GPU readback did not finish"));
   if (outcome->status != gpu::MapAsyncStatus::Success)
@@ -169,7 +168,7 @@ std::expected<void, std::string> Compositor::read_shared(const PhoneFrame& frame
   if (!commands) return std::unexpected(failed("phone readback", commands.error()));
   if (auto submitted = queue_.submit(*commands); !submitted)
     return std::unexpected(failed("phone readback", submitted.error()));
-  if (auto mapped = read_back(device_, cache->buffer); !mapped) return mapped;
+  if (auto mapped = read_back(cache->buffer); !mapped) return mapped;
   out.clear();
   append_rows(out, cache->buffer.get_const_mapped_range(0, cache->buffer.size()), 0, frame.height, frame.width * 4,
               pitch);

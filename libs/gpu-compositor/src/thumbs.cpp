@@ -77,7 +77,7 @@ std::expected<void, std::string> Compositor::thumbs(ThumbSize size, std::span<co
   auto commands = encoder.finish();
   if (!commands) return std::unexpected(failed("thumbs", commands.error()));
   if (auto submitted = queue_.submit(*commands); !submitted) return std::unexpected(failed("thumbs", submitted.error()));
-  if (auto mapped = read_back(device_, held->readback); !mapped) return mapped;
+  if (auto mapped = read_back(held->readback); !mapped) return mapped;
 
   const auto bytes = held->readback.get_const_mapped_range(0, held->readback.size());
   const auto* rows = reinterpret_cast<const std::uint8_t*>(bytes.data());

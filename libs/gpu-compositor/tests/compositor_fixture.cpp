@@ -1,5 +1,6 @@
 #include "compositor_fixture.hpp"
 
+#include <chrono>
 #include <cmath>
 
 #include "gpu/testing/software_driver.hpp"
@@ -16,6 +17,9 @@ void CompositorTest::SetUpTestSuite() {
   auto made = Compositor::create(gpu::testing::validating_instance());
   ASSERT_TRUE(made) << made.error();
   shared() = std::move(*made);
+  // A full frame on the software GPU beside other tests can outlast a live
+  // camera's wait: no case here measures how long the GPU takes.
+  shared()->gpu_wait = std::chrono::minutes(1);
 }
 
 void CompositorTest::TearDownTestSuite() { shared().reset(); }

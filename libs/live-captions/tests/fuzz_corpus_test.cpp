@@ -14,7 +14,8 @@ TEST(FuzzCorpus, EveryCommittedServerAnswerKeepsTheClientProperties) {
 }
 
 // The fuzzer interrupts its target with signals of its own; a handler without
-// SA_RESTART and a fast interval timer stand in for them here.
+// SA_RESTART and a fast interval timer stand in for them here. Hundreds land
+// in each run; a blocking connect fails the first.
 TEST(FuzzCorpus, TheLoopbackSetUpOutlastsSignals) {
   struct sigaction quiet {};
   quiet.sa_handler = [](int) {};
@@ -26,7 +27,7 @@ TEST(FuzzCorpus, TheLoopbackSetUpOutlastsSignals) {
   std::ifstream in(test_support::test_data() / "fuzz" / "stream" / "upgrade_and_frames", std::ios::binary);
   const std::string input{std::istreambuf_iterator<char>(in), {}};
   std::string failure;
-  for (int run = 0; run < 300 && failure.empty(); ++run) {
+  for (int run = 0; run < 40 && failure.empty(); ++run) {
     try {
       failure = live_captions_fuzz::check_stream(input);
     } catch (const std::exception& error) {

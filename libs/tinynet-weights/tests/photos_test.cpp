@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support/test_data.hpp"
@@ -49,10 +51,18 @@ std::vector<float> mask_of(const Picture& picture, kernels::Isa isa) {
   return mask;
 }
 
-movenet::Keypoints keypoints_of(const Picture& picture, kernels::Isa isa) {
-  auto net = movenet::Movenet::create(tinynet_weights::movenet(), isa, 1);
-  EXPECT_TRUE(net.has_value());
-  return net ? net->run(picture.rgb) : movenet::Keypoints{};
+// The keypoints of photo `name` on one kernel path, found once per test
+// program: several tests check the same runs, and a portable one takes
+// seconds under the sanitizers.
+const movenet::Keypoints& keypoints_of(const std::string& name, kernels::Isa isa) {
+  static std::map<std::pair<std::string, kernels::Isa::Value>, movenet::Keypoints> found;
+  const auto [at, first] = found.try_emplace({name, isa});
+  if (first) {
+    auto net = movenet::Movenet::create(tinynet_weights::movenet(), isa, 1);
+    EXPECT_TRUE(net.has_value());
+    if (net) at->second = net->run(photo(name).rgb);
+  }
+  return at->second;
 }
 
 float mean_in(const std::vector<float>& mask, std::size_t width, const Box& box) {
@@ -110,9 +120,8 @@ TEST(TrainedPose, TheFaceAndShouldersLandInTheirBoxes) {
         {kRightShoulder, {20, 52, 50, 80}}}},
   };
   for (const Case& c : cases) {
-    const Picture picture = photo(c.photo);
     for (const kernels::Isa isa : runnable_isas()) {
-      const movenet::Keypoints keypoints = keypoints_of(picture, isa);
+      const movenet::Keypoints& keypoints = keypoints_of(c.photo, isa);
       for (const Point& p : c.points) {
         const movenet::Keypoint& k = keypoints[p.keypoint];
         SCOPED_TRACE(testing::Message() << c.photo << (isa == kernels::Isa::Avx2 ? " on AVX2" : " portable")
@@ -126,21 +135,20 @@ TEST(TrainedPose, TheFaceAndShouldersLandInTheirBoxes) {
 }
 
 TEST(TrainedNets, APictureWithNobodyGivesNoMaskAndNoKeypoint) {
-  const Picture wide = photo("launch-pad-256x144.png"), square = photo("launch-pad-192x192.png");
+  const Picture wide = photo("launch-pad-256x144.png");
   for (const kernels::Isa isa : runnable_isas()) {
     const std::vector<float> mask = mask_of(wide, isa);
     const auto person = std::ranges::count_if(mask, [](float v) { return v >= 0.5f; });
     EXPECT_LT(person, static_cast<std::ptrdiff_t>(mask.size() / 100)) << "pixels counted as a person";
-    for (const movenet::Keypoint& k : keypoints_of(square, isa)) EXPECT_LT(k.score, kSeen);
+    for (const movenet::Keypoint& k : keypoints_of("launch-pad-192x192.png", isa)) EXPECT_LT(k.score, kSeen);
   }
 }
 
 TEST(TrainedPose, ThePortableAndAvx2PathsGiveTheSameKeypoints) {
   if (kernels::Isa::detect() != kernels::Isa::Avx2) GTEST_SKIP() << "this processor lacks AVX2 with FMA";
   for (const char* name : {"astronaut-192x192.png", "cameraman-192x192.png", "launch-pad-192x192.png"}) {
-    const Picture picture = photo(name);
-    const movenet::Keypoints portable = keypoints_of(picture, kernels::Isa::Scalar);
-    const movenet::Keypoints avx2 = keypoints_of(picture, kernels::Isa::Avx2);
+    const movenet::Keypoints& portable = keypoints_of(name, kernels::Isa::Scalar);
+    const movenet::Keypoints& avx2 = keypoints_of(name, kernels::Isa::Avx2);
     // Fused multiply-adds round differently in the last bits, never enough to move a keypoint.
     for (std::size_t k = 0; k < movenet::kKeypoints; ++k) {
       SCOPED_TRACE(testing::Message() << name << ", keypoint " << k);

@@ -77,13 +77,17 @@ TEST(FileDecoderTest, TheFirstFrameAloneLeavesEveryFrameAsTheUsualReadGivesIt) {
     EXPECT_TRUE((*usual)->seek(0));
     std::size_t frames = 0;
     for (;; ++frames) {
-      const auto want = (*usual)->next_frame();
-      const auto got = (*first_alone)->next_frame();
+      auto want = (*usual)->next_frame();
+      auto got = (*first_alone)->next_frame();
       const bool wanted = want && *want;
       ASSERT_EQ(got && *got, wanted) << "frame " << frames;
       if (!wanted) break;
       EXPECT_EQ((*got)->pts, (*want)->pts) << "frame " << frames;
       EXPECT_TRUE((*got)->data == (*want)->data) << "frame " << frames;
+      // Handed back as a player does: a new frame of a portrait clip each
+      // time costs more than its decoding.
+      (*usual)->recycle(std::move(**want));
+      (*first_alone)->recycle(std::move(**got));
     }
     EXPECT_GE(frames, 3u);
   }

@@ -31,6 +31,7 @@
 #include "shell/state.hpp"
 #include "test_support/from_program.hpp"
 #include "test_support/hang_wait.hpp"
+#include "test_support/log_lines.hpp"
 #include "tinynet_weights/testing/photo.hpp"
 #include "vcam_core/camera_host.hpp"
 #include "vcam_core/camera_sink.hpp"
@@ -143,7 +144,11 @@ class PersonCutout : public ::testing::Test {
       sources.overlay = shared.overlay;
       sources.phones = shared.phones;
       options.clock = shared.compose_clock;
-      options.make_gpu = player::gpu_compose::make_compositor({}, gpu_compositor::SoftwareRenderer::allowed);
+      // The software device's waits give up only on a hang: beside a test per
+      // core a frame can take longer than the studio's own 2 s, and the
+      // studio then draws on the processor for good, which has no cut-out.
+      options.make_gpu = player::gpu_compose::make_compositor(gpu::testing::validating_instance(),
+                                                             gpu_compositor::SoftwareRenderer::allowed);
       sources.start_screen = [](std::uint8_t) { return std::make_unique<StandInDisplay>(); };
       return std::make_unique<player_engine::StudioComposer>(std::move(options), std::move(sources));
     };
@@ -172,6 +177,7 @@ class PersonCutout : public ::testing::Test {
   std::shared_ptr<camhost::Host> host_;
   shell::StateRegistry registry_;
   shell::Runtime runtime_{1, 1};
+  test_support::LogLines log_;  // what the player and the camera daemon said, for a failure's message
 };
 
 TEST_F(PersonCutout, ThePersonStaysAndTheBackgroundIsReplaced) {
@@ -198,7 +204,7 @@ TEST_F(PersonCutout, ThePersonStaysAndTheBackgroundIsReplaced) {
   auto reader = camcore::SourceReader::connect(folder_ / "camera.sock");
   ASSERT_TRUE(reader) << reader.error();
   EXPECT_EQ(wait_for_frame(*reader, [&](const auto& s) { return distance(s, kRoomAbove, camera) < 6; }, describe), "")
-      << "the webcam picture never showed";
+      << "the webcam picture never showed\n" << log_.take();
 
   const router::Router router{command_table::command_table()};
   const router::Host host{nullptr, &registry_, runtime_.executor()};
@@ -212,8 +218,10 @@ TEST_F(PersonCutout, ThePersonStaysAndTheBackgroundIsReplaced) {
                                     distance(s, kRoomAbove, colour(kDisplay)) < 12;
                            },
                            describe),
-            "");
+            "")
+      << log_.take();
   player->shutdown();
+  for (const auto& message : gpu::testing::validation_log().take()) ADD_FAILURE() << "validation: " << message;
 }
 
 }  // namespace

@@ -39,8 +39,11 @@ struct Table {
   std::array<std::uint8_t, kTableSize> first{};
   std::array<std::uint16_t, kTableSize> length{};
 
-  Table() {
-    for (unsigned i = 0; i < kTableSize; ++i) {
+  // Only the `roots` codes below the clear code are read before they are
+  // written: every later one is made before any use. A GIF may hold tens of
+  // thousands of tiny frames, each with a table of its own.
+  explicit Table(unsigned roots) {
+    for (unsigned i = 0; i < roots; ++i) {
       last[i] = first[i] = static_cast<std::uint8_t>(i);
       length[i] = 1;
     }
@@ -51,7 +54,7 @@ struct Table {
 
 void lzw_decode(std::span<const std::uint8_t> data, unsigned min_code_size, IndexSink& sink) {
   const unsigned clear = 1u << min_code_size, end = clear + 1;
-  Table table;
+  Table table(clear);
   BitReader reader(data);
   unsigned next = clear + 2, width = min_code_size + 1;
   unsigned previous = kNoCode;

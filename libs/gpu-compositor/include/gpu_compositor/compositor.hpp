@@ -6,6 +6,7 @@
 // Everything runs on the thread that owns it; every failure comes back as an
 // error and leaves it usable.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -40,6 +41,9 @@ inline constexpr std::size_t kPresentCacheSize = 8;
 inline constexpr std::size_t kCutCacheSize = 6;
 inline constexpr std::size_t kStingerSlots = 14;
 inline constexpr std::size_t kMaxThumbs = 8;
+// How long a frame's GPU work may take before the call gives up, as a live
+// camera must.
+inline constexpr std::chrono::milliseconds kGpuWait{2000};
 
 // A texture with its default view.
 struct Target {
@@ -116,6 +120,8 @@ class Compositor {
 
   Settings settings;
   Counters counters;
+  // The longest wait for the GPU: tests that share a loaded software GPU allow more.
+  std::chrono::milliseconds gpu_wait = kGpuWait;
 
   // ---- layers and frames ----
   // Puts a BGRA frame into layer slot 0 (camera), 1 (clip) or 2 (backdrop).
@@ -229,8 +235,8 @@ class Compositor {
   std::expected<void, std::string> latest(std::vector<std::uint8_t>& out, std::vector<std::uint8_t>* preview);
   // A phone picture as tightly packed BGRA.
   std::expected<void, std::string> read_shared(const PhoneFrame& frame, std::vector<std::uint8_t>& out);
-  // Maps a whole buffer for reading, waiting at most 2 s; the caller unmaps.
-  static std::expected<void, std::string> read_back(const gpu::Device& device, const gpu::Buffer& buffer);
+  // Maps a whole buffer for reading, waiting at most `gpu_wait`; the caller unmaps.
+  std::expected<void, std::string> read_back(const gpu::Buffer& buffer) const;
 
   const gpu::Device& device() const { return device_; }
   // The layer slot 0 (camera), 1 (clip) or 2 (backdrop) holds, if any.

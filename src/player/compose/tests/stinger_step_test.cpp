@@ -21,10 +21,7 @@ constexpr std::uint32_t kW = vcam_core::kOutputSize.width, kH = vcam_core::kOutp
 
 // Premultiplied RGBA of one colour over the whole output, `w` x `h`.
 std::vector<std::uint8_t> rgba(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> px) {
-  std::vector<std::uint8_t> out;
-  out.reserve(std::size_t{w} * h * 4);
-  for (std::size_t i = 0; i < std::size_t{w} * h; ++i) out.insert(out.end(), px.begin(), px.end());
-  return out;
+  return repeated(std::size_t{w} * h, px);
 }
 
 // A stinger player whose every tick writes `frame` into `slot` (when set)

@@ -14,18 +14,23 @@ namespace player::frame::testing {
 
 using Bgr = std::array<std::uint8_t, 3>;
 
+// `pixels` copies of the four bytes of `pixel`, back to back.
+inline std::vector<std::uint8_t> repeated(std::size_t pixels, std::array<std::uint8_t, 4> pixel) {
+  std::vector<std::uint8_t> out(pixels * pixel.size());
+  if (out.empty()) return out;
+  std::memcpy(out.data(), pixel.data(), pixel.size());
+  // The rest by doubling what is there: full-size frames pixel by pixel are
+  // slow under the sanitizers.
+  for (std::size_t done = pixel.size(); done < out.size(); done *= 2)
+    std::memcpy(out.data() + done, out.data(), std::min(done, out.size() - done));
+  return out;
+}
+
 inline vcam_core::DecodedFrame solid(std::uint32_t w, std::uint32_t h, Bgr bgr, std::uint8_t a = 255) {
   vcam_core::DecodedFrame f;
   f.width = w;
   f.height = h;
-  f.data.resize(std::size_t{w} * h * 4);
-  if (f.data.empty()) return f;
-  const std::array<std::uint8_t, 4> pixel{bgr[0], bgr[1], bgr[2], a};
-  std::memcpy(f.data.data(), pixel.data(), pixel.size());
-  // The rest by doubling what is there: full-size frames pixel by pixel are
-  // slow under the sanitizers.
-  for (std::size_t done = pixel.size(); done < f.data.size(); done *= 2)
-    std::memcpy(f.data.data() + done, f.data.data(), std::min(done, f.data.size() - done));
+  f.data = repeated(std::size_t{w} * h, {bgr[0], bgr[1], bgr[2], a});
   return f;
 }
 
@@ -38,11 +43,13 @@ inline Bgr coord_colour(std::uint32_t x, std::uint32_t y) {
 
 inline vcam_core::DecodedFrame coords(std::uint32_t w, std::uint32_t h) {
   vcam_core::DecodedFrame f = solid(w, h, {0, 0, 0});
+  // One copy a pixel through plain pointers: unoptimised, each element
+  // access of the array and the vector is a call.
+  std::uint8_t* p = f.data.data();
   for (std::uint32_t y = 0; y < h; ++y)
-    for (std::uint32_t x = 0; x < w; ++x) {
+    for (std::uint32_t x = 0; x < w; ++x, p += 4) {
       const Bgr c = coord_colour(x, y);
-      std::uint8_t* p = f.data.data() + (std::size_t{y} * w + x) * 4;
-      p[0] = c[0], p[1] = c[1], p[2] = c[2];
+      std::memcpy(p, c.data(), c.size());
     }
   return f;
 }
