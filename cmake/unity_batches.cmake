@@ -110,9 +110,9 @@ function(_zz_batch_target target)
   endif()
 endfunction()
 
-# Appends to the caller's `list` a batch file that includes `paths` and whose
-# compile waits for `waits` and has the compile `options`; the file is written only when its text changes, so
-# a new configuration rebuilds nothing.
+# Appends to the caller's `list` a batch file that includes `paths`, whose
+# compile waits for `waits` and has the compile `options`; the file is written
+# only when its text changes, so a new configuration rebuilds nothing.
 function(_zz_write_batch list dir batch_dir paths waits options)
   set(written ${${list}})
   list(LENGTH written index)
