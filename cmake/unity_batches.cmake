@@ -9,10 +9,13 @@
 
 # zz_unity_batches()
 # Replaces, in every target of the project, the C++ sources that a batch may
-# hold by batches of ZZ_UNITY_BATCH of them, in their order. Generated sources
-# and sources with options of their own compile alone, as in CMake's unity build;
-# what a source's compile waits for (OBJECT_DEPENDS, the words of a shader)
-# its batch waits for.
+# hold by batches of ZZ_UNITY_BATCH of them, in their order. Sources with
+# compile options of their own (the optimised pixel loops, schedules and
+# fixtures) batch only with sources of the same options, and their batch
+# compiles with those options: alone, each of them parsed its target's headers
+# again. Generated sources and sources with any other property of their own
+# compile alone, as in CMake's unity build; what a source's compile waits for
+# (OBJECT_DEPENDS, the words of a shader) its batch waits for.
 function(zz_unity_batches)
   _zz_all_targets(targets ${CMAKE_SOURCE_DIR})
   foreach(target IN LISTS targets)
@@ -30,20 +33,29 @@ function(_zz_all_targets out dir)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-# `path` is absolute: a relative one would be looked up from this file's folder.
-function(_zz_batchable out path dir)
-  set(${out} FALSE PARENT_SCOPE)
+# Sets `out` to the group of sources `path` may share a batch with: "plain"
+# for one without properties of its own, "options-<hash>" for one whose only
+# property is its compile options (the hash of those), empty for one that
+# compiles alone. `path` is absolute: a relative one would be looked up from
+# this file's folder.
+function(_zz_batch_group out path dir)
+  set(${out} "" PARENT_SCOPE)
   if(NOT path MATCHES "\\.(cpp|cc|cxx)$")
     return()
   endif()
-  foreach(property GENERATED COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
-                   SKIP_UNITY_BUILD_INCLUSION)
+  foreach(property GENERATED COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
     get_source_file_property(value ${path} DIRECTORY ${dir} ${property})
     if(value)
       return()
     endif()
   endforeach()
-  set(${out} TRUE PARENT_SCOPE)
+  get_source_file_property(options ${path} DIRECTORY ${dir} COMPILE_OPTIONS)
+  if(options)
+    string(MD5 hash "${options}")
+    set(${out} options-${hash} PARENT_SCOPE)
+  else()
+    set(${out} plain PARENT_SCOPE)
+  endif()
 endfunction()
 
 function(_zz_batch_target target)
@@ -57,42 +69,51 @@ function(_zz_batch_target target)
   set(batch_dir ${binary_dir}/unity/${target})
   set(kept)
   set(batches)
-  set(batch)
-  set(batch_waits)
+  set(groups)
+  # Each group's batch being filled: batch_<group> its sources, waits_<group>
+  # what they wait for, options_<group> their compile options.
   foreach(source IN LISTS sources)
-    set(batchable FALSE)
+    set(group "")
     if(NOT source MATCHES "\\$<")
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
-      _zz_batchable(batchable ${path} ${dir})
+      _zz_batch_group(group ${path} ${dir})
     endif()
-    if(NOT batchable)
+    if(NOT group)
       list(APPEND kept ${source})
       continue()
     endif()
-    list(APPEND batch ${path})
+    if(NOT group IN_LIST groups)
+      list(APPEND groups ${group})
+      set(batch_${group})
+      set(waits_${group})
+      get_source_file_property(options_${group} ${path} DIRECTORY ${dir} COMPILE_OPTIONS)
+    endif()
+    list(APPEND batch_${group} ${path})
     get_source_file_property(waits ${path} DIRECTORY ${dir} OBJECT_DEPENDS)
     if(waits)
-      list(APPEND batch_waits ${waits})
+      list(APPEND waits_${group} ${waits})
     endif()
-    list(LENGTH batch size)
+    list(LENGTH batch_${group} size)
     if(size EQUAL ZZ_UNITY_BATCH)
-      _zz_write_batch(batches ${dir} ${batch_dir} "${batch}" "${batch_waits}")
-      set(batch)
-      set(batch_waits)
+      _zz_write_batch(batches ${dir} ${batch_dir} "${batch_${group}}" "${waits_${group}}" "${options_${group}}")
+      set(batch_${group})
+      set(waits_${group})
     endif()
   endforeach()
-  if(batch)
-    _zz_write_batch(batches ${dir} ${batch_dir} "${batch}" "${batch_waits}")
-  endif()
+  foreach(group IN LISTS groups)
+    if(batch_${group})
+      _zz_write_batch(batches ${dir} ${batch_dir} "${batch_${group}}" "${waits_${group}}" "${options_${group}}")
+    endif()
+  endforeach()
   if(batches)
     set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
   endif()
 endfunction()
 
-# Appends to the caller's `list` a batch file that includes `paths` and whose
-# compile waits for `waits`; the file is written only when its text changes, so
-# a new configuration rebuilds nothing.
-function(_zz_write_batch list dir batch_dir paths waits)
+# Appends to the caller's `list` a batch file that includes `paths`, whose
+# compile waits for `waits` and has the compile `options`; the file is written
+# only when its text changes, so a new configuration rebuilds nothing.
+function(_zz_write_batch list dir batch_dir paths waits options)
   set(written ${${list}})
   list(LENGTH written index)
   set(text "// One compile of several sources (cmake/unity_batches.cmake).\n")
@@ -104,6 +125,9 @@ function(_zz_write_batch list dir batch_dir paths waits)
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
   if(waits)
     set_source_files_properties(${file} DIRECTORY ${dir} PROPERTIES OBJECT_DEPENDS "${waits}")
+  endif()
+  if(options)
+    set_source_files_properties(${file} DIRECTORY ${dir} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
   list(APPEND written ${file})
   set(${list} ${written} PARENT_SCOPE)
