@@ -62,6 +62,9 @@ struct PipewireOutput::Impl {
     // The consumers' holds cleared from its busy count as it was taken back
     // and not counted in again yet (wrapping, as the count itself).
     std::uint32_t takenHolds = 0;
+    // Its busy count when the stream gave it back: a consumer still reading
+    // an older cycle may take it only after that (wrapping, as the count).
+    std::uint32_t busyWhenGivenBack = 0;
   };
   // The stream's buffers.
   std::map<pw_buffer*, Sent> sent;
@@ -255,13 +258,32 @@ struct PipewireOutput::Impl {
   // that read it next: it would look free while one of them still shows it.
   pw_buffer* free_buffer() {
     for (std::size_t tries = 0; tries <= sent.size(); ++tries)
-      if (auto* buffer = pw_stream_dequeue_buffer(stream)) spare.push_back(buffer);
-    const auto last = std::ranges::find_if(spare.rbegin(), spare.rend(), [&](pw_buffer* b) { return b != sentLast; });
+      if (auto* buffer = pw_stream_dequeue_buffer(stream)) {
+        spare.push_back(buffer);
+        sent[buffer].busyWhenGivenBack = busy_holds(*buffer);
+      }
+    const auto last = std::ranges::find_if(spare.rbegin(), spare.rend(), [&](pw_buffer* b) {
+      return b != sentLast && holds_since_given_back(*b) == 0;
+    });
     if (last == spare.rend()) return nullptr;
     auto* buffer = *last;
     spare.erase(std::next(last).base());
     if (auto* busy = busy_count(*buffer)) std::atomic_ref(*busy).fetch_add(std::exchange(sent[buffer].takenHolds, 0));
     return buffer;
+  }
+
+  // The holds a consumer a cycle or more behind the node took on a buffer
+  // after the stream gave it back: until they are given back (or taken back)
+  // it is not written. With the node running ahead of a loaded consumer, the
+  // buffer sent last is not the only one that consumer may still be reading.
+  std::uint32_t holds_since_given_back(pw_buffer& buffer) {
+    const auto rise = static_cast<std::int32_t>(busy_holds(buffer) - sent[&buffer].busyWhenGivenBack);
+    return rise > 0 ? static_cast<std::uint32_t>(rise) : 0;
+  }
+
+  static std::uint32_t busy_holds(pw_buffer& buffer) {
+    auto* busy = busy_count(buffer);
+    return busy ? std::atomic_ref(*busy).load() : 0;
   }
 
   // Consumers count their holds up and down in this shared meta as they take
@@ -277,14 +299,17 @@ struct PipewireOutput::Impl {
   // them back (a leak, a hung program) would end up holding all of them and
   // stop the node for everyone: a buffer held longer than a reader may keep
   // a frame is taken back (its busy count cleared), as a socket reader's
-  // frame is. True when one was. (The spare buffers are the node's own.)
+  // frame is. True when one was.
   bool take_back() {
     const auto before = options.clock->now() - hold_limit();
     bool taken = false;
     for (auto& [buffer, state] : sent) {
       auto* busy = busy_count(*buffer);
-      if (!busy || state.at > before || std::ranges::find(spare, buffer) != spare.end()) continue;
-      const std::uint32_t holds = std::atomic_ref(*busy).exchange(0);
+      if (!busy || state.at > before) continue;
+      // A spare buffer gives up only the holds taken after it came back.
+      const bool isSpare = std::ranges::find(spare, buffer) != spare.end();
+      const std::uint32_t holds = isSpare ? holds_since_given_back(*buffer) : std::atomic_ref(*busy).exchange(0);
+      if (isSpare) std::atomic_ref(*busy).fetch_sub(holds);
       state.takenHolds += holds;
       if (holds != 0) taken = true;
     }
