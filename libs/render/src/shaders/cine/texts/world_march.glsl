@@ -879,9 +879,17 @@ MarLight sj_frag(uint row, uint motion, vec3 ro, vec3 rd, float s) {
   }
   if (!hit) return MarLight(vec3(0.0), ro, false);
   vec3 p = o + rd * t;
-  const vec3 k1 = vec3(1, -1, -1), k2 = vec3(-1, -1, 1), k3 = vec3(-1, 1, -1), k4 = vec3(1, 1, 1);
-  vec3 nrm = normalize(k1 * sj_map(form, p + 0.002 * k1).d + k2 * sj_map(form, p + 0.002 * k2).d +
-                       k3 * sj_map(form, p + 0.002 * k3).d + k4 * sj_map(form, p + 0.002 * k4).d);
+  // The normal's four taps (1,-1,-1), (-1,-1,1), (-1,1,-1) and (1,1,1) share
+  // one call: a driver inlines the whole form table at every call, and a call
+  // per tap made this the slowest pipeline of the cinematic set to build
+  // (seconds on the software driver). The tap is worked out from n, not read
+  // from a table: a driver unrolls a loop that indexes a table by its counter.
+  vec3 sum = vec3(0.0);
+  for (int n = 0; n < 4; ++n) {
+    vec3 k = vec3(n == 0 || n == 3 ? 1.0 : -1.0, n >= 2 ? 1.0 : -1.0, n % 2 == 1 ? 1.0 : -1.0);
+    sum += k * sj_map(form, p + 0.002 * k).d;
+  }
+  vec3 nrm = normalize(sum);
   vec3 hot = elems.rows[row].n.rgb;
   // The palette moves one slot every four bars.
   vec3 base = h.part >= 4 ? hot : sj_pal(row, (h.part + to_i32(floor(max(sj_b, 0.0) / 16.0))) % 4);
