@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t kFirstRoom = 64 * 1024;
 constexpr std::size_t kPiece = 1 << 20;
 
-std::unexpected<ReadFailure> system_failure(int error) {
+std::unexpected<ReadFailure> read_failure(int error) {
   return std::unexpected(ReadFailure{false, std::generic_category().message(error)});
 }
 
@@ -126,7 +126,7 @@ std::expected<Bytes, ReadFailure> read_capped(int fd, std::uint64_t cap) {
     // A file of known size is read straight into its bytes.
     Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(info.st_size) + 1, most)), 0);
     auto got = fill(fd, reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size());
-    if (!got) return system_failure(got.error());
+    if (!got) return read_failure(got.error());
     if (*got < bytes.size()) {
       bytes.resize(*got);
       return bytes;
@@ -134,10 +134,10 @@ std::expected<Bytes, ReadFailure> read_capped(int fd, std::uint64_t cap) {
     if (*got >= most) return too_large(cap);
     // It grew while it was read: the rest goes on as a read of unknown length.
     if (auto kept = stream.append(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()); !kept) {
-      return system_failure(kept.error());
+      return read_failure(kept.error());
     }
   }
-  if (auto read = stream.read_from(fd, most); !read) return system_failure(read.error());
+  if (auto read = stream.read_from(fd, most); !read) return read_failure(read.error());
   if (stream.size() > cap) return too_large(cap);
   return stream.take<Bytes>();
 }
