@@ -4,6 +4,7 @@
 The libraries named here come from packages scripts/install-deps installs."""
 import os
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -23,7 +24,7 @@ def run_check(linked, modules, packages):
         with open(os.path.join(build, "CMakeCache.txt"), "w", encoding="utf-8") as cache:
             for index, module in enumerate(modules):
                 cache.write(f"__pkg_config_arguments_M{index}:INTERNAL=REQUIRED;IMPORTED_TARGET;{module}\n")
-        done = subprocess.run([CHECK, build, *packages], capture_output=True, text=True)
+        done = subprocess.run([sys.executable, CHECK, build, *packages], capture_output=True, text=True)
         return done.returncode, done.stderr
 
 

@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fmt/format.h>
@@ -14,14 +13,11 @@
 
 #include "camcore/client.hpp"
 #include "lensport/png_file.hpp"
+#include "number_arg.hpp"
 
 namespace {
 
-template <typename T>
-bool parse_number(std::string_view text, T& out) {
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
-}
+using lensport::parse_number;
 
 int usage() {
   std::fputs("usage: lensport-dump [--socket PATH] [--out FOLDER] [--count N] [--format INDEX] [--timeout-ms MS]\n",

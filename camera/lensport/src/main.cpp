@@ -1,7 +1,7 @@
 // lensport: the camera device daemon. Serves the studio's frames to every
 // reader of the camera, with a standby picture when no frames arrive.
 //
-//   lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback]
+//   lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback] [--hello-wait MS]
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +15,7 @@
 #include "base/panic.hpp"
 #include "camcore/socket.hpp"
 #include "lensport/server.hpp"
+#include "number_arg.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::filesystem::path default_card() {
 }
 
 int usage() {
-  std::fputs("usage: lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback]\n", stderr);
+  std::fputs("usage: lensport [--dir FOLDER] [--standby-card FILE] [--no-loopback] [--hello-wait MS]\n", stderr);
   return 2;
 }
 
@@ -51,6 +52,10 @@ int main(int argc, char** argv) {
       options.standbyCard = argv[++i];
     } else if (arg == "--no-loopback") {
       options.useLoopback = false;
+    } else if (arg == "--hello-wait" && i + 1 < argc) {
+      int ms = 0;
+      if (!lensport::parse_number(argv[++i], ms) || ms < 0) return usage();
+      options.helloWait = std::chrono::milliseconds(ms);
     } else {
       return usage();
     }

@@ -32,8 +32,6 @@ namespace {
 // A reader holding this many frames gets no new ones until it releases one,
 // so that one slow reader cannot empty the rings for everyone.
 constexpr std::size_t kMaxHeldPerReader = 3;
-// A client that has not said hello this long after connecting is closed.
-constexpr double kHelloSeconds = 2;
 // Out of descriptors, the listener stays readable while nothing can be
 // accepted: accepting pauses this long instead of spinning.
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
@@ -343,8 +341,9 @@ struct Server::Impl {
   }
 
   void close_silent_clients(double now) {
+    const double helloSeconds = std::chrono::duration<double>(options.helloWait).count();
     for (auto& [fd, conn] : connections)
-      if (!conn->role && !conn->closing && now - conn->accepted >= kHelloSeconds) close_connection(conn, "no hello in time");
+      if (!conn->role && !conn->closing && now - conn->accepted >= helloSeconds) close_connection(conn, "no hello in time");
   }
 
   void reap_closed() {

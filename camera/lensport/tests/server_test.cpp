@@ -275,12 +275,14 @@ TEST_F(ServerTest, AClientThatNeverSaysHelloIsClosedAfterAShortWhile) {
   EXPECT_FALSE(silent.closed(0ms));
 
   clock_->advance(2s);
-  EXPECT_TRUE(silent.closed(5s));
+  // The query wakes the daemon's loop, which then reads the moved time at once
+  // rather than at the end of its one-second poll.
   ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
+  EXPECT_TRUE(silent.closed(5s));
   auto answer = greeted.next(2s);
   ASSERT_TRUE(answer);
   EXPECT_TRUE(std::holds_alternative<camcore::wire::Properties>(answer->message));
-  EXPECT_TRUE(logged("client closed: no hello in time"));
+  EXPECT_TRUE(wait_logged("client closed: no hello in time"));
 }
 
 // A child process that keeps root's file access (so that it can reach the

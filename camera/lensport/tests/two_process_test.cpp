@@ -73,8 +73,11 @@ std::optional<picture_decode::png::Rgba> read_png(const std::filesystem::path& f
 
 class TwoProcessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    daemon_ = spawn({test_support::from_program(LENSPORT_BIN), "--dir", folder_.path(), "--no-loopback"}, log());
+  void SetUp() override { start_daemon({}); }
+  void start_daemon(const std::vector<std::string>& options) {
+    std::vector<std::string> args{test_support::from_program(LENSPORT_BIN), "--dir", folder_.path(), "--no-loopback"};
+    args.insert(args.end(), options.begin(), options.end());
+    daemon_ = spawn(args, log());
     ASSERT_GT(daemon_, 0);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!camcore::query_properties(folder_.socket(), 200ms)) {
@@ -227,7 +230,14 @@ double cpu_seconds(pid_t pid) {
 // At its descriptor limit the daemon neither spins nor drops the clients it
 // has: they are served, clients that never say hello are closed, and those
 // waiting in the queue get in as descriptors come free.
-TEST_F(TwoProcessTest, OutOfDescriptorsItKeepsServingWithoutSpinning) {
+// Silent clients are closed sooner than by the daemon's usual hello wait, so
+// that the queued ones are served after fewer of them.
+class ShortHelloTest : public TwoProcessTest {
+ protected:
+  void SetUp() override { start_daemon({"--hello-wait", "300"}); }
+};
+
+TEST_F(ShortHelloTest, OutOfDescriptorsItKeepsServingWithoutSpinning) {
   auto greeted = RawClient::connect(folder_.socket(), camcore::wire::Role::control);
   ASSERT_TRUE(greeted.socket.send(camcore::wire::Query{}));
   ASSERT_TRUE(greeted.next(2s));

@@ -42,9 +42,10 @@ auto run_client(Make make) {
 // does not resolve, say) never hangs the test.
 class OneConnectionServer {
  public:
-  static constexpr std::chrono::seconds kPatience{5};
+  static constexpr std::chrono::milliseconds kPatience{5000};
 
-  explicit OneConnectionServer(std::function<void(tcp::socket&)> serve, std::chrono::seconds patience = kPatience)
+  explicit OneConnectionServer(std::function<void(tcp::socket&)> serve,
+                               std::chrono::milliseconds patience = kPatience)
       : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
         port_(acceptor_.local_endpoint().port()),
         thread_([this, serve = std::move(serve), patience] {
@@ -54,7 +55,7 @@ class OneConnectionServer {
           context_.run_for(patience);
           if (!accepted) {
             ADD_FAILURE() << "the loopback server on port " << port_ << " waited " << patience.count()
-                          << " s for a client connection that never arrived";
+                          << " ms for a client connection that never arrived";
             acceptor_.close();  // ends the pending accept, which the run below completes
             context_.run();
           } else if (*accepted) {

@@ -13,8 +13,8 @@ using testing::tcp;
 TEST(OneConnectionServer, StopsWaitingForAClientThatNeverConnects) {
   bool served = false;
   EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(
-      { OneConnectionServer server([&](tcp::socket&) { served = true; }, std::chrono::seconds(1)); },
-      "waited 1 s for a client connection that never arrived");
+      { OneConnectionServer server([&](tcp::socket&) { served = true; }, std::chrono::milliseconds(200)); },
+      "waited 200 ms for a client connection that never arrived");
   EXPECT_FALSE(served);
 }
 

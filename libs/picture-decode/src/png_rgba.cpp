@@ -24,7 +24,7 @@ std::expected<Rgba, std::string> decode(std::span<const std::uint8_t> file) {
 }
 
 std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width, std::uint32_t height,
-                                                             std::span<const std::uint8_t> rgba) {
+                                                             std::span<const std::uint8_t> rgba, Packing packing) {
   if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4)
     return std::unexpected(std::string("png: pixels do not match the size"));
   png_image image{};
@@ -32,6 +32,7 @@ std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGBA;
+  if (packing == Packing::fast) image.flags |= PNG_IMAGE_FLAG_FAST;
   // Written once into room for the largest file these pixels can make: asking
   // for the size first compresses the whole picture twice.
   std::vector<std::uint8_t> out(PNG_IMAGE_PNG_SIZE_MAX(image));

@@ -77,7 +77,7 @@ TEST_P(RankedDial, TheBestPlacedTargetWithinTheGraceIsHandshakenFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grace, RankedDial,
-                         ::testing::Values(RankCase{"within_grace", 100ms, 0}, RankCase{"after_grace", 2000ms, 3}),
+                         ::testing::Values(RankCase{"within_grace", 100ms, 0}, RankCase{"after_grace", 1000ms, 3}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(Dial, AFailedHandshakeFallsThroughToTheNextTarget) {

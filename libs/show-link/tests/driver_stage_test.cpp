@@ -87,28 +87,34 @@ TEST(LinkClient, SendingWithoutAConnectionIsRefused) {
   client.join();
 }
 
-TEST(LinkClient, AKeepAliveGoesOutAfterHalfASecondWithoutInput) {
-  LinkedClient linked({.static_secret = stage_secret(1)});
+// The client's own times (half a second for a keep-alive, two seconds of
+// silence) are shortened here; they are its settings.
+TEST(LinkClient, AKeepAliveGoesOutAfterItsTimeWithoutInput) {
+  constexpr auto keep_alive = 250ms;
+  LinkedClient linked({.static_secret = stage_secret(1)},
+                      [&](driver::ClientConfig& config) { config.timings.keep_alive = keep_alive; });
   auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(stage.wait_until([](const auto& seen) { return !seen.empty() && seen[0].keep_alives.size() >= 2; }));
   const auto seen = stage.seen()[0];
   const auto first_gap = seen.keep_alives[0] - seen.message_times[0];  // the hello was the last frame before
-  EXPECT_GE(first_gap, 450ms);
-  EXPECT_LT(first_gap, 1000ms);
-  EXPECT_GE(seen.keep_alives[1] - seen.keep_alives[0], 450ms);
+  EXPECT_GE(first_gap, keep_alive - 50ms);
+  EXPECT_LT(first_gap, keep_alive + 500ms);
+  EXPECT_GE(seen.keep_alives[1] - seen.keep_alives[0], keep_alive - 50ms);
   EXPECT_EQ(seen.frame_sizes.back(), 16u);
   linked.finish();
 }
 
-TEST(LinkClient, ASilentStageIsDisconnectedAfterTwoSeconds) {
-  LinkedClient linked({.static_secret = stage_secret(1), .keep_alive_every = std::nullopt});
+TEST(LinkClient, ASilentStageIsDisconnectedAfterTheIdleTime) {
+  constexpr auto idle = 600ms;
+  LinkedClient linked({.static_secret = stage_secret(1), .keep_alive_every = std::nullopt},
+                      [&](driver::ClientConfig& config) { config.timings.idle = idle; });
   auto& [stage, targets, client, events] = linked;
   ASSERT_TRUE(events.next<driver::Connected>());
   const auto connected_at = events.last_taken();
   ASSERT_TRUE(events.next<driver::Disconnected>());
   const auto silent_for = events.last_taken() - connected_at;
-  EXPECT_GE(silent_for, 1900ms);
-  EXPECT_LT(silent_for, 4000ms);
+  EXPECT_GE(silent_for, idle - 100ms);
+  EXPECT_LT(silent_for, idle + 2000ms);
   linked.finish();
 }
 
@@ -193,9 +199,9 @@ struct BackOffCase {
 class BackOffAfterAConnection : public ::testing::TestWithParam<BackOffCase> {};
 
 TEST_P(BackOffAfterAConnection, ResetsOnlyAfterAStableConnection) {
-  // "Stable" is shortened to 1 s; each connection is dropped by the Stage.
+  // "Stable" is shortened to half a second; each connection is dropped by the Stage.
   LinkedClient linked({.static_secret = stage_secret(1), .drop_after = GetParam().connection_lasts},
-                      [](driver::ClientConfig& config) { config.timings.stable = 1s; });
+                      [](driver::ClientConfig& config) { config.timings.stable = 500ms; });
   auto& [stage, targets, client, events] = linked;
   // The second connection's back-off: the first round has not failed yet either way.
   for (int round = 0; round < 2; ++round) ASSERT_TRUE(events.next<driver::Disconnected>());
@@ -210,7 +216,7 @@ TEST_P(BackOffAfterAConnection, ResetsOnlyAfterAStableConnection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stability, BackOffAfterAConnection,
-                         ::testing::Values(BackOffCase{"stable", 1200ms, 240ms, 480ms},
+                         ::testing::Values(BackOffCase{"stable", 700ms, 240ms, 480ms},
                                            BackOffCase{"short", 100ms, 490ms, 900ms}),
                          [](const auto& info) { return info.param.name; });
 

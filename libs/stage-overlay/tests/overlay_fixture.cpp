@@ -27,7 +27,7 @@ void write_png(const std::filesystem::path& file, std::uint32_t w, std::uint32_t
                const std::vector<std::uint8_t>& premultiplied) {
   std::vector<std::uint8_t> straight = premultiplied;
   draw::unpremultiply(straight);
-  const auto bytes = picture_decode::png::encode(w, h, straight);
+  const auto bytes = picture_decode::png::encode(w, h, straight, picture_decode::png::Packing::fast);
   ASSERT_TRUE(bytes);
   std::ofstream(file, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));

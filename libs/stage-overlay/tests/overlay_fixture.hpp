@@ -64,7 +64,7 @@ class FreshCaches : public ::testing::Test {
 
 // The test output folder (ZZ_TEST_OUTPUT, else the temporary folder) / name.
 std::filesystem::path output_folder(const std::string& name);
-// Writes a premultiplied picture as a PNG file.
+// Writes a premultiplied picture as a PNG file, for a person to look at.
 void write_png(const std::filesystem::path& file, std::uint32_t w, std::uint32_t h,
                const std::vector<std::uint8_t>& premultiplied);
 

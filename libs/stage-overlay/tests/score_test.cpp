@@ -3,15 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "draw_fixture.hpp"
-#include "picture_decode/png_rgba.hpp"
-#include "stage_overlay/draw/image.hpp"
+#include "overlay_fixture.hpp"
 #include "stage_overlay/elements/score.hpp"
 #include "stage_overlay/layer.hpp"
 #include "stage_overlay/motion.hpp"
@@ -202,10 +199,7 @@ TEST_F(Rolling, TheThreeLayersAreBuiltOnceWhileSplitAndNumbersMove) {
   Canvas c(540, 120, theme_named("glass"));
   std::vector<const layer::Layer*> built;
   std::vector<std::vector<std::uint8_t>> frames;
-  const char* out = std::getenv("ZZ_TEST_OUTPUT");
-  const std::filesystem::path folder = std::filesystem::path(out ? out : std::filesystem::temp_directory_path().string()) /
-                                       "score-roll";
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = testing::output_folder("score-roll");
   for (std::uint64_t t = 0; t <= 280; t += 40) {
     frame(c, kStart + t);
     ASSERT_EQ(layer::CACHE.size(), 3u) << t;
@@ -214,12 +208,7 @@ TEST_F(Rolling, TheThreeLayersAreBuiltOnceWhileSplitAndNumbersMove) {
     if (built.empty()) built = now;
     EXPECT_EQ(now, built) << "a rolling layer was built again at " << t;
     frames.push_back(c.pixels);
-    std::vector<std::uint8_t> straight = c.pixels;
-    draw::unpremultiply(straight);
-    const auto file = picture_decode::png::encode(c.width, c.height, straight);
-    ASSERT_TRUE(file);
-    std::ofstream(folder / ("frame-" + std::to_string(t) + ".png"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(file->data()), static_cast<std::streamsize>(file->size()));
+    testing::write_png(folder / ("frame-" + std::to_string(t) + ".png"), c.width, c.height, c.pixels);
   }
   for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << "frame " << i;
   // The scores are not part of the keys.

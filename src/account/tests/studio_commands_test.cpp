@@ -185,7 +185,7 @@ TEST_F(StudioCommandsTest, ASoundSlowerThanItsLimitIsLeftOut) {
     response.set_content("late", "audio/mpeg");
   });
   fake.route("media.zarnell.app", "/fast.m4a", reply(200, "sound"));
-  const Outcome sounds = run(my_sounds(studio_context(), 3s));
+  const Outcome sounds = run(my_sounds(studio_context(), 1s));
   fake.release();
   ASSERT_TRUE(sounds) << shown(sounds);
   ASSERT_EQ(sounds->if_array()->size(), 1u);

@@ -19,7 +19,6 @@ struct CallError {
   bool timed_out = false;
 };
 
-std::string timed_out_text() { return "timed out after " + std::to_string(kCallLimit.count()) + " ms"; }
 
 // Frees an sd-bus message or error when it goes out of scope.
 struct Message {
@@ -108,10 +107,11 @@ int read_properties(sd_bus_message* m, Player& player) {
 
 class MprisReader final : public Reader {
  public:
+  explicit MprisReader(std::chrono::milliseconds call_limit) : call_limit_(call_limit) {}
   ~MprisReader() override { sd_bus_flush_close_unref(bus_); }
 
   std::expected<std::vector<Session>, std::string> sessions() override {
-    const auto deadline = std::chrono::steady_clock::now() + kCallLimit;
+    const auto deadline = std::chrono::steady_clock::now() + call_limit_;
     if (!bus_) {
       if (int r = sd_bus_open_user(&bus_); r < 0) {
         bus_ = nullptr;
@@ -133,6 +133,8 @@ class MprisReader final : public Reader {
   }
 
  private:
+  std::string timed_out_text() const { return "timed out after " + std::to_string(call_limit_.count()) + " ms"; }
+
   // Calls a method with the time left until `deadline`.
   std::expected<void, CallError> call(Message& reply, const char* destination, const char* path,
                                       const char* interface, const char* member, const char* argument,
@@ -187,11 +189,12 @@ class MprisReader final : public Reader {
     return player;
   }
 
+  const std::chrono::milliseconds call_limit_;
   sd_bus* bus_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Reader> open() { return std::make_unique<MprisReader>(); }
+std::unique_ptr<Reader> open(std::chrono::milliseconds call_limit) { return std::make_unique<MprisReader>(call_limit); }
 
 }  // namespace nowplaying::mpris

@@ -9,7 +9,7 @@
 namespace nowplaying {
 
 std::shared_ptr<Watcher> Watcher::start(Publish on_track) {
-  return start(std::move(on_track), mpris::open, base::system_clock());
+  return start(std::move(on_track), [] { return mpris::open(); }, base::system_clock());
 }
 
 std::shared_ptr<Watcher> Watcher::start(Publish on_track, Opener open, std::shared_ptr<base::Clock> clock) {

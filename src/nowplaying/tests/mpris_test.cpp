@@ -76,16 +76,18 @@ TEST_F(MprisPlayers, AnotherPlayerIsNotTheMusicApp) {
   EXPECT_EQ(choose_session(*sessions), nullptr);
 }
 
+// The limit is shortened here from the readers' two seconds.
 TEST_F(MprisPlayers, APlayerThatDoesNotAnswerTimesTheCallOut) {
   auto player = bus.player({"--name=spotify", "--status=Playing", "--title=Song", "--artist=Band"});
   ASSERT_EQ(::kill(player.child().pid(), SIGSTOP), 0);
+  constexpr std::chrono::milliseconds limit{500};
   const auto started = std::chrono::steady_clock::now();
-  const auto sessions = open()->sessions();
+  const auto sessions = open(limit)->sessions();
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_FALSE(sessions);
-  EXPECT_EQ(sessions.error(), "timed out after 2000 ms");
-  EXPECT_GE(took, kCallLimit - std::chrono::milliseconds(50));
-  EXPECT_LT(took, kCallLimit + std::chrono::seconds(1));
+  EXPECT_EQ(sessions.error(), "timed out after 500 ms");
+  EXPECT_GE(took, limit - std::chrono::milliseconds(50));
+  EXPECT_LT(took, limit + std::chrono::seconds(1));
 }
 
 TEST(Mpris, NoSessionBusIsAnError) {

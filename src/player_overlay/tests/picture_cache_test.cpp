@@ -182,6 +182,8 @@ TEST_F(Cache, WithEightLoadsRunningANinthStartsNothingUntilOneEnds) {
 TEST_F(Cache, AFailingLinkRestsTwoThenFourThenEightSeconds) {
   const auto address = link("/fail/a.png");
   EXPECT_FALSE(pictures_->get(address));
+  // The get only starts the load: each round counts from the request it made.
+  ASSERT_TRUE(eventually([&] { return server_.requests() == 1; }));
   std::chrono::milliseconds failed_at{0};
   for (const int pause_s : {2, 4, 8}) {
     const int failures = server_.requests();

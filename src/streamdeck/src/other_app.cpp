@@ -105,12 +105,12 @@ std::vector<std::uint32_t> elgato_pids(std::span<const Process> processes) {
 
 bool running() { return !elgato_pids(processes()).empty(); }
 
-std::expected<void, std::string> close() {
+std::expected<void, std::string> close(std::chrono::milliseconds deadline) {
   for (const std::uint32_t pid : elgato_pids(processes())) terminate(pid);
-  const auto deadline = std::chrono::steady_clock::now() + kCloseDeadline;
+  const auto until = std::chrono::steady_clock::now() + deadline;
   while (true) {
     if (elgato_pids(processes()).empty()) return {};
-    if (std::chrono::steady_clock::now() >= deadline) return std::unexpected(std::string(kWouldNotCloseText));
+    if (std::chrono::steady_clock::now() >= until) return std::unexpected(std::string(kWouldNotCloseText));
     std::this_thread::sleep_for(kCloseCheck);
   }
 }

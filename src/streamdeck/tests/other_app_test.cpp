@@ -139,15 +139,18 @@ TEST(OtherAppTest, CloseSucceedsAtTheFirstCheckAfterTheAppQuit) {
   EXPECT_FALSE(app.alive());
 }
 
-TEST(OtherAppTest, CloseGivesUpAfterThreeSecondsWhenTheAppStays) {
+// The page's close waits `kCloseDeadline` (three seconds); the deadline is
+// shortened here, the way of giving up is the same.
+TEST(OtherAppTest, CloseGivesUpAtTheDeadlineWhenTheAppStays) {
   NamedChild app("streamdeck.exe", OnTerm::ignores);
+  constexpr auto deadline = 600ms;
   const auto start = Clock::now();
-  const auto closed = close();
+  const auto closed = close(deadline);
   const auto took = Clock::now() - start;
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error(), "The other app would not close.");
-  EXPECT_GE(took, kCloseDeadline);
-  EXPECT_LT(took, kCloseDeadline + 2s);
+  EXPECT_GE(took, deadline);
+  EXPECT_LT(took, deadline + 2s);
   EXPECT_TRUE(app.alive());
 }
 

@@ -19,8 +19,13 @@ struct Rgba {
 // Any PNG, converted to RGBA; sides above 16384 are refused before any
 // pixels are allocated.
 std::expected<Rgba, std::string> decode(std::span<const std::uint8_t> file);
+// How a file is packed: small for files kept or sent, fast for files only
+// looked at or read back (written in about a third of the time, larger).
+enum class Packing { small, fast };
+
 // `rgba` holds width·height·4 bytes.
 std::expected<std::vector<std::uint8_t>, std::string> encode(std::uint32_t width, std::uint32_t height,
-                                                             std::span<const std::uint8_t> rgba);
+                                                             std::span<const std::uint8_t> rgba,
+                                                             Packing packing = Packing::small);
 
 }  // namespace picture_decode::png

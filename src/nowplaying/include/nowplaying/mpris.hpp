@@ -16,8 +16,9 @@ inline constexpr std::chrono::milliseconds kCallLimit{2000};
 
 inline constexpr std::string_view kNamePrefix = "org.mpris.MediaPlayer2.";
 
-// A reader over the session bus; it connects at its first call.
-std::unique_ptr<Reader> open();
+// A reader over the session bus; it connects at its first call, and each
+// `sessions` call takes at most `call_limit`.
+std::unique_ptr<Reader> open(std::chrono::milliseconds call_limit = kCallLimit);
 
 // What one player reports over the bus.
 struct Player {

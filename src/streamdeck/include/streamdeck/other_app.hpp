@@ -35,7 +35,8 @@ inline constexpr std::chrono::milliseconds kCloseCheck{100};
 
 // Sends the vendor app's processes SIGTERM and waits until they are gone,
 // checking every `kCloseCheck`; `kWouldNotCloseText` when some are still
-// there `kCloseDeadline` after the signals. Blocks up to about 3.1 s.
-std::expected<void, std::string> close();
+// there `deadline` after the signals. Blocks up to about the deadline and a
+// check.
+std::expected<void, std::string> close(std::chrono::milliseconds deadline = kCloseDeadline);
 
 }  // namespace streamdeck::other_app
