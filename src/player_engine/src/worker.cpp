@@ -418,7 +418,12 @@ Worker::Composed Worker::compose(Tick& t) {
 void Worker::present(const Tick& t, bool repeat) {
   const Instant now = p_.clock->now();
   last_presented_ = now;
-  if (now - present_deadline_ > kLateLimit) present_deadline_ = now;  // too late: re-base the grid
+  // Too late, the grid is re-based on now. Early (an unpaced sink takes each
+  // picture as it comes, often faster than the grid), the next frame time
+  // stays one step from now: run ahead by every early frame, it would hold
+  // back a sink that turns paced (the camera device opened meanwhile) for as
+  // long as the steps it ran ahead.
+  if (now - present_deadline_ > kLateLimit || present_deadline_ > now) present_deadline_ = now;
   present_deadline_ += kPresentStep;
   idle_ = false;
   card_shown_ = false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include "fakes.hpp"
 #include "player_engine/loop/frame_grid.hpp"
 #include "player_engine/loop/worker.hpp"
@@ -159,6 +161,25 @@ TEST_F(LoopFixture, LatePresentationsReBaseTheGridOnlyPastTheLimit) {
     EXPECT_EQ(g[3], c.rebased ? kStep : kStep - c.late_ns) << c.late_ns;
     EXPECT_EQ(g[4], kStep) << c.late_ns;
   }
+}
+
+TEST_F(LoopFixture, ASinkThatTurnsPacedGetsItsFramesFromTheNextStep) {
+  // Unpaced (no camera device open yet), the sink takes each new camera
+  // picture as it comes: sixty of them before the held clock moves a step.
+  camera->active.store(true);
+  bool paced = false;
+  std::uint8_t picture = 0;
+  run({.on_paced = [&] { camera->store(camera_frame(++picture), true); },
+       .paced_now = [&] { return paced; },
+       .on_push = [&](std::size_t n) {
+         if (n == 60) paced = true;  // the camera device opened
+         if (n == 64) stopping.request_stop();
+       }});
+  const auto g = gaps();
+  ASSERT_EQ(g.size(), 63u);
+  EXPECT_LT(std::accumulate(g.begin(), g.begin() + 59, std::int64_t{0}), kStep);
+  // Paced from then on: a frame a step, the first one step after the last unpaced one.
+  for (std::size_t i = 59; i < g.size(); ++i) EXPECT_EQ(g[i], kStep) << i;
 }
 
 TEST_F(LoopFixture, ANewCameraPictureIsComposedOnceAndRepeatedWhileTheCameraLives) {

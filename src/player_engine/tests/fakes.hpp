@@ -51,6 +51,7 @@ struct FakeSinkOptions {
   std::string fail_push{};      // non-empty: every push fails with it
   std::string fail_surface{};   // non-empty: every push_surface fails with it
   std::function<void()> on_paced{};  // runs at each `paced` call (a test can block or stop the loop here)
+  std::function<bool()> paced_now{};  // when set, answers `paced` instead (a sink that turns paced)
   std::function<void(std::size_t count)> on_push{};  // runs after each successful push
   // Each push is logged at its time on `clock` after `origin`, in nanoseconds;
   // without a clock, at 0.
@@ -88,7 +89,7 @@ class FakeSink final : public vcam_core::VideoSink {
   vcam_core::PixelFormat format() const override { return options_.format; }
   bool paced() const override {
     if (options_.on_paced) options_.on_paced();
-    return options_.paced;
+    return options_.paced_now ? options_.paced_now() : options_.paced;
   }
   bool takes_surfaces() const override { return options_.takes_surfaces; }
   vcam_core::SurfaceHandle acquire_surface() override { return options_.takes_surfaces ? &surface_ : nullptr; }
