@@ -79,7 +79,7 @@ class Studio {
       waitpid(pid_, nullptr, 0);
     }
     stop_camera();
-    fs::remove_all(home_);
+    remove_home();
   }
   Studio(const Studio&) = delete;
   Studio& operator=(const Studio&) = delete;
@@ -201,6 +201,16 @@ class Studio {
     if (!daemon) return;
     kill(*daemon, SIGTERM);
     wait_for([&] { return !camhost::device_answers(camera_socket(), 200ms); }, 10s);
+  }
+
+  // What the studio started (the page's web processes, the camera daemon) may
+  // still write into the home for a moment after it was told to end, and a
+  // removal then fails on a folder no longer empty: it is tried again until it
+  // holds, and a destructor never throws.
+  void remove_home() const {
+    std::error_code error;
+    if (!wait_for([&] { fs::remove_all(home_, error); return !error; }, kHang))
+      ADD_FAILURE() << "cannot remove " << home_ << ": " << error.message();
   }
 
   fs::path home_;
