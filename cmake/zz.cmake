@@ -304,7 +304,7 @@ endfunction()
 # The command that runs a test on a private X display of its own, before the test's own command.
 set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 # zz_test(NAME SOURCES ... [DEPS ...] [LABELS ...] [SHARDS N] [SHARD_FILTERS FILTER...] [DRIVER_THREADS N] [OWN_DISPLAY]
-#         [WARMS_DRIVER_CACHE FILTER...] [DRIVER_ENVIRONMENT VAR=VALUE...])
+#         [WARMS_DRIVER_CACHE FILTER...])
 # One GoogleTest binary per module, registered with CTest under the module's
 # name so that `ctest -R NAME` runs just that module. A binary whose tests take
 # minutes is registered as N tests, NAME-1ofN to NAME-NofN, each running one
@@ -328,11 +328,10 @@ set(ZZ_OWN_DISPLAY bash ${CMAKE_SOURCE_DIR}/libs/test-support/own_display.sh)
 # side), and every such entry defined from there on waits for them, so that on
 # a fresh build the shaders are compiled once, not once by each entry that
 # starts beside it. The binary's own entries leave those tests out: each test
-# runs once. DRIVER_ENVIRONMENT adds settings of the software driver to every
-# software-GPU entry's environment.
+# runs once.
 function(zz_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;DRIVER_THREADS"
-                        "SOURCES;DEPS;LABELS;SHARD_FILTERS;WARMS_DRIVER_CACHE;DRIVER_ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "SHARDS;DRIVER_THREADS" "SOURCES;DEPS;LABELS;SHARD_FILTERS;WARMS_DRIVER_CACHE"
+                        ${ARGN})
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   set(environment "ZZ_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
@@ -341,7 +340,7 @@ function(zz_test name)
     set(ARG_SHARDS 1)
   endif()
   set(gpu_environment "ZZ_TEST_DRIVER_CACHE=${ZZ_TEST_DRIVER_CACHE_DIR}"
-                      "LP_NUM_THREADS=${ARG_DRIVER_THREADS}" ${ARG_DRIVER_ENVIRONMENT})
+                      "LP_NUM_THREADS=${ARG_DRIVER_THREADS}")
   set(warmers)
   foreach(filter IN LISTS ARG_WARMS_DRIVER_CACHE)
     list(LENGTH warmers index)
