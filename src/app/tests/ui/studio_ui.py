@@ -8,6 +8,7 @@ its label, clicks, types and drags in it, reads what it shows, calls commands
 through its page's bridge and checks its screenshots. Every wait watches for
 its condition until a deadline; none sleeps a fixed time.
 """
+import ctypes
 import faulthandler
 import io
 import os
@@ -148,6 +149,43 @@ def _close_window(driver, handle):
         driver.close()
     except Exception:  # the studio or the driver may be gone before the driver answers
         pass
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("message", _ClientMessage), ("pad", ctypes.c_long * 24)]  # an XEvent's size
+
+
+def _ask_to_close(pid):
+    """Asks each shown window of process `pid` to close (WM_DELETE_WINDOW), as a window manager does when
+    its user closes one."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), ""], capture_output=True,
+                           text=True).stdout.split()
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return
+    event = _Event()
+    event.message.type = 33  # ClientMessage
+    event.message.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.message.format = 32
+    event.message.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    for window in found:
+        event.message.window = int(window)
+        x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
 
 
 def _end(pid, deadline):
@@ -319,9 +357,17 @@ class Studio:
             # The driver answers the close once the studio has, and a studio that quits first can leave it
             # waiting for good: the studio quitting is what counts, so the close goes from a thread of its
             # own and its answer is not waited for.
+            seen = os.path.getsize(self.log) if os.path.exists(self.log) else 0
             threading.Thread(target=_close_window, args=(self.driver, self._handles.get("main")),
                              daemon=True).start()
             try:
+                # The driver sometimes never passes the close on (the studio logs none): the window is then
+                # asked to close as a window manager asks, which is what a person's close is.
+                try:
+                    wait_for("the close to reach the studio", lambda: _gone(self.studio_pid) or
+                             "close-requested window=main" in self._log_after(seen), HANG / 4)
+                except AssertionError:
+                    _ask_to_close(self.studio_pid)
                 wait_for("the studio to quit", lambda: _gone(self.studio_pid))
             except AssertionError:
                 problems.append("the studio did not quit when its main window closed")
@@ -349,6 +395,14 @@ class Studio:
         if camera:
             _end(camera, 10)
         return problems
+
+    def _log_after(self, offset):
+        try:
+            with open(self.log, errors="replace") as log:
+                log.seek(offset)
+                return log.read()
+        except FileNotFoundError:
+            return ""
 
     def running(self):
         return self.studio_pid is not None and not _gone(self.studio_pid)
