@@ -19,7 +19,6 @@ struct CallError {
   bool timed_out = false;
 };
 
-
 // Frees an sd-bus message or error when it goes out of scope.
 struct Message {
   sd_bus_message* m = nullptr;
