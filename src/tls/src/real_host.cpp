@@ -108,27 +108,28 @@ std::optional<std::string> RealHost::newest_backup() const {
 void RealHost::phase(flow::Phase phase, std::string_view version, std::string_view line) const {
   const auto setup = app_.try_state<Setup>();
   if (setup) *setup->phase.lock() = phase;
+  // Kept before it is announced: a page that hears of the phase and asks for
+  // the resume record gets this phase, not the one before.
+  if (const auto path = resume_path(app_)) {
+    std::error_code ignored;
+    if (phase == flow::Phase::Done) {
+      fs::remove(*path, ignored);
+    } else {
+      Resume record{phase, std::string(version), newest_backup(), 0, std::nullopt};
+      if (setup) {
+        const auto started = setup->started.lock();
+        record.startedMs = *started;
+        record.pick = *setup->pick.lock();
+      }
+      fs::create_directories(path->parent_path(), ignored);
+      (void)write_atomic(*path, resume_text(record));
+    }
+  }
   json::Object payload;
   payload.append("phase", json::to_value(phase));
   payload.append("version", json::Value(std::string(version)));
   payload.append("line", json::Value(std::string(line)));
   app_.emit("tls-phase", json::to_text(json::Value(std::move(payload))));
-
-  const auto path = resume_path(app_);
-  if (!path) return;
-  std::error_code ignored;
-  if (phase == flow::Phase::Done) {
-    fs::remove(*path, ignored);
-    return;
-  }
-  Resume record{phase, std::string(version), newest_backup(), 0, std::nullopt};
-  if (setup) {
-    const auto started = setup->started.lock();
-    record.startedMs = *started;
-    record.pick = *setup->pick.lock();
-  }
-  fs::create_directories(path->parent_path(), ignored);
-  (void)write_atomic(*path, resume_text(record));
 }
 
 std::optional<flow::Action> RealHost::action(std::chrono::milliseconds limit) const {
