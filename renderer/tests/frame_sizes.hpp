@@ -19,6 +19,13 @@ constexpr FrameSize kFullHd{kHeadlessWidth, kHeadlessHeight};
 // A sixth of full HD each way.
 constexpr FrameSize kSmall{kHeadlessWidth / 6, kHeadlessHeight / 6};
 
+// The frames a run in the test program draws unless it asks for more. The
+// settings (and a world's prewarm) are applied before the first frame, and
+// a check looks at what the last frame holds at its song time, so one frame
+// shows it; a second costs as much again on the software GPU. The frame
+// mode's own two frames are the scenewright runs' and the frame mode test's.
+constexpr std::uint64_t kCheckedFrames = 1;
+
 // A count of pixels in a full-HD picture scaled to the size of `picture`, rounded down.
 inline std::size_t scaled_count(std::size_t full_hd, const picture_decode::png::Rgba& picture) {
   return full_hd * picture.width * picture.height / (std::size_t{kHeadlessWidth} * kHeadlessHeight);

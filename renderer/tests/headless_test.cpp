@@ -105,7 +105,8 @@ class HeadlessTest : public ValidationCheckedTest {
 
   Headless frame_run(const std::string& lines, const std::string& out = "out.png",
                      testing::FrameSize size = testing::kSmall) {
-    return Headless{(dir_ / out).string(), lines_file(lines), 2, 8.0f, false, size.width, size.height};
+    return Headless{(dir_ / out).string(), lines_file(lines), testing::kCheckedFrames, 8.0f, false, size.width,
+                    size.height};
   }
 
   // The picture of a frame run of `lines`, which answers `replies`.
@@ -126,7 +127,9 @@ class HeadlessTest : public ValidationCheckedTest {
 TEST_F(HeadlessTest, TheFrameModeWritesTheStageAsAFullHdPicture) {
   const std::string lines = "\n   \t\n{bad json\n" + headless_settings_line() + "\r\n" + R"({"quit":true})" +
                             "\n{after the quit\n";
-  const Outcome outcome = run(frame_run(lines, "out.png", testing::kFullHd));
+  Headless frame_mode = frame_run(lines, "out.png", testing::kFullHd);
+  frame_mode.frames = Headless{}.frames;  // the frame mode's own
+  const Outcome outcome = run(frame_mode);
   ASSERT_TRUE(outcome.result) << outcome.result.error();
   ASSERT_EQ(outcome.out.size(), 2u);
   EXPECT_TRUE(outcome.out[0].starts_with(R"({"error":"bad json: )")) << outcome.out[0];

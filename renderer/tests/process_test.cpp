@@ -172,12 +172,13 @@ class HeadlessRun : public ::testing::Test {
     return run_with({"--headless-frame", (dir_ / "out.png").string(), (dir_ / "lines.json").string(), seconds}, "");
   }
 
-  // The same run in this process, drawn at `size`.
+  // The same lines run in this process, drawn at `size`.
   testing::InProcessRun draw(const std::string& lines, float seconds, FrameSize size = kSmall) const {
     std::filesystem::remove(dir_ / "out.png");
     std::ofstream(dir_ / "lines.json") << lines;
     return testing::run_in_process(
-        Headless{(dir_ / "out.png").string(), (dir_ / "lines.json").string(), 2, seconds, false, size.width, size.height});
+        Headless{(dir_ / "out.png").string(), (dir_ / "lines.json").string(), testing::kCheckedFrames, seconds, false,
+                 size.width, size.height});
   }
 
   // A frame at 0 s of the black stage and then `world_line`: the world is
