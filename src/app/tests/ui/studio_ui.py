@@ -76,6 +76,7 @@ const timer = setInterval(() => { odd = !odd; pixel.style.background = odd ? "rg
 window.__repaintStop = () => { clearInterval(timer); pixel.remove(); };
 """
 _REPAINT_STOP = "if (window.__repaintStop) window.__repaintStop();"
+_OPTION_TEXTS = "return Array.from(arguments[0].options, (option) => option.text);"
 _SANITIZER_REPORT = re.compile(r"ERROR: \w*Sanitizer|runtime error:")
 
 
@@ -532,8 +533,10 @@ class Studio:
 
     def choose(self, css, text):
         """Picks the option showing `text` in the drop-down list once the list offers it."""
+        # The list's texts read in one call: read one by one, an option the page replaced meanwhile (a list
+        # drawn anew on an event) failed the read with the driver's "Could not parse element text".
         self.wait(f"{text!r} offered in {css}",
-                  lambda: text in self.use(css, lambda found: [option.text for option in Select(found).options]))
+                  lambda: text in self.use(css, lambda found: self.driver.execute_script(_OPTION_TEXTS, found)))
         self.use(css, lambda found: Select(found).select_by_visible_text(text))
 
     def type(self, css, text):
