@@ -24,9 +24,6 @@
 namespace lensport {
 namespace {
 
-// How often an unreachable daemon is tried again: a connect on a local socket,
-// cheap enough to do every second so the camera appears soon after it starts.
-constexpr timespec kRetryEvery{1, 0};
 // A due retry right away (zero would disarm the timer).
 constexpr timespec kRetryNow{0, 1};
 
@@ -98,13 +95,13 @@ struct PipewireOutput::Impl {
         base::log_info(fmt::format("PipeWire not reachable ({}): the camera is not offered there until it is",
                                    std::strerror(errno)));
       reportedUnreachable = true;
-      return arm_retry(kRetryEvery);
+      return arm_retry(retry_every());
     }
     pw_core_add_listener(core, &coreListener, &kCoreEvents, this);
     if (auto made = make_stream(); !made.empty()) {
       base::log_error(fmt::format("PipeWire camera node not made: {}", made));
       disconnect();
-      return arm_retry(kRetryEvery);
+      return arm_retry(retry_every());
     }
     reportedUnreachable = false;
   }
@@ -166,6 +163,11 @@ struct PipewireOutput::Impl {
   void on_retry() {
     if (core) disconnect();
     connect();
+  }
+
+  timespec retry_every() const {
+    const auto every = std::max(options.retryEvery, std::chrono::milliseconds(1));
+    return {static_cast<time_t>(every.count() / 1000), static_cast<long>(every.count() % 1000 * 1'000'000)};
   }
 
   void arm_retry(timespec after) {

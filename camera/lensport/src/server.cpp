@@ -373,7 +373,7 @@ std::expected<std::unique_ptr<Server>, std::string> Server::open(ServerOptions o
     // All PipeWire consumers together count as one reader while they stream.
     impl->pipewire = std::make_unique<PipewireOutput>(PipewireOptions{
         *impl->options.pipewireRemote, [raw](bool streaming) { streaming ? raw->start_reader() : raw->stop_reader(); },
-        impl->options.clock});
+        impl->options.clock, impl->options.pipewireRetry});
   }
   auto server = std::unique_ptr<Server>(new Server(std::move(impl)));
   server->socketPath_ = camcore::socket_path(server->impl_->options.dir);

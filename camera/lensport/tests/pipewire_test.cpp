@@ -115,7 +115,7 @@ class PipewireTest : public ::testing::Test {
   }
 
   void start_camera() {
-    auto server = Server::open({folder_.path(), clock_, std::nullopt, false, pipewire_.remote()});
+    auto server = Server::open({folder_.path(), clock_, std::nullopt, false, pipewire_.remote(), kRetry});
     ASSERT_TRUE(server) << server.error();
     server_ = std::move(*server);
     auto thread = base::spawn_thread("lensport-test", [this] { server_->run(); });
@@ -146,6 +146,9 @@ class PipewireTest : public ::testing::Test {
 
   test_support::LogLines logs_;
   std::shared_ptr<base::Clock> clock_ = base::system_clock();
+  // The daemon is tried again every tenth of a second rather than every
+  // second: a test that starts it again waits that long for the camera.
+  static constexpr std::chrono::milliseconds kRetry{100};
   PipewireDaemon pipewire_;
   CameraFolder folder_;
   std::unique_ptr<Server> server_;
@@ -490,10 +493,10 @@ TEST_F(PipewireTest, CameraStartedBeforePipewireLogsOnceAndAppearsWhenItStarts) 
   pipewire_.stop();
   logs_.take();
   start_camera();
-  // Served on the socket as ever meanwhile. Some fifty frames (over a second
-  // and a half) pass, so that the daemon has been tried again in vain.
+  // Served on the socket as ever meanwhile. Some fifteen frames (half a
+  // second, five retries) pass, so that the daemon has been tried again in vain.
   auto socketReader = reader();
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(wait_for_standby(socketReader, kWait));
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(wait_for_standby(socketReader, kWait));
   ASSERT_FALSE(pipewire_.start());
   auto watcher = PipewireConsumer::connect(pipewire_.remote(), kNode, kPortrait);
   ASSERT_TRUE(watcher) << watcher.error();

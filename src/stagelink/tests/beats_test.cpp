@@ -17,6 +17,11 @@ namespace msg = show_link::msg;
 namespace driver = show_link::driver;
 namespace director = showdirector::types;
 
+// The show's clock starts with this program rather than at its first use in
+// the stale sound level's test, which waits for the clock to pass 1.5 s: the
+// tests that ran before it have then spent that time already.
+[[maybe_unused]] const std::uint64_t kClockStarted = show::clock_ms::now();
+
 driver::Event bare_message(msg::Msg::Body body) {
   return driver::Message{.message = msg::Msg{std::move(body)}, .remote = {}};
 }

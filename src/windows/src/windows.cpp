@@ -169,7 +169,8 @@ void track(const shell::Window& window, Windows& state) {
   std::lock_guard lock(state.mutex);
   auto& windows = state.inner.layout.windows;
   const auto found = windows.find(window.label());
-  const auto earlier = found == windows.end() ? std::nullopt : std::optional(found->second);
+  std::optional<Geometry> earlier;
+  if (found != windows.end()) earlier = found->second;
   if (auto geometry = tracked(reading, earlier)) windows.insert_or_assign(window.label(), *geometry);
 }
 

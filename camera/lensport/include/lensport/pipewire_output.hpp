@@ -26,6 +26,7 @@
 // Not thread-safe: the daemon's event loop polls `fd` and calls `dispatch`,
 // and `write` from the same thread. The stream's cycles run there too (no
 // data thread of PipeWire's own).
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,10 @@ struct PipewireOptions {
   // What frame times are counted on: how long a cycle may run before the
   // next frame starts one over it, and how long a consumer may hold a buffer.
   std::shared_ptr<base::Clock> clock = base::system_clock();
+  // How often an unreachable daemon is tried again: a connect on a local
+  // socket, cheap enough to do every second so the camera appears soon after
+  // it starts.
+  std::chrono::milliseconds retryEvery{1000};
 };
 
 class PipewireOutput {

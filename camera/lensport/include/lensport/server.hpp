@@ -30,6 +30,8 @@ struct ServerOptions {
   // The PipeWire daemon the camera node is offered on: empty for the user's
   // session daemon, nothing for none.
   std::optional<std::string> pipewireRemote = std::string();
+  // How often that daemon is tried again while it cannot be reached.
+  std::chrono::milliseconds pipewireRetry{1000};
   // A client that has not said hello this long after connecting is closed.
   std::chrono::milliseconds helloWait{2000};
 };
