@@ -123,11 +123,12 @@ class Studio {
         "ASAN_OPTIONS=detect_leaks=0",
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
             test_support::from_program(ZZ_UBSAN_SUPPRESSIONS),
-        // The test displays have only the software GL driver, which WebKit's
-        // GPU painting threads crash under load (the page's process dies on a
-        // segfault in the driver, and the page with it): the pages are
-        // painted on WebKit's compositing thread instead.
-        "WEBKIT_SKIA_GPU_PAINTING_THREADS=0"};
+        // The test displays have only the software GL driver, on which
+        // WebKit's compositing redraws the whole window for each new picture
+        // of the live output (a tenth of a processor-second a frame) and its
+        // GPU painting threads crash under load: the pages are painted
+        // without compositing, on the processor.
+        "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
     for (const auto& entry : extra)  // an extra entry replaces the plain one of its name
       std::erase_if(env_text, [&](const std::string& plain) {
         return plain.substr(0, plain.find('=') + 1) == entry.substr(0, entry.find('=') + 1);

@@ -65,6 +65,18 @@ for (const found of document.querySelectorAll(css))
   if (shown(found)) return property ? {value: found[property]} : found;
 return null;
 """ % pkgutil.get_data("selenium.webdriver.remote", "isDisplayed.js").decode("utf8")
+# A transparent pixel in the page's corner, its colour changed at every frame until _REPAINT_STOP: each
+# change is a paint of the page that changes no pixel of it. Outside the body, so no text or layout has it.
+_REPAINT = """
+const pixel = document.createElement("div");
+pixel.style.cssText = "position: fixed; left: 0; top: 0; width: 1px; height: 1px; pointer-events: none";
+document.documentElement.append(pixel);
+let odd = false;
+const timer = setInterval(() => { odd = !odd; pixel.style.background = odd ? "rgba(1, 1, 1, 0)" : "transparent"; }, 16);
+window.__repaintStop = () => { clearInterval(timer); pixel.remove(); };
+"""
+_REPAINT_STOP = "if (window.__repaintStop) window.__repaintStop();"
+_OPTION_TEXTS = "return Array.from(arguments[0].options, (option) => option.text);"
 _SANITIZER_REPORT = re.compile(r"ERROR: \w*Sanitizer|runtime error:")
 
 
@@ -232,10 +244,11 @@ class Studio:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.run_dir, "bus"),
             # WebKit's system libraries keep allocations to the end of the process.
             "ASAN_OPTIONS": "detect_leaks=0",
-            # The test displays have only the software GL driver, which WebKit's GPU painting threads crash
-            # under load (the page's process dies on a segfault in the driver, and the WebDriver session with
-            # it): the pages are painted on WebKit's compositing thread instead.
-            "WEBKIT_SKIA_GPU_PAINTING_THREADS": "0",
+            # The test displays have only the software GL driver, on which WebKit's compositing redraws the
+            # whole window for each new picture of the live output (a tenth of a second of processor time a
+            # frame, thirty frames a second) and its GPU painting threads crash under load: the pages are
+            # painted without compositing, on the processor, as they show the same (see screenshot).
+            "WEBKIT_DISABLE_COMPOSITING_MODE": "1",
         }
         if "UBSAN_OPTIONS" in os.environ:
             self.env["UBSAN_OPTIONS"] = os.environ["UBSAN_OPTIONS"]
@@ -520,8 +533,10 @@ class Studio:
 
     def choose(self, css, text):
         """Picks the option showing `text` in the drop-down list once the list offers it."""
+        # The list's texts read in one call: read one by one, an option the page replaced meanwhile (a list
+        # drawn anew on an event) failed the read with the driver's "Could not parse element text".
         self.wait(f"{text!r} offered in {css}",
-                  lambda: text in self.use(css, lambda found: [option.text for option in Select(found).options]))
+                  lambda: text in self.use(css, lambda found: self.driver.execute_script(_OPTION_TEXTS, found)))
         self.use(css, lambda found: Select(found).select_by_visible_text(text))
 
     def type(self, css, text):
@@ -578,8 +593,15 @@ class Studio:
     # ---- screenshots ----
 
     def screenshot(self):
-        """The current window's page as it is shown now, an RGB picture."""
-        return Image.open(io.BytesIO(self.driver.get_screenshot_as_png())).convert("RGB")
+        """The current window's page as it is shown now, an RGB picture. WebKit's driver takes it after the
+        page's next paint, which a page painted without compositing makes only when something on it changes:
+        the page repaints one transparent pixel until the picture is taken."""
+        self.driver.execute_script(_REPAINT)
+        try:
+            png = self.driver.get_screenshot_as_png()
+        finally:
+            self.driver.execute_script(_REPAINT_STOP)
+        return Image.open(io.BytesIO(png)).convert("RGB")
 
     def save_screenshot(self, path):
         """A PNG of the current window, compressed hard enough to be kept in the repository."""
