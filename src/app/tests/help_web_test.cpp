@@ -327,7 +327,9 @@ TEST_F(HelpWeb, ClosingTheMainWindowWhileSupportWatchesEndsTheStudio) {
   ASSERT_TRUE(help_shown("460x64")) << *approved << ::testing::PrintToString(shown_sizes(kHelpTitle))
                                     << studio.log_text();
 
-  ASSERT_TRUE(close_by_hand(kMainTitle));
+  // Looked for again while a search fails: the approval's window closing a moment before can vanish in the
+  // middle of xdotool's search, which then ends on the X server's BadWindow.
+  ASSERT_TRUE(wait_for([] { return close_by_hand(kMainTitle); }, kHang));
   EXPECT_TRUE(wait_for([&] { return !studio.running(); }, kHang)) << studio.log_text();
   const std::optional<int> status = studio.terminate();
   ASSERT_TRUE(status);
