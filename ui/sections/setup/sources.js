@@ -47,10 +47,21 @@ export function sourcesPart(setup) {
       h("span", { class: "spacer" }), goLive, rename, forget);
   }
 
+  // What the rows showed when they were last made. A set-up state comes after
+  // every change of a source, its framing or its webcam too: rows made again
+  // for one that changed nothing they show would replace a button between its
+  // press and its release, and the click would be lost.
+  let shown = "";
+
   return {
     element: group("Sources", list.element, h("div", { class: "row" }, add), note.element, camera.element, cameraNote.element),
     update(state) {
-      list.show(state.sources, (source, index) => row(source, index, state));
+      const named = state.sources.map((each) => [each.id, each.name, each.camera_name]);
+      const rows = JSON.stringify([named, state.live, setup.editing()]);
+      if (rows !== shown) {
+        shown = rows;
+        list.show(state.sources, (source, index) => row(source, index, state));
+      }
       const source = state.sources.find((each) => each.id === setup.editing());
       const cameras = [{ value: "", label: ANY_WEBCAM }, ...state.cameras.map((c) => ({ value: c.id, label: c.name }))];
       // A saved webcam that is unplugged now stays shown as what the source has.

@@ -2,11 +2,20 @@
 webcam (ZZ_TEST_WEBCAM: blue on its left half, red on its right), which a
 source without a webcam of its own shows: a second source is mirrored while
 the first is on air, then put on air, and the look's controls change what the
-live output shows; while the page is hidden the output asks for no pictures;
-the live picture asked for as a JPEG file decodes to the same halves."""
+live output shows; the framing's changes leave the source rows as they are;
+while the page is hidden the output asks for no pictures; the live picture
+asked for as a JPEG file decodes to the same halves."""
 import unittest
 
 from studio_ui import SPLIT_LEFT, SPLIT_RIGHT, CommandFailed, StudioTest, near, output_frames, shows_split
+
+
+# Counts the times the source list's rows are made from now on (the rows of one
+# making change the list in one task, and each task's changes come together).
+_COUNT_ROWS_MADE = """
+window.rowsMade = 0;
+new MutationObserver(() => { window.rowsMade += 1; }).observe(document.getElementById("source-list"), {childList: true});
+"""
 
 
 class LookTest(StudioTest):
@@ -49,6 +58,17 @@ class LookTest(StudioTest):
         drawn = output_frames(studio)
         studio.wait("the zoomed output to be drawn", lambda: output_frames(studio) > drawn)
         self.assertTrue(shows_split(studio, SPLIT_LEFT, SPLIT_RIGHT))
+
+        # The framing switched on and off again leaves the source rows as they are (made again, a row's
+        # button pressed meanwhile would lose its click): they are made once more only for a source added.
+        studio.driver.execute_script(_COUNT_ROWS_MADE)
+        for on in (True, False):
+            studio.flip("follow-on")
+            studio.wait(f"the framing kept {'on' if on else 'off'}",
+                        lambda: any(source["follow"]["on"] for source in studio.invoke("setup_state")["sources"]) == on)
+        studio.click("#source-add")
+        studio.wait_text("Camera 3", "#source-list")
+        self.assertEqual(studio.driver.execute_script("return window.rowsMade"), 1)
 
     def test_a_hidden_page_asks_for_no_pictures_and_draws_again_once_shown(self):
         studio = self.studio
