@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/files.hpp"
 #include "base/panic.hpp"
+#include "test_support/eventually.hpp"
 #include "test_support/held_clock.hpp"
 #include "test_support/log_lines.hpp"
 #include "test_support/temp_dir.hpp"
@@ -185,9 +185,9 @@ TEST_F(Host, APanicEndsTheShowThreadAlone) {
   ASSERT_TRUE(feed(show_, event::Drop{}));
   ASSERT_TRUE(clock_->wake());
   // The thread ends without sleeping again; from then on feeds are refused.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (feed(show_, event::Drop{}) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  EXPECT_FALSE(feed(show_, event::Drop{}));
+  // Looked for with pauses: a feed at every turn kept the woken step taking
+  // the events in, never reaching the output that panics, on a busy machine.
+  EXPECT_TRUE(test_support::eventually([&] { return !feed(show_, event::Drop{}); }));
   host.stop();
   base::set_panic_hook(std::move(quiet));
 }
