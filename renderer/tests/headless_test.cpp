@@ -786,7 +786,9 @@ TEST_F(HeadlessTest, AFaceWithFloatingPartsAnEyeAChainAndFlyersIsDrawnUnderTheDi
       EXPECT_TRUE(log.starts_with(echo)) << what << ": the run ended before the command was read: " << log;
       for (std::size_t at = log.find(echo); at != std::string::npos; at = log.find(echo)) log.erase(at, echo.size());
     }
-    ASSERT_TRUE(outcome->result) << what << ": " << outcome->result.error();
+    // The replies say why a world was refused (failed once, in a loaded run, with an empty log).
+    ASSERT_TRUE(outcome->result) << what << ": " << outcome->result.error() << "; replies "
+                                 << ::testing::PrintToString(outcome->out);
     EXPECT_EQ(outcome->out, kReady) << what;
     EXPECT_EQ(log, "") << what;
     const auto picture = read_png(dir_ / "out.png");
